@@ -1,0 +1,68 @@
+#pragma once
+
+#include "UserInterface.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+namespace vxtest {
+
+// The user-interface seam for tests: answers boxes and pickers from a script and
+// records everything that was shown. A box without a scripted answer gets its
+// default result (the first button when none is set) and is counted as unexpected.
+class ScriptedUserInterface : public UserInterface {
+public:
+    struct Shown {
+        MessageRequest request;  // as it was asked
+        TModalResult answer = mrNone;
+    };
+    struct Progress {
+        QString caption;
+        int maximum = 0;
+        int lastValue = 0;
+        QStringList texts;
+        bool finished = false;
+    };
+
+    // The next box is answered with this result; with checkBoxChecked the
+    // user leaves (true) or clears (false) its check box.
+    void answerNext(TModalResult result, bool checkBoxChecked = true);
+    // The next file or folder picker returns these paths (empty: cancelled).
+    void answerNextFiles(const QStringList& paths);
+    // Progress displays report "cancelled" once their value reaches this step.
+    void cancelProgressAt(int value) { m_cancelAt = value; }
+
+    const QList<Shown>& shown() const { return m_shown; }
+    QStringList shownTexts() const;
+    const QList<FileRequest>& fileRequests() const { return m_fileRequests; }
+    const QList<Progress>& progress() const { return m_progress; }
+    int unexpected() const { return m_unexpected; }
+    void clear(); // forgets the record and any answers left
+
+    TModalResult showMessage(MessageRequest& request) override;
+    std::unique_ptr<ProgressReporter> beginProgress(const QString& caption, int maximum,
+                                                    bool canCancel) override;
+    QStringList askForFiles(const FileRequest& request) override;
+
+private:
+    struct Answer {
+        TModalResult result;
+        bool checkBoxChecked;
+    };
+    class ScriptedProgress;
+
+    QQueue<Answer> m_answers;
+    QQueue<QStringList> m_fileAnswers;
+    QList<Shown> m_shown;
+    QList<FileRequest> m_fileRequests;
+    QList<Progress> m_progress;
+    int m_unexpected = 0;
+    int m_cancelAt = -1;
+};
+
+// The scripted seam installed for the running test executable.
+ScriptedUserInterface& scriptedUi();
+
+} // namespace vxtest
