@@ -9,9 +9,9 @@ namespace {
 // are answered with their default; pickers are cancelled.
 class HeadlessUserInterface : public UserInterface {
 public:
-    TModalResult showMessage(MessageRequest& request) override
-    {
-        const QString caption = request.caption.isEmpty() ? dialogCaption(request.type) : request.caption;
+    TModalResult showMessage(MessageRequest& request) override {
+        const QString caption =
+            request.caption.isEmpty() ? dialogCaption(request.type) : request.caption;
         qWarning().noquote() << caption + ": " + request.text;
         if (request.defaultResult != mrNone)
             return request.defaultResult;
@@ -22,8 +22,7 @@ public:
         return mrNone;
     }
 
-    std::unique_ptr<ProgressReporter> beginProgress(const QString&, int, bool) override
-    {
+    std::unique_ptr<ProgressReporter> beginProgress(const QString&, int, bool) override {
         return std::make_unique<SilentProgress>();
     }
 
@@ -44,56 +43,79 @@ UserInterface* g_installed = nullptr;
 
 } // namespace
 
-TModalResult modalResultOf(TMsgDlgBtn button)
-{
+TModalResult modalResultOf(TMsgDlgBtn button) {
     switch (button) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbHelp: return mrNone;
+    case mbYes:
+        return mrYes;
+    case mbNo:
+        return mrNo;
+    case mbOK:
+        return mrOk;
+    case mbCancel:
+        return mrCancel;
+    case mbAbort:
+        return mrAbort;
+    case mbRetry:
+        return mrRetry;
+    case mbIgnore:
+        return mrIgnore;
+    case mbAll:
+        return mrAll;
+    case mbNoToAll:
+        return mrNoToAll;
+    case mbYesToAll:
+        return mrYesToAll;
+    case mbHelp:
+        return mrNone;
     }
     return mrNone;
 }
 
-QString buttonCaption(TMsgDlgBtn button)
-{
+QString buttonCaption(TMsgDlgBtn button) {
     switch (button) {
-    case mbYes: return QStringLiteral("&Ja");
-    case mbNo: return QStringLiteral("&Nein");
-    case mbOK: return QStringLiteral("OK");
-    case mbCancel: return QStringLiteral("Abbrechen");
-    case mbAbort: return QStringLiteral("&Abbrechen");
-    case mbRetry: return QStringLiteral("&Wiederholen");
-    case mbIgnore: return QStringLiteral("&Ignorieren");
-    case mbAll: return QStringLiteral("&Alle");
-    case mbNoToAll: return QStringLiteral("N&ein für alle");
-    case mbYesToAll: return QStringLiteral("Ja für &alle");
-    case mbHelp: return QStringLiteral("&Hilfe");
+    case mbYes:
+        return QStringLiteral("&Ja");
+    case mbNo:
+        return QStringLiteral("&Nein");
+    case mbOK:
+        return QStringLiteral("OK");
+    case mbCancel:
+        return QStringLiteral("Abbrechen");
+    case mbAbort:
+        return QStringLiteral("&Abbrechen");
+    case mbRetry:
+        return QStringLiteral("&Wiederholen");
+    case mbIgnore:
+        return QStringLiteral("&Ignorieren");
+    case mbAll:
+        return QStringLiteral("&Alle");
+    case mbNoToAll:
+        return QStringLiteral("N&ein für alle");
+    case mbYesToAll:
+        return QStringLiteral("Ja für &alle");
+    case mbHelp:
+        return QStringLiteral("&Hilfe");
     }
     return {};
 }
 
-QString dialogCaption(TMsgDlgType type)
-{
+QString dialogCaption(TMsgDlgType type) {
     switch (type) {
-    case mtWarning: return QStringLiteral("Warnung");
-    case mtError: return QStringLiteral("Fehler");
-    case mtInformation: return QStringLiteral("Information");
-    case mtConfirmation: return QStringLiteral("Bestätigen");
-    case mtCustom: break;
+    case mtWarning:
+        return QStringLiteral("Warnung");
+    case mtError:
+        return QStringLiteral("Fehler");
+    case mtInformation:
+        return QStringLiteral("Information");
+    case mtConfirmation:
+        return QStringLiteral("Bestätigen");
+    case mtCustom:
+        break;
     }
     return QCoreApplication::applicationName();
 }
 
-void UserInterface::showError(const QString& text)
-{
+void UserInterface::showError(const QString& text) {
     MessageRequest request;
     request.type = mtError;
     request.text = text;
@@ -101,13 +123,16 @@ void UserInterface::showError(const QString& text)
     showMessage(request);
 }
 
-UserInterface& userInterface() { return g_installed ? *g_installed : g_headless; }
+UserInterface& userInterface() {
+    return g_installed ? *g_installed : g_headless;
+}
 
-void setUserInterface(UserInterface* ui) { g_installed = ui; }
+void setUserInterface(UserInterface* ui) {
+    g_installed = ui;
+}
 
-TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext,
-                        TModalResult defaultResult)
-{
+TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
+                        int helpContext, TModalResult defaultResult) {
     MessageRequest request;
     request.type = type;
     request.text = msg;
@@ -117,8 +142,7 @@ TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons but
     return userInterface().showMessage(request);
 }
 
-void ShowMessage(const QString& msg)
-{
+void ShowMessage(const QString& msg) {
     MessageRequest request;
     request.type = mtCustom;
     request.text = msg;

@@ -60,7 +60,7 @@ struct MessageRequest {
     TMsgDlgButtons buttons = mbOK;
     TModalResult defaultResult = mrNone; // the focused button; mrNone: the first one
     int helpContext = 0;
-    QString checkBoxText;        // not empty: a check box below the text
+    QString checkBoxText;         // not empty: a check box below the text
     bool checkBoxChecked = false; // its state when shown; the user's choice afterwards
 };
 

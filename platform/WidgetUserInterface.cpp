@@ -13,32 +13,41 @@
 
 namespace {
 
-QMessageBox::Icon iconOf(TMsgDlgType type)
-{
+QMessageBox::Icon iconOf(TMsgDlgType type) {
     switch (type) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
-    case mtCustom: break;
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtConfirmation:
+        return QMessageBox::Question;
+    case mtCustom:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
-QMessageBox::ButtonRole roleOf(TMsgDlgBtn button)
-{
+QMessageBox::ButtonRole roleOf(TMsgDlgBtn button) {
     switch (button) {
     case mbYes:
     case mbYesToAll:
-    case mbAll: return QMessageBox::YesRole;
+    case mbAll:
+        return QMessageBox::YesRole;
     case mbNo:
-    case mbNoToAll: return QMessageBox::NoRole;
-    case mbOK: return QMessageBox::AcceptRole;
+    case mbNoToAll:
+        return QMessageBox::NoRole;
+    case mbOK:
+        return QMessageBox::AcceptRole;
     case mbCancel:
-    case mbAbort: return QMessageBox::RejectRole;
+    case mbAbort:
+        return QMessageBox::RejectRole;
     case mbRetry:
-    case mbIgnore: return QMessageBox::ActionRole;
-    case mbHelp: return QMessageBox::HelpRole;
+    case mbIgnore:
+        return QMessageBox::ActionRole;
+    case mbHelp:
+        return QMessageBox::HelpRole;
     }
     return QMessageBox::ActionRole;
 }
@@ -47,8 +56,7 @@ class DialogProgress : public ProgressReporter {
 public:
     DialogProgress(const QString& caption, int maximum, bool canCancel)
         : m_dialog(caption, canCancel ? QStringLiteral("Abbrechen") : QString(), 0, maximum,
-                   QApplication::activeWindow())
-    {
+                   QApplication::activeWindow()) {
         m_dialog.setWindowTitle(caption);
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(0);
@@ -58,8 +66,7 @@ public:
     }
     void setMaximum(int maximum) override { m_dialog.setMaximum(maximum); }
     void setValue(int value) override { m_dialog.setValue(value); }
-    void setText(const QString& text) override
-    {
+    void setText(const QString& text) override {
         m_dialog.setLabelText(text);
         QCoreApplication::processEvents();
     }
@@ -71,8 +78,7 @@ private:
 
 } // namespace
 
-TModalResult WidgetUserInterface::showMessage(MessageRequest& request)
-{
+TModalResult WidgetUserInterface::showMessage(MessageRequest& request) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(iconOf(request.type));
     box.setWindowTitle(request.caption.isEmpty() ? dialogCaption(request.type) : request.caption);
@@ -118,17 +124,20 @@ TModalResult WidgetUserInterface::showMessage(MessageRequest& request)
 }
 
 std::unique_ptr<ProgressReporter> WidgetUserInterface::beginProgress(const QString& caption,
-                                                                     int maximum, bool canCancel)
-{
+                                                                     int maximum, bool canCancel) {
     return std::make_unique<DialogProgress>(caption, maximum, canCancel);
 }
 
-QStringList WidgetUserInterface::askForFiles(const FileRequest& request)
-{
-    QFileDialog dialog(QApplication::activeWindow(), request.caption, request.directory, request.filter);
+QStringList WidgetUserInterface::askForFiles(const FileRequest& request) {
+    QFileDialog dialog(QApplication::activeWindow(), request.caption, request.directory,
+                       request.filter);
     switch (request.mode) {
-    case FileRequest::OpenFile: dialog.setFileMode(QFileDialog::ExistingFile); break;
-    case FileRequest::OpenFiles: dialog.setFileMode(QFileDialog::ExistingFiles); break;
+    case FileRequest::OpenFile:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileRequest::OpenFiles:
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        break;
     case FileRequest::SaveFile:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -148,11 +157,11 @@ QStringList WidgetUserInterface::askForFiles(const FileRequest& request)
     return dialog.selectedFiles();
 }
 
-bool installGermanQtTranslations(QCoreApplication& app)
-{
+bool installGermanQtTranslations(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
     if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qt"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }

@@ -18,8 +18,7 @@
 namespace {
 
 // Runs `act` on the next modal widget once it is shown, so that no test blocks in exec().
-void whenModalShown(std::function<void(QWidget*)> act)
-{
+void whenModalShown(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
@@ -32,8 +31,7 @@ void whenModalShown(std::function<void(QWidget*)> act)
     timer->start();
 }
 
-QAbstractButton* buttonWithText(QWidget* box, const QString& text)
-{
+QAbstractButton* buttonWithText(QWidget* box, const QString& text) {
     for (auto* button : box->findChildren<QAbstractButton*>()) {
         if (button->text() == text)
             return button;
@@ -41,8 +39,7 @@ QAbstractButton* buttonWithText(QWidget* box, const QString& text)
     return nullptr;
 }
 
-QStringList buttonTexts(QMessageBox* box)
-{
+QStringList buttonTexts(QMessageBox* box) {
     QStringList texts;
     for (auto* button : box->buttons())
         texts.append(button->text());
@@ -58,8 +55,7 @@ class TestUserInterface : public QObject {
 private Q_SLOTS:
     void init() { vxtest::scriptedUi().clear(); }
 
-    void testHeadlessAnswersWithDefaultOrFirstButton_data()
-    {
+    void testHeadlessAnswersWithDefaultOrFirstButton_data() {
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("defaultResult");
         QTest::addColumn<int>("expected");
@@ -68,8 +64,7 @@ private Q_SLOTS:
         QTest::newRow("help only") << int(mbHelp) << mrNone << mrNone;
         QTest::newRow("retry-cancel") << int(mbRetry | mbCancel) << mrNone << mrCancel;
     }
-    void testHeadlessAnswersWithDefaultOrFirstButton()
-    {
+    void testHeadlessAnswersWithDefaultOrFirstButton() {
         QFETCH(int, buttons);
         QFETCH(int, defaultResult);
         QFETCH(int, expected);
@@ -80,8 +75,7 @@ private Q_SLOTS:
         QCOMPARE(result, expected);
     }
 
-    void testMessageDlgGoesThroughInstalledSeam()
-    {
+    void testMessageDlgGoesThroughInstalledSeam() {
         vxtest::scriptedUi().answerNext(mrNo);
         QCOMPARE(MessageDlg("Datei löschen?", mtConfirmation, mbYesNo, 4002), mrNo);
         ShowMessage("Fertig");
@@ -95,8 +89,7 @@ private Q_SLOTS:
         QCOMPARE(vxtest::scriptedUi().unexpected(), 1); // ShowMessage had no scripted answer
     }
 
-    void testCaptionsAreGerman_data()
-    {
+    void testCaptionsAreGerman_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("caption");
         QTest::newRow("warning") << int(mtWarning) << "Warnung";
@@ -104,15 +97,13 @@ private Q_SLOTS:
         QTest::newRow("information") << int(mtInformation) << "Information";
         QTest::newRow("confirmation") << int(mtConfirmation) << "Bestätigen";
     }
-    void testCaptionsAreGerman()
-    {
+    void testCaptionsAreGerman() {
         QFETCH(int, type);
         QFETCH(QString, caption);
         QCOMPARE(dialogCaption(TMsgDlgType(type)), caption);
     }
 
-    void testWidgetBoxShowsButtonsAndReturnsClickedResult()
-    {
+    void testWidgetBoxShowsButtonsAndReturnsClickedResult() {
         WidgetUserInterface ui;
         MessageRequest request;
         request.type = mtWarning;
@@ -136,8 +127,7 @@ private Q_SLOTS:
         QVERIFY(noIsDefault);
     }
 
-    void testWidgetBoxEscapeAnswersCancel()
-    {
+    void testWidgetBoxEscapeAnswersCancel() {
         WidgetUserInterface ui;
         MessageRequest request;
         request.text = "Abbrechen?";
@@ -146,8 +136,7 @@ private Q_SLOTS:
         QCOMPARE(ui.showMessage(request), mrCancel);
     }
 
-    void testWidgetBoxReturnsCheckBoxChoice()
-    {
+    void testWidgetBoxReturnsCheckBoxChoice() {
         WidgetUserInterface ui;
         MessageRequest request;
         request.text = "Hinweis";
@@ -166,8 +155,7 @@ private Q_SLOTS:
         QVERIFY(!request.checkBoxChecked);
     }
 
-    void testWidgetHelpButtonKeepsBoxOpen()
-    {
+    void testWidgetHelpButtonKeepsBoxOpen() {
         WidgetUserInterface ui;
         int helpAsked = 0;
         ui.OnHelp = [&](int context) { helpAsked = context; };
@@ -184,8 +172,7 @@ private Q_SLOTS:
         QCOMPARE(helpAsked, 16100);
     }
 
-    void testWidgetProgressReportsCancel()
-    {
+    void testWidgetProgressReportsCancel() {
         WidgetUserInterface ui;
         auto progress = ui.beginProgress("Kopieren", 10, true);
         progress->setValue(3);
@@ -198,8 +185,7 @@ private Q_SLOTS:
         QVERIFY(progress->cancelled());
     }
 
-    void testWidgetSaveDialogAddsDefaultSuffix()
-    {
+    void testWidgetSaveDialogAddsDefaultSuffix() {
         WidgetUserInterface ui;
         FileRequest request;
         request.mode = FileRequest::SaveFile;
@@ -212,14 +198,13 @@ private Q_SLOTS:
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             dialog->selectFile("zuordnung");
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides accept()
         });
         const QStringList chosen = ui.askForFiles(request);
         QCOMPARE(chosen, QStringList{QDir::tempPath() + "/zuordnung.map"});
     }
 
-    void testGermanQtTranslationsLoad()
-    {
+    void testGermanQtTranslationsLoad() {
         QVERIFY(installGermanQtTranslations(*QCoreApplication::instance()));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Abbrechen"));
     }

@@ -5,8 +5,7 @@ namespace vxtest {
 namespace {
 ScriptedUserInterface g_scripted;
 
-TModalResult firstButtonResult(TMsgDlgButtons buttons)
-{
+TModalResult firstButtonResult(TMsgDlgButtons buttons) {
     for (unsigned bit = mbYes; bit <= mbHelp; bit <<= 1) {
         if (buttons.testFlag(TMsgDlgBtn(bit)) && bit != mbHelp)
             return modalResultOf(TMsgDlgBtn(bit));
@@ -15,22 +14,22 @@ TModalResult firstButtonResult(TMsgDlgButtons buttons)
 }
 } // namespace
 
-ScriptedUserInterface& scriptedUi() { return g_scripted; }
+ScriptedUserInterface& scriptedUi() {
+    return g_scripted;
+}
 
 class ScriptedUserInterface::ScriptedProgress : public ProgressReporter {
 public:
     ScriptedProgress(ScriptedUserInterface& owner, int index)
         : m_owner(owner)
-        , m_index(index)
-    {
-    }
+        , m_index(index) {}
     ~ScriptedProgress() override { entry().finished = true; }
     void setMaximum(int maximum) override { entry().maximum = maximum; }
     void setValue(int value) override { entry().lastValue = value; }
     void setText(const QString& text) override { entry().texts.append(text); }
-    bool cancelled() const override
-    {
-        return m_owner.m_cancelAt >= 0 && m_owner.m_progress[m_index].lastValue >= m_owner.m_cancelAt;
+    bool cancelled() const override {
+        return m_owner.m_cancelAt >= 0 &&
+               m_owner.m_progress[m_index].lastValue >= m_owner.m_cancelAt;
     }
 
 private:
@@ -39,23 +38,22 @@ private:
     int m_index;
 };
 
-void ScriptedUserInterface::answerNext(TModalResult result, bool checkBoxChecked)
-{
+void ScriptedUserInterface::answerNext(TModalResult result, bool checkBoxChecked) {
     m_answers.enqueue({result, checkBoxChecked});
 }
 
-void ScriptedUserInterface::answerNextFiles(const QStringList& paths) { m_fileAnswers.enqueue(paths); }
+void ScriptedUserInterface::answerNextFiles(const QStringList& paths) {
+    m_fileAnswers.enqueue(paths);
+}
 
-QStringList ScriptedUserInterface::shownTexts() const
-{
+QStringList ScriptedUserInterface::shownTexts() const {
     QStringList texts;
     for (const Shown& s : m_shown)
         texts.append(s.request.text);
     return texts;
 }
 
-void ScriptedUserInterface::clear()
-{
+void ScriptedUserInterface::clear() {
     m_answers.clear();
     m_fileAnswers.clear();
     m_shown.clear();
@@ -65,8 +63,7 @@ void ScriptedUserInterface::clear()
     m_cancelAt = -1;
 }
 
-TModalResult ScriptedUserInterface::showMessage(MessageRequest& request)
-{
+TModalResult ScriptedUserInterface::showMessage(MessageRequest& request) {
     Shown shown{request, mrNone};
     if (m_answers.isEmpty()) {
         ++m_unexpected;
@@ -83,14 +80,12 @@ TModalResult ScriptedUserInterface::showMessage(MessageRequest& request)
 }
 
 std::unique_ptr<ProgressReporter> ScriptedUserInterface::beginProgress(const QString& caption,
-                                                                       int maximum, bool)
-{
+                                                                       int maximum, bool) {
     m_progress.append(Progress{caption, maximum, 0, {}, false});
     return std::make_unique<ScriptedProgress>(*this, int(m_progress.size()) - 1);
 }
 
-QStringList ScriptedUserInterface::askForFiles(const FileRequest& request)
-{
+QStringList ScriptedUserInterface::askForFiles(const FileRequest& request) {
     m_fileRequests.append(request);
     if (m_fileAnswers.isEmpty()) {
         ++m_unexpected;

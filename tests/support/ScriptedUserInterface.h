@@ -15,7 +15,7 @@ namespace vxtest {
 class ScriptedUserInterface : public UserInterface {
 public:
     struct Shown {
-        MessageRequest request;  // as it was asked
+        MessageRequest request; // as it was asked
         TModalResult answer = mrNone;
     };
     struct Progress {

@@ -13,13 +13,11 @@ namespace vxtest {
 namespace {
 const TestEnvironment* g_instance = nullptr;
 
-void setEnv(const char* name, const QString& value)
-{
+void setEnv(const char* name, const QString& value) {
     qputenv(name, QFile::encodeName(value));
 }
 
-QString makePrivateRoot()
-{
+QString makePrivateRoot() {
     QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/zadarud-test-XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create the private test folder");
@@ -28,14 +26,19 @@ QString makePrivateRoot()
 } // namespace
 
 TestEnvironment::TestEnvironment()
-    : m_root(makePrivateRoot())
-{
-    const QString folders[] = {home(), configHome(), dataHome(), tempFolder(), machineFolder(),
-                               m_root + "/home/.cache", m_root + "/home/.local/state",
+    : m_root(makePrivateRoot()) {
+    const QString folders[] = {home(),
+                               configHome(),
+                               dataHome(),
+                               tempFolder(),
+                               machineFolder(),
+                               m_root + "/home/.cache",
+                               m_root + "/home/.local/state",
                                m_root + "/runtime"};
     for (const QString& folder : folders)
         QDir().mkpath(folder);
-    QFile::setPermissions(m_root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_root + "/runtime",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     setEnv("HOME", home());
     setEnv("XDG_CONFIG_HOME", configHome());
@@ -53,27 +56,34 @@ TestEnvironment::TestEnvironment()
     g_instance = this;
 }
 
-TestEnvironment::~TestEnvironment()
-{
+TestEnvironment::~TestEnvironment() {
     g_instance = nullptr;
     if (qEnvironmentVariableIsEmpty("ZADARUD_KEEP_TEST_FOLDER"))
         QDir(m_root).removeRecursively();
 }
 
-const TestEnvironment& TestEnvironment::instance()
-{
+const TestEnvironment& TestEnvironment::instance() {
     Q_ASSERT(g_instance);
     return *g_instance;
 }
 
-QString TestEnvironment::home() const { return m_root + "/home"; }
-QString TestEnvironment::configHome() const { return m_root + "/home/.config"; }
-QString TestEnvironment::dataHome() const { return m_root + "/home/.local/share"; }
-QString TestEnvironment::tempFolder() const { return m_root + "/tmp"; }
-QString TestEnvironment::machineFolder() const { return m_root + "/machine"; }
+QString TestEnvironment::home() const {
+    return m_root + "/home";
+}
+QString TestEnvironment::configHome() const {
+    return m_root + "/home/.config";
+}
+QString TestEnvironment::dataHome() const {
+    return m_root + "/home/.local/share";
+}
+QString TestEnvironment::tempFolder() const {
+    return m_root + "/tmp";
+}
+QString TestEnvironment::machineFolder() const {
+    return m_root + "/machine";
+}
 
-void TestEnvironment::clearRegistry()
-{
+void TestEnvironment::clearRegistry() {
     QFile::remove(userHive().filePath());
     QFile::remove(machineHive().filePath());
     resetRegistryHives();

@@ -7,17 +7,17 @@
 namespace vxtest {
 
 QString runTool(const QString& program, const QStringList& arguments,
-                const QProcessEnvironment& environment)
-{
+                const QProcessEnvironment& environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     const bool finished = process.waitForFinished(60000);
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        QTest::qFail(qPrintable(QStringLiteral("%1 %2 failed: %3")
-                                    .arg(program, arguments.join(' '), errors)),
-                     __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("%1 %2 failed: %3").arg(program, arguments.join(' '), errors)),
+            __FILE__, __LINE__);
         return {};
     }
     QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
@@ -26,8 +26,7 @@ QString runTool(const QString& program, const QStringList& arguments,
     return out;
 }
 
-bool haveTool(const QString& program)
-{
+bool haveTool(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 

@@ -9,8 +9,7 @@
 // main() of a test executable: a private environment first, then the
 // application on the offscreen platform with the scripted user interface.
 #define VX_TEST_MAIN(TestObject)                                                                   \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
+    int main(int argc, char** argv) {                                                              \
         vxtest::TestEnvironment environment;                                                       \
         QApplication app(argc, argv);                                                              \
         setUserInterface(&vxtest::scriptedUi());                                                   \
