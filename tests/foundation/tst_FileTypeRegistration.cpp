@@ -3,6 +3,7 @@
 #include "RegistryHive.h"
 #include "SpecialFolders.h"
 
+#include "TestFixtures.h"
 #include "TestProcess.h"
 #include "VxTestMain.h"
 
@@ -10,6 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+
+using vxtest::EnvironmentOverride;
+using vxtest::fileText;
+using vxtest::UnwritableMachineHive;
+using vxtest::writeFile;
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,17 +37,6 @@ QString applicationsFolder() {
 
 QString mimeAppsList() {
     return environment().configHome() + u"/mimeapps.list"_s;
-}
-
-QString fileText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 QString makeProgram(const QString& name) {
@@ -76,41 +71,6 @@ QProcessEnvironment toolEnvironment() {
     tools.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     return tools;
 }
-
-class UnwritableMachineHive {
-public:
-    UnwritableMachineHive() {
-        const QString blocker = environment().tempFolder() + u"/blocker"_s;
-        writeFile(blocker, "not a folder");
-        qputenv("ZADARUD_MACHINE_HIVE", QFile::encodeName(blocker + u"/machine.reg"_s));
-        resetRegistryHives();
-    }
-    ~UnwritableMachineHive() {
-        qunsetenv("ZADARUD_MACHINE_HIVE");
-        resetRegistryHives();
-    }
-};
-
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const QString& value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_wasSet(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvironmentOverride() {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_wasSet;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "RegTool.h"
 #include "RegistryHive.h"
 
+#include "TestFixtures.h"
 #include "TestProcess.h"
 #include "VxTestMain.h"
 
@@ -8,6 +9,11 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QtEndian>
+
+using vxtest::EnvironmentOverride;
+using vxtest::fileText;
+using vxtest::UnwritableMachineHive;
+using vxtest::writeFile;
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,17 +26,6 @@ const QString testKey = u"Software\\Vexaro\\Test"_s;
 
 QString autostartFile() {
     return vxtest::TestEnvironment::instance().configHome() + u"/autostart/VexaroPro.desktop"_s;
-}
-
-QString fileText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // Writes a value of the type the variant holds (QString, uint as DWORD,
@@ -46,44 +41,6 @@ void storeUserValue(const QString& key, const QString& name, const QVariant& val
     else if (value.typeId() == QMetaType::QByteArray)
         registry.writeBinaryData(name, value.toByteArray());
 }
-
-// Points the machine hive at a path below a regular file, where it can never be
-// written, for the life of the object.
-class UnwritableMachineHive {
-public:
-    UnwritableMachineHive() {
-        const QString blocker = vxtest::TestEnvironment::instance().tempFolder() + u"/blocker"_s;
-        writeFile(blocker, "not a folder");
-        qputenv("ZADARUD_MACHINE_HIVE", QFile::encodeName(blocker + u"/machine.reg"_s));
-        resetRegistryHives();
-    }
-    ~UnwritableMachineHive() {
-        qunsetenv("ZADARUD_MACHINE_HIVE");
-        resetRegistryHives();
-    }
-};
-
-// Sets an environment variable for the life of the object.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const QString& value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_wasSet(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvironmentOverride() {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_wasSet;
-};
 
 FontSpec makeFont(const QString& family, int pointSize, QFont::Weight weight, bool italic,
                   bool underline, bool fixedPitch, qint32 color, quint8 charSet) {

@@ -1,11 +1,15 @@
 #include "PlatformPaths.h"
 #include "Registry.h"
 
+#include "TestFixtures.h"
 #include "VxTestMain.h"
 
 #include <QFile>
 
 #include <functional>
+
+using vxtest::EnvironmentOverride;
+using vxtest::fileText;
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,39 +50,6 @@ QString writeError(const std::function<void()>& write) {
     }
     return {};
 }
-
-QString fileText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// Sets (or with a null value unsets) environment variables for one test and
-// restores them, and the hives read from them, afterwards.
-class EnvironmentOverride {
-public:
-    void set(const char* name, const QString& value) {
-        if (!m_saved.contains(name))
-            m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
-                                                                 : std::nullopt);
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-        resetRegistryHives();
-    }
-    ~EnvironmentOverride() {
-        for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
-            if (it.value())
-                qputenv(it.key().constData(), *it.value());
-            else
-                qunsetenv(it.key().constData());
-        }
-        resetRegistryHives();
-    }
-
-private:
-    QMap<QByteArray, std::optional<QByteArray>> m_saved;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "RegistryHive.h"
 
+#include "TestFixtures.h"
 #include "TestProcess.h"
 #include "VxTestMain.h"
 
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <thread>
+
+using vxtest::fileContent;
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,11 +36,6 @@ char* toString(const std::optional<RegValue>& value) {
 }
 
 namespace {
-
-QByteArray fileContent(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);

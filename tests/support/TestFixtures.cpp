@@ -1,0 +1,54 @@
+#include "TestFixtures.h"
+
+#include "RegistryHive.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vxtest {
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray fileContent(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString fileText(const QString& path) {
+    return QString::fromUtf8(fileContent(path));
+}
+
+void EnvironmentOverride::set(const char* name, const QString& value) {
+    if (!m_saved.contains(name))
+        m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                             : std::nullopt);
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, QFile::encodeName(value));
+    resetRegistryHives();
+}
+
+EnvironmentOverride::~EnvironmentOverride() {
+    for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
+        if (it.value())
+            qputenv(it.key().constData(), *it.value());
+        else
+            qunsetenv(it.key().constData());
+    }
+    resetRegistryHives();
+}
+
+UnwritableMachineHive::UnwritableMachineHive() {
+    const QString blocker = TestEnvironment::instance().tempFolder() + QStringLiteral("/blocker");
+    writeFile(blocker, "not a folder");
+    m_environment.set("ZADARUD_MACHINE_HIVE", blocker + QStringLiteral("/machine.reg"));
+}
+
+} // namespace vxtest

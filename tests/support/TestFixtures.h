@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace vxtest {
+
+// Writes a file, making its folders; false when that fails.
+bool writeFile(const QString& path, const QByteArray& content);
+// The file's bytes, or its text read as UTF-8; empty when it cannot be read.
+QByteArray fileContent(const QString& path);
+QString fileText(const QString& path);
+
+// Sets (or, with a null value, unsets) environment variables for the life of
+// the object; restores them afterwards. The registry hives are read again from
+// the new locations on both occasions.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride() = default;
+    EnvironmentOverride(const char* name, const QString& value) { set(name, value); }
+    ~EnvironmentOverride();
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+    void set(const char* name, const QString& value);
+
+private:
+    QMap<QByteArray, std::optional<QByteArray>> m_saved;
+};
+
+// Points the machine hive at a path below a regular file, where it can never be
+// written (whoever runs the test, root included), for the life of the object.
+class UnwritableMachineHive {
+public:
+    UnwritableMachineHive();
+
+private:
+    EnvironmentOverride m_environment;
+};
+
+} // namespace vxtest
