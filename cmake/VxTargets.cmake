@@ -11,12 +11,19 @@ function(vx_add_library name)
 endfunction()
 
 # A Qt Test executable, registered with ctest and labelled by subsystem.
+# UNPRIVILEGED: its cases need an ordinary user (read-only files, missing
+# rights); when the tests run as root it runs as "nobody".
 function(vx_add_test name)
-    cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "UNPRIVILEGED" "LABEL" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE vx_testsupport ${T_LIBS})
     target_precompile_headers(${name} REUSE_FROM vx_pch_test)
-    add_test(NAME ${name} COMMAND ${name})
+    if(T_UNPRIVILEGED)
+        add_test(NAME ${name}
+            COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-unprivileged.sh $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     set_tests_properties(${name} PROPERTIES
         LABELS "${T_LABEL}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
