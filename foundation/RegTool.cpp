@@ -1,6 +1,7 @@
 #include "RegTool.h"
 
 #include "DesktopEntry.h"
+#include "ProgramStart.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,32 +19,6 @@ const QString appPathsKey =
 QString autostartFile() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/autostart/VexaroPro.desktop");
-}
-
-// Program and arguments of a command line written the Windows way: blanks
-// separate the parts, double quotes group and are dropped.
-QStringList splitWindowsCommandLine(const QString& commandLine) {
-    QStringList parts;
-    QString part;
-    bool inQuotes = false;
-    bool inPart = false;
-    for (const QChar c : commandLine) {
-        if (c == QLatin1Char('"')) {
-            inQuotes = !inQuotes;
-            inPart = true;
-        } else if (c.isSpace() && !inQuotes) {
-            if (inPart)
-                parts << part;
-            part.clear();
-            inPart = false;
-        } else {
-            part += c;
-            inPart = true;
-        }
-    }
-    if (inPart)
-        parts << part;
-    return parts;
 }
 
 QString findProgramOnPath(const QString& programName) {
@@ -188,7 +163,7 @@ bool SetAutostart(bool enable, const QString& commandLine) {
     entry.beginGroup(QStringLiteral("Desktop Entry"));
     entry.setString(QStringLiteral("Type"), QStringLiteral("Application"));
     entry.setString(QStringLiteral("Name"), QStringLiteral("Vexaro Pro"));
-    entry.setExec(splitWindowsCommandLine(commandLine));
+    entry.setExec(splitCommandLine(commandLine));
     return entry.save(file);
 }
 

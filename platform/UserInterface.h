@@ -97,6 +97,8 @@ public:
                                                             bool canCancel) = 0;
     // The chosen files or folder; empty when the user cancelled.
     virtual QStringList askForFiles(const FileRequest& request) = 0;
+    // The short warning sound of unattended errors; silent where there is no desktop.
+    virtual void beep() {}
 };
 
 // The installed seam; the headless one when none is installed.

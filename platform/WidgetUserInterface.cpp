@@ -82,7 +82,11 @@ TModalResult WidgetUserInterface::showMessage(MessageRequest& request) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(iconOf(request.type));
     box.setWindowTitle(request.caption.isEmpty() ? dialogCaption(request.type) : request.caption);
-    box.setText(request.text);
+    // Texts break lines the Windows way (CR, CR LF); a Qt label needs LF.
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(text);
 
     std::map<QAbstractButton*, TMsgDlgBtn> buttons;
     for (unsigned bit = mbYes; bit <= mbHelp; bit <<= 1) {
@@ -155,6 +159,10 @@ QStringList WidgetUserInterface::askForFiles(const FileRequest& request) {
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
+}
+
+void WidgetUserInterface::beep() {
+    QApplication::beep();
 }
 
 bool installGermanQtTranslations(QCoreApplication& app) {

@@ -18,6 +18,7 @@ public:
     std::unique_ptr<ProgressReporter> beginProgress(const QString& caption, int maximum,
                                                     bool canCancel) override;
     QStringList askForFiles(const FileRequest& request) override;
+    void beep() override;
 };
 
 // Loads Qt's own German texts (standard buttons, file dialogs) into the application.

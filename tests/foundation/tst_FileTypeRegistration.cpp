@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+using vxtest::environment;
 using vxtest::EnvironmentOverride;
 using vxtest::fileText;
+using vxtest::fixtureFolder;
 using vxtest::UnwritableMachineHive;
 using vxtest::writeFile;
 
@@ -22,14 +24,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString archiveType = u"application/x-vexaro.archiv"_s;
-
-const vxtest::TestEnvironment& environment() {
-    return vxtest::TestEnvironment::instance();
-}
-
-QString fixtureFolder() {
-    return environment().tempFolder() + u"/fixture"_s;
-}
 
 QString applicationsFolder() {
     return environment().dataHome() + u"/applications"_s;

@@ -60,6 +60,7 @@ void ScriptedUserInterface::clear() {
     m_fileRequests.clear();
     m_progress.clear();
     m_unexpected = 0;
+    m_beeps = 0;
     m_cancelAt = -1;
 }
 

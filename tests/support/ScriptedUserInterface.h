@@ -45,6 +45,8 @@ public:
     std::unique_ptr<ProgressReporter> beginProgress(const QString& caption, int maximum,
                                                     bool canCancel) override;
     QStringList askForFiles(const FileRequest& request) override;
+    void beep() override { ++m_beeps; }
+    int beeps() const { return m_beeps; }
 
 private:
     struct Answer {
@@ -59,6 +61,7 @@ private:
     QList<FileRequest> m_fileRequests;
     QList<Progress> m_progress;
     int m_unexpected = 0;
+    int m_beeps = 0;
     int m_cancelAt = -1;
 };
 

@@ -24,6 +24,16 @@ QString fileText(const QString& path) {
     return QString::fromUtf8(fileContent(path));
 }
 
+QString fixtureFolder() {
+    return environment().tempFolder() + QStringLiteral("/fixture");
+}
+
+IniFile iniOf(const QString& text) {
+    IniFile ini;
+    ini.setText(text);
+    return ini;
+}
+
 void EnvironmentOverride::set(const char* name, const QString& value) {
     if (!m_saved.contains(name))
         m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))

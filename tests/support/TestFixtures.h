@@ -6,7 +6,20 @@
 
 #include <optional>
 
+#include "IniFile.h"
+#include "TestEnvironment.h"
+
 namespace vxtest {
+
+inline const TestEnvironment& environment() {
+    return TestEnvironment::instance();
+}
+
+// A folder for a test's own files: the private temporary folder + "/fixture".
+QString fixtureFolder();
+
+// An in-memory ini holding the text.
+IniFile iniOf(const QString& text);
 
 // Writes a file, making its folders; false when that fails.
 bool writeFile(const QString& path, const QByteArray& content);
