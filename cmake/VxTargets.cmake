@@ -10,22 +10,60 @@ function(vx_add_library name)
     target_precompile_headers(${name} REUSE_FROM vx_pch)
 endfunction()
 
+# The private MariaDB server of the tests (ctest fixture "MariaDB", registered in
+# tests/support): its start writes the socket, database and user to this file.
+set(VX_MARIADB_STATE_FILE ${CMAKE_BINARY_DIR}/tests/mariadb-test-server.state)
+
 # A Qt Test executable, registered with ctest and labelled by subsystem.
 # UNPRIVILEGED: its cases need an ordinary user (read-only files, missing
 # rights); when the tests run as root it runs as "nobody".
+# MARIADB: the test needs the private MariaDB server (see vx_require_mariadb).
+# ENGINES SQLite MariaDB: one ctest entry per database engine, named
+# <name>_<engine>, each with VX_TEST_ENGINE=<engine> in its environment; the
+# MariaDB entry needs the server.
 function(vx_add_test name)
-    cmake_parse_arguments(T "UNPRIVILEGED" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "UNPRIVILEGED;MARIADB" "LABEL" "SOURCES;LIBS;ENGINES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE vx_testsupport ${T_LIBS})
     target_precompile_headers(${name} REUSE_FROM vx_pch_test)
     if(T_UNPRIVILEGED)
-        add_test(NAME ${name}
-            COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-unprivileged.sh $<TARGET_FILE:${name}>)
+        set(command ${PROJECT_SOURCE_DIR}/tests/support/run-unprivileged.sh $<TARGET_FILE:${name}>)
     else()
-        add_test(NAME ${name} COMMAND ${name})
+        set(command ${name})
     endif()
-    set_tests_properties(${name} PROPERTIES
-        LABELS "${T_LABEL}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        TIMEOUT 300)
+    if(NOT T_ENGINES)
+        add_test(NAME ${name} COMMAND ${command})
+        set_tests_properties(${name} PROPERTIES
+            LABELS "${T_LABEL}"
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+            TIMEOUT 300)
+        if(T_MARIADB)
+            vx_require_mariadb(${name})
+        endif()
+        return()
+    endif()
+    foreach(engine IN LISTS T_ENGINES)
+        if(NOT engine MATCHES "^(SQLite|MariaDB)$")
+            message(FATAL_ERROR "vx_add_test(${name}): unknown engine \"${engine}\"")
+        endif()
+        add_test(NAME ${name}_${engine} COMMAND ${command})
+        set_tests_properties(${name}_${engine} PROPERTIES
+            LABELS "${T_LABEL}"
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VX_TEST_ENGINE=${engine}"
+            TIMEOUT 300)
+        if(engine STREQUAL "MariaDB" OR T_MARIADB)
+            vx_require_mariadb(${name}_${engine})
+        endif()
+    endforeach()
+endfunction()
+
+# Makes a registered test wait for the private MariaDB server and tells it where
+# the server's description lies (VX_MARIADB_TEST_SERVER). ctest starts the
+# server once before the first such test and stops it after the last, also when
+# tests failed.
+function(vx_require_mariadb test)
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED MariaDB)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+        "VX_MARIADB_TEST_SERVER=${VX_MARIADB_STATE_FILE}")
+    set_property(TEST ${test} APPEND PROPERTY LABELS mariadb)
 endfunction()
