@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Debug
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test run clean
+.PHONY: all deps configure build test run clean fuzz bench
 
 all: build
 
@@ -27,6 +27,19 @@ run: build
 	else \
 	  echo "Everything is built; there is no program to start yet (ZadaRud arrives with the main window)."; \
 	fi
+
+# The libFuzzer targets, built with clang in build-fuzz and run for
+# FUZZ_SECONDS each (scripts/run-fuzzers.sh); not part of `make test`.
+fuzz: deps
+	@bash scripts/install-deps.sh deps/fuzz-packages.txt
+	@bash scripts/run-fuzzers.sh
+
+# The benchmark programs of bench/, built in Release in build-release and run
+# one after the other; each prints its figures.
+bench: deps
+	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-release -j $(JOBS) --target bench
+	@for program in build-release/bin/bench_*; do echo "== $$program"; "$$program" || exit 1; done
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -66,6 +66,7 @@ int readInteger(const IniFile& ini, const AdminIniKey& row, int defaultValue) {
 }
 
 template <class... Ts> struct overloaded : Ts... { using Ts::operator()...; };
+template <class... Ts> overloaded(Ts...) -> overloaded<Ts...>; // clang 14 needs the guide
 
 void readPlain(TConfiguration& config, const IniFile& ini, const AdminIniKey& row) {
     const QString section = sectionOf(row);

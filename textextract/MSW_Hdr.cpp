@@ -1,0 +1,33 @@
+#include "MSW_Hdr.h"
+
+#include <algorithm>
+
+int TWideStrings::Add(const QString& S) {
+    FEntries.push_back(S);
+    return Count() - 1;
+}
+
+void TWideStrings::Clear() {
+    FEntries.clear();
+}
+
+QByteArray TWideStrings::GetText() const {
+    qsizetype length = 0;
+    for (const QString& entry : FEntries)
+        length += entry.size() + 2;
+    QByteArray text;
+    text.reserve(length);
+    for (const QString& entry : FEntries) {
+        text += entry.toLatin1();
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool TCLXItem::SetData(QByteArrayView bytes) {
+    if (bytes.size() > DataCapacity)
+        return false;
+    std::copy(bytes.begin(), bytes.end(), Data.begin());
+    Size = quint16(bytes.size());
+    return true;
+}

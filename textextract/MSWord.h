@@ -1,0 +1,160 @@
+#pragma once
+
+#include "MSW_Hdr.h"
+#include "MSW_Sum.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// What a special character or a resolved field stands for, as the
+// OnConvertSysChar handler is told.
+enum TSMWordSysChar : quint8 {
+    scOther = 0,
+    scRowEnd = 1,
+    scCellEnd = 2,
+    scParagraphEnd = 3,
+    scFieldBegin = 4,
+    scFieldSeparator = 5,
+    scFieldEnd = 6,
+    scFieldTime = 7,
+    scFieldDateFormat = 8,
+    scFieldHyperlink = 9,
+    scFieldToc = 10,
+    scFieldTocSwitch = 11,
+    scFieldPageRef = 12,
+    scFieldEmbed = 13,
+    scFieldEditTime = 14,
+    scFieldSaveDate = 15,
+    scFieldFileName = 16,
+};
+
+// The first words of field codes that the handler is told apart.
+struct TSMWSysToken {
+    const char* Token;
+    TSMWordSysChar Kind;
+};
+
+inline constexpr std::array<TSMWSysToken, 11> SMWSysTokens{{
+    {"TIME", scFieldTime},
+    {"\\\\@", scFieldDateFormat},
+    {"HYPERLINK", scFieldHyperlink},
+    {"TOC", scFieldToc},
+    {"\\\\o", scFieldTocSwitch},
+    {"PAGEREF", scFieldPageRef},
+    {"EMBED", scFieldEmbed},
+    {"EDITTIME", scFieldEditTime},
+    {"SPEICHERDAT", scFieldSaveDate},
+    {"DATEINAME", scFieldFileName},
+    {"*", scOther},
+}};
+
+// The kind of the first token that equals Word exactly (with case), else scOther.
+TSMWordSysChar FieldTokenKind(QByteArrayView Word);
+
+// Called for every special character and every resolved field. Value is the
+// character as read or the field's first word; Result holds the replacement
+// (bytes in the text's code page) and may be changed.
+using TMSWordConvertSysCharEvent = std::function<void(QObject* Sender, TSMWordSysChar SysChar,
+                                                      const QByteArray& Value, QByteArray& Result)>;
+
+// The fields of the file information block that the text conversion reads.
+struct TWordFib {
+    static constexpr quint16 FarEastFlag = 0x4000;
+
+    quint16 lid = 0;   // language of the text
+    quint16 flags = 0; // bit 14: the text is Far East text (lidFE holds)
+    quint16 lidFE = 0; // language of Far East text
+
+    bool fFarEast() const { return (flags & FarEastFlag) != 0; }
+};
+
+// How many bytes a character of a run takes, as far as the reader knows. The
+// raw bytes of an unparsed document are Unknown: they are walked byte window by
+// byte window, as older documents need.
+enum class TextRunWidth { Unknown = 0, OneByte = 1, TwoByte = 2 };
+
+// Reader of binary Word documents: the text parts and the summary
+// information, turned into 8-bit text in the code page of the text's language.
+class TMSWordDocument : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString About READ About WRITE SetAbout)
+    Q_PROPERTY(bool ConvertSysCharacters READ ConvertSysCharacters WRITE SetConvertSysCharacters)
+    Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
+    Q_PROPERTY(TSMWordSummaryInformation* SummaryInformation READ SummaryInformation WRITE
+                   SetSummaryInformation)
+    Q_PROPERTY(int DocVersion READ DocVersion WRITE SetDocVersion)
+    Q_PROPERTY(bool ParseHistory READ ParseHistory WRITE SetParseHistory)
+
+public:
+    explicit TMSWordDocument(QObject* AOwner = nullptr);
+
+    QString About() const { return QStringLiteral("1.29"); }
+    void SetAbout(const QString&) {} // a fixed version text
+    bool ConvertSysCharacters() const { return FConvertSysCharacters; }
+    void SetConvertSysCharacters(bool value) { FConvertSysCharacters = value; }
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString& value);
+    TSMWordSummaryInformation* SummaryInformation() const { return FSummaryInformation; }
+    void SetSummaryInformation(const TSMWordSummaryInformation* value);
+    int DocVersion() const { return FDocVersion; }
+    void SetDocVersion(int value) { FDocVersion = value; }
+    bool ParseHistory() const { return FParseHistory; }
+    void SetParseHistory(bool value) { FParseHistory = value; }
+
+    TMSWordConvertSysCharEvent OnConvertSysChar;
+
+    TWideStrings& MainText() { return FMainText; }
+    TWideStrings& Macros() { return FMacros; }
+    TWideStrings& Footnotes() { return FFootnotes; }
+    TWideStrings& Headers() { return FHeaders; }
+    TWideStrings& Annotations() { return FAnnotations; }
+    TWideStrings& Endnotes() { return FEndnotes; }
+    TWideStrings& HeaderTextBoxes() { return FHeaderTextBoxes; }
+
+    const TWordFib& Fib() const { return FFib; }
+    void SetFib(const TWordFib& fib) { FFib = fib; }
+    // The language the text is converted for: lidFE for Far East text, else lid.
+    quint16 TextLanguageId() const;
+
+    // The field being read, from its field-begin character on. It lasts from
+    // one run to the next until a field begin or a field end.
+    const QByteArray& FieldBuffer() const { return FFieldBuffer; }
+
+    // Converts one run of text and adds it to List as one entry.
+    void ConvertText(QByteArray Buffer, TWideStrings& List,
+                     TextRunWidth Width = TextRunWidth::Unknown);
+
+    // The replacement of one character. AtEnd: Ch is the run's last character;
+    // Next: the character after it, which a row end changes.
+    QByteArray ConvertSysChar(quint8 Ch, bool AtEnd, quint8& Next);
+
+private:
+    void ConvertByteWindows(QByteArray& buffer, QByteArray& out);
+    void ConvertSingleBytes(QByteArray& buffer, QByteArray& out);
+    void ConvertCodeUnits(const QByteArray& buffer, QByteArray& out);
+    void AppendConverted(quint8 ch, const QByteArray& replacement, QByteArray& out);
+    QByteArray FireSysChar(TSMWordSysChar sysChar, const QByteArray& value, QByteArray result);
+    QByteArray ResolveField(QByteArray result);
+
+    bool FConvertSysCharacters = true;
+    QString FFileName;
+    TSMWordSummaryInformation* FSummaryInformation;
+    int FDocVersion = 0;
+    bool FParseHistory = false;
+
+    TWideStrings FMainText;
+    TWideStrings FMacros;
+    TWideStrings FFootnotes;
+    TWideStrings FHeaders;
+    TWideStrings FAnnotations;
+    TWideStrings FEndnotes;
+    TWideStrings FHeaderTextBoxes;
+
+    TWordFib FFib;
+    QByteArray FFieldBuffer;
+};
