@@ -3,7 +3,7 @@
 #include <QString>
 
 // Shortcuts to files, folders and programs. They are desktop entries
-// (freedesktop.org Desktop Entry Specification), which file managers and menus
+// (the freedesktop.org desktop entry format), which file managers and menus
 // show and open as the shell shows and opens its links.
 
 // Writes a shortcut to target as the link file: a program becomes an

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// Desktop entry files (freedesktop.org Desktop Entry Specification), which stand
+// Desktop entry files (the freedesktop.org desktop entry format), which stand
 // in for the shell's file associations and autostart values: written in the
 // order their lines are added, and read for single values of other programs'
 // entries.

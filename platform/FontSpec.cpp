@@ -186,15 +186,15 @@ qint32 colorFromQColor(const QColor& color) {
     return color.red() | (color.green() << 8) | (color.blue() << 16);
 }
 
-QByteArray logFontBytes(const FontSpec& spec) {
-    const QFont& font = spec.font;
+QByteArray logFontBytes(const FontSpec& stored) {
+    const QFont& font = stored.font;
     QByteArray bytes(logFontSize, '\0');
     writeInt32(bytes, offHeight, logFontHeight(font));
     writeInt32(bytes, offWeight, static_cast<qint32>(font.weight()));
     bytes[offItalic] = font.italic() ? 1 : 0;
     bytes[offUnderline] = font.underline() ? 1 : 0;
     bytes[offStrikeOut] = font.strikeOut() ? 1 : 0;
-    bytes[offCharSet] = static_cast<char>(spec.charSet);
+    bytes[offCharSet] = static_cast<char>(stored.charSet);
     bytes[offQuality] = static_cast<char>(qualityOfStrategy(font.styleStrategy()));
     const quint8 pitch = font.fixedPitch() ? fixedPitch : defaultPitch;
     bytes[offPitchAndFamily] = static_cast<char>(pitch | familyOfStyleHint(font.styleHint()));
@@ -202,7 +202,7 @@ QByteArray logFontBytes(const FontSpec& spec) {
     return bytes;
 }
 
-bool fontFromLogFontBytes(const QByteArray& bytes, FontSpec& spec) {
+bool fontFromLogFontBytes(const QByteArray& bytes, FontSpec& stored) {
     if (bytes.size() < logFontSize)
         return false;
     QFont font;
@@ -224,7 +224,7 @@ bool fontFromLogFontBytes(const QByteArray& bytes, FontSpec& spec) {
         font.setStyleStrategy(QFont::NoAntialias);
     else if (quality == antialiasedQuality)
         font.setStyleStrategy(QFont::PreferAntialias);
-    spec.font = font;
-    spec.charSet = byteAt(bytes, offCharSet);
+    stored.font = font;
+    stored.charSet = byteAt(bytes, offCharSet);
     return true;
 }

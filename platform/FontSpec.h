@@ -64,7 +64,7 @@ struct FontSpec {
 // character height (the point size), positive for the cell height.
 constexpr int logFontSize = 60;
 
-QByteArray logFontBytes(const FontSpec& spec);
-// Sets spec.font (a new font made from the structure) and spec.charSet; the
+QByteArray logFontBytes(const FontSpec& stored);
+// Sets stored.font (a new font made from the structure) and stored.charSet; the
 // colour stays. False when fewer than 60 bytes are given.
-bool fontFromLogFontBytes(const QByteArray& bytes, FontSpec& spec);
+bool fontFromLogFontBytes(const QByteArray& bytes, FontSpec& stored);

@@ -44,16 +44,16 @@ void storeUserValue(const QString& key, const QString& name, const QVariant& val
 
 FontSpec makeFont(const QString& family, int pointSize, QFont::Weight weight, bool italic,
                   bool underline, bool fixedPitch, qint32 color, quint8 charSet) {
-    FontSpec spec;
-    spec.font.setFamily(family);
-    spec.font.setPointSize(pointSize);
-    spec.font.setWeight(weight);
-    spec.font.setItalic(italic);
-    spec.font.setUnderline(underline);
-    spec.font.setFixedPitch(fixedPitch);
-    spec.color = color;
-    spec.charSet = charSet;
-    return spec;
+    FontSpec stored;
+    stored.font.setFamily(family);
+    stored.font.setPointSize(pointSize);
+    stored.font.setWeight(weight);
+    stored.font.setItalic(italic);
+    stored.font.setUnderline(underline);
+    stored.font.setFixedPitch(fixedPitch);
+    stored.color = color;
+    stored.charSet = charSet;
+    return stored;
 }
 
 } // namespace
