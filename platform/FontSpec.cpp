@@ -162,6 +162,69 @@ QString faceNameOf(const QByteArray& bytes) {
     return decodeWindows1252(face);
 }
 
+struct ColorName {
+    qint32 color;
+    const char* name;
+};
+
+// The first name of a colour is the one written; clLtGray and clDkGray are read only.
+constexpr ColorName colorNames[] = {
+    {clBlack, "clBlack"},
+    {clMaroon, "clMaroon"},
+    {clGreen, "clGreen"},
+    {clOlive, "clOlive"},
+    {clNavy, "clNavy"},
+    {clPurple, "clPurple"},
+    {clTeal, "clTeal"},
+    {clGray, "clGray"},
+    {clSilver, "clSilver"},
+    {clRed, "clRed"},
+    {clLime, "clLime"},
+    {clYellow, "clYellow"},
+    {clBlue, "clBlue"},
+    {clFuchsia, "clFuchsia"},
+    {clAqua, "clAqua"},
+    {clWhite, "clWhite"},
+    {clMoneyGreen, "clMoneyGreen"},
+    {clSkyBlue, "clSkyBlue"},
+    {clCream, "clCream"},
+    {clMedGray, "clMedGray"},
+    {clSilver, "clLtGray"},
+    {clGray, "clDkGray"},
+    {clActiveBorder, "clActiveBorder"},
+    {clActiveCaption, "clActiveCaption"},
+    {clAppWorkSpace, "clAppWorkSpace"},
+    {clBackground, "clBackground"},
+    {clBtnFace, "clBtnFace"},
+    {clBtnHighlight, "clBtnHighlight"},
+    {clBtnShadow, "clBtnShadow"},
+    {clBtnText, "clBtnText"},
+    {clCaptionText, "clCaptionText"},
+    {clDefault, "clDefault"},
+    {clGradientActiveCaption, "clGradientActiveCaption"},
+    {clGradientInactiveCaption, "clGradientInactiveCaption"},
+    {clGrayText, "clGrayText"},
+    {clHighlight, "clHighlight"},
+    {clHighlightText, "clHighlightText"},
+    {clHotLight, "clHotLight"},
+    {clInactiveBorder, "clInactiveBorder"},
+    {clInactiveCaption, "clInactiveCaption"},
+    {clInactiveCaptionText, "clInactiveCaptionText"},
+    {clInfoBk, "clInfoBk"},
+    {clInfoText, "clInfoText"},
+    {clMenu, "clMenu"},
+    {clMenuBar, "clMenuBar"},
+    {clMenuHighlight, "clMenuHighlight"},
+    {clMenuText, "clMenuText"},
+    {clNone, "clNone"},
+    {clScrollBar, "clScrollBar"},
+    {cl3DDkShadow, "cl3DDkShadow"},
+    {cl3DLight, "cl3DLight"},
+    {clWindow, "clWindow"},
+    {clWindowFrame, "clWindowFrame"},
+    {clWindowText, "clWindowText"},
+};
+
 } // namespace
 
 bool isSystemColor(qint32 color) {
@@ -227,4 +290,30 @@ bool fontFromLogFontBytes(const QByteArray& bytes, FontSpec& stored) {
     stored.font = font;
     stored.charSet = byteAt(bytes, offCharSet);
     return true;
+}
+
+QString colorToString(qint32 color) {
+    for (const ColorName& entry : colorNames)
+        if (entry.color == color)
+            return QString::fromLatin1(entry.name);
+    return QStringLiteral("$%1")
+        .arg(static_cast<quint32>(color), 8, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+bool stringToColor(const QString& text, qint32& color) {
+    const QString trimmed = text.trimmed();
+    for (const ColorName& entry : colorNames) {
+        if (trimmed.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0) {
+            color = entry.color;
+            return true;
+        }
+    }
+    bool ok = false;
+    const quint32 value = trimmed.startsWith(QLatin1Char('$')) && trimmed.size() <= 9
+                              ? trimmed.mid(1).toUInt(&ok, 16)
+                              : static_cast<quint32>(trimmed.toInt(&ok, 10));
+    if (ok)
+        color = static_cast<qint32>(value);
+    return ok;
 }

@@ -27,21 +27,54 @@ constexpr qint32 clWhite = 0xFFFFFF;
 constexpr qint32 clNone = 0x1FFFFFFF;
 constexpr qint32 clDefault = 0x20000000;
 
+constexpr qint32 clMoneyGreen = 0xC0DCC0;
+constexpr qint32 clSkyBlue = 0xF0CAA6;
+constexpr qint32 clCream = 0xF0FBFF;
+constexpr qint32 clMedGray = 0xA4A0A0;
+
+constexpr qint32 clScrollBar = static_cast<qint32>(0x80000000u);
+constexpr qint32 clBackground = static_cast<qint32>(0x80000001u);
+constexpr qint32 clActiveCaption = static_cast<qint32>(0x80000002u);
+constexpr qint32 clInactiveCaption = static_cast<qint32>(0x80000003u);
+constexpr qint32 clMenu = static_cast<qint32>(0x80000004u);
 constexpr qint32 clWindow = static_cast<qint32>(0x80000005u);
+constexpr qint32 clWindowFrame = static_cast<qint32>(0x80000006u);
+constexpr qint32 clMenuText = static_cast<qint32>(0x80000007u);
 constexpr qint32 clWindowText = static_cast<qint32>(0x80000008u);
+constexpr qint32 clCaptionText = static_cast<qint32>(0x80000009u);
+constexpr qint32 clActiveBorder = static_cast<qint32>(0x8000000Au);
+constexpr qint32 clInactiveBorder = static_cast<qint32>(0x8000000Bu);
+constexpr qint32 clAppWorkSpace = static_cast<qint32>(0x8000000Cu);
 constexpr qint32 clHighlight = static_cast<qint32>(0x8000000Du);
 constexpr qint32 clHighlightText = static_cast<qint32>(0x8000000Eu);
 constexpr qint32 clBtnFace = static_cast<qint32>(0x8000000Fu);
+constexpr qint32 clBtnShadow = static_cast<qint32>(0x80000010u);
 constexpr qint32 clGrayText = static_cast<qint32>(0x80000011u);
 constexpr qint32 clBtnText = static_cast<qint32>(0x80000012u);
+constexpr qint32 clInactiveCaptionText = static_cast<qint32>(0x80000013u);
+constexpr qint32 clBtnHighlight = static_cast<qint32>(0x80000014u);
+constexpr qint32 cl3DDkShadow = static_cast<qint32>(0x80000015u);
+constexpr qint32 cl3DLight = static_cast<qint32>(0x80000016u);
 constexpr qint32 clInfoText = static_cast<qint32>(0x80000017u);
 constexpr qint32 clInfoBk = static_cast<qint32>(0x80000018u);
+constexpr qint32 clHotLight = static_cast<qint32>(0x8000001Au);
+constexpr qint32 clGradientActiveCaption = static_cast<qint32>(0x8000001Bu);
+constexpr qint32 clGradientInactiveCaption = static_cast<qint32>(0x8000001Cu);
+constexpr qint32 clMenuHighlight = static_cast<qint32>(0x8000001Du);
+constexpr qint32 clMenuBar = static_cast<qint32>(0x8000001Eu);
 
 // Character sets of a stored font.
 constexpr quint8 ANSI_CHARSET = 0;
 constexpr quint8 DEFAULT_CHARSET = 1;
 
 bool isSystemColor(qint32 color);
+
+// The colour text of stored settings: the colour's name ("clNavy",
+// "clWindowText") when it has one, else "$" and eight hexadecimal digits.
+QString colorToString(qint32 color);
+// Reads a name (any case), "$" with hexadecimal digits or a decimal number.
+// False, with color unchanged, for any other text.
+bool stringToColor(const QString& text, qint32& color);
 
 // The colour on this screen: system colours through the application's palette;
 // clNone and clDefault give an invalid QColor (the control's own colour).
