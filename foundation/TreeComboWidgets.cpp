@@ -1,5 +1,7 @@
 #include "TreeComboWidgets.h"
 
+#include <QPainter>
+
 #include "UserInterface.h"
 #include "VxDataSet.h"
 
@@ -223,6 +225,7 @@ void TTreeComboBox::DropDown() {
 }
 
 void TTreeComboBox::TreeItemClicked(bool keepOpen) {
+    TakeItemImage(m_tree->SelectedNode());
     setText(m_tree->GetText());
     ItemTextChosen();
     if (OnItemChange)
@@ -273,6 +276,7 @@ bool TTreeComboBox::HandleKey(QKeyEvent* event) {
             OnItemChange(this, QString());
         CloseUp();
         if (selected) {
+            TakeItemImage(selected);
             setText(m_tree->GetText());
             ItemTextChosen();
         }
@@ -333,7 +337,26 @@ void TTreeComboBox::LayoutButton() {
     const QRect area = contentsRect();
     const int side = area.height();
     m_btn->setGeometry(area.right() - side + 1, area.top(), side, side);
-    setTextMargins(0, 0, side + 2, 0);
+    // The chosen item's image stands left of the text.
+    setTextMargins(ShowsItemImage() ? 23 : 0, 0, side + 2, 0);
+}
+
+bool TTreeComboBox::ShowsItemImage() const {
+    return ShowTreeImages() && !m_itemImage.isNull();
+}
+
+void TTreeComboBox::TakeItemImage(const QTreeWidgetItem* node) {
+    m_itemImage = node ? node->icon(0) : QIcon();
+    LayoutButton();
+    update();
+}
+
+void TTreeComboBox::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (!ShowsItemImage())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(5, height() / 2 - 8, m_itemImage.pixmap(16, 16));
 }
 
 // --- TDBTreeComboBox ----------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+
 #include "TreeComb.h"
 #include "VxDataSet.h"
 
@@ -82,7 +84,12 @@ public:
     QString MultiSelectSeparator() const { return m_tree->MultiSelectSeparator; }
     void SetMultiSelectSeparator(const QString& separator);
     bool ShowTreeImages() const { return m_tree->ShowTreeImages; }
-    void SetShowTreeImages(bool show) { m_tree->ShowTreeImages = show; }
+    void SetShowTreeImages(bool show) {
+        m_tree->ShowTreeImages = show;
+        LayoutButton();
+    }
+    // The image of the chosen item (the node's icon); null when none was taken.
+    const QIcon& ItemImage() const { return m_itemImage; }
     int TreeHeight() const { return m_treeHeight; }
     void SetTreeHeight(int height) { m_treeHeight = height; }
     bool HideSelection() const { return m_hideSelection; }
@@ -103,6 +110,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // The text was chosen in the tree (not typed).
     virtual void ItemTextChosen() {}
 
@@ -111,8 +119,11 @@ private:
     QTreeWidgetItem* NextNode() const;
     QTreeWidgetItem* PreviousNode() const;
     void LayoutButton();
+    bool ShowsItemImage() const;
+    void TakeItemImage(const QTreeWidgetItem* node);
 
     TTreeComboButton* m_btn;
+    QIcon m_itemImage;
     TDropDownTree* m_tree;
     int m_treeHeight = 240;
     bool m_hideSelection = true;

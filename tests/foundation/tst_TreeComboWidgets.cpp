@@ -18,6 +18,8 @@ private Q_SLOTS:
     void testKeysMoveThroughNodes();
     void testKeysInOpenTree();
     void testClickTakesNodeAndCloses();
+    void testChosenItemImageMovesTheText_data();
+    void testChosenItemImageMovesTheText();
     void testCtrlClickKeepsMultiSelectTreeOpen();
     void testDropDownSelectsItemsOfText();
     void testStyleDropDownListIsReadOnly();
@@ -164,6 +166,36 @@ void TestTreeComboWidgets::testClickTakesNodeAndCloses() {
     QCOMPARE(box.text(), QStringLiteral("D"));
     QVERIFY(!box.DroppedDown());
     QCOMPARE(changes, QStringList{"tree"});
+}
+
+void TestTreeComboWidgets::testChosenItemImageMovesTheText_data() {
+    QTest::addColumn<bool>("showImages");
+    QTest::addColumn<bool>("nodeHasImage");
+    QTest::addColumn<int>("leftMargin");
+    QTest::newRow("images shown, node with image") << true << true << 23;
+    QTest::newRow("images shown, node without image") << true << false << 0;
+    QTest::newRow("images off") << false << true << 0;
+}
+
+void TestTreeComboWidgets::testChosenItemImageMovesTheText() {
+    QFETCH(bool, showImages);
+    QFETCH(bool, nodeHasImage);
+    QFETCH(int, leftMargin);
+    TTreeComboBox box;
+    box.SetShowTreeImages(showImages);
+    fill(box, Projects);
+    TDropDownTree& tree = *box.Tree();
+    if (nodeHasImage) {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::red);
+        tree.topLevelItem(1)->setIcon(0, QIcon(picture));
+    }
+    box.show();
+    box.DropDown();
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, centreOf(tree, tree.topLevelItem(1)));
+    QCOMPARE(box.text(), QStringLiteral("D"));
+    QCOMPARE(box.textMargins().left(), leftMargin);
+    QCOMPARE(box.ItemImage().isNull(), !nodeHasImage);
 }
 
 void TestTreeComboWidgets::testCtrlClickKeepsMultiSelectTreeOpen() {
