@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "SelectString.h"
 #include "VxTestMain.h"
 
@@ -8,21 +9,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `act` on the picker once it is shown, so that no test blocks in exec().
-void whenPickerShown(std::function<void(TFormSelectString&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* picker = qobject_cast<TFormSelectString*>(QApplication::activeModalWidget());
-        if (picker && picker->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(*picker);
-        }
-    });
-    timer->start();
-}
 
 QListWidget* listOf(TFormSelectString& picker) {
     return picker.findChild<QListWidget*>("ListBox");
@@ -61,7 +47,7 @@ private Q_SLOTS:
         bool okEnabled = false;
         int selectedRow = -2;
         QString title;
-        whenPickerShown([&](TFormSelectString& picker) {
+        vxtest::whenModalShown<TFormSelectString>([&](TFormSelectString& picker) {
             okEnabled = button(picker, "BtnOk")->isEnabled();
             const auto selected = listOf(picker)->selectedItems();
             selectedRow = selected.isEmpty() ? -1 : listOf(picker)->row(selected.first());
@@ -81,7 +67,7 @@ private Q_SLOTS:
 
     void testEmptyCaptionKeepsDesignedCaption() {
         QString title;
-        whenPickerShown([&](TFormSelectString& picker) {
+        vxtest::whenModalShown<TFormSelectString>([&](TFormSelectString& picker) {
             title = picker.windowTitle();
             picker.reject();
         });
@@ -92,7 +78,7 @@ private Q_SLOTS:
 
     void testOkFollowsTheSelection() {
         QList<bool> okStates;
-        whenPickerShown([&](TFormSelectString& picker) {
+        vxtest::whenModalShown<TFormSelectString>([&](TFormSelectString& picker) {
             QPushButton* ok = button(picker, "BtnOk");
             okStates << ok->isEnabled();
             clickEntry(picker, 2);
@@ -111,7 +97,7 @@ private Q_SLOTS:
     }
 
     void testDoubleClickConfirmsEntry() {
-        whenPickerShown([](TFormSelectString& picker) {
+        vxtest::whenModalShown<TFormSelectString>([](TFormSelectString& picker) {
             QListWidget* list = listOf(picker);
             const QPoint centre = list->visualItemRect(list->item(2)).center();
             // A double click is the second press of a click, as the mouse sends it.
@@ -129,7 +115,7 @@ private Q_SLOTS:
 
     void testEmptyListGivesNothing() {
         bool okEnabled = true;
-        whenPickerShown([&](TFormSelectString& picker) {
+        vxtest::whenModalShown<TFormSelectString>([&](TFormSelectString& picker) {
             okEnabled = button(picker, "BtnOk")->isEnabled();
             picker.reject();
         });

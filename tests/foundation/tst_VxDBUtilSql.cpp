@@ -5,6 +5,7 @@
 #include "VxDBUtil.h"
 #include "VxDataSet.h"
 
+#include "ModalDriver.h"
 #include "TestDatabase.h"
 #include "VxTestMain.h"
 
@@ -15,23 +16,7 @@
 
 #include <functional>
 
-namespace {
-
-void whenPickerShown(std::function<void(TFormSelectString&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* picker = qobject_cast<TFormSelectString*>(QApplication::activeModalWidget());
-        if (picker && picker->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(*picker);
-        }
-    });
-    timer->start();
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestVxDBUtilSql : public QObject {
     Q_OBJECT
@@ -288,7 +273,7 @@ private Q_SLOTS:
         db->exec("CREATE TABLE VXA (A INT)");
         QStringList shown;
         QString title;
-        whenPickerShown([&](TFormSelectString& picker) {
+        vxtest::whenModalShown<TFormSelectString>([&](TFormSelectString& picker) {
             auto* list = picker.findChild<QListWidget*>("ListBox");
             for (int i = 0; i < list->count(); ++i)
                 shown << list->item(i)->text();
@@ -300,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{"VXA", "VXB"}));
         QCOMPARE(title, QString("Tabelle auswählen"));
 
-        whenPickerShown([](TFormSelectString& picker) {
+        vxtest::whenModalShown<TFormSelectString>([](TFormSelectString& picker) {
             picker.findChild<QListWidget*>("ListBox")->setCurrentRow(0);
             picker.findChild<QPushButton*>("BtnCancel")->click();
         });

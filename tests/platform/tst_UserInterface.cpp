@@ -1,6 +1,7 @@
 #include "UserInterface.h"
 #include "WidgetUserInterface.h"
 
+#include "ModalDriver.h"
 #include "VxTestMain.h"
 
 #include <QAbstractButton>
@@ -17,18 +18,9 @@
 
 namespace {
 
-// Runs `act` on the next modal widget once it is shown, so that no test blocks in exec().
-void whenModalShown(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start();
+// The modal widget as a pointer, as the cases below use it.
+void whenModalShownPtr(std::function<void(QWidget*)> act) {
+    vxtest::whenModalShown<QWidget>([act](QWidget& modal) { act(&modal); });
 }
 
 QAbstractButton* buttonWithText(QWidget* box, const QString& text) {
@@ -113,7 +105,7 @@ private Q_SLOTS:
         QStringList seenButtons;
         QString seenTitle;
         bool noIsDefault = false;
-        whenModalShown([&](QWidget* modal) {
+        whenModalShownPtr([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             QVERIFY(box);
             seenButtons = buttonTexts(box);
@@ -132,7 +124,7 @@ private Q_SLOTS:
         MessageRequest request;
         request.text = "Abbrechen?";
         request.buttons = mbOKCancel;
-        whenModalShown([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        whenModalShownPtr([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
         QCOMPARE(ui.showMessage(request), mrCancel);
     }
 
@@ -143,7 +135,7 @@ private Q_SLOTS:
         request.checkBoxText = "Diesen Dialog erneut &zeigen";
         request.checkBoxChecked = true;
         bool wasChecked = false;
-        whenModalShown([&](QWidget* modal) {
+        whenModalShownPtr([&](QWidget* modal) {
             auto* check = modal->findChild<QCheckBox*>();
             QVERIFY(check);
             wasChecked = check->isChecked();
@@ -163,10 +155,10 @@ private Q_SLOTS:
         request.text = "Gesperrt";
         request.buttons = TMsgDlgButtons(mbOK) | mbHelp;
         request.helpContext = 16100;
-        whenModalShown([](QWidget* modal) {
+        whenModalShownPtr([](QWidget* modal) {
             buttonWithText(modal, "&Hilfe")->click();
             // The box comes back: answer it the second time.
-            whenModalShown([](QWidget* again) { buttonWithText(again, "OK")->click(); });
+            whenModalShownPtr([](QWidget* again) { buttonWithText(again, "OK")->click(); });
         });
         QCOMPARE(ui.showMessage(request), mrOk);
         QCOMPARE(helpAsked, 16100);
@@ -194,7 +186,7 @@ private Q_SLOTS:
         request.defaultSuffix = "map";
         request.filter = "Feldzuordnungen (*.map)";
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-        whenModalShown([](QWidget* modal) {
+        whenModalShownPtr([](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             dialog->selectFile("zuordnung");
