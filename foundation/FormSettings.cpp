@@ -57,45 +57,45 @@ bool readNumber(const QString& part, int low, int high, int& value) {
 }
 
 // Each reader applies one part and answers whether it could.
-bool applyName(const QString& part, FontSpec& spec) {
+bool applyName(const QString& part, FontSpec& fontSpec) {
     if (part.isEmpty())
         return false;
-    spec.font.setFamily(part);
+    fontSpec.font.setFamily(part);
     return true;
 }
 
-bool applySize(const QString& part, FontSpec& spec) {
+bool applySize(const QString& part, FontSpec& fontSpec) {
     int size = 0;
     if (!readNumber(part, 1, 1638, size))
         return false;
-    spec.font.setPointSize(size);
+    fontSpec.font.setPointSize(size);
     return true;
 }
 
-bool applyStyle(const QString& part, FontSpec& spec) {
-    setStyleLetters(spec.font, part);
+bool applyStyle(const QString& part, FontSpec& fontSpec) {
+    setStyleLetters(fontSpec.font, part);
     return true;
 }
 
-bool applyPitch(const QString& part, FontSpec& spec) {
+bool applyPitch(const QString& part, FontSpec& fontSpec) {
     int pitch = 0;
     if (!readNumber(part, pitchDefault, pitchFixed, pitch))
         return false;
-    spec.font.setFixedPitch(pitch == pitchFixed);
+    fontSpec.font.setFixedPitch(pitch == pitchFixed);
     if (pitch == pitchFixed)
-        spec.font.setStyleHint(QFont::Monospace);
+        fontSpec.font.setStyleHint(QFont::Monospace);
     return true;
 }
 
-bool applyColor(const QString& part, FontSpec& spec) {
-    return stringToColor(part, spec.color);
+bool applyColor(const QString& part, FontSpec& fontSpec) {
+    return stringToColor(part, fontSpec.color);
 }
 
-bool applyCharSet(const QString& part, FontSpec& spec) {
+bool applyCharSet(const QString& part, FontSpec& fontSpec) {
     int charSet = 0;
     if (!readNumber(part, 0, 255, charSet))
         return false;
-    spec.charSet = static_cast<quint8>(charSet);
+    fontSpec.charSet = static_cast<quint8>(charSet);
     return true;
 }
 
@@ -124,12 +124,12 @@ void setStayOnTop(QWidget& form, bool stayOnTop) {
 void applyFormFont(QWidget& form, const TConfiguration& config) {
     if (config.UseSystemFont)
         return;
-    FontSpec spec = WidgetFontSpec(form);
-    if (!StringToFont(config.FormFont, spec)) {
+    FontSpec fontSpec = WidgetFontSpec(form);
+    if (!StringToFont(config.FormFont, fontSpec)) {
         WriteErrorLog(QStringLiteral("Fehlerhafe Angabe für Formular-Schriftart"));
         return;
     }
-    SetWidgetFontSpec(form, spec);
+    SetWidgetFontSpec(form, fontSpec);
 }
 
 void loadGeometry(QWidget& form, const Registry& reg) {
@@ -193,11 +193,11 @@ bool StringToFont(const QString& text, FontSpec& font) {
 }
 
 FontSpec WidgetFontSpec(const QWidget& widget) {
-    FontSpec spec;
-    spec.font = widget.font();
+    FontSpec fontSpec;
+    fontSpec.font = widget.font();
     if (widget.palette().isBrushSet(QPalette::Active, QPalette::WindowText))
-        spec.color = colorFromQColor(widget.palette().color(QPalette::WindowText));
-    return spec;
+        fontSpec.color = colorFromQColor(widget.palette().color(QPalette::WindowText));
+    return fontSpec;
 }
 
 void SetWidgetFontSpec(QWidget& widget, const FontSpec& font) {

@@ -20,11 +20,11 @@ namespace {
 const QString formName = QStringLiteral("FormSample");
 
 FontSpec baseFont() {
-    FontSpec spec;
-    spec.font = QFont(QStringLiteral("Base Sans"), 8);
-    spec.color = clWindowText;
-    spec.charSet = DEFAULT_CHARSET;
-    return spec;
+    FontSpec fontSpec;
+    fontSpec.font = QFont(QStringLiteral("Base Sans"), 8);
+    fontSpec.color = clWindowText;
+    fontSpec.charSet = DEFAULT_CHARSET;
+    return fontSpec;
 }
 
 void writeFormValues(const QMap<QString, int>& values) {
@@ -138,17 +138,17 @@ private Q_SLOTS:
         QFETCH(qint32, color);
         QFETCH(int, charSet);
 
-        FontSpec spec = baseFont();
-        QCOMPARE(StringToFont(text, spec), applied);
-        QCOMPARE(spec.font.family(), family);
-        QCOMPARE(spec.font.pointSize(), size);
-        QCOMPARE(spec.font.bold(), style.contains('B'));
-        QCOMPARE(spec.font.italic(), style.contains('I'));
-        QCOMPARE(spec.font.underline(), style.contains('U'));
-        QCOMPARE(spec.font.strikeOut(), style.contains('S'));
-        QCOMPARE(spec.font.fixedPitch(), fixedPitch);
-        QCOMPARE(spec.color, color);
-        QCOMPARE(int(spec.charSet), charSet);
+        FontSpec fontSpec = baseFont();
+        QCOMPARE(StringToFont(text, fontSpec), applied);
+        QCOMPARE(fontSpec.font.family(), family);
+        QCOMPARE(fontSpec.font.pointSize(), size);
+        QCOMPARE(fontSpec.font.bold(), style.contains('B'));
+        QCOMPARE(fontSpec.font.italic(), style.contains('I'));
+        QCOMPARE(fontSpec.font.underline(), style.contains('U'));
+        QCOMPARE(fontSpec.font.strikeOut(), style.contains('S'));
+        QCOMPARE(fontSpec.font.fixedPitch(), fixedPitch);
+        QCOMPARE(fontSpec.color, color);
+        QCOMPARE(int(fontSpec.charSet), charSet);
     }
 
     void testFontTextIsWrittenAndReadBack_data() {
@@ -162,9 +162,9 @@ private Q_SLOTS:
 
     void testFontTextIsWrittenAndReadBack() {
         QFETCH(QString, text);
-        FontSpec spec = baseFont();
-        QVERIFY(StringToFont(text, spec));
-        QCOMPARE(FontToString(spec), text);
+        FontSpec fontSpec = baseFont();
+        QVERIFY(StringToFont(text, fontSpec));
+        QCOMPARE(FontToString(fontSpec), text);
     }
 
     void testColourTextWritesTheFirstName() {
