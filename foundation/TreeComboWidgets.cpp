@@ -32,19 +32,22 @@ void TDropDownTree::SetMultiSelect(bool multiSelect) {
                                  : QAbstractItemView::SingleSelection);
 }
 
+int AddPathNodes(QTreeWidget& tree, const std::vector<PathTreeNode>& nodes, int firstIndex) {
+    QList<QTreeWidgetItem*> items;
+    for (const PathTreeNode& node : nodes) {
+        auto* item = node.parent < 0 ? new QTreeWidgetItem(&tree)
+                                     : new QTreeWidgetItem(items.at(node.parent));
+        item->setText(0, node.caption);
+        item->setData(0, Qt::UserRole, firstIndex + int(items.size()));
+        items.append(item);
+    }
+    return firstIndex + int(items.size());
+}
+
 void TDropDownTree::BuildTree() {
     clear();
     std::vector<PathTreeNode> nodes;
-    auto addNodes = [&] {
-        QList<QTreeWidgetItem*> items;
-        for (const PathTreeNode& node : nodes) {
-            auto* item = node.parent < 0 ? new QTreeWidgetItem(this)
-                                         : new QTreeWidgetItem(items.at(node.parent));
-            item->setText(0, node.caption);
-            item->setData(0, Qt::UserRole, int(items.size()));
-            items.append(item);
-        }
-    };
+    auto addNodes = [&] { AddPathNodes(*this, nodes, 0); };
     try {
         BuildPathTree(OriItems, TreeDelimeter, DropDownTreeLevelError, nodes);
     } catch (const ETreeViewError&) {

@@ -14,6 +14,10 @@
 
 class TTreeComboBox;
 
+// Adds the built nodes to a tree widget; each item keeps its entry's index
+// (counting on from firstIndex) as its user data. Returns the next index.
+int AddPathNodes(QTreeWidget& tree, const std::vector<PathTreeNode>& nodes, int firstIndex);
+
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
 // Sender and the chosen text (left empty: nothing in the program reads it).

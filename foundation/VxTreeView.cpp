@@ -1,5 +1,7 @@
 #include "VxTreeView.h"
 
+#include "TreeComboWidgets.h"
+
 namespace {
 const QChar SelectionTreeDelimiter = u'\\';
 }
@@ -54,16 +56,7 @@ void TVxTreeView::BuildTree() {
         extra->setData(0, Qt::UserRole, index++);
     }
     std::vector<PathTreeNode> nodes;
-    auto addNodes = [&] {
-        QList<QTreeWidgetItem*> items;
-        for (const PathTreeNode& node : nodes) {
-            auto* item = node.parent < 0 ? new QTreeWidgetItem(this)
-                                         : new QTreeWidgetItem(items.at(node.parent));
-            item->setText(0, node.caption);
-            item->setData(0, Qt::UserRole, index++);
-            items.append(item);
-        }
-    };
+    auto addNodes = [&] { index = AddPathNodes(*this, nodes, index); };
     try {
         BuildPathTree(OriItems, SelectionTreeDelimiter, VxTreeViewLevelError, nodes);
     } catch (const ETreeViewError&) {

@@ -31,17 +31,6 @@ using vxtest::writeFile;
 
 namespace {
 
-mode_t modeOf(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return 0;
-    return status.st_mode & 07777;
-}
-
-bool setMode(const QString& path, mode_t mode) {
-    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
-}
-
 // Sets the umask for the life of the object.
 class UmaskOverride {
 public:
@@ -141,7 +130,7 @@ void TestFileOperations::initTestCase() {
     QVERIFY(writeFile(path("list/.hidden.doc"), ""));
     QVERIFY(writeFile(path("list/noext"), ""));
     QVERIFY(writeFile(path("list/ro.doc"), ""));
-    QVERIFY(setMode(path("list/ro.doc"), 0444));
+    QVERIFY(vxtest::setFileMode(path("list/ro.doc"), 0444));
     QVERIFY(QDir().mkpath(path("list/sub")));
     QVERIFY(QDir().mkpath(path("list/folder.doc")));
 }
@@ -412,7 +401,7 @@ void TestFileOperations::testIsFileReadOnly() {
     QFETCH(bool, readOnly);
     const QString file = path("mode.txt");
     QVERIFY(writeFile(file, "x"));
-    QVERIFY(setMode(file, mode_t(mode)));
+    QVERIFY(vxtest::setFileMode(file, mode_t(mode)));
     QCOMPARE(IsFileReadOnly(file), readOnly);
     QVERIFY(!IsFileReadOnly(path("missing.txt")));
 }
@@ -438,12 +427,12 @@ void TestFileOperations::testSetFileReadOnly() {
     QFETCH(int, expected);
     const QString file = path("readonly.txt");
     QVERIFY(writeFile(file, "x"));
-    QVERIFY(setMode(file, mode_t(mode)));
+    QVERIFY(vxtest::setFileMode(file, mode_t(mode)));
     {
         UmaskOverride mask{mode_t(umaskValue)};
         SetFileReadOnly(file, readOnly);
     }
-    QCOMPARE(int(modeOf(file)), expected);
+    QCOMPARE(int(vxtest::fileMode(file)), expected);
     SetFileReadOnly(path("missing.txt"), readOnly);
     QCOMPARE(scriptedUi().shown().size(), 0);
 }
@@ -454,11 +443,11 @@ void TestFileOperations::testCompression() {
     QCOMPARE(VolumeSupportsCompression(path("not yet/there.doc")), btrfs);
     const QString file = path("compress.txt");
     QVERIFY(writeFile(file, "compressible compressible compressible"));
-    QVERIFY(setMode(file, 0444));
+    QVERIFY(vxtest::setFileMode(file, 0444));
     QVERIFY(!IsFileCompressed(file));
     SetFileCompressed(file, true);
     QCOMPARE(IsFileCompressed(file), btrfs);
-    QCOMPARE(int(modeOf(file)), 0444);
+    QCOMPARE(int(vxtest::fileMode(file)), 0444);
     QCOMPARE(fileContent(file), QByteArray("compressible compressible compressible"));
     if (btrfs) {
         QVERIFY(runTool("lsattr", {file}).section(u' ', 0, 0).contains(u'c'));
@@ -515,10 +504,10 @@ void TestFileOperations::testSaveTextToFileWithoutOverwriteRaises() {
 void TestFileOperations::testSaveTextToFileOverwriteReplaces() {
     const QString folder = freshFolder("replace");
     QVERIFY(writeFile(folder + "Liste.txt", "a much longer old content"));
-    QVERIFY(setMode(folder + "Liste.txt", 0640));
+    QVERIFY(vxtest::setFileMode(folder + "Liste.txt", 0640));
     SaveTextToFile("neu", folder + "Liste.txt", true);
     QCOMPARE(fileContent(folder + "Liste.txt"), QByteArray("neu\r\n"));
-    QCOMPARE(int(modeOf(folder + "Liste.txt")), 0640);
+    QCOMPARE(int(vxtest::fileMode(folder + "Liste.txt")), 0640);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Liste.txt"});
 }
 

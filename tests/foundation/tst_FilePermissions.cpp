@@ -24,17 +24,6 @@ namespace {
 // A file of the system that an ordinary user may read but not change.
 const char* const SystemFile = "/usr/share/common-licenses/GPL-3";
 
-mode_t modeOf(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return 0;
-    return status.st_mode & 07777;
-}
-
-bool setMode(const QString& path, mode_t mode) {
-    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
-}
-
 } // namespace
 
 // The file helpers where the system refuses an ordinary user: files of other
@@ -65,11 +54,11 @@ void TestFilePermissions::initTestCase() {
     QVERIFY(QFileInfo::exists(SystemFile));
     QVERIFY(QDir().mkpath(readOnlyFolder()));
     QVERIFY(writeFile(readOnlyFolder() + "/old.txt", "old"));
-    QVERIFY(setMode(readOnlyFolder(), 0555));
+    QVERIFY(vxtest::setFileMode(readOnlyFolder(), 0555));
 }
 
 void TestFilePermissions::cleanupTestCase() {
-    setMode(readOnlyFolder(), 0755);
+    vxtest::setFileMode(readOnlyFolder(), 0755);
 }
 
 void TestFilePermissions::init() {
@@ -81,10 +70,10 @@ void TestFilePermissions::cleanup() {
 }
 
 void TestFilePermissions::testSetFileReadOnlyRefused() {
-    const mode_t before = modeOf(SystemFile);
+    const mode_t before = vxtest::fileMode(SystemFile);
     QVERIFY(!IsFileReadOnly(SystemFile));
     SetFileReadOnly(SystemFile, true);
-    QCOMPARE(modeOf(SystemFile), before);
+    QCOMPARE(vxtest::fileMode(SystemFile), before);
     QCOMPARE(scriptedUi().shownTexts(),
              QStringList{"Dateiattribut \"Schreibschutz\" konnte nicht geändert werden"});
     QCOMPARE(scriptedUi().shown().first().request.type, mtError);
@@ -113,7 +102,7 @@ void TestFilePermissions::testSaveTextToFileIntoReadOnlyFolder() {
 void TestFilePermissions::testSaveTextToFileOverReadOnlyFile() {
     const QString file = m_dir.filePath("readonly.txt");
     QVERIFY(writeFile(file, "keep"));
-    QVERIFY(setMode(file, 0444));
+    QVERIFY(vxtest::setFileMode(file, 0444));
     QVERIFY_THROWS_EXCEPTION(ETextFileError, SaveTextToFile("x", file, true));
     QCOMPARE(fileContent(file), QByteArray("keep"));
 }

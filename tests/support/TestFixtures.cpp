@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace vxtest {
 
 bool writeFile(const QString& path, const QByteArray& content) {
@@ -22,6 +24,17 @@ QByteArray fileContent(const QString& path) {
 
 QString fileText(const QString& path) {
     return QString::fromUtf8(fileContent(path));
+}
+
+unsigned fileMode(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 07777;
+}
+
+bool setFileMode(const QString& path, unsigned mode) {
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
 }
 
 QString fixtureFolder() {

@@ -18,6 +18,10 @@ inline const TestEnvironment& environment() {
 // A folder for a test's own files: the private temporary folder + "/fixture".
 QString fixtureFolder();
 
+// The permission bits of a file (0 when it cannot be read) and setting them.
+unsigned fileMode(const QString& path);
+bool setFileMode(const QString& path, unsigned mode);
+
 // An in-memory ini holding the text.
 IniFile iniOf(const QString& text);
 
