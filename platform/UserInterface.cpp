@@ -123,6 +123,10 @@ void UserInterface::showError(const QString& text) {
     showMessage(request);
 }
 
+bool UserInterface::askForLogin(LoginRequest&) {
+    return false;
+}
+
 UserInterface& userInterface() {
     return g_installed ? *g_installed : g_headless;
 }

@@ -75,6 +75,14 @@ struct FileRequest {
     bool confirmOverwrite = true;
 };
 
+// A database login asked from the user: the user name may be changed, the
+// password is typed. The answer lives in memory only; never log or show it.
+struct LoginRequest {
+    QString caption;  // what is being opened (never a connection string)
+    QString userName; // proposed; the user's choice afterwards
+    QString password; // the answer
+};
+
 // A progress display of a long operation; it disappears when destroyed.
 class ProgressReporter {
 public:
@@ -99,6 +107,9 @@ public:
     virtual QStringList askForFiles(const FileRequest& request) = 0;
     // The short warning sound of unattended errors; silent where there is no desktop.
     virtual void beep() {}
+    // Asks for a database login; false when the user cancelled. Without a
+    // window system there is nobody to ask: false.
+    virtual bool askForLogin(LoginRequest& request);
 };
 
 // The installed seam; the headless one when none is installed.

@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -163,6 +168,30 @@ QStringList WidgetUserInterface::askForFiles(const FileRequest& request) {
 
 void WidgetUserInterface::beep() {
     QApplication::beep();
+}
+
+bool WidgetUserInterface::askForLogin(LoginRequest& request) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Anmeldung an der Datenbank"));
+    auto* layout = new QFormLayout(&dialog);
+    if (!request.caption.isEmpty())
+        layout->addRow(new QLabel(request.caption, &dialog));
+    auto* user = new QLineEdit(request.userName, &dialog);
+    auto* password = new QLineEdit(&dialog);
+    password->setEchoMode(QLineEdit::Password);
+    layout->addRow(QStringLiteral("&Benutzername:"), user);
+    layout->addRow(QStringLiteral("&Kennwort:"), password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (!request.userName.isEmpty())
+        password->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    request.userName = user->text();
+    request.password = password->text();
+    return true;
 }
 
 bool installGermanQtTranslations(QCoreApplication& app) {

@@ -19,6 +19,7 @@ public:
                                                     bool canCancel) override;
     QStringList askForFiles(const FileRequest& request) override;
     void beep() override;
+    bool askForLogin(LoginRequest& request) override;
 };
 
 // Loads Qt's own German texts (standard buttons, file dialogs) into the application.

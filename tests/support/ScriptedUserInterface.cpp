@@ -46,6 +46,10 @@ void ScriptedUserInterface::answerNextFiles(const QStringList& paths) {
     m_fileAnswers.enqueue(paths);
 }
 
+void ScriptedUserInterface::answerNextLogin(const QString& userName, const QString& password) {
+    m_loginAnswers.enqueue(LoginRequest{{}, userName, password});
+}
+
 QStringList ScriptedUserInterface::shownTexts() const {
     QStringList texts;
     for (const Shown& s : m_shown)
@@ -56,6 +60,8 @@ QStringList ScriptedUserInterface::shownTexts() const {
 void ScriptedUserInterface::clear() {
     m_answers.clear();
     m_fileAnswers.clear();
+    m_loginAnswers.clear();
+    m_loginRequests.clear();
     m_shown.clear();
     m_fileRequests.clear();
     m_progress.clear();
@@ -93,6 +99,18 @@ QStringList ScriptedUserInterface::askForFiles(const FileRequest& request) {
         return {};
     }
     return m_fileAnswers.dequeue();
+}
+
+bool ScriptedUserInterface::askForLogin(LoginRequest& request) {
+    m_loginRequests.append(request);
+    if (m_loginAnswers.isEmpty()) {
+        ++m_unexpected;
+        return false;
+    }
+    const LoginRequest answer = m_loginAnswers.dequeue();
+    request.userName = answer.userName;
+    request.password = answer.password;
+    return true;
 }
 
 } // namespace vxtest

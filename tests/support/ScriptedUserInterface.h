@@ -31,6 +31,8 @@ public:
     void answerNext(TModalResult result, bool checkBoxChecked = true);
     // The next file or folder picker returns these paths (empty: cancelled).
     void answerNextFiles(const QStringList& paths);
+    // The next login question is answered with these (cancelled when none is scripted).
+    void answerNextLogin(const QString& userName, const QString& password);
     // Progress displays report "cancelled" once their value reaches this step.
     void cancelProgressAt(int value) { m_cancelAt = value; }
 
@@ -38,6 +40,7 @@ public:
     QStringList shownTexts() const;
     const QList<FileRequest>& fileRequests() const { return m_fileRequests; }
     const QList<Progress>& progress() const { return m_progress; }
+    const QList<LoginRequest>& loginRequests() const { return m_loginRequests; }
     int unexpected() const { return m_unexpected; }
     void clear(); // forgets the record and any answers left
 
@@ -47,6 +50,7 @@ public:
     QStringList askForFiles(const FileRequest& request) override;
     void beep() override { ++m_beeps; }
     int beeps() const { return m_beeps; }
+    bool askForLogin(LoginRequest& request) override;
 
 private:
     struct Answer {
@@ -57,6 +61,8 @@ private:
 
     QQueue<Answer> m_answers;
     QQueue<QStringList> m_fileAnswers;
+    QQueue<LoginRequest> m_loginAnswers;
+    QList<LoginRequest> m_loginRequests;
     QList<Shown> m_shown;
     QList<FileRequest> m_fileRequests;
     QList<Progress> m_progress;

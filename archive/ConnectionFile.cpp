@@ -1,0 +1,116 @@
+#include "ConnectionFile.h"
+
+#include "DbConnection.h"
+#include "IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString AdoConnection = QStringLiteral("AdoConnection");
+const QString Database = QStringLiteral("Database");
+const QString OptionsEx = QStringLiteral("OptionsEx");
+
+bool hasExtension(const QString& fileName, std::initializer_list<const char*> extensions) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const char* extension : extensions) {
+        if (suffix.compare(QLatin1String(extension), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void writeUnlessDefault(IniFile& ini, const QString& section, const QString& key, int value,
+                        std::initializer_list<int> defaults) {
+    for (int d : defaults) {
+        if (value == d) {
+            ini.deleteKey(section, key);
+            return;
+        }
+    }
+    ini.writeInteger(section, key, value);
+}
+
+// A connection string with a password must not be readable by others: the
+// file gets mode 0600 before the text is written (the atomic save keeps the
+// permissions of the file it replaces).
+bool restrictToOwner(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.exists() && !file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+QString MakeJetConnectionString(const QString& FileName) {
+    return ConnectionSettings::forFile(FileName).connectionString(true);
+}
+
+bool IsConnectionFileName(const QString& FileName) {
+    return hasExtension(FileName, {"vxcs", "aplcs"});
+}
+
+bool IsApplDatabaseFileName(const QString& FileName) {
+    return hasExtension(FileName, {"apl", "aplcs"});
+}
+
+bool WriteConnectionFile(const QString& FileName, const QString& ConnectionString,
+                         const QString& Caption, bool LoginPrompt, int DBDriver, int CursorLocation,
+                         int CursorType, int LockType, int CacheSize, int ConnectionTimeOut,
+                         int CommandTimeOut) {
+    IniFile ini(FileName);
+    QString connectionString = ConnectionString;
+    connectionString.remove(QLatin1Char('\r'));
+    connectionString.remove(QLatin1Char('\n'));
+
+    ini.writeString(AdoConnection, QStringLiteral("ConnectionString"), connectionString);
+    ini.writeBool(AdoConnection, QStringLiteral("LoginPrompt"), LoginPrompt);
+    ini.writeString(Database, QStringLiteral("Caption"), Caption);
+    writeUnlessDefault(ini, Database, QStringLiteral("DBDriver"), DBDriver, {0});
+    writeUnlessDefault(ini, AdoConnection, QStringLiteral("CursorLocation"), CursorLocation, {1});
+    writeUnlessDefault(ini, AdoConnection, QStringLiteral("ConnectionTimeOut"), ConnectionTimeOut,
+                       {DefaultConnectionTimeOut});
+    writeUnlessDefault(ini, AdoConnection, QStringLiteral("CommandTimeOut"), CommandTimeOut,
+                       {DefaultCommandTimeOut});
+    writeUnlessDefault(ini, Database, QStringLiteral("CursorType"), CursorType, {0, 2});
+    writeUnlessDefault(ini, Database, QStringLiteral("LockType"), LockType, {0});
+    writeUnlessDefault(ini, Database, QStringLiteral("CacheSize"), CacheSize, {1});
+
+    if (MaskPassword(connectionString) != connectionString && !restrictToOwner(FileName))
+        return false;
+    return ini.save();
+}
+
+bool ReadConnectionFile(const QString& FileName, ConnectionFileSettings& settings) {
+    IniFile ini;
+    ini.setFileName(FileName);
+    if (!ini.load())
+        return false;
+    ConnectionFileSettings& s = settings;
+    s.connectionString = ini.readString(AdoConnection, QStringLiteral("ConnectionString"));
+    s.loginPrompt = ini.readBool(AdoConnection, QStringLiteral("LoginPrompt"), false);
+    s.hasConnectionTimeOut = ini.valueExists(AdoConnection, QStringLiteral("ConnectionTimeOut"));
+    s.connectionTimeOut = ini.readInteger(AdoConnection, QStringLiteral("ConnectionTimeOut"),
+                                          DefaultConnectionTimeOut);
+    s.hasCommandTimeOut = ini.valueExists(AdoConnection, QStringLiteral("CommandTimeOut"));
+    s.commandTimeOut =
+        ini.readInteger(AdoConnection, QStringLiteral("CommandTimeOut"), DefaultCommandTimeOut);
+    s.cursorLocation =
+        ini.readInteger(AdoConnection, QStringLiteral("CursorLocation"), s.cursorLocation);
+    s.setUpdateCriteria = ini.readInteger(AdoConnection, QStringLiteral("SetUpdateCriteria"),
+                                          DefaultSetUpdateCriteria);
+    s.cursorType = ini.readInteger(Database, QStringLiteral("CursorType"), s.cursorType);
+    s.lockType = ini.readInteger(Database, QStringLiteral("LockType"), s.lockType);
+    s.cacheSize = ini.readInteger(Database, QStringLiteral("CacheSize"), s.cacheSize);
+    s.dateFormat = ini.readString(Database, QStringLiteral("DateFormat"));
+    s.dbDriver = ini.readInteger(Database, QStringLiteral("DBDriver"), -1);
+    s.hasOptionsEx = ini.sectionExists(OptionsEx);
+    if (s.hasOptionsEx) {
+        s.refreshAfterPost = ini.readBool(OptionsEx, QStringLiteral("RefreshAfterPost"), false);
+        s.requeryAfterPost = ini.readBool(OptionsEx, QStringLiteral("RequeryAfterPost"), false);
+    }
+    return true;
+}

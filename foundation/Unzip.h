@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Unpacking zip archives (office documents, downloaded packages).
+
+// Extracts the entries whose name or file-name part matches the mask (a file
+// mask without letter case, "*.*" for all) into baseFolder, keeping the
+// entries' folders below it and overwriting files of the same name. Entries
+// that would land outside baseFolder ("../x"), absolute entries ("/x", "C:\x",
+// "\x") and symbolic links are refused, and nothing is written through a link
+// that already lies in the target. True when the archive was read and every
+// matching entry was extracted; false when the archive cannot be read or an
+// entry was refused or could not be written (the others are still extracted).
+bool UnzipFiles(const QString& zipFile, const QString& baseFolder, const QString& mask);
