@@ -1,5 +1,6 @@
 #include "ProgramStart.h"
 
+#include "ChildProcess.h"
 #include "NativePath.h"
 #include "RegTool.h"
 #include "ShellFileOps.h"
@@ -14,12 +15,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -47,37 +45,6 @@ ProgramLauncher& installedLauncher() {
     return launcher;
 }
 
-// Starts a program without a shell; answers 0 or the errno of the failed start.
-// The child gets default signal handling and an empty signal mask; a detached
-// one runs in a session of its own.
-int spawnProcess(const QString& program, const QStringList& arguments, bool detached, pid_t& pid) {
-    std::vector<QByteArray> storage;
-    storage.push_back(QFile::encodeName(program));
-    for (const QString& argument : arguments)
-        storage.push_back(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& item : storage)
-        argv.push_back(item.data());
-    argv.push_back(nullptr);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
-    sigdelset(&signals, SIGKILL);
-    sigdelset(&signals, SIGSTOP);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (detached)
-        flags |= POSIX_SPAWN_SETSID;
-    posix_spawnattr_setflags(&attributes, flags);
-    const int result = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    return result;
-}
-
 void waitForEnd(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -91,7 +58,7 @@ void reapWhenEnded(pid_t pid) {
 
 int startDetached(const QString& program, const QStringList& arguments) {
     pid_t pid = 0;
-    const int error = spawnProcess(program, arguments, true, pid);
+    const int error = spawnChild(program, arguments, QString(), true, pid);
     if (error == 0)
         reapWhenEnded(pid);
     return error;
@@ -293,7 +260,7 @@ void StartProcess(const QString& program, const QString& params, int showWindow,
     const QString executable = QString(program).remove('"');
     pid_t pid = 0;
     // The working folder is this program's own, inherited; it is never changed here.
-    const int error = spawnProcess(executable, splitCommandLine(params), !wait, pid);
+    const int error = spawnChild(executable, splitCommandLine(params), QString(), !wait, pid);
     if (error != 0)
         throw EStartProcess(windowsErrorFromErrno(error, executable),
                             startProcessCommandLine(program, params));

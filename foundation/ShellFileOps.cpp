@@ -1,5 +1,6 @@
 #include "ShellFileOps.h"
 
+#include "BusyCursor.h"
 #include "FileTransfer.h"
 #include "SpecialFolders.h"
 #include "UserInterface.h"
@@ -24,26 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The busy cursor while the calling (GUI) thread works; restored however the work ends.
-class BusyCursor {
-public:
-    BusyCursor() {
-        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        m_active = app && QThread::currentThread() == app->thread();
-        if (m_active)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~BusyCursor() {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_active = false;
-};
 
 QString withSlash(const QString& folder) {
     return folder.endsWith('/') ? folder : folder + '/';

@@ -13,6 +13,10 @@ if [ ! -f "$build_dir/build.ninja" ]; then
 fi
 cmake --build "$build_dir" --target vx_fuzzers
 
+# Full stacks, so that the suppressions can name the library a leak is in.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-fast_unwind_on_malloc=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan-suppressions.txt}"
+
 findings="$build_dir/fuzz/findings"
 mkdir -p "$findings"
 while read -r target; do

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 #include "TestFixtures.h"
 #include "TestProcess.h"
+#include "SessionBus.h"
 #include "VxTestMain.h"
 #include "WindowsErrors.h"
 
@@ -133,7 +134,7 @@ private:
     QString otherFileSystemFolder();
 
     QString m_root;
-    QProcess m_bus;
+    vxtest::SessionBus m_bus;
     QString m_busAddress;
     QThread m_fileManagerThread;
     FakeFileManager* m_fileManager = nullptr;
@@ -145,16 +146,8 @@ void TestShellFileOps::initTestCase() {
     // A private session bus without service activation; only the fake file manager serves.
     if (!vxtest::haveTool(u"dbus-daemon"_s))
         return;
-    const QString config = vxtest::TestEnvironment::instance().root() + u"/bus.conf"_s;
-    QVERIFY(vxtest::writeFile(
-        config, "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-                "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>"));
-    m_bus.start(u"dbus-daemon"_s,
-                {u"--nofork"_s, u"--print-address=1"_s, u"--config-file="_s + config});
-    QVERIFY(m_bus.waitForReadyRead(10000));
-    m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toUtf8());
+    QVERIFY(m_bus.start());
+    m_busAddress = m_bus.address();
 }
 
 void TestShellFileOps::cleanupTestCase() {
@@ -162,10 +155,6 @@ void TestShellFileOps::cleanupTestCase() {
         m_fileManagerThread.quit();
         m_fileManagerThread.wait();
         delete m_fileManager;
-    }
-    if (m_bus.state() != QProcess::NotRunning) {
-        m_bus.terminate();
-        m_bus.waitForFinished();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ProgramGlobals.h"
 #include "VxDBUtil.h"
 
+#include "TestProcess.h"
 #include "VxTestMain.h"
 
 #include <QProcess>
@@ -14,14 +15,7 @@ struct QuoteCharGuard {
 };
 
 QByteArray iconvCp850ToCp1252(const QByteArray& bytes) {
-    QProcess iconv;
-    iconv.start("iconv", {"-f", "CP850", "-t", "CP1252"});
-    if (!iconv.waitForStarted())
-        return {};
-    iconv.write(bytes);
-    iconv.closeWriteChannel();
-    iconv.waitForFinished();
-    return iconv.readAllStandardOutput();
+    return vxtest::iconvBytes(bytes, QStringLiteral("CP850"), QStringLiteral("CP1252"));
 }
 
 const QByteArray kOemBytes("\x81\x84\x8E\x94\x99\x9A\x9D\xE1", 8);

@@ -26,6 +26,20 @@ QString runTool(const QString& program, const QStringList& arguments,
     return out;
 }
 
+QByteArray iconvBytes(const QByteArray& bytes, const QString& from, const QString& to) {
+    QProcess process;
+    process.start(QStringLiteral("iconv"), {QStringLiteral("-f"), from, QStringLiteral("-t"), to});
+    process.write(bytes);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return "<iconv failed: " + process.readAllStandardError() + ">";
+    return process.readAllStandardOutput();
+}
+
+QByteArray iconvBytes(const QString& text, const QString& codePage) {
+    return iconvBytes(text.toUtf8(), QStringLiteral("UTF-8"), codePage);
+}
+
 bool haveTool(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,12 @@ namespace vxtest {
 // test when the program cannot start or exits with an error.
 QString runTool(const QString& program, const QStringList& arguments,
                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+// The bytes iconv writes for bytes in one encoding converted to another;
+// "<iconv failed: ...>" when it refuses them.
+QByteArray iconvBytes(const QByteArray& bytes, const QString& from, const QString& to);
+// The bytes iconv writes for a text in a code page.
+QByteArray iconvBytes(const QString& text, const QString& codePage);
 
 // True when the program is on PATH.
 bool haveTool(const QString& program);

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <future>
+#include <stdexcept>
+
+// Failures of TAppExec; callers catch EAppExec. message() is the text to show.
+class EAppExec : public std::runtime_error {
+public:
+    explicit EAppExec(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// The program's folder could not be entered; nothing was started.
+class EAppExecChDir : public EAppExec {
+public:
+    using EAppExec::EAppExec;
+};
+
+// The program could not be started; TAppExec::ErrNo tells why.
+class EAppExecWinExec : public EAppExec {
+public:
+    using EAppExec::EAppExec;
+};
+
+// The show command asked of the new program's window. The desktop decides how
+// windows appear here, so it is kept and not acted on.
+enum TAppExecWindowState { wsNormal = 1, wsMinimized = 2, wsMaximized = 3 };
+
+// The program started last.
+struct TAppExecProcess {
+    qint64 processId = 0; // 0 when none was started
+    // Ready when the program has ended, with its exit code (128 + the signal
+    // when a signal ended it). Callers that did not wait can wait on it: the
+    // program is collected by the component either way, so that it never
+    // lingers as a zombie.
+    std::shared_future<int> exitCode;
+};
+
+// Starts another program with a parameter list, in a folder of its own and,
+// when asked, waiting until it ends.
+//
+// The command line is ExeName, then each entry of ExeParams after a blank, as
+// callers write it (quoting names with blanks themselves). It is split into the
+// program and its arguments by the Windows rules (splitCommandLine), without a
+// shell and without any limit of length. A program named with a "/" in it is
+// found from the program's folder, one without it on PATH.
+class TAppExec : public QObject {
+    Q_OBJECT
+public:
+    explicit TAppExec(QObject* owner = nullptr);
+
+    QString ExeName;
+    QStringList ExeParams;
+    TAppExecWindowState WindowState = wsNormal;
+    bool Wait = false;
+    // Start the program in ExePath (this program's own folder never changes).
+    bool ChangeDir = true;
+    TAppExecProcess ProcessInformation;
+
+    QString ExePath() const { return m_exePath; }
+    // Kept without a trailing "\" or "/", except for a root ("\", "/", "C:\").
+    void SetExePath(const QString& path);
+
+    // -1 before any run, the Windows error code after a failed start, 0 after
+    // a run that was waited for.
+    int ErrNo() const { return m_errNo; }
+
+    // Raises EAppExecChDir when ExePath cannot be entered, EAppExecWinExec when
+    // the program cannot start.
+    void Execute();
+    // ErrNo back to -1; ExeName, ExePath and ExeParams emptied.
+    void Clear();
+    // The text of the current ErrNo.
+    QString ErrorText() const;
+
+private:
+    QString m_exePath;
+    int m_errNo = -1;
+};
+
+// The text TAppExec::ErrorText gives for an error number, naming exeName where
+// the text names the program; empty for a number without a text.
+QString AppExecErrorText(int errNo, const QString& exeName);
+
+// The error number of a failed start from its errno, on the codes of
+// AppExecErrorText. program is the path the start tried, as the child sees it.
+int appExecErrorFromErrno(int errnoValue, const QString& program);
