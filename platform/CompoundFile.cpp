@@ -140,32 +140,25 @@ bool CompoundStorage::hasStorage(const QString& name) const {
     return openStorage(name) != nullptr;
 }
 
-std::unique_ptr<CompoundStream> CompoundStorage::openStream(const QString& name) const {
+GsfInput* CompoundStorage::openChild(const QString& name, bool storage) const {
     const int index = childIndex(name);
-    if (index < 0)
-        return nullptr;
-    GsfInput* child = gsf_infile_child_by_index(infile_, index);
-    if (!child)
-        return nullptr;
-    if (isStorage(child)) {
+    GsfInput* child = index < 0 ? nullptr : gsf_infile_child_by_index(infile_, index);
+    if (child && isStorage(child) != storage) {
         g_object_unref(child);
         return nullptr;
     }
-    return std::unique_ptr<CompoundStream>(new CompoundStream(child));
+    return child;
+}
+
+std::unique_ptr<CompoundStream> CompoundStorage::openStream(const QString& name) const {
+    GsfInput* child = openChild(name, false);
+    return child ? std::unique_ptr<CompoundStream>(new CompoundStream(child)) : nullptr;
 }
 
 std::unique_ptr<CompoundStorage> CompoundStorage::openStorage(const QString& name) const {
-    const int index = childIndex(name);
-    if (index < 0)
-        return nullptr;
-    GsfInput* child = gsf_infile_child_by_index(infile_, index);
-    if (!child)
-        return nullptr;
-    if (!isStorage(child)) {
-        g_object_unref(child);
-        return nullptr;
-    }
-    return std::unique_ptr<CompoundStorage>(new CompoundStorage(GSF_INFILE(child)));
+    GsfInput* child = openChild(name, true);
+    return child ? std::unique_ptr<CompoundStorage>(new CompoundStorage(GSF_INFILE(child)))
+                 : nullptr;
 }
 
 // ---- CompoundFile -----------------------------------------------------------

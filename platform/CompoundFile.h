@@ -73,6 +73,8 @@ protected:
 
 private:
     int childIndex(const QString& name) const;
+    // The child of that name and kind (a new reference), or nullptr.
+    GsfInput* openChild(const QString& name, bool storage) const;
     GsfInfile* infile_;
 };
 

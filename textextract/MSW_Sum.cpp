@@ -85,28 +85,14 @@ void TSMWordSummaryInformation::Clear() {
 void TSMWordSummaryInformation::SetProperty(qint32 PropId, QByteArrayView Data) {
     switch (PropId) {
     case PidTitle:
-        Title = textValue(Data);
-        break;
     case PidSubject:
-        Subject = textValue(Data);
-        break;
     case PidAuthor:
-        Author = textValue(Data);
-        break;
     case PidKeywords:
-        Keywords = textValue(Data);
-        break;
     case PidComments:
-        Comments = textValue(Data);
-        break;
     case PidTemplate:
-        Template = textValue(Data);
-        break;
     case PidLastAuthor:
-        LastAuthor = textValue(Data);
-        break;
     case PidRevNumber:
-        RevNumber = textValue(Data);
+        SetTextProperty(PropId, textValue(Data));
         break;
     case PidEditTime:
         EditTime = FileTimeToEditTime(fileTimeValue(Data));
@@ -128,6 +114,37 @@ void TSMWordSummaryInformation::SetProperty(qint32 PropId, QByteArrayView Data) 
         break;
     case PidCharCount:
         CharCount = integerValue(Data);
+        break;
+    default:
+        break;
+    }
+}
+
+void TSMWordSummaryInformation::SetTextProperty(qint32 PropId, const QString& Text) {
+    switch (PropId) {
+    case PidTitle:
+        Title = Text;
+        break;
+    case PidSubject:
+        Subject = Text;
+        break;
+    case PidAuthor:
+        Author = Text;
+        break;
+    case PidKeywords:
+        Keywords = Text;
+        break;
+    case PidComments:
+        Comments = Text;
+        break;
+    case PidTemplate:
+        Template = Text;
+        break;
+    case PidLastAuthor:
+        LastAuthor = Text;
+        break;
+    case PidRevNumber:
+        RevNumber = Text;
         break;
     default:
         break;

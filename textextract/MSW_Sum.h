@@ -63,6 +63,9 @@ public:
     // as Windows-1252), a 64-bit file time or a 32-bit integer, little-endian.
     // Unknown ids change nothing; a value too short for its type gives 0.
     void SetProperty(qint32 PropId, QByteArrayView Data);
+    // Stores a text property (ids 2 to 9) that is already decoded, for sets
+    // in another code page; other ids change nothing.
+    void SetTextProperty(qint32 PropId, const QString& Text);
 
     // A file time (UTC) as the local date-time of that instant, in two-second
     // steps within the years 1980 to 2107; null outside that range.

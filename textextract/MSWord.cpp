@@ -1,9 +1,17 @@
 #include "MSWord.h"
 
+#include "CompoundFile.h"
+#include "LegacyText.h"
 #include "MSW_CP.h"
+#include "MSWordCnst.h"
+#include "PropertySetStream.h"
+#include "UserInterface.h"
+
+#include <QFileInfo>
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -290,4 +298,396 @@ QByteArray TMSWordDocument::ResolveField(QByteArray result) {
     }
     FFieldBuffer.clear();
     return result;
+}
+
+// ---- Reading a document -----------------------------------------------------
+
+namespace {
+
+// Where the FIB fields that moved between the format generations lie. The
+// eight character counts follow each other from ccpText on; Word 2 stores
+// only the first five. -1: not stored in that layout (read as 0).
+struct FibLayout {
+    qsizetype ccpText;
+    int ccpCount;
+    qsizetype lidFE;
+    qsizetype fcClx;
+    qsizetype lcbClx;
+};
+
+constexpr FibLayout Word97FibLayout{0x4C, 8, 0x3C, 0x1A2, 0x1A6};
+constexpr FibLayout Word6FibLayout{0x34, 8, -1, 0x160, 0x164};
+constexpr FibLayout Word2FibLayout{0x34, 5, -1, 0x158, 0x15C};
+
+constexpr qsizetype FibRecordSize = 738;
+constexpr quint16 Word6Ident = 0x37FE;
+constexpr quint32 MaxPieces = 500;
+constexpr quint8 ClxPropertyModifier = 1;
+constexpr quint8 ClxPieceTable = 2;
+constexpr qsizetype PieceDescriptorSize = 8;
+
+const QString WordDocumentStreamName = QStringLiteral("WordDocument");
+const QString MacrosStreamName = QStringLiteral("Macros");
+const QString SummaryStreamSuffix = QStringLiteral("SummaryInformation");
+const QString TableStreamNames[2] = {QStringLiteral("0Table"), QStringLiteral("1Table")};
+
+// Little-endian values of a byte range; bytes beyond its end count as 0, as a
+// short read leaves them.
+quint32 littleEndianAt(QByteArrayView bytes, qint64 offset, int width) {
+    quint32 value = 0;
+    for (int k = width - 1; k >= 0; --k) {
+        const qint64 at = offset + k;
+        value = value << 8 | (at >= 0 && at < bytes.size() ? quint8(bytes[at]) : 0);
+    }
+    return value;
+}
+
+quint32 uint32At(QByteArrayView bytes, qint64 offset) {
+    return littleEndianAt(bytes, offset, 4);
+}
+
+quint16 uint16At(QByteArrayView bytes, qint64 offset) {
+    return quint16(littleEndianAt(bytes, offset, 2));
+}
+
+// count bytes from offset; those beyond the end are 0.
+QByteArray paddedBytesAt(QByteArrayView bytes, qint64 offset, qsizetype count) {
+    QByteArray result(count, '\0');
+    for (qsizetype k = 0; k < count; ++k) {
+        const qint64 at = offset + k;
+        if (at >= 0 && at < bytes.size())
+            result[k] = bytes[at];
+    }
+    return result;
+}
+
+quint8 readByte(CompoundStream& stream) {
+    char byte = 0;
+    return stream.read(&byte, 1) == 1 ? quint8(byte) : 0;
+}
+
+quint16 readUint16(CompoundStream& stream) {
+    return uint16At(stream.read(2), 0);
+}
+
+quint32 readUint32(CompoundStream& stream) {
+    return uint32At(stream.read(4), 0);
+}
+
+const FibLayout& fibLayoutOf(int docVersion) {
+    switch (docVersion) {
+    case 2:
+        return Word2FibLayout;
+    case 5:
+    case 6:
+    case 7:
+        return Word6FibLayout;
+    default:
+        return Word97FibLayout;
+    }
+}
+
+TWordFib fibOf(QByteArrayView record, const FibLayout& layout) {
+    TWordFib fib;
+    fib.wIdent = uint16At(record, 0x00);
+    fib.nFib = uint16At(record, 0x02);
+    fib.lid = uint16At(record, 0x06);
+    fib.flags = uint16At(record, 0x0A);
+    fib.fcMin = uint32At(record, 0x18);
+    fib.fcMac = uint32At(record, 0x1C);
+    if (layout.lidFE >= 0)
+        fib.lidFE = uint16At(record, layout.lidFE);
+    quint32* const counts[] = {&fib.ccpText, &fib.ccpFtn, &fib.ccpHdd,  &fib.ccpMcr,
+                               &fib.ccpAtn,  &fib.ccpEdn, &fib.ccpTxbx, &fib.ccpHdrTxbx};
+    for (int k = 0; k < layout.ccpCount; ++k)
+        *counts[k] = uint32At(record, layout.ccpText + 4 * k);
+    fib.fcClx = uint32At(record, layout.fcClx);
+    fib.lcbClx = uint32At(record, layout.lcbClx);
+    return fib;
+}
+
+bool isSummaryStreamName(const QString& name) {
+    return name.size() == SummaryStreamSuffix.size() + 1 && name.mid(1) == SummaryStreamSuffix;
+}
+
+// Summary properties whose text is decoded in the set's code page.
+constexpr quint32 FirstTextPid = 2;
+constexpr quint32 LastTextPid = 9;
+
+QByteArray littleEndianBytes(quint64 bits, int width) {
+    QByteArray bytes(width, '\0');
+    for (int k = 0; k < width; ++k)
+        bytes[k] = char(bits >> (8 * k));
+    return bytes;
+}
+
+// One summary property: 4-byte integers, 8-bit strings and file times; a
+// value beyond the stream or of another type is passed over.
+void storeSummaryProperty(TSMWordSummaryInformation& summary, const PropertySection& section,
+                          const PropertyEntry& entry) {
+    PropVariant value;
+    try {
+        value = section.value(entry);
+    } catch (const EPropertySetError&) {
+        return;
+    }
+    const qint32 id = qint32(entry.id);
+    switch (value.vt) {
+    case VT_I4:
+        summary.SetProperty(id, littleEndianBytes(value.bits, 4));
+        break;
+    case VT_FILETIME:
+        summary.SetProperty(id, littleEndianBytes(value.bits, 8));
+        break;
+    case VT_LPSTR:
+        if (entry.id >= FirstTextPid && entry.id <= LastTextPid)
+            summary.SetTextProperty(id, value.text);
+        else
+            summary.SetProperty(id, value.bytes);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int WordDocVersion(quint16 wIdent, quint16 nFib) {
+    if (wIdent == Word6Ident)
+        return 5;
+    if (nFib < 101)
+        return 2;
+    switch (nFib) {
+    case 101:
+        return 6;
+    case 103:
+        return 0;
+    case 104:
+        return 7;
+    default:
+        return 8;
+    }
+}
+
+void TMSWordDocument::Execute() {
+    LoadFromFile(FFileName);
+}
+
+void TMSWordDocument::LoadFromFile(const QString& Name) {
+    if (!QFileInfo(Name).isFile())
+        throw EMSWordError(FormatMSWordMessage(SMSWordFileNotFound, Name));
+    if (!CompoundFile::hasSignature(Name))
+        throw EMSWordError(FormatMSWordMessage(SMSWordInvalidFile, Name));
+    ClearTextLists();
+    QString error;
+    const std::unique_ptr<CompoundFile> file = CompoundFile::open(Name, &error);
+    if (!file)
+        throw EMSWordError(error);
+    FReadingName = Name;
+    ReadStorage(*file);
+}
+
+void TMSWordDocument::LoadFromBuffer(const QByteArray& Data) {
+    const QString name = QStringLiteral("(memory)");
+    if (!CompoundFile::hasSignature(Data))
+        throw EMSWordError(FormatMSWordMessage(SMSWordInvalidFile, name));
+    ClearTextLists();
+    QString error;
+    const std::unique_ptr<CompoundFile> file = CompoundFile::openBuffer(Data, &error);
+    if (!file)
+        throw EMSWordError(error);
+    FReadingName = name;
+    ReadStorage(*file);
+}
+
+// An unclosed field of an earlier document must not swallow this one's text.
+void TMSWordDocument::ClearTextLists() {
+    for (TWideStrings* list : {&FMainText, &FMacros, &FFootnotes, &FHeaders, &FAnnotations,
+                               &FEndnotes, &FHeaderTextBoxes})
+        list->Clear();
+    FFieldBuffer.clear();
+}
+
+void TMSWordDocument::ReadStorage(const CompoundStorage& root) {
+    FSummaryInformation->Clear();
+    for (const CompoundEntry& entry : root.entries()) {
+        const bool isWordDocument = entry.name == WordDocumentStreamName;
+        const bool isMacros = entry.name == MacrosStreamName;
+        const bool isSummary = isSummaryStreamName(entry.name);
+        if (entry.isStorage || entry.size == 0 || !(isWordDocument || isMacros || isSummary))
+            continue;
+        const std::unique_ptr<CompoundStream> stream = root.openStream(entry.name);
+        if (!stream)
+            continue;
+        if (isWordDocument)
+            ReadWordDocument(root, *stream);
+        else if (isMacros)
+            ConvertText(stream->readAll(), FMacros, TextRunWidth::Unknown);
+        else
+            ReadSummaryInformation(*stream);
+    }
+}
+
+void TMSWordDocument::ReadWordDocument(const CompoundStorage& root, CompoundStream& stream) {
+    ReadFib(stream);
+    if (FFib.fEncrypted()) {
+        ShowMessage(QString::fromLatin1(SMSWordEncrypted));
+        return;
+    }
+    const std::unique_ptr<CompoundStream> table = FParseHistory ? OpenTableStream(root) : nullptr;
+    ReadPieceTable(table.get());
+    ReadMainText(stream);
+    ReadTextParts(stream);
+}
+
+void TMSWordDocument::ReadFib(CompoundStream& stream) {
+    const QByteArray head = stream.readAt(0, 4);
+    FDocVersion = WordDocVersion(uint16At(head, 0), uint16At(head, 2));
+    const QByteArray record = stream.readAt(0, FibRecordSize);
+    FFib = fibOf(record, fibLayoutOf(FDocVersion));
+}
+
+// The table stream the FIB names; the other one only when that is missing.
+std::unique_ptr<CompoundStream>
+TMSWordDocument::OpenTableStream(const CompoundStorage& root) const {
+    const int named = FFib.fWhichTblStm() ? 1 : 0;
+    std::unique_ptr<CompoundStream> table = root.openStream(TableStreamNames[named]);
+    if (!table)
+        table = root.openStream(TableStreamNames[1 - named]);
+    return table;
+}
+
+void TMSWordDocument::ReadPieceTable(CompoundStream* table) {
+    FPieceCps.clear();
+    FPieces.clear();
+    FDefaultPiece = false;
+    if (table && FFib.lcbClx > 0 && ReadPieceDescriptors(*table))
+        return;
+    UseDefaultPiece();
+}
+
+// The Clx: property-modifier entries, then the piece table proper. False when
+// there is no usable piece table.
+bool TMSWordDocument::ReadPieceDescriptors(CompoundStream& table) {
+    if (!table.seek(FFib.fcClx))
+        return false;
+    quint8 kind = readByte(table);
+    // Property-modifier entries carry nothing for the text: pass over them,
+    // whatever their size.
+    while (kind == ClxPropertyModifier && table.pos() < table.size()) {
+        const quint16 size = readUint16(table);
+        table.seek(std::min(table.pos() + size, table.size()));
+        kind = readByte(table);
+    }
+    if (kind != ClxPieceTable)
+        return false;
+    const quint32 lcb = readUint32(table);
+    if (lcb == 0)
+        return false;
+    const quint32 count = (lcb - 4) / 12; // a size below 4 wraps to far too many
+    if (count == 0 || count > MaxPieces)
+        return false;
+    const QByteArray cps = table.read(4 * (count + 1));
+    const QByteArray descriptors = table.read(PieceDescriptorSize * count);
+    for (quint32 k = 0; k <= count; ++k)
+        FPieceCps.push_back(uint32At(cps, 4 * qint64(k)));
+    for (quint32 k = 0; k < count; ++k) {
+        const QByteArray bytes = paddedBytesAt(descriptors, PieceDescriptorSize * k, 8);
+        TPCD piece;
+        piece.Flags = {quint8(bytes[0]), quint8(bytes[1])};
+        piece.Fc = uint32At(bytes, 2);
+        piece.Prm = uint16At(bytes, 6);
+        FPieces.push_back(piece);
+    }
+    return true;
+}
+
+// The whole text from fcMin on as one piece, read two bytes at a time.
+void TMSWordDocument::UseDefaultPiece() {
+    FPieceCps = {0, FFib.fcMac - FFib.fcMin};
+    TPCD piece;
+    piece.Fc = FFib.fcMin;
+    FPieces = {piece};
+    FDefaultPiece = true;
+}
+
+void TMSWordDocument::ReadMainText(CompoundStream& stream) {
+    if (FDocVersion == 2 && !FFib.fComplex()) {
+        const qint64 count = FFib.fcMac > FFib.fcMin ? qint64(FFib.fcMac - FFib.fcMin) : 0;
+        ConvertText(stream.readAt(FFib.fcMin, count), FMainText, TextRunWidth::Unknown);
+        return;
+    }
+    // Pieces that overlap would repeat the stream's bytes: all together take
+    // no more than the stream holds.
+    qint64 budget = stream.size();
+    for (size_t k = 0; k < FPieces.size(); ++k)
+        ReadPiece(stream, k, budget);
+}
+
+// One piece into one entry of MainText. Its buffer holds no more than the
+// bytes left in the stream; the characters the stream lacks would only have
+// been zeros.
+void TMSWordDocument::ReadPiece(CompoundStream& stream, size_t k, qint64& budget) {
+    const quint32 firstCp = FPieceCps[k];
+    const quint32 endCp = FPieceCps[k + 1];
+    if (endCp < firstCp)
+        throw EMSWordError(QString::fromLatin1(SMSWordPieceBounds));
+    const TPCD& piece = FPieces[k];
+    const qint64 start = piece.TextPosition();
+    const qint64 width = piece.CharWidth();
+    const qint64 characters = endCp - firstCp;
+    const qint64 streamSize = stream.size();
+    if (start > streamSize || start + characters > streamSize)
+        throw EMSWordError(QString::fromLatin1(SMSWordPieceBounds));
+    const qint64 length = std::min({width * characters, streamSize - start, budget});
+    budget -= length;
+    qint64 readable = length;
+    // A lone piece stops once the reading has passed the end of the text.
+    if (FPieces.size() == 1) {
+        const qint64 textEnd = FFib.fcMac;
+        readable = textEnd < start ? 0 : qMin(length, ((textEnd - start) / width + 1) * width);
+    }
+    QByteArray buffer = stream.readAt(start, readable);
+    buffer.resize(length, '\0');
+    TextRunWidth runWidth = width == 1 ? TextRunWidth::OneByte : TextRunWidth::TwoByte;
+    if (FDefaultPiece)
+        runWidth = TextRunWidth::Unknown;
+    ConvertText(buffer, FMainText, runWidth);
+}
+
+// Footnotes, headers and the other parts follow the main text, one byte per
+// character position, in this order; macro and text-box text is passed over.
+void TMSWordDocument::ReadTextParts(CompoundStream& stream) {
+    const struct {
+        quint32 count;
+        TWideStrings* list;
+    } parts[] = {
+        {FFib.ccpFtn, &FFootnotes},           {FFib.ccpHdd, &FHeaders},  {FFib.ccpMcr, nullptr},
+        {FFib.ccpAtn, &FAnnotations},         {FFib.ccpEdn, &FEndnotes}, {FFib.ccpTxbx, nullptr},
+        {FFib.ccpHdrTxbx, &FHeaderTextBoxes},
+    };
+    qint64 position = FFib.ccpText == 0 ? qint64(FFib.fcMac) : qint64(FFib.fcMin) + FFib.ccpText;
+    for (const auto& part : parts) {
+        if (part.count == 0)
+            continue;
+        if (part.list)
+            ConvertText(stream.readAt(position, part.count), *part.list, TextRunWidth::Unknown);
+        position += part.count;
+    }
+}
+
+// The summary property set through the property-set reader. A damaged set
+// gives what it still holds: its section runs to the end of the stream, and
+// counts and strings are cut to it.
+void TMSWordDocument::ReadSummaryInformation(CompoundStream& stream) {
+    if (stream.size() > MaxPropertySetStreamSize)
+        return;
+    try {
+        const PropertySection section =
+            PropertySetStream(stream.readAll(), SectionBounds::Cut).section(0);
+        for (const PropertyEntry& entry : section.entries())
+            storeSummaryProperty(*FSummaryInformation, section, entry);
+    } catch (const EPropertySetError&) {
+        // no readable section: the summary stays empty
+    }
 }

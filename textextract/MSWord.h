@@ -10,6 +10,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class CompoundStorage;
+class CompoundStream;
 
 // What a special character or a resolved field stands for, as the
 // OnConvertSysChar handler is told.
@@ -62,15 +68,49 @@ TSMWordSysChar FieldTokenKind(QByteArrayView Word);
 using TMSWordConvertSysCharEvent = std::function<void(QObject* Sender, TSMWordSysChar SysChar,
                                                       const QByteArray& Value, QByteArray& Result)>;
 
-// The fields of the file information block that the text conversion reads.
+// The fields of the file information block (FIB) that the reader uses, in
+// the layout of Word 97 and later; older layouts are read into these fields.
 struct TWordFib {
+    static constexpr quint16 ComplexFlag = 0x0004;
+    static constexpr quint16 EncryptedFlag = 0x0100;
+    static constexpr quint16 WhichTableStreamFlag = 0x0200; // set: "1Table", clear: "0Table"
     static constexpr quint16 FarEastFlag = 0x4000;
 
+    quint16 wIdent = 0;
+    quint16 nFib = 0;
     quint16 lid = 0;   // language of the text
-    quint16 flags = 0; // bit 14: the text is Far East text (lidFE holds)
+    quint16 flags = 0; // see the flag constants
+    quint32 fcMin = 0; // first byte of the text
+    quint32 fcMac = 0; // end of the text bytes
     quint16 lidFE = 0; // language of Far East text
+    quint32 ccpText = 0;
+    quint32 ccpFtn = 0;
+    quint32 ccpHdd = 0;
+    quint32 ccpMcr = 0;
+    quint32 ccpAtn = 0;
+    quint32 ccpEdn = 0;
+    quint32 ccpTxbx = 0;
+    quint32 ccpHdrTxbx = 0;
+    quint32 fcClx = 0;  // the piece table's offset in the table stream
+    quint32 lcbClx = 0; // and its size
 
+    bool fComplex() const { return (flags & ComplexFlag) != 0; }
+    bool fEncrypted() const { return (flags & EncryptedFlag) != 0; }
+    bool fWhichTblStm() const { return (flags & WhichTableStreamFlag) != 0; }
     bool fFarEast() const { return (flags & FarEastFlag) != 0; }
+};
+
+// The format generation of a document from the first two FIB words: 2 (Word 2),
+// 5, 6 and 7 (Word 6 and 95), 0 and 8 (Word 97 and later).
+int WordDocVersion(quint16 wIdent, quint16 nFib);
+
+// The reader's errors: a missing file, no compound file, a file that cannot be
+// opened, a piece outside its stream.
+class EMSWordError : public std::runtime_error {
+public:
+    explicit EMSWordError(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
 };
 
 // How many bytes a character of a run takes, as far as the reader knows. The
@@ -116,6 +156,22 @@ public:
     TWideStrings& Endnotes() { return FEndnotes; }
     TWideStrings& HeaderTextBoxes() { return FHeaderTextBoxes; }
 
+    // Reads the document FileName names.
+    void Execute();
+    // Reads a document: afterwards the text lists, SummaryInformation and
+    // DocVersion hold its content. Raises EMSWordError when the file is
+    // missing, is no compound file or cannot be opened, and when a piece lies
+    // outside its stream; an encrypted document gives a message and no text.
+    void LoadFromFile(const QString& Name);
+    // The same for a document held in memory.
+    void LoadFromBuffer(const QByteArray& Data);
+
+    // The piece table of the last "WordDocument" stream read: PieceCount + 1
+    // character positions and PieceCount descriptors.
+    quint32 PieceCount() const { return quint32(FPieces.size()); }
+    const std::vector<quint32>& PieceCps() const { return FPieceCps; }
+    const std::vector<TPCD>& Pieces() const { return FPieces; }
+
     const TWordFib& Fib() const { return FFib; }
     void SetFib(const TWordFib& fib) { FFib = fib; }
     // The language the text is converted for: lidFE for Far East text, else lid.
@@ -134,6 +190,19 @@ public:
     QByteArray ConvertSysChar(quint8 Ch, bool AtEnd, quint8& Next);
 
 private:
+    void ClearTextLists();
+    void ReadStorage(const CompoundStorage& root);
+    void ReadWordDocument(const CompoundStorage& root, CompoundStream& stream);
+    void ReadFib(CompoundStream& stream);
+    std::unique_ptr<CompoundStream> OpenTableStream(const CompoundStorage& root) const;
+    void ReadPieceTable(CompoundStream* table);
+    bool ReadPieceDescriptors(CompoundStream& table);
+    void UseDefaultPiece();
+    void ReadMainText(CompoundStream& stream);
+    void ReadPiece(CompoundStream& stream, size_t k, qint64& budget);
+    void ReadTextParts(CompoundStream& stream);
+    void ReadSummaryInformation(CompoundStream& stream);
+
     void ConvertByteWindows(QByteArray& buffer, QByteArray& out);
     void ConvertSingleBytes(QByteArray& buffer, QByteArray& out);
     void ConvertCodeUnits(const QByteArray& buffer, QByteArray& out);
@@ -157,4 +226,9 @@ private:
 
     TWordFib FFib;
     QByteArray FFieldBuffer;
+
+    std::vector<quint32> FPieceCps;
+    std::vector<TPCD> FPieces;
+    bool FDefaultPiece = false; // the pieces are the whole text, of unknown width
+    QString FReadingName;       // the document being read, for messages
 };

@@ -7,6 +7,7 @@
 inline constexpr const char* SMSWordFileNotFound = "File %s is not found.";
 inline constexpr const char* SMSWordInvalidFile = "File %s is not valid MS Word document";
 inline constexpr const char* SMSWordPieceBounds = "Piece Bounds out of range";
+inline constexpr const char* SMSWordEncrypted = "Could not read the password protected file";
 
 // A message with its "%s" replaced by the file name. The name is inserted as
 // text, never used as a format, so names holding "%" stay as they are.

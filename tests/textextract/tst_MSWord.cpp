@@ -1,5 +1,6 @@
 #include "MSWord.h"
 
+#include "TestProcess.h"
 #include "VxTestMain.h"
 
 #include <QMetaProperty>
@@ -53,17 +54,6 @@ QByteArray convertedIn(const Language& language, int docVersion, const QByteArra
     setLanguage(document, language);
     document.SetDocVersion(docVersion);
     return converted(document, run, width);
-}
-
-// The bytes iconv writes for a text in a code page.
-QByteArray iconvBytes(const QString& text, const QString& codePage) {
-    QProcess process;
-    process.start("iconv", {"-f", "UTF-8", "-t", codePage});
-    process.write(text.toUtf8());
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return "<iconv failed: " + process.readAllStandardError() + ">";
-    return process.readAllStandardOutput();
 }
 
 struct SysCharEvent {
@@ -208,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, codePage);
         QCOMPARE(convertedIn(Language{lid}, 8, utf16(text), TextRunWidth::TwoByte),
-                 iconvBytes(text, codePage));
+                 vxtest::iconvBytes(text, codePage));
     }
 
     void testEnDashKeepsTheRestOfTheLine() {
