@@ -203,18 +203,18 @@ void TPropertyStore::LoadPropertyList() {
     }
 }
 
-QVariant TPropertyStore::ReadValue(const QVariant& Spec, const QVariant& Default) const {
+QVariant TPropertyStore::ReadValue(const QVariant& Key, const QVariant& Default) const {
     if (!PropertyStorage)
         throw EPropertyStoreError(QStringLiteral("No storage established"));
-    switch (Spec.typeId()) {
+    switch (Key.typeId()) {
     case QMetaType::Short:
     case QMetaType::Int:
     case QMetaType::UChar:
-        return ReadById(quint32(Spec.toInt()), Default);
+        return ReadById(quint32(Key.toInt()), Default);
     case QMetaType::QString: {
         const QMap<quint32, QString> names = PropertyStorage->names();
         for (auto it = names.cbegin(); it != names.cend(); ++it) {
-            if (it.value().compare(Spec.toString(), Qt::CaseInsensitive) == 0)
+            if (it.value().compare(Key.toString(), Qt::CaseInsensitive) == 0)
                 return ReadById(it.key(), Default);
         }
         return Default;

@@ -82,10 +82,10 @@ public:
     int Count() const { return int(Properties.size()); }
     // The value of a property chosen by id (a 16- or 32-bit integer or a byte)
     // or by its stored name (ignoring case); Default when the set does not hold
-    // it. Raises EPropertyStoreError "Invalid property id" for any other Spec,
+    // it. Raises EPropertyStoreError "Invalid property id" for any other Key,
     // EOleError for a broken value, and EConvertError "<type> not supported"
     // for a type without a QVariant form.
-    QVariant ReadValue(const QVariant& Spec, const QVariant& Default) const;
+    QVariant ReadValue(const QVariant& Key, const QVariant& Default) const;
     QVariant ValueById(quint32 PropID) const;
     // PropValueToText of the value; the message when reading it fails.
     QString ValueAsText(quint32 PropID) const;

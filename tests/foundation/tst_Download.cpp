@@ -43,6 +43,9 @@ private:
 };
 
 void TestDownload::initTestCase() {
+    // The server is local: no proxy of the machine may stand in between.
+    qputenv("no_proxy", "127.0.0.1,localhost");
+    qputenv("NO_PROXY", "127.0.0.1,localhost");
     m_served = vxtest::fixtureFolder() + QStringLiteral("/served");
     QVERIFY(writeFile(m_served + QStringLiteral("/Seite.htm"), "<html>Inhalt</html>\n"));
     QByteArray large(300 * 1024, 'x');
