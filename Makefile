@@ -1,6 +1,10 @@
 # The two everyday commands: `make run` and `make test`.
 BUILD_DIR ?= build
 BUILD_TYPE ?= Debug
+# Debug builds carry line tables only (file and line in every backtrace): full
+# debug information of Qt-heavy code doubles the build's time and size.
+# `make DEBUG_FLAGS="-O0 -g"` in a fresh build folder gives everything.
+DEBUG_FLAGS ?= -O0 -g1
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps configure build test run clean fuzz bench
@@ -12,7 +16,8 @@ deps:
 
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
-	  cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE); \
+	  cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DCMAKE_CXX_FLAGS_DEBUG="$(DEBUG_FLAGS)"; \
 	fi
 
 build: configure
