@@ -83,9 +83,7 @@ void TestAppExec::init() {
 // A copy of the recording child below the test folder.
 QString TestAppExec::recorderIn(const QString& relative) {
     const QString program = path(relative);
-    QDir().mkpath(QFileInfo(program).absolutePath());
-    QFile::copy(QStringLiteral(VX_ARGV_RECORDER), program);
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    vxtest::copyProgram(QStringLiteral(VX_ARGV_RECORDER), program);
     return program;
 }
 

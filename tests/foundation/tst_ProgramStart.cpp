@@ -108,9 +108,7 @@ void TestProgramStart::cleanupTestCase() {
 // A copy of the recording child under a name of the test's choice.
 QString TestProgramStart::recorderCalled(const QString& relative) {
     const QString program = path(relative);
-    QDir().mkpath(QFileInfo(program).absolutePath());
-    QFile::copy(QStringLiteral(VX_ARGV_RECORDER), program);
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    vxtest::copyProgram(QStringLiteral(VX_ARGV_RECORDER), program);
     return program;
 }
 

@@ -27,6 +27,8 @@ IniFile iniOf(const QString& text);
 
 // Writes a file, making its folders; false when that fails.
 bool writeFile(const QString& path, const QByteArray& content);
+// A copy of a program at path (folders made), executable for its owner only.
+bool copyProgram(const QString& program, const QString& path);
 // The file's bytes, or its text read as UTF-8; empty when it cannot be read.
 QByteArray fileContent(const QString& path);
 QString fileText(const QString& path);
