@@ -1,7 +1,7 @@
-#include "ConnectionFile.h"
+#include "archive/ConnectionFile.h"
 
-#include "DbConnection.h"
-#include "IniFile.h"
+#include "platform/data/DbConnection.h"
+#include "platform/core/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>

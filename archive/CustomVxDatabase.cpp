@@ -1,13 +1,13 @@
-#include "CustomVxDatabase.h"
+#include "archive/CustomVxDatabase.h"
 
-#include "ConnectionFile.h"
-#include "IniFile.h"
-#include "MountTable.h"
-#include "NativePath.h"
-#include "TConfiguration.h"
-#include "UserInterface.h"
-#include "VxDBUtil.h"
-#include "VxDataSet.h"
+#include "archive/ConnectionFile.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MountTable.h"
+#include "platform/core/NativePath.h"
+#include "foundation/settings/TConfiguration.h"
+#include "platform/core/UserInterface.h"
+#include "foundation/database/VxDBUtil.h"
+#include "platform/data/VxDataSet.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbConnection.h"
+#include "platform/data/DbConnection.h"
 
 #include <QFlags>
 #include <QList>

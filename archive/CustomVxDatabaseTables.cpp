@@ -1,12 +1,12 @@
 // The table helpers, the options table DBOPTION and the creation of a database.
 
-#include "BhCommon.h"
-#include "CustomVxDatabase.h"
-#include "ErrorLog.h"
-#include "IniFile.h"
-#include "ProgramGlobals.h"
-#include "VxDBUtil.h"
-#include "VxDataSet.h"
+#include "foundation/program/BhCommon.h"
+#include "archive/CustomVxDatabase.h"
+#include "foundation/program/ErrorLog.h"
+#include "platform/core/IniFile.h"
+#include "foundation/program/ProgramGlobals.h"
+#include "foundation/database/VxDBUtil.h"
+#include "platform/data/VxDataSet.h"
 
 #include <QSqlQuery>
 

@@ -1,16 +1,16 @@
 // The archive's plain routines on names, kinds, words and files; the ones on
 // data sets are in VxDBData.cpp.
-#include "VxDB.h"
+#include "archive/VxDB.h"
 
-#include "BhCommon.h"
-#include "ErrorLog.h"
-#include "FileNameChecks.h"
-#include "NativePath.h"
-#include "ProgramGlobals.h"
-#include "ProgramTexts.h"
-#include "TConfiguration.h"
-#include "VxDataSet.h"
-#include "WebAddresses.h"
+#include "foundation/program/BhCommon.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/files/FileNameChecks.h"
+#include "platform/core/NativePath.h"
+#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramTexts.h"
+#include "foundation/settings/TConfiguration.h"
+#include "platform/data/VxDataSet.h"
+#include "foundation/web/WebAddresses.h"
 
 #include <QCoreApplication>
 #include <QFile>

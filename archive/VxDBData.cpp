@@ -1,12 +1,12 @@
 // The archive's conveniences on data sets: single values, whole records and
 // copies between data sets.
-#include "VxDB.h"
+#include "archive/VxDB.h"
 
-#include "DbConnection.h"
-#include "ErrorLog.h"
-#include "UserInterface.h"
-#include "VxDBUtil.h"
-#include "VxDataSet.h"
+#include "platform/data/DbConnection.h"
+#include "foundation/program/ErrorLog.h"
+#include "platform/core/UserInterface.h"
+#include "foundation/database/VxDBUtil.h"
+#include "platform/data/VxDataSet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 // a fixed cost) and with one data set closed and opened again, as the program
 // does with its document query.
 
-#include "VxDataSet.h"
+#include "platform/data/VxDataSet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

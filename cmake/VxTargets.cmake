@@ -1,11 +1,29 @@
 # Helpers shared by every subsystem: one precompiled Qt header for all targets,
 # libraries per subsystem and one test executable per unit group.
 
-# A static library of one subsystem.
+# The folders of a library, offered to the targets that link it under their path
+# from the source root ("platform/data/DbConnection.h"). Each library gets an
+# include folder of its own in the build tree that holds links to just its source
+# folders, so a target cannot include a header of a library it does not link.
+function(vx_export_folders name)
+    set(root ${CMAKE_BINARY_DIR}/include/${name})
+    foreach(folder IN LISTS ARGN)
+        get_filename_component(parent ${root}/${folder} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endforeach()
+    target_include_directories(${name} PUBLIC ${root})
+endfunction()
+
+# A static library. FOLDERS: its source folders from the source root (default:
+# the folder of the calling CMakeLists.txt); the sources are given from there.
 function(vx_add_library name)
-    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS;FOLDERS" ${ARGN})
     add_library(${name} STATIC ${A_SOURCES})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT A_FOLDERS)
+        file(RELATIVE_PATH A_FOLDERS ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    vx_export_folders(${name} ${A_FOLDERS})
     target_link_libraries(${name} PUBLIC ${A_LIBS})
     target_precompile_headers(${name} REUSE_FROM vx_pch)
 endfunction()

@@ -1,6 +1,6 @@
 // Drives the conversion of Word text with arbitrary runs, languages, widths,
 // an open field and a handler that changes results.
-#include "MSWord.h"
+#include "textextract/MSWord.h"
 
 #include <cstddef>
 #include <cstdint>

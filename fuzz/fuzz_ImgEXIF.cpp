@@ -1,6 +1,6 @@
 // Drives the image metadata routines over arbitrary files: the first byte picks
 // the extension (and whether an IPTC entry is written), the rest is the file.
-#include "ImgEXIF.h"
+#include "textextract/ImgEXIF.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Drives the message file reader with arbitrary compound files in memory:
 // the prefix table, the attachment count, the string streams of both types
 // and the date from the headers or the property stream.
-#include "CompoundFile.h"
-#include "MsgFile.h"
+#include "platform/compound/CompoundFile.h"
+#include "textextract/MsgFile.h"
 
 #include <cstddef>
 #include <cstdint>

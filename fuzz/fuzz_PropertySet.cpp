@@ -2,9 +2,9 @@
 // memory, through the property store of each of the three sets, and, for
 // input that is no compound file, as a bare property-set stream read both
 // strictly and the way the Word reader cuts damaged sets.
-#include "CompoundFile.h"
-#include "OleProperties.h"
-#include "PropertySetStream.h"
+#include "platform/compound/CompoundFile.h"
+#include "textextract/OleProperties.h"
+#include "textextract/PropertySetStream.h"
 
 #include <cstddef>
 #include <cstdint>

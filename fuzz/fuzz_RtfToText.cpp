@@ -1,6 +1,6 @@
 // Turns arbitrary bytes into plain text as RTF. Only characters of the input
 // and a few fixed ones come out, so the text can never grow far beyond it.
-#include "RtfText.h"
+#include "foundation/web/RtfText.h"
 
 #include <cstddef>
 #include <cstdint>

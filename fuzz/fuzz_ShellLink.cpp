@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a shell link; every field found must respect the
 // reader's limits.
-#include "ShellLinks.h"
+#include "foundation/files/ShellLinks.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Wave files come from users' folders: the RIFF reader must stay inside the
 // bytes it is given, whatever the chunk sizes say.
-#include "WavePlayback.h"
+#include "platform/system/WavePlayback.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a Word document from memory, with and without the
 // piece table, as the reader of the full-text index does. Errors of the
 // reader are expected; crashes, hangs and leaks are not.
-#include "MSWord.h"
+#include "textextract/MSWord.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "ImageMetadataReader.h"
+#include "textextract/ImageMetadataReader.h"
 
-#include "LegacyText.h"
+#include "platform/core/LegacyText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "ImgEXIF.h"
+#include "textextract/ImgEXIF.h"
 
-#include "TextFiles.h"
-#include "UserInterface.h"
+#include "foundation/files/TextFiles.h"
+#include "platform/core/UserInterface.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageMetadataReader.h"
+#include "textextract/ImageMetadataReader.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "MSW_CP.h"
+#include "textextract/MSW_CP.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "MSW_Hdr.h"
+#include "textextract/MSW_Hdr.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "MSW_Sum.h"
+#include "textextract/MSW_Sum.h"
 
-#include "FileDates.h"
-#include "LegacyText.h"
+#include "foundation/files/FileDates.h"
+#include "platform/core/LegacyText.h"
 
 #include <QtEndian>
 

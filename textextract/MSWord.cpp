@@ -1,11 +1,11 @@
-#include "MSWord.h"
+#include "textextract/MSWord.h"
 
-#include "CompoundFile.h"
-#include "LegacyText.h"
-#include "MSW_CP.h"
-#include "MSWordCnst.h"
-#include "PropertySetStream.h"
-#include "UserInterface.h"
+#include "platform/compound/CompoundFile.h"
+#include "platform/core/LegacyText.h"
+#include "textextract/MSW_CP.h"
+#include "textextract/MSWordCnst.h"
+#include "textextract/PropertySetStream.h"
+#include "platform/core/UserInterface.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MSW_Hdr.h"
-#include "MSW_Sum.h"
+#include "textextract/MSW_Hdr.h"
+#include "textextract/MSW_Sum.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

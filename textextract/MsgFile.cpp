@@ -1,8 +1,8 @@
-#include "MsgFile.h"
+#include "textextract/MsgFile.h"
 
-#include "CompoundFile.h"
-#include "FileDates.h"
-#include "LegacyText.h"
+#include "platform/compound/CompoundFile.h"
+#include "foundation/files/FileDates.h"
+#include "platform/core/LegacyText.h"
 
 #include <QRegularExpression>
 #include <QtEndian>

@@ -1,9 +1,9 @@
-#include "OleProperties.h"
+#include "textextract/OleProperties.h"
 
-#include "CompoundFile.h"
-#include "FileDates.h"
-#include "LegacyText.h"
-#include "ValueText.h"
+#include "platform/compound/CompoundFile.h"
+#include "foundation/files/FileDates.h"
+#include "platform/core/LegacyText.h"
+#include "textextract/ValueText.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MSW_Sum.h" // EConvertError
-#include "PropertySetStream.h"
+#include "textextract/MSW_Sum.h" // EConvertError
+#include "textextract/PropertySetStream.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "PropertySetStream.h"
+#include "textextract/PropertySetStream.h"
 
-#include "LegacyText.h"
+#include "platform/core/LegacyText.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
-#include "ValueText.h"
+#include "textextract/ValueText.h"
 
-#include "LegacyText.h"
+#include "platform/core/LegacyText.h"
 
 #include <QDateTime>
 

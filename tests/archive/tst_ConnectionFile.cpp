@@ -1,9 +1,9 @@
-#include "ConnectionFile.h"
-#include "DbConnection.h"
-#include "IniFile.h"
-#include "TestProcess.h"
-#include "VxDBUtil.h"
-#include "VxTestMain.h"
+#include "archive/ConnectionFile.h"
+#include "platform/data/DbConnection.h"
+#include "platform/core/IniFile.h"
+#include "tests/support/TestProcess.h"
+#include "foundation/database/VxDBUtil.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "ConnectionFile.h"
-#include "CustomVxDatabase.h"
-#include "IniFile.h"
-#include "TConfiguration.h"
-#include "TestDatabase.h"
-#include "VxDBUtil.h"
-#include "VxTestMain.h"
+#include "archive/ConnectionFile.h"
+#include "archive/CustomVxDatabase.h"
+#include "platform/core/IniFile.h"
+#include "foundation/settings/TConfiguration.h"
+#include "tests/support/TestDatabase.h"
+#include "foundation/database/VxDBUtil.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

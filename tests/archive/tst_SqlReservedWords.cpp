@@ -1,7 +1,7 @@
-#include "DbConnection.h"
-#include "TestDatabase.h"
-#include "TestFixtures.h"
-#include "VxTestMain.h"
+#include "platform/data/DbConnection.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,12 +1,12 @@
-#include "BhCommon.h"
-#include "DbConnection.h"
-#include "ProgramGlobals.h"
-#include "TConfiguration.h"
-#include "TestDatabase.h"
-#include "TestFixtures.h"
-#include "VxDB.h"
-#include "VxDataSet.h"
-#include "VxTestMain.h"
+#include "foundation/program/BhCommon.h"
+#include "platform/data/DbConnection.h"
+#include "foundation/program/ProgramGlobals.h"
+#include "foundation/settings/TConfiguration.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestFixtures.h"
+#include "archive/VxDB.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "DbConnection.h"
-#include "TConfiguration.h"
-#include "TestDatabase.h"
-#include "TestFixtures.h"
-#include "TestProcess.h"
-#include "UserInterface.h"
-#include "VxDB.h"
-#include "VxDataSet.h"
-#include "VxTestMain.h"
+#include "platform/data/DbConnection.h"
+#include "foundation/settings/TConfiguration.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/TestProcess.h"
+#include "platform/core/UserInterface.h"
+#include "archive/VxDB.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QDir>
 #include <QTest>

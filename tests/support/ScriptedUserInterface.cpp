@@ -1,4 +1,4 @@
-#include "ScriptedUserInterface.h"
+#include "tests/support/ScriptedUserInterface.h"
 
 namespace vxtest {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserInterface.h"
+#include "platform/core/UserInterface.h"
 
 #include <QList>
 #include <QQueue>

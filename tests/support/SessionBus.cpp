@@ -1,7 +1,7 @@
-#include "SessionBus.h"
+#include "tests/support/SessionBus.h"
 
-#include "TestEnvironment.h"
-#include "TestFixtures.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFixtures.h"
 
 namespace vxtest {
 

@@ -1,6 +1,6 @@
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
-#include "RegistryHive.h"
+#include "platform/core/RegistryHive.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "TestFixtures.h"
+#include "tests/support/TestFixtures.h"
 
-#include "RegistryHive.h"
-#include "TestEnvironment.h"
+#include "platform/core/RegistryHive.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

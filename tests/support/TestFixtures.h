@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "IniFile.h"
-#include "TestEnvironment.h"
+#include "platform/core/IniFile.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace vxtest {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScriptedUserInterface.h"
-#include "TestEnvironment.h"
+#include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "ImgEXIF.h"
-#include "TextFiles.h"
+#include "textextract/ImgEXIF.h"
+#include "foundation/files/TextFiles.h"
 
-#include "TestProcess.h"
-#include "VxTestMain.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "MSW_CP.h"
-#include "VxTestMain.h"
+#include "textextract/MSW_CP.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QMap>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "MSW_Hdr.h"
-#include "MSWordCnst.h"
+#include "textextract/MSW_Hdr.h"
+#include "textextract/MSWordCnst.h"
 
-#include "VxTestMain.h"
+#include "tests/support/VxTestMain.h"
 
 class TestMSW_Hdr : public QObject {
     Q_OBJECT

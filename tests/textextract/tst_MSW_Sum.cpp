@@ -1,8 +1,8 @@
-#include "FileDates.h"
-#include "MSW_Sum.h"
+#include "foundation/files/FileDates.h"
+#include "textextract/MSW_Sum.h"
 
-#include "TestProcess.h"
-#include "VxTestMain.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QMetaProperty>
 #include <QtEndian>

@@ -1,7 +1,7 @@
-#include "MSWord.h"
+#include "textextract/MSWord.h"
 
-#include "TestProcess.h"
-#include "VxTestMain.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QMetaProperty>
 #include <QProcess>

@@ -1,13 +1,13 @@
 #include "CompoundFileWriter.h"
-#include "LegacyText.h"
-#include "MSWord.h"
-#include "MSWordCnst.h"
-#include "ScriptedUserInterface.h"
-#include "TestFixtures.h"
+#include "platform/core/LegacyText.h"
+#include "textextract/MSWord.h"
+#include "textextract/MSWordCnst.h"
+#include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestFixtures.h"
 #include "GsfProps.h"
-#include "TestProcess.h"
+#include "tests/support/TestProcess.h"
 
-#include "VxTestMain.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "CompoundFile.h"
-#include "LegacyText.h"
-#include "MsgFile.h"
+#include "platform/compound/CompoundFile.h"
+#include "platform/core/LegacyText.h"
+#include "textextract/MsgFile.h"
 
-#include "TestFixtures.h"
-#include "TestProcess.h"
-#include "VxTestMain.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QDir>
 #include <QFile>

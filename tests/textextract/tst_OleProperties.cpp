@@ -2,14 +2,14 @@
 // olefile), synthetic streams from fixtures/propsets/make_propset_streams.py
 // wrapped into compound files with `gsf createole`, and the naming and text
 // routines as tables.
-#include "OleProperties.h"
+#include "textextract/OleProperties.h"
 
-#include "CompoundFile.h"
-#include "TestFixtures.h"
+#include "platform/compound/CompoundFile.h"
+#include "tests/support/TestFixtures.h"
 #include "GsfProps.h"
-#include "TestProcess.h"
-#include "ValueText.h"
-#include "VxTestMain.h"
+#include "tests/support/TestProcess.h"
+#include "textextract/ValueText.h"
+#include "tests/support/VxTestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -173,7 +173,7 @@ def slot_table_source(page, table):
     first, last = min(table), max(table)
     slots = [table.get(unit, 0) for unit in range(first, last + 1)]
     return f"""{HEADER}
-#include "MSW_CP.h"
+#include "textextract/MSW_CP.h"
 
 #include <iterator>
 
@@ -211,8 +211,8 @@ constexpr quint16 {name}Codes[{len(units)}] = {{
 
 def search_table_source(page, table, what):
     return f"""{HEADER}
-#include "CodePageSearch.h"
-#include "MSW_CP.h"
+#include "textextract/CodePageSearch.h"
+#include "textextract/MSW_CP.h"
 
 namespace {{
 
@@ -233,8 +233,8 @@ def single_byte_source(tables):
 }}
 """ for page, _ in tables)
     return f"""{HEADER}
-#include "CodePageSearch.h"
-#include "MSW_CP.h"
+#include "textextract/CodePageSearch.h"
+#include "textextract/MSW_CP.h"
 
 namespace {{
 

@@ -1,0 +1,219 @@
+// The routines that work on a connection, a data set or a field.
+#include "foundation/database/VxDBUtil.h"
+
+#include "platform/data/DbConnection.h"
+#include "platform/data/VxDataSet.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+QString numberCondition(const VxField& field, const QString& value) {
+    QString number = value.trimmed();
+    if (number.contains(QLatin1Char(',')) && !number.contains(QLatin1Char('.')))
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double parsed = QLocale::c().toDouble(number, &ok);
+    if (!ok || !std::isfinite(parsed))
+        throw EDatabaseError(
+            EDatabaseError::Other, 0,
+            QStringLiteral("\"%1\" ist kein gültiger Zahlenwert für das Feld \"%2\".")
+                .arg(value, field.FieldName()));
+    return field.FieldName() + QLatin1Char('=') + number;
+}
+
+QDateTime parsedDateTime(const QString& value) {
+    const QString text = value.trimmed();
+    for (const char* format : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy"}) {
+        const QDateTime parsed = QDateTime::fromString(text, QLatin1String(format));
+        if (parsed.isValid())
+            return parsed;
+    }
+    const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
+    if (iso.isValid())
+        return iso;
+    return QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+}
+
+QString dateCondition(const VxField& field, const QString& value) {
+    const QDateTime parsed = parsedDateTime(value);
+    if (!parsed.isValid())
+        throw EDatabaseError(EDatabaseError::Other, 0,
+                             QStringLiteral("\"%1\" ist kein gültiges Datum für das Feld \"%2\".")
+                                 .arg(value, field.FieldName()));
+    return field.FieldName() + QLatin1Char('=') +
+           QuoteSqlString(DbConnection::dateTimeText(parsed));
+}
+
+QString sqliteName(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+const QString kRebuildSavepoint = QStringLiteral("VX_ALTER_COLUMN");
+
+// SQLite cannot change a column: the table is renamed, created anew from its
+// own CREATE TABLE text with the column's new definition, refilled and the old
+// one dropped; its indexes and triggers (dropped with it) are created again.
+// Foreign keys are off and the legacy rename keeps other tables' references to
+// the table's name, so nothing refers to the renamed copy.
+QStringList sqliteRebuildStatements(DbConnection& connection, const QString& table,
+                                    const QString& column, const QString& columnType) {
+    const QString name =
+        connection
+            .scalar(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                {table})
+            .toString();
+    if (name.isEmpty())
+        throw EDatabaseError(EDatabaseError::Other, 0,
+                             QStringLiteral("Die Tabelle \"%1\" ist nicht vorhanden.").arg(table));
+    const QString createSql =
+        connection.scalar("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {name})
+            .toString();
+    const QString newCreate = ReplaceColumnDefinition(createSql, column, columnType);
+    if (newCreate.isEmpty())
+        throw EDatabaseError(
+            EDatabaseError::Other, 0,
+            QStringLiteral("Die Spalte \"%1\" ist in der Tabelle \"%2\" nicht vorhanden.")
+                .arg(column, name));
+    QStringList dependents;
+    QSqlQuery query = connection.exec(
+        "SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND tbl_name = ? "
+        "AND sql IS NOT NULL ORDER BY type, name",
+        {name});
+    while (query.next())
+        dependents << query.value(0).toString();
+    const QString copy = sqliteName(QStringLiteral("VX_REBUILD_") + name);
+    QStringList statements = {
+        QStringLiteral("PRAGMA foreign_keys = OFF"),
+        QStringLiteral("PRAGMA legacy_alter_table = ON"),
+        QStringLiteral("SAVEPOINT ") + kRebuildSavepoint,
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(sqliteName(name), copy),
+        newCreate,
+        QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(sqliteName(name), copy),
+        QStringLiteral("DROP TABLE %1").arg(copy),
+    };
+    statements << dependents;
+    statements << QStringLiteral("RELEASE ") + kRebuildSavepoint
+               << QStringLiteral("PRAGMA legacy_alter_table = OFF")
+               << QStringLiteral("PRAGMA foreign_keys = ON");
+    return statements;
+}
+
+} // namespace
+
+QStringList AlterColumnStatements(DbConnection& connection, const QString& table,
+                                  const QString& column, const QString& columnType) {
+    if (connection.engine() == DbEngine::SQLite)
+        return sqliteRebuildStatements(connection, table, column, columnType);
+    // MariaDB keeps table names with case on Linux; find the table in any case
+    // as the rest of the data layer does.
+    QString name = table;
+    for (const QString& existing : connection.tableNames()) {
+        if (existing.compare(table, Qt::CaseInsensitive) == 0)
+            name = existing;
+    }
+    return {SqlAlterColumn(name, column, columnType, dbkMySql)};
+}
+
+void AlterColumn(DbConnection& connection, const QString& table, const QString& column,
+                 const QString& columnType) {
+    const QStringList statements = AlterColumnStatements(connection, table, column, columnType);
+    bool inSavepoint = false;
+    try {
+        for (const QString& statement : statements) {
+            connection.exec(statement);
+            if (statement.startsWith(QLatin1String("SAVEPOINT ")))
+                inSavepoint = true;
+            else if (statement.startsWith(QLatin1String("RELEASE ")))
+                inSavepoint = false;
+        }
+    } catch (const EDatabaseError&) {
+        if (inSavepoint) {
+            connection.exec(QStringLiteral("ROLLBACK TO ") + kRebuildSavepoint);
+            connection.exec(QStringLiteral("RELEASE ") + kRebuildSavepoint);
+        }
+        if (connection.engine() == DbEngine::SQLite) {
+            connection.exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+            connection.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        }
+        throw;
+    }
+}
+
+QString BuildFieldCondition(const VxField& field, const QString& value) {
+    switch (field.DataType()) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        const bool pattern = value.contains(QLatin1Char('_')) || value.contains(QLatin1Char('%'));
+        return field.FieldName() + (pattern ? QStringLiteral(" LIKE ") : QStringLiteral("=")) +
+               QuoteSqlString(value);
+    }
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+        return numberCondition(field, value);
+    case FieldType::DateTime:
+        return dateCondition(field, value);
+    default:
+        throw EDatabaseError(
+            EDatabaseError::Other, 0,
+            QStringLiteral("Für das Feld \"%1\" kann keine Suchbedingung gebildet werden.")
+                .arg(field.FieldName()));
+    }
+}
+
+bool IsFieldEmpty(const VxField* field) {
+    if (!field)
+        return false;
+    try {
+        if (field->IsNull() || field->AsString().isEmpty())
+            return true;
+        const FieldType type = field->DataType();
+        const bool numeric =
+            type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Float;
+        return numeric && static_cast<qint64>(field->AsFloat()) == 0;
+    } catch (...) {
+        return true;
+    }
+}
+
+bool IsTextField(const VxField& field) {
+    if (field.DataType() == FieldType::Memo)
+        return true;
+    return field.DataType() == FieldType::String && field.Size() > 1;
+}
+
+int GetRecordCount(const QString& table, const QString& secondLine, DbConnection& connection) {
+    QString sql = QStringLiteral("SELECT COUNT(*) AS FRECORDCOUNT FROM ") + table;
+    if (!secondLine.isEmpty())
+        sql += QLatin1Char('\n') + secondLine;
+    try {
+        QSqlQuery query = connection.exec(sql);
+        if (!query.next())
+            return -1;
+        bool ok = false;
+        const int count = query.value(0).toInt(&ok);
+        return ok ? count : -1;
+    } catch (const EDatabaseError&) {
+        return -1;
+    }
+}
+
+void SetTableFilter(VxDataSet& table, const QString& filter) {
+    table.SetFiltered(false);
+    table.SetFilter(filter);
+    if (!filter.isEmpty())
+        table.SetFiltered(true);
+}
+
+bool TryLocate(VxDataSet& table, const QString& keyFields, const QVariantList& keyValues) {
+    try {
+        return table.Locate(keyFields, keyValues, LocateOptions{.caseInsensitive = true});
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,175 @@
+#include "foundation/files/Unzip.h"
+
+#include "foundation/files/PathParts.h"
+#include "foundation/text/Wildcards.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryCloser {
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+};
+
+// A descriptor that closes itself.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1)
+        : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(FileDescriptor&& other) noexcept
+        : m_fd(other.m_fd) {
+        other.m_fd = -1;
+    }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // False when closing reports an error (a write that did not reach the disk).
+    bool close() {
+        const int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool matchesMask(const QString& entryName, const QString& mask) {
+    return MatchesFileMask(entryName, mask) || MatchesFileMask(fileNamePart(entryName), mask);
+}
+
+// The folder and file parts of an entry name that stays inside the target:
+// no absolute path, no drive, no ".." part; "." and empty parts are dropped.
+// Empty for an entry that must be refused.
+QStringList safeParts(const QString& entryName) {
+    if (entryName.startsWith(u'/') || entryName.startsWith(u'\\') ||
+        (entryName.size() >= 2 && entryName[1] == u':'))
+        return {};
+    QStringList parts;
+    for (const QString& part : QString(entryName).replace(u'\\', u'/').split(u'/')) {
+        if (part == QLatin1String(".."))
+            return {};
+        if (!part.isEmpty() && part != QLatin1String("."))
+            parts.append(part);
+    }
+    return parts;
+}
+
+bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+        return false;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// Opens (creating when missing) each folder below the base without following
+// links, so that an entry can never be written outside the base.
+FileDescriptor openFolder(const FileDescriptor& base, const QStringList& folders) {
+    FileDescriptor current(::dup(base.get()));
+    for (const QString& folder : folders) {
+        if (!current.valid())
+            return current;
+        const QByteArray name = QFile::encodeName(folder);
+        if (::mkdirat(current.get(), name.constData(), 0777) != 0 && errno != EEXIST)
+            return FileDescriptor();
+        current = FileDescriptor(::openat(current.get(), name.constData(),
+                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return current;
+}
+
+bool copyEntry(zip_file_t* entry, int fd) {
+    char buffer[64 * 1024];
+    while (true) {
+        const zip_int64_t count = zip_fread(entry, buffer, sizeof buffer);
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return true;
+        for (zip_int64_t written = 0; written < count;) {
+            const ssize_t result = ::write(fd, buffer + written, size_t(count - written));
+            if (result < 0 && errno == EINTR)
+                continue;
+            if (result <= 0)
+                return false;
+            written += result;
+        }
+    }
+}
+
+bool extractEntry(zip_t* archive, zip_uint64_t index, const FileDescriptor& base,
+                  QStringList parts) {
+    const QString fileName = parts.takeLast();
+    const FileDescriptor folder = openFolder(base, parts);
+    if (!folder.valid())
+        return false;
+    const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
+    if (!entry)
+        return false;
+    const QByteArray name = QFile::encodeName(fileName);
+    // A link of that name is replaced, never written through.
+    struct stat existing {};
+    if (::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(existing.st_mode))
+        ::unlinkat(folder.get(), name.constData(), 0);
+    FileDescriptor file(::openat(folder.get(), name.constData(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid())
+        return false;
+    const bool copied = copyEntry(entry.get(), file.get());
+    return file.close() && copied;
+}
+
+} // namespace
+
+bool UnzipFiles(const QString& zipFile, const QString& baseFolder, const QString& mask) {
+    int error = 0;
+    const std::unique_ptr<zip_t, ArchiveCloser> archive(
+        zip_open(QFile::encodeName(nativeFormOf(zipFile)).constData(), ZIP_RDONLY, &error));
+    if (!archive)
+        return false;
+    const FileDescriptor base(::open(QFile::encodeName(nativeFormOf(baseFolder)).constData(),
+                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!base.valid())
+        return false;
+    bool allExtracted = true;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* rawName = zip_get_name(archive.get(), zip_uint64_t(index), ZIP_FL_ENC_GUESS);
+        if (!rawName) {
+            allExtracted = false;
+            continue;
+        }
+        const QString entryName = QString::fromUtf8(rawName);
+        if (entryName.endsWith(u'/') || entryName.endsWith(u'\\') || !matchesMask(entryName, mask))
+            continue;
+        const QStringList parts = safeParts(entryName);
+        if (parts.isEmpty() || isSymbolicLink(archive.get(), zip_uint64_t(index)) ||
+            !extractEntry(archive.get(), zip_uint64_t(index), base, parts))
+            allExtracted = false;
+    }
+    return allExtracted;
+}

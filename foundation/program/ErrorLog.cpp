@@ -1,0 +1,134 @@
+#include "foundation/program/ErrorLog.h"
+
+#include "foundation/program/BhCommon.h"
+#include "platform/core/NativePath.h"
+#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramTexts.h"
+#include "foundation/settings/TConfiguration.h"
+#include "platform/core/UserInterface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <syslog.h>
+#include <unistd.h>
+
+namespace {
+
+QMutex g_eventLogMutex;
+EventLogWriter g_eventLogWriter;
+
+// Every line break form becomes CR LF, and every further line is indented, so
+// that a message (a file name, an error text from a peer) cannot pass for an
+// entry of its own.
+QString indentedMessage(const QString& msg) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n\r|\n|\r"));
+    return msg.split(lineBreak).join(QStringLiteral("\r\n    "));
+}
+
+// One entry is one write on a file opened for appending, under an exclusive
+// lock: writers in other threads and processes never lose or mix lines.
+bool appendEntry(const QString& file, const QByteArray& entry) {
+    const int fd = ::open(QFile::encodeName(file).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool written = ::flock(fd, LOCK_EX) == 0;
+    if (written) {
+        const ssize_t count = ::write(fd, entry.constData(), size_t(entry.size()));
+        written = count == entry.size();
+        ::flock(fd, LOCK_UN);
+    }
+    return ::close(fd) == 0 && written;
+}
+
+void systemLog(const QString& source, const QString& text, TEventType eventType) {
+    // openlog keeps the pointer: the name of the first call stays for the run.
+    static const QByteArray ident = source.toUtf8();
+    static const bool opened = (openlog(ident.constData(), LOG_PID, LOG_USER), true);
+    Q_UNUSED(opened)
+    const int priority = eventType == etError     ? LOG_ERR
+                         : eventType == etWarning ? LOG_WARNING
+                                                  : LOG_INFO;
+    syslog(priority, "%s", text.toUtf8().constData());
+}
+
+QString errorTarget() {
+    const auto settings = Configuration();
+    return settings ? settings->ShowErrorToFile : QString();
+}
+
+QString administratorText() {
+    const auto settings = Configuration();
+    return settings ? settings->ErrorMessage : QString();
+}
+
+} // namespace
+
+QString ErrorLogFile() {
+    const auto settings = Configuration();
+    const QString common = settings ? toNativePath(settings->CommonFilesPath) : QString();
+    if (!common.isEmpty() && QFileInfo(common).isDir())
+        return QDir(common).filePath(QStringLiteral("Error.log"));
+    return ProgramDir + QStringLiteral("Error.log");
+}
+
+namespace {
+bool writeLogEntry(const QString& file, const QString& msg) {
+    const QString entry =
+        UserStamp() + QStringLiteral(": ") + indentedMessage(msg) + QStringLiteral("\r\n");
+    return appendEntry(file, entry.toUtf8());
+}
+} // namespace
+
+void WriteErrorLog(const QString& msg, const QString& logFile) {
+    if (!writeLogEntry(logFile.isEmpty() ? ErrorLogFile() : toNativePath(logFile), msg))
+        userInterface().beep();
+}
+
+void WriteErrorLogFmt(QStringView fmt, const QVariantList& args) {
+    WriteErrorLog(formatText(fmt, args));
+}
+
+void ReportErrorFmt(QStringView fmt, const QVariantList& args, int helpContext) {
+    ReportError(formatText(fmt, args), helpContext);
+}
+
+void ReportError(const QString& msg, int helpContext) {
+    WriteErrorLog(msg);
+    const QString target = errorTarget();
+    if (!target.isEmpty()) {
+        userInterface().beep();
+        if (target.compare(QStringLiteral("EventLog"), Qt::CaseInsensitive) == 0)
+            WriteEventLogEntry(FullProgramName, msg, etError, 0, 0);
+        else if (!writeLogEntry(toNativePath(target), msg))
+            WriteErrorLog(QStringLiteral("ShowErrorToFile fehlgeschlagen für Meldung:\r") + msg);
+        return;
+    }
+    MessageRequest request;
+    request.type = mtError;
+    request.text = msg + QLatin1Char('\r') + administratorText();
+    request.buttons = mbOK;
+    if (helpContext > 0)
+        request.buttons |= mbHelp;
+    request.helpContext = helpContext;
+    userInterface().showMessage(request);
+}
+
+void WriteEventLogEntry(const QString& source, const QString& text, TEventType eventType, int,
+                        int) {
+    QMutexLocker locker(&g_eventLogMutex);
+    if (g_eventLogWriter)
+        g_eventLogWriter(source, text, eventType);
+    else
+        systemLog(source, text, eventType);
+}
+
+void SetEventLogWriter(EventLogWriter writer) {
+    QMutexLocker locker(&g_eventLogMutex);
+    g_eventLogWriter = std::move(writer);
+}

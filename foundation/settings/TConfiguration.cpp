@@ -1,0 +1,492 @@
+#include "foundation/settings/TConfiguration.h"
+
+#include "foundation/settings/AdminIniSchema.h"
+#include "foundation/program/BhCommon.h"
+#include "foundation/settings/PasswordHash.h"
+#include "foundation/program/ProgramGlobals.h"
+#include "foundation/settings/RegTool.h"
+#include "foundation/shell/SpecialFolders.h"
+#include "foundation/files/VxFileUtil.h"
+
+#include "platform/core/IniFile.h"
+#include "platform/core/LegacyText.h"
+#include "platform/core/NativePath.h"
+#include "platform/core/Registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <cmath>
+
+namespace {
+
+// ---- Comma text: items separated by commas (or blanks), an item holding a
+// blank, comma or double quote written in double quotes with inner quotes doubled.
+
+bool needsQuotes(const QString& item) {
+    if (item.isEmpty())
+        return true;
+    return std::any_of(item.cbegin(), item.cend(), [](QChar c) {
+        return c.unicode() <= ' ' || c == QLatin1Char(',') || c == QLatin1Char('"');
+    });
+}
+
+QString toCommaText(const QStringList& items) {
+    QStringList parts;
+    for (const QString& item : items) {
+        if (!needsQuotes(item)) {
+            parts.append(item);
+            continue;
+        }
+        QString quoted = item;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        parts.append(QLatin1Char('"') + quoted + QLatin1Char('"'));
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+bool isBlank(QChar c) {
+    return c.unicode() <= ' ';
+}
+
+QStringList fromCommaText(const QString& text) {
+    QStringList items;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && isBlank(text.at(i)))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        QString item;
+        if (text.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text.at(i++);
+            }
+        } else {
+            while (i < n && text.at(i) != QLatin1Char(',') && !isBlank(text.at(i)))
+                item += text.at(i++);
+        }
+        items.append(item);
+        skipBlanks();
+        if (i < n && text.at(i) == QLatin1Char(',')) {
+            ++i;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+// ---- Registry
+
+Registry openSettingsKey(RootKey root, bool& found) {
+    Registry registry(RegAccess::Read);
+    registry.setRootKey(root);
+    found = registry.openKeyReadOnly(RegistryPathCfg);
+    return registry;
+}
+
+QString programFolder() {
+    return ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                : ProgramDir;
+}
+
+QString defaultMenuBackground() {
+    const QString image = programFolder() + QStringLiteral("menu.bmp");
+    return QFileInfo::exists(image) ? image : QString();
+}
+
+// ---- Word list
+
+QStringList linesOf(const QString& text) {
+    QString unified = text;
+    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = unified.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the break at the end of the last line starts no new one
+    return lines;
+}
+
+constexpr unsigned char umlautsAndSharpS[] = {196, 214, 220, 223, 228, 246, 252};
+
+constexpr int scrambleOffset = 3;
+
+int roundHalfToEven(double value) {
+    return static_cast<int>(std::nearbyint(value)); // the default rounding mode: ties to even
+}
+
+QString commonFilesPathNow() {
+    const std::shared_ptr<TConfiguration> configuration = Configuration();
+    return configuration ? configuration->CommonFilesPath : DefaultCommonFilesPath();
+}
+
+QMutex& holderMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<TConfiguration>& heldConfiguration() {
+    static std::shared_ptr<TConfiguration> held;
+    return held;
+}
+
+} // namespace
+
+TConfiguration::TConfiguration(bool readStores) {
+    SetDefaults();
+    if (!readStores)
+        return;
+    ReadMachineSettings();
+    AdminIniFile = CommonFilesPath + QStringLiteral("admin.ini");
+    if (QFileInfo::exists(nativeAdminIniFile()))
+        ReadAdminIni();
+    ReadUserSettings();
+    LoadFtiWordList();
+}
+
+void TConfiguration::SetDefaults() {
+    FirstRun = true;
+    CommonFilesPath = DefaultCommonFilesPath();
+    DocDataBase.clear();
+    ApplDataBase.clear();
+    OpenLastDB = true;
+    AutoCAD = false;
+    MegaCAD = false;
+
+    ShowHint = true;
+    HintShortCuts = true;
+    LastOpenedDocDB.clear();
+    LastOpenedApplDB.clear();
+    LastOpenedDBs.clear();
+    MenuLargeImages = false;
+    MenuShowCaption = false;
+    MenuAutoGray = false;
+    MenuStyle = 3;
+    MenuBckgrndImage = defaultMenuBackground();
+    MenuAnimations = 0;
+    MenuShowRecentFirst = false;
+    UseSystemFont = true;
+    MenuFont.clear();
+    FormFont.clear();
+    // Formed from the built-in folder: a configured CommonFilesPath does not move it.
+    LayoutFile = CommonFilesPath + QStringLiteral("Layouts\\Layout.lay");
+
+    AdminIniFile = CommonFilesPath + QStringLiteral("admin.ini");
+    UserSettingsFound = false;
+    ShowErrorToFile.clear();
+    BarCustomizing = 2;
+    FtiWordListFile.clear();
+    FtiWordList = QStringLiteral(".");
+    m_ftiWords.clear();
+
+    SetAdminIniDefaults();
+}
+
+void TConfiguration::ReadMachineSettings() {
+    bool found = false;
+    const Registry registry = openSettingsKey(RootKey::LocalMachine, found);
+    if (!found) {
+        FirstRun = true;
+        return;
+    }
+    FirstRun = RegReadStringDef(registry, QStringLiteral("Initialize"), QString())
+                   .compare(QLatin1String("FirstRun"), Qt::CaseInsensitive) == 0;
+    CommonFilesPath =
+        RegReadStringDef(registry, QStringLiteral("CommonFilesPath"), CommonFilesPath);
+    DocDataBase = RegReadStringDef(registry, QStringLiteral("DocDataBase"), DocDataBase);
+    ApplDataBase = RegReadStringDef(registry, QStringLiteral("ApplDataBase"), ApplDataBase);
+    OpenLastDB = RegReadBoolDef(registry, QStringLiteral("OpenLastDB"), OpenLastDB);
+    AutoCAD = RegReadBoolDef(registry, QStringLiteral("AutoCAD"), AutoCAD);
+    MegaCAD = RegReadBoolDef(registry, QStringLiteral("MegaCAD"), MegaCAD);
+}
+
+bool TConfiguration::WriteMachineSettings() const {
+    try {
+        Registry registry(RegAccess::All);
+        registry.setRootKey(RootKey::LocalMachine);
+        if (!registry.openKey(RegistryPath, true))
+            return false;
+        registry.writeString(QStringLiteral("ExeName"), QCoreApplication::applicationFilePath());
+        registry.writeString(QStringLiteral("Path"), programFolder());
+        registry.writeString(QStringLiteral("CurrentVersion"), ProgramVersion);
+        registry.closeKey();
+        if (!registry.openKey(RegistryPathCfg, true))
+            return false;
+        registry.writeString(QStringLiteral("Initialize"), QString());
+        registry.writeString(QStringLiteral("CommonFilesPath"), CommonFilesPath);
+        registry.writeString(QStringLiteral("DocDataBase"), DocDataBase);
+        registry.writeString(QStringLiteral("ApplDataBase"), ApplDataBase);
+        registry.writeBool(QStringLiteral("OpenLastDB"), OpenLastDB);
+        registry.writeBool(QStringLiteral("AutoCAD"), AutoCAD);
+        registry.writeBool(QStringLiteral("MegaCAD"), MegaCAD);
+        return true;
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
+void TConfiguration::ReadUserSettings() {
+    bool found = false;
+    const Registry registry = openSettingsKey(RootKey::CurrentUser, found);
+    UserSettingsFound = found;
+    if (!found)
+        return;
+    ShowHint = RegReadBoolDef(registry, QStringLiteral("ShowHint"), ShowHint);
+    HintShortCuts = RegReadBoolDef(registry, QStringLiteral("HintShortCuts"), HintShortCuts);
+    LastOpenedDocDB =
+        RegReadStringDef(registry, QStringLiteral("LastOpenedDocDB"), LastOpenedDocDB);
+    LastOpenedApplDB =
+        RegReadStringDef(registry, QStringLiteral("LastOpenedApplDB"), LastOpenedApplDB);
+    if (registry.valueExists(QStringLiteral("LastOpenedDBs")))
+        LastOpenedDBs =
+            fromCommaText(RegReadStringDef(registry, QStringLiteral("LastOpenedDBs"), QString()));
+    MenuLargeImages = RegReadBoolDef(registry, QStringLiteral("MenuLargeImages"), MenuLargeImages);
+    MenuShowCaption = RegReadBoolDef(registry, QStringLiteral("MenuShowCaption"), MenuShowCaption);
+    MenuAutoGray = RegReadBoolDef(registry, QStringLiteral("MenuAutoGray"), MenuAutoGray);
+    MenuStyle = RegReadIntegerDef(registry, QStringLiteral("MenuStyle"), MenuStyle);
+    MenuBckgrndImage =
+        RegReadStringDef(registry, QStringLiteral("MenuBckgrndImage"), MenuBckgrndImage);
+    MenuAnimations = RegReadIntegerDef(registry, QStringLiteral("MenuAnimations"), 0);
+    MenuShowRecentFirst =
+        RegReadBoolDef(registry, QStringLiteral("MenuShowRecentFirst"), MenuShowRecentFirst);
+    UseSystemFont = RegReadBoolDef(registry, QStringLiteral("UseSystemFont"), UseSystemFont);
+    MenuFont = RegReadStringDef(registry, QStringLiteral("MenuFont"), MenuFont);
+    FormFont = RegReadStringDef(registry, QStringLiteral("FormFont"), FormFont);
+    LayoutFile = RegReadStringDef(registry, QStringLiteral("LayoutFile"), LayoutFile);
+}
+
+bool TConfiguration::WriteUserSettings() const {
+    try {
+        Registry registry(RegAccess::All);
+        registry.setRootKey(RootKey::CurrentUser);
+        if (!registry.openKey(RegistryPathCfg, true))
+            return false;
+        registry.writeBool(QStringLiteral("ShowHint"), ShowHint);
+        registry.writeBool(QStringLiteral("HintShortCuts"), HintShortCuts);
+        registry.writeString(QStringLiteral("LastOpenedDocDB"), LastOpenedDocDB);
+        registry.writeString(QStringLiteral("LastOpenedApplDB"), LastOpenedApplDB);
+        registry.writeString(QStringLiteral("LastOpenedDBs"), toCommaText(LastOpenedDBs));
+        registry.writeBool(QStringLiteral("MenuLargeImages"), MenuLargeImages);
+        registry.writeBool(QStringLiteral("MenuShowCaption"), MenuShowCaption);
+        registry.writeBool(QStringLiteral("MenuAutoGray"), MenuAutoGray);
+        registry.writeInteger(QStringLiteral("MenuStyle"), MenuStyle);
+        registry.writeString(QStringLiteral("MenuBckgrndImage"), MenuBckgrndImage);
+        registry.writeInteger(QStringLiteral("MenuAnimations"), MenuAnimations);
+        registry.writeBool(QStringLiteral("MenuShowRecentFirst"), MenuShowRecentFirst);
+        registry.writeBool(QStringLiteral("UseSystemFont"), UseSystemFont);
+        registry.writeString(QStringLiteral("MenuFont"), MenuFont);
+        registry.writeString(QStringLiteral("FormFont"), FormFont);
+        registry.writeString(QStringLiteral("LayoutFile"), LayoutFile);
+        return true;
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
+QString TConfiguration::nativeAdminIniFile() const {
+    return toNativePath(AdminIniFile);
+}
+
+// ---- Full-text word list and letters
+
+void TConfiguration::SetFtiIgnoreDigits(bool value) {
+    if (value == IgnoreDigits)
+        return;
+    IgnoreDigits = value;
+    RebuildFtiWordChars();
+}
+
+void TConfiguration::RebuildFtiWordChars() {
+    FtiWordChars.fill(false);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        FtiWordChars[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c)
+        FtiWordChars[c] = true;
+    for (unsigned char c : umlautsAndSharpS)
+        FtiWordChars[c] = true;
+    if (!IgnoreDigits) {
+        for (int c = '0'; c <= '9'; ++c)
+            FtiWordChars[c] = true;
+    }
+}
+
+bool TConfiguration::IsFtiWordChar(QChar c) const {
+    // The letters of the set have the same numbers in Unicode and in code page 1252.
+    return c.unicode() < FtiWordChars.size() && FtiWordChars[c.unicode()];
+}
+
+void TConfiguration::LoadFtiWordList() {
+    FtiWordListFile = CommonFilesPath + (UseSearchWords ? QStringLiteral("searchword.lst")
+                                                        : QStringLiteral("stopword.lst"));
+    FtiWordList = QStringLiteral(".");
+    m_ftiWords.clear();
+    QFile file(toNativePath(FtiWordListFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QStringList lines = linesOf(decodeLegacyText(file.readAll()).text);
+    for (const QString& line : lines)
+        FtiWordList += line + QLatin1Char('.');
+    const QStringList words = FtiWordList.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    m_ftiWords = QSet<QString>(words.cbegin(), words.cend());
+}
+
+bool TConfiguration::IsFtiListedWord(const QString& word) const {
+    // Words that hold a dot or are empty span entries of the text: only the text answers.
+    if (word.isEmpty() || word.contains(QLatin1Char('.')))
+        return FtiWordList.contains(QLatin1Char('.') + word + QLatin1Char('.'));
+    return m_ftiWords.contains(word);
+}
+
+// ---- Administrator password and developer suffix
+
+void TConfiguration::SetAdminPass(const QString& text) {
+    if (text.isEmpty()) {
+        m_adminPass.clear();
+        return;
+    }
+    const QString hash = HashPassword(PasswordCaseFolded(text));
+    if (hash.isEmpty())
+        throw EAdminIniError(
+            QStringLiteral("Das Administrator-Passwort konnte nicht verschlüsselt werden."));
+    m_adminPass = hash;
+}
+
+bool TConfiguration::CheckAdminPass(const QString& text) const {
+    if (m_adminPass.isEmpty())
+        return text.isEmpty();
+    if (IsPasswordHash(m_adminPass))
+        return VerifyPassword(PasswordCaseFolded(text), m_adminPass);
+    // Stored by an earlier version in the scrambled form.
+    return PasswordCaseFolded(text) == PasswordCaseFolded(UnscramblePassword(m_adminPass));
+}
+
+void TConfiguration::SetDeveloperPasswordSuffix(const QString& suffix) {
+    if (suffix.isEmpty()) {
+        DeveloperPasswordSuffix.clear();
+        return;
+    }
+    const QString hash = HashPassword(PasswordCaseFolded(suffix));
+    if (hash.isEmpty())
+        throw EAdminIniError(
+            QStringLiteral("Das Entwickler-Passwort konnte nicht verschlüsselt werden."));
+    DeveloperPasswordSuffix = hash;
+}
+
+bool TConfiguration::CheckDeveloperEntry(const QString& entry) const {
+    if (!IsPasswordHash(DeveloperPasswordSuffix))
+        return false;
+    // The suffix's length is not stored: try every ending, shortest first.
+    for (qsizetype start = entry.size() - 1; start >= 0; --start) {
+        if (VerifyPassword(PasswordCaseFolded(entry.mid(start)), DeveloperPasswordSuffix))
+            return CheckAdminPass(entry.left(start));
+    }
+    return false;
+}
+
+// ---- The program's settings object
+
+std::shared_ptr<TConfiguration> Configuration() {
+    QMutexLocker lock(&holderMutex());
+    return heldConfiguration();
+}
+
+void SetConfiguration(std::shared_ptr<TConfiguration> configuration) {
+    std::shared_ptr<TConfiguration> previous;
+    {
+        QMutexLocker lock(&holderMutex());
+        previous = std::exchange(heldConfiguration(), std::move(configuration));
+    }
+    // The old object, when this was its last holder, goes outside the lock.
+}
+
+std::shared_ptr<TConfiguration> RecreateConfiguration() {
+    auto configuration = std::make_shared<TConfiguration>(true);
+    SetConfiguration(configuration);
+    return configuration;
+}
+
+// ---- Shared folders and files
+
+QString DefaultCommonFilesPath() {
+    return GetCommonAppDataFolder() + FullProgramName + QLatin1Char('/');
+}
+
+QString ArchiveFolder() {
+    return commonFilesPathNow() + QStringLiteral("Archive\\");
+}
+
+QString LayoutFolder() {
+    return commonFilesPathNow() + QStringLiteral("Layouts\\");
+}
+
+QString UsersItmFile() {
+    const QString folder = commonFilesPathNow();
+    const QString name = folder + QStringLiteral("users.itm");
+    if (!QFileInfo::exists(toNativePath(name)) && QDir(toNativePath(folder)).exists())
+        CreateEmptyFile(toNativePath(name));
+    return name;
+}
+
+QString AttributeIniFile() {
+    return commonFilesPathNow() + QStringLiteral("Template\\Attribute.ini");
+}
+
+// ---- Password scramble of earlier versions
+
+QString ScramblePassword(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        result += QChar(static_cast<char16_t>(text.at(i).unicode() + scrambleOffset));
+    return result;
+}
+
+QString UnscramblePassword(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        result += QChar(static_cast<char16_t>(text.at(i).unicode() - scrambleOffset));
+    return result;
+}
+
+// ---- Picture sizes
+
+void ScaleToFit(int maxWidth, int maxHeight, int width, int height, bool enlarge, int& newWidth,
+                int& newHeight) {
+    if (!enlarge && width < maxWidth && height < maxHeight) {
+        newWidth = width;
+        newHeight = height;
+        return;
+    }
+    const double widthPerHeight = height == 0 ? 1.0 : double(width) / height;
+    const double heightPerWidth = width == 0 ? 1.0 : double(height) / width;
+    if (height - maxHeight < width - maxWidth) {
+        newWidth = maxWidth;
+        newHeight = roundHalfToEven(maxWidth * heightPerWidth);
+        if (newHeight > maxHeight) {
+            newHeight = maxHeight;
+            newWidth = roundHalfToEven(maxHeight * widthPerHeight);
+        }
+    } else {
+        newHeight = maxHeight;
+        newWidth = roundHalfToEven(maxHeight * widthPerHeight);
+        if (newWidth > maxWidth) {
+            newWidth = maxWidth;
+            newHeight = roundHalfToEven(maxWidth * heightPerWidth);
+        }
+    }
+}

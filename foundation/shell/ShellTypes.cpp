@@ -1,0 +1,167 @@
+#include "foundation/shell/ShellTypes.h"
+
+#include "foundation/text/Wildcards.h"
+
+#include "foundation/program/BuildVersion.h"
+#include "platform/core/DesktopEntry.h"
+#include "foundation/shell/FileIcons.h"
+#include "platform/core/MimeApps.h"
+#include "platform/core/NativePath.h"
+#include "foundation/settings/RegTool.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr qsizetype maxTypeNameLength = 80;
+
+// The extension as the Windows names have it: from the last dot of the name on,
+// with the dot; empty without one.
+QString fileExtension(const QString& fileName) {
+    const qsizetype separator =
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > separator ? fileName.mid(dot) : QString();
+}
+
+// In folder listings a leading dot marks a hidden file, not an extension:
+// ".profile" keeps its name.
+QString listedExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot) : QString();
+}
+
+// The names of a folder's entries in the order the file system gives them.
+QStringList entryNames(const QString& folderPath) {
+    QStringList names;
+    QDirIterator it(folderPath,
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        names << it.fileName();
+    }
+    return names;
+}
+
+QString programOfCommand(const QString& command) {
+    if (command.startsWith(QLatin1Char('"'))) {
+        const qsizetype closing = command.indexOf(QLatin1Char('"'), 1);
+        return closing < 0 ? command.mid(1) : command.mid(1, closing - 1);
+    }
+    const qsizetype blank = command.indexOf(QLatin1Char(' '));
+    return blank < 0 ? command : command.left(blank);
+}
+
+QString programOfClassCommand(const QString& fileName, const QString& verb) {
+    const QString ext = fileExtension(fileName);
+    QString className;
+    if (ext.isEmpty() || !RegReadString(RootKey::ClassesRoot, ext, QString(), className) ||
+        className.isEmpty())
+        return {};
+    QString command;
+    if (!RegReadString(RootKey::ClassesRoot,
+                       className + QStringLiteral("\\Shell\\") + verb + QStringLiteral("\\command"),
+                       QString(), command))
+        return {};
+    return programOfCommand(command);
+}
+
+QString programOfDefaultApplication(const QString& path) {
+    const QString desktopId = defaultApplicationId(mimeTypeOfFile(path).name());
+    if (desktopId.isEmpty())
+        return {};
+    return desktopEntryProgram(findDesktopFile(desktopId));
+}
+
+// QMimeType gives its comment in the language of the default locale. The program
+// sets a German default at start-up; until it has, the default is German for the
+// moment of the call.
+QString germanComment(const QMimeType& type) {
+    if (QLocale().language() == QLocale::German)
+        return type.comment();
+    static QMutex localeMutex;
+    QMutexLocker lock(&localeMutex);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString comment = type.comment();
+    QLocale::setDefault(previous);
+    return comment;
+}
+
+} // namespace
+
+QMimeType mimeTypeOfFile(const QString& fileName) {
+    const QMimeDatabase database;
+    const QFileInfo file(toNativePath(fileName));
+    if (file.exists())
+        return database.mimeTypeForFile(file);
+    QString name = file.fileName();
+    // The database matches no glob against a name that is only an extension.
+    if (name.startsWith(QLatin1Char('.')))
+        name.prepend(QLatin1Char('x'));
+    return database.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+}
+
+void ListFilesByMasks(const QString& folder, const QString& masks, bool withPath, bool withExt,
+                      bool withIcons, QStringList& list, QList<QIcon>* icons) {
+    if (folder.isEmpty())
+        return;
+    QString folderPath = toNativePath(folder);
+    if (!folderPath.endsWith(QLatin1Char('/')))
+        folderPath += QLatin1Char('/');
+    const QStringList names = entryNames(folderPath);
+    const QStringList maskList = masks.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& mask : maskList) {
+        for (const QString& name : names) {
+            if (!MatchesFileMask(name, mask))
+                continue;
+            const QString path = folderPath + name;
+            QString entry = withPath ? path : name;
+            if (!withExt)
+                entry.chop(listedExtension(name).size());
+            list << entry;
+            if (withIcons && icons) {
+                QIcon icon;
+                GetFileShellIcon(path, false, icon);
+                icons->append(icon);
+            }
+        }
+    }
+}
+
+QString FindProgramForVerb(const QString& fileName, const QString& verb) {
+    if (fileName.isEmpty())
+        return {};
+    const QString path = toNativePath(fileName);
+    if (verb.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0 && QFileInfo(path).isFile())
+        return programOfDefaultApplication(path);
+    return programOfClassCommand(fileName, verb);
+}
+
+QString GetShellTypeName(const QString& fileName) {
+    const QMimeType type = mimeTypeOfFile(fileName);
+    const QString comment = type.isValid() && !type.isDefault() ? germanComment(type) : QString();
+    if (comment.isEmpty())
+        return fileExtension(fileName).mid(1) + QStringLiteral("-Datei");
+    return comment.left(maxTypeNameLength);
+}
+
+QString GetFileVersionText(const QString& fileName, bool full) {
+    const QString file = QFileInfo(toNativePath(fileName)).canonicalFilePath();
+    if (file.isEmpty() ||
+        file != QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+        return {};
+    if (!full)
+        return QStringLiteral("%1.%2").arg(VX_VERSION_MAJOR).arg(VX_VERSION_MINOR);
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(VX_VERSION_MAJOR)
+        .arg(VX_VERSION_MINOR)
+        .arg(VX_VERSION_PATCH)
+        .arg(VX_VERSION_TWEAK);
+}

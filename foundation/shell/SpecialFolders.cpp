@@ -1,0 +1,139 @@
+#include "foundation/shell/SpecialFolders.h"
+
+#include "platform/core/PlatformPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+QString withSlash(const QString& folder) {
+    if (folder.isEmpty() || folder.endsWith('/'))
+        return folder;
+    return folder + '/';
+}
+
+QString standardFolder(QStandardPaths::StandardLocation location) {
+    return withSlash(QStandardPaths::writableLocation(location));
+}
+
+QString dataHomeFolder(const QString& subFolder) {
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                     subFolder);
+}
+
+// A value of user-dirs.dirs: "$HOME/..." or an absolute path, in double quotes.
+QString userDirValue(QString value) {
+    value = value.trimmed();
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        value = value.mid(1, value.size() - 2);
+    if (value == QLatin1StringView("$HOME"))
+        return QDir::homePath();
+    if (value.startsWith(QLatin1StringView("$HOME/")))
+        return QDir::homePath() + value.mid(5);
+    if (value.startsWith('/'))
+        return value;
+    return {}; // the file allows nothing else
+}
+
+// A folder that the XDG user-dirs file names, or empty when it names none.
+QString xdgUserDir(const QString& key) {
+    const QString configHome =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QFile file(configHome + QStringLiteral("/user-dirs.dirs"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QString folder;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith('#'))
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && line.left(equals).trimmed() == key)
+            folder = userDirValue(line.mid(equals + 1)); // the last entry wins, as for the shell
+    }
+    return folder;
+}
+
+} // namespace
+
+QString GetTemplatesFolder() {
+    const QString folder = xdgUserDir(QStringLiteral("XDG_TEMPLATES_DIR"));
+    return withSlash(folder.isEmpty() ? QDir::homePath() + QStringLiteral("/Templates") : folder);
+}
+
+QString GetSpecialFolder(int csidl) {
+    switch (csidl) {
+    case CSIDL_DESKTOP:
+    case CSIDL_DESKTOPDIRECTORY:
+        return standardFolder(QStandardPaths::DesktopLocation);
+    case CSIDL_PROGRAMS:
+    case CSIDL_STARTMENU:
+        return dataHomeFolder(QStringLiteral("/applications"));
+    case CSIDL_PERSONAL:
+    case CSIDL_MYDOCUMENTS:
+        return standardFolder(QStandardPaths::DocumentsLocation);
+    case CSIDL_STARTUP:
+        return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/autostart"));
+    case CSIDL_MYMUSIC:
+        return standardFolder(QStandardPaths::MusicLocation);
+    case CSIDL_MYVIDEO:
+        return standardFolder(QStandardPaths::MoviesLocation);
+    case CSIDL_FONTS:
+        return dataHomeFolder(QStringLiteral("/fonts"));
+    case CSIDL_TEMPLATES:
+        return GetTemplatesFolder();
+    case CSIDL_APPDATA:
+    case CSIDL_LOCAL_APPDATA:
+        return dataHomeFolder(QString());
+    case CSIDL_INTERNET_CACHE:
+        return standardFolder(QStandardPaths::GenericCacheLocation);
+    case CSIDL_COMMON_APPDATA:
+        return withSlash(machineFolder());
+    case CSIDL_WINDOWS:
+        return withSlash(GetWindowsFolder());
+    case CSIDL_SYSTEM:
+        return withSlash(GetSystemFolder());
+    case CSIDL_MYPICTURES:
+        return standardFolder(QStandardPaths::PicturesLocation);
+    case CSIDL_PROFILE:
+        return withSlash(QDir::homePath());
+    default:
+        return {};
+    }
+}
+
+QString GetCommonAppDataFolder() {
+    const QFileInfo machine(machineFolder());
+    if (machine.isDir() && machine.isReadable() && machine.isExecutable())
+        return withSlash(machine.filePath());
+    return GetSpecialFolder(CSIDL_PERSONAL);
+}
+
+QString GetWindowsFolder() {
+    return QStringLiteral("/usr/share");
+}
+
+QString GetSystemFolder() {
+    return QStringLiteral("/usr/bin");
+}
+
+QString GetTempFolder() {
+    return withSlash(QDir::tempPath());
+}
+
+QString CreateTempFileName() {
+    const QString suffix = QStringLiteral(".tmp");
+    QByteArray pattern = QFile::encodeName(GetTempFolder() + QStringLiteral("~XXXXXX") + suffix);
+    const int fd = mkstemps(pattern.data(), int(suffix.size()));
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}

@@ -1,0 +1,215 @@
+#include "foundation/text/TreeComb.h"
+
+#include "platform/core/LegacyText.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+ETreeViewError::ETreeViewError(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+EPickListFileError::EPickListFileError(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+const QString DropDownTreeLevelError = QStringLiteral("Invalid level (%d) for item \"%s\"");
+const QString VxTreeViewLevelError = QStringLiteral("Ungültige Ebene (%d) für Eintrag \"%s\"");
+
+namespace {
+
+const QChar PathDelimiter = u'\\';
+
+QCollator pathCollator() {
+    QCollator collator; // the user's locale
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setIgnorePunctuation(false);
+    return collator;
+}
+
+QString withTrailingDelimiter(const QString& item) {
+    return item.endsWith(PathDelimiter) ? item : item + PathDelimiter;
+}
+
+// A list sorted without letter case that keeps the first of equal texts.
+void addSortedUnique(QStringList& list, const QString& text, const QCollator& collator) {
+    const auto at =
+        std::lower_bound(list.begin(), list.end(), text, [&](const QString& a, const QString& b) {
+            return collator.compare(a, b) < 0;
+        });
+    if (at != list.end() && collator.compare(*at, text) == 0)
+        return;
+    list.insert(at, text);
+}
+
+} // namespace
+
+QString FormatLevelError(const QString& format, int level, const QString& caption) {
+    QString text = format;
+    text.replace(QLatin1String("%d"), QString::number(level));
+    return text.replace(QLatin1String("%s"), caption);
+}
+
+int PathLevel(const QString& entry, QChar delimiter) {
+    return int(entry.count(delimiter));
+}
+
+QString PathCaption(const QString& entry, QChar delimiter) {
+    return entry.mid(entry.lastIndexOf(delimiter) + 1);
+}
+
+QString PathParent(const QString& entry) {
+    return entry.left(entry.lastIndexOf(PathDelimiter) + 1);
+}
+
+int ComparePathItems(const QString& item1, const QString& item2) {
+    return pathCollator().compare(withTrailingDelimiter(item1), withTrailingDelimiter(item2));
+}
+
+void SortPathItems(QStringList& items) {
+    const QCollator collator = pathCollator();
+    std::vector<std::pair<QCollatorSortKey, QString>> keyed;
+    keyed.reserve(items.size());
+    for (const QString& item : std::as_const(items))
+        // Folded first: in the C locale the collator's keys keep letter case.
+        keyed.emplace_back(collator.sortKey(withTrailingDelimiter(item).toCaseFolded()), item);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    items.clear();
+    for (auto& [key, item] : keyed)
+        items.append(std::move(item));
+}
+
+QStringList LoadPathItems(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EPickListFileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(fileName));
+    QString text = decodeLegacyText(file.readAll()).text;
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (text.endsWith(u'\r'))
+        text.chop(1);
+    QStringList items;
+    if (!text.isEmpty())
+        items = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    SortPathItems(items);
+    return items;
+}
+
+qsizetype IndexOfEntry(const QStringList& items, const QString& entry, Qt::CaseSensitivity cs) {
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items.at(i).compare(entry, cs) == 0)
+            return i;
+    return -1;
+}
+
+QStringList SplitAtSeparator(const QString& text, const QString& separator) {
+    if (separator.isEmpty())
+        return {text};
+    return text.split(separator);
+}
+
+void BuildPathTree(const QStringList& entries, QChar delimiter, const QString& levelErrorFormat,
+                   std::vector<PathTreeNode>& nodes) {
+    nodes.clear();
+    nodes.reserve(entries.size());
+    int previous = -1;
+    for (const QString& entry : entries) {
+        const int level = PathLevel(entry, delimiter);
+        PathTreeNode node{-1, 0, PathCaption(entry, delimiter)};
+        if (previous >= 0) {
+            int sibling = previous;
+            if (level > nodes[previous].depth + 1)
+                throw ETreeViewError(FormatLevelError(levelErrorFormat, level, node.caption));
+            if (level == nodes[previous].depth + 1) {
+                node.parent = previous;
+            } else {
+                while (nodes[sibling].depth > level)
+                    sibling = nodes[sibling].parent;
+                node.parent = nodes[sibling].parent;
+            }
+            node.depth = node.parent < 0 ? 0 : nodes[node.parent].depth + 1;
+        }
+        nodes.push_back(node);
+        previous = int(nodes.size()) - 1;
+    }
+}
+
+bool PathTreeSelection::isExtraNode(int nodeIndex) const {
+    return firstNodeType != vxtvfnNormal && nodeIndex == 0;
+}
+
+QString PathTreeSelection::oriItemFromIndex(int nodeIndex) const {
+    const int entry = firstNodeType == vxtvfnNormal ? nodeIndex : nodeIndex - 1;
+    return entry >= 0 && entry < oriItems.size() ? oriItems.at(entry) : QString();
+}
+
+QString PathTreeSelection::selectedOriItem(const QList<int>& selectedNodes) const {
+    if (selectedNodes.isEmpty() || isExtraNode(selectedNodes.first()))
+        return {};
+    return oriItemFromIndex(selectedNodes.first());
+}
+
+void PathTreeSelection::addEntryTexts(const QString& entry, bool withSubItems, bool withPath,
+                                      QStringList& result) const {
+    QStringList texts{entry};
+    if (withSubItems) {
+        const QString prefix = entry + PathDelimiter;
+        for (const QString& item : oriItems)
+            if (item.startsWith(prefix, Qt::CaseInsensitive))
+                texts.append(item);
+    }
+    const QString parent = PathParent(entry);
+    const QCollator collator = pathCollator();
+    for (QString text : std::as_const(texts)) {
+        if (!withPath && !parent.isEmpty()) {
+            const qsizetype at = text.indexOf(parent, 0, Qt::CaseInsensitive);
+            if (at >= 0)
+                text.remove(at, parent.size());
+        }
+        addSortedUnique(result, text, collator);
+    }
+}
+
+QStringList PathTreeSelection::selectedOriItems(const QList<int>& selectedNodes, bool multiSelect,
+                                                bool withSubItems, bool withPath) const {
+    QStringList result;
+    if (!multiSelect) {
+        addEntryTexts(selectedOriItem(selectedNodes), withSubItems, withPath, result);
+        return result;
+    }
+    const QCollator collator = pathCollator();
+    for (int node : selectedNodes) {
+        if (!isExtraNode(node)) {
+            addEntryTexts(oriItemFromIndex(node), withSubItems, withPath, result);
+        } else if (firstNodeType == vxtvfnAllItems) {
+            result.clear();
+            for (const QString& item : oriItems)
+                addSortedUnique(result, item, collator);
+            break;
+        }
+    }
+    return result;
+}
+
+QString PathTreeSelection::searchFieldText(const QList<int>& selectedNodes,
+                                           bool multiSelect) const {
+    if (!multiSelect)
+        return selectedOriItem(selectedNodes);
+    QStringList terms;
+    bool withEmpty = false;
+    for (int node : selectedNodes) {
+        if (!isExtraNode(node))
+            terms.append(oriItemFromIndex(node));
+        else if (firstNodeType == vxtvfnAllItems)
+            return {}; // all items: no condition
+        else
+            withEmpty = true;
+    }
+    if (withEmpty)
+        terms.append(emptySearchText);
+    return terms.join(QLatin1Char(' ') + operatorOR + QLatin1Char(' '));
+}

@@ -1,0 +1,42 @@
+#include "platform/core/PlatformPaths.h"
+
+#include <QDir>
+
+namespace {
+
+// An environment variable as a path, or the fallback when it is unset or empty.
+QString pathFromEnvironment(const char* name, const QString& fallback) {
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+QString withoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString configHome() {
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // The XDG rules ignore a relative XDG_CONFIG_HOME.
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return withoutTrailingSlash(xdg);
+    return withoutTrailingSlash(QDir::homePath()) + QStringLiteral("/.config");
+}
+
+} // namespace
+
+QString machineFolder() {
+    return withoutTrailingSlash(
+        pathFromEnvironment("ZADARUD_MACHINE_DIR", QStringLiteral("/var/lib/zadarud")));
+}
+
+QString machineHiveFile() {
+    return pathFromEnvironment("ZADARUD_MACHINE_HIVE",
+                               machineFolder() + QStringLiteral("/machine.reg"));
+}
+
+QString userHiveFile() {
+    return pathFromEnvironment("ZADARUD_USER_HIVE",
+                               configHome() + QStringLiteral("/zadarud/user.reg"));
+}

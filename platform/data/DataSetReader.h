@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/data/DbConnection.h"
+
+#include <QList>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariantList>
+
+#include <memory>
+
+// What a data set reads: the complete SELECT (conditions included) and its
+// bound values. pageable: the text may take "LIMIT n OFFSET m" at its end and
+// orders its rows the same way every time (MariaDB reads in pages).
+struct ReadPlan {
+    QString sql;
+    QVariantList values;
+    bool pageable = true;
+};
+
+// The rows of a data set, read lazily.
+//
+// A result of at most firstRows rows is read at once on the data set's own
+// connection (SQLite: until the data set has its second connection). A longer one is read from a
+// snapshot on a second connection of the same database, kept while the result is only partly read:
+// SQLite steps a statement there (in WAL mode a reader never blocks writers, and the data set's own
+// connection keeps no stale read transaction that would make its writes fail with a busy snapshot);
+// MariaDB, whose Qt driver transfers a whole result at once, reads pages with LIMIT and OFFSET
+// inside a consistent-snapshot transaction. Rows that the data set writes meanwhile are not in the
+// snapshot, so pages neither repeat nor skip rows. The whole result is read at once instead while
+// the connection is inside a transaction (the snapshot would not see its uncommitted rows), for an
+// SQLite file without WAL (a reader's lock would block writers on network file systems) and for
+// statements that cannot be paged.
+class DataSetReader {
+public:
+    explicit DataSetReader(std::shared_ptr<DbConnection> connection);
+    ~DataSetReader();
+    DataSetReader(const DataSetReader&) = delete;
+    DataSetReader& operator=(const DataSetReader&) = delete;
+
+    // Runs the statement; the columns are known afterwards. Raises EDatabaseError.
+    void open(const ReadPlan& plan, int firstRows);
+    void close(); // ends the statement and the snapshot
+    const QSqlRecord& record() const { return m_record; }
+
+    // Up to maxRows further rows (fewer only at the end of the result); the
+    // values come as the driver delivers them, null as an invalid QVariant.
+    QList<QVariantList> read(int maxRows);
+    bool atEnd() const { return m_atEnd && buffered() == 0; }
+    qsizetype rowsRead() const { return m_rowsRead; }
+    // All rows of the result as the snapshot sees them (counted, not read).
+    qsizetype rowCount();
+
+private:
+    enum class Mode { Buffered, SqliteCursor, MariaDbPages };
+
+    qsizetype buffered() const { return m_buffer.size() - m_bufferPos; }
+    bool readsWhole();
+    void readWhole(const ReadPlan& plan);
+    bool probe(const ReadPlan& plan, int firstRows);
+    void openSqliteCursor();
+    void openMariaDbSnapshot();
+    void readPage(int wanted);
+    void stepCursor(int wanted);
+    QSqlQuery run(DbConnection& connection, const QString& sql, const QVariantList& values);
+    DbConnection& snapshotConnection();
+    void endSnapshot();
+
+    std::shared_ptr<DbConnection> m_connection;
+    std::shared_ptr<DbConnection> m_snapshot; // the second connection, kept for reuse
+    bool m_snapshotTransaction = false;
+    ReadPlan m_plan;
+    Mode m_mode = Mode::Buffered;
+    QSqlQuery m_cursor;
+    QSqlRecord m_record;
+    QList<QVariantList> m_buffer; // rows read ahead, from m_bufferPos on
+    qsizetype m_bufferPos = 0;
+    qsizetype m_rowsRead = 0;   // rows handed out by read()
+    qsizetype m_rowsSource = 0; // rows taken from the statement or its pages
+    qsizetype m_rowCount = -1;
+    int m_pageSize = 0;
+    bool m_atEnd = true;
+    int m_journalWal = -1; // SQLite: the file uses WAL (1) or not (0); -1 unknown
+};

@@ -1,0 +1,552 @@
+#include "platform/data/DbConnection.h"
+
+#include "platform/core/MountTable.h"
+#include "platform/data/SqliteFunctions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QString nextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("vx-db-%1").arg(++counter);
+}
+
+QString driverName(DbEngine engine) {
+    return engine == DbEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QMYSQL");
+}
+
+[[noreturn]] void raise(EDatabaseError::Kind kind, const QString& message) {
+    throw EDatabaseError(kind, 0, message);
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// --- SQLite files ------------------------------------------------------------
+
+// An SQLite file starts with this header; an empty file is a new database.
+// Jet (".mdb") and ACE (".accdb") files carry their name at bytes 4-19.
+void checkDatabaseFile(const QString& fileName, bool createIfMissing) {
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        if (createIfMissing)
+            return;
+        raise(EDatabaseError::NotOpen,
+              QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(fileName));
+    }
+    const QString notSQLite =
+        QStringLiteral("Die Datei \"%1\" ist keine SQLite-Datenbank.").arg(fileName);
+    if (info.isDir())
+        raise(EDatabaseError::NotOpen, notSQLite);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        raise(EDatabaseError::NotOpen, QStringLiteral("Die Datei \"%1\" kann nicht gelesen "
+                                                      "werden: %2")
+                                           .arg(fileName, file.errorString()));
+    }
+    const QByteArray header = file.read(20);
+    if (header.isEmpty())
+        return;
+    if (header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return;
+    const QByteArray name = header.mid(4, 15);
+    if (name == "Standard Jet DB" || name == "Standard ACE DB") {
+        raise(EDatabaseError::Unsupported,
+              QStringLiteral("Die Datei \"%1\" ist eine Access-Datenbank. Access-Datenbanken "
+                             "können hier nicht geöffnet werden.")
+                  .arg(fileName));
+    }
+    raise(EDatabaseError::NotOpen, notSQLite);
+}
+
+void openSQLite(QSqlDatabase& db, const ConnectionSettings& settings) {
+    if (settings.fileName.isEmpty())
+        raise(EDatabaseError::NotOpen, QStringLiteral("Es ist keine Datenbankdatei angegeben."));
+    const QString fileName = settings.fileName;
+    checkDatabaseFile(fileName, settings.createIfMissing);
+    db.setDatabaseName(fileName);
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, settings.busyTimeoutMs)));
+    if (!db.open()) {
+        const EDatabaseError error =
+            EDatabaseError::fromSqlError(db.lastError(), DbEngine::SQLite, fileName);
+        raise(EDatabaseError::NotOpen, error.message());
+    }
+}
+
+// --- MariaDB servers ---------------------------------------------------------
+
+QString serverDescription(const ConnectionSettings& settings) {
+    const QString server = !settings.socket.isEmpty() ? settings.socket
+                           : settings.host.isEmpty()  ? QStringLiteral("localhost")
+                                                      : settings.host;
+    return QStringLiteral("\"%1\" auf \"%2\"").arg(settings.database, server);
+}
+
+void openMariaDb(QSqlDatabase& db, const ConnectionSettings& settings) {
+    if (settings.socket.contains(QLatin1Char(';')))
+        raise(EDatabaseError::NotOpen, QStringLiteral("Der Socket-Pfad \"%1\" enthält ein "
+                                                      "Semikolon.")
+                                           .arg(settings.socket));
+    db.setHostName(settings.host);
+    if (settings.port > 0)
+        db.setPort(settings.port);
+    db.setDatabaseName(settings.database);
+    db.setUserName(settings.user);
+    db.setPassword(settings.password);
+    // CLIENT_FOUND_ROWS: an UPDATE reports the rows it matched, as SQLite does,
+    // not only those whose values changed.
+    QString options = QStringLiteral("CLIENT_FOUND_ROWS=1;MYSQL_OPT_CONNECT_TIMEOUT=%1")
+                          .arg(std::max(1, settings.connectTimeoutSec));
+    if (!settings.socket.isEmpty())
+        options += QStringLiteral(";UNIX_SOCKET=") + settings.socket;
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QSqlError sqlError = db.lastError();
+        const QString driverText =
+            sqlError.databaseText().isEmpty() ? sqlError.driverText() : sqlError.databaseText();
+        const int code = sqlError.nativeErrorCode().toInt();
+        throw EDatabaseError(EDatabaseError::NotOpen, code,
+                             QStringLiteral("Die Verbindung zur Datenbank %1 konnte nicht "
+                                            "hergestellt werden.\n%2")
+                                 .arg(serverDescription(settings), driverText));
+    }
+}
+
+// --- schema ------------------------------------------------------------------
+
+struct TypeName {
+    const char* name;
+    FieldType type;
+};
+
+// Declared types as SQLite keeps them, by their first word; Jet's names too,
+// for schemas written in its dialect.
+const TypeName kDeclaredTypes[] = {
+    {"VARCHAR", FieldType::String},
+    {"NVARCHAR", FieldType::String},
+    {"CHAR", FieldType::String},
+    {"NCHAR", FieldType::String},
+    {"CHARACTER", FieldType::String},
+    {"VARCHAR2", FieldType::String},
+    {"TEXT", FieldType::Memo},
+    {"MEMO", FieldType::Memo},
+    {"LONGTEXT", FieldType::Memo},
+    {"MEDIUMTEXT", FieldType::Memo},
+    {"TINYTEXT", FieldType::Memo},
+    {"NTEXT", FieldType::Memo},
+    {"CLOB", FieldType::Memo},
+    {"INTEGER", FieldType::Integer},
+    {"INT", FieldType::Integer},
+    {"SMALLINT", FieldType::Integer},
+    {"TINYINT", FieldType::Integer},
+    {"MEDIUMINT", FieldType::Integer},
+    {"BYTE", FieldType::Integer},
+    {"LONG", FieldType::Integer},
+    {"SHORT", FieldType::Integer},
+    {"COUNTER", FieldType::Integer},
+    {"AUTOINCREMENT", FieldType::Integer},
+    {"BIT", FieldType::Integer},
+    {"BOOLEAN", FieldType::Integer},
+    {"YESNO", FieldType::Integer},
+    {"BIGINT", FieldType::LargeInt},
+    {"INT8", FieldType::LargeInt},
+    {"REAL", FieldType::Float},
+    {"DOUBLE", FieldType::Float},
+    {"FLOAT", FieldType::Float},
+    {"SINGLE", FieldType::Float},
+    {"CURRENCY", FieldType::Float},
+    {"MONEY", FieldType::Float},
+    {"NUMERIC", FieldType::Float},
+    {"DECIMAL", FieldType::Float},
+    {"DATETIME", FieldType::DateTime},
+    {"DATE", FieldType::DateTime},
+    {"TIMESTAMP", FieldType::DateTime},
+    {"TIME", FieldType::DateTime},
+    {"BLOB", FieldType::Blob},
+    {"LONGBLOB", FieldType::Blob},
+    {"MEDIUMBLOB", FieldType::Blob},
+    {"TINYBLOB", FieldType::Blob},
+    {"LONGBINARY", FieldType::Blob},
+    {"BINARY", FieldType::Blob},
+    {"VARBINARY", FieldType::Blob},
+    {"IMAGE", FieldType::Blob},
+    {"OLEOBJECT", FieldType::Blob},
+};
+
+FieldType fieldTypeOf(const QString& typeName) {
+    const QString upper = typeName.toUpper();
+    for (const TypeName& entry : kDeclaredTypes) {
+        if (upper == QLatin1String(entry.name))
+            return entry.type;
+    }
+    return FieldType::Unknown;
+}
+
+// "VARCHAR(40)" -> String of 40; "TEXT(25)" is Jet's string of 25; plain
+// "TEXT" a memo.
+void parseDeclaredType(FieldDef& field) {
+    const QString declared = field.declaredType.trimmed();
+    const qsizetype paren = declared.indexOf(QLatin1Char('('));
+    const QString head = (paren < 0 ? declared : declared.left(paren)).trimmed();
+    const QString firstWord = head.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    field.type = fieldTypeOf(firstWord);
+    if (paren < 0)
+        return;
+    const qsizetype close = declared.indexOf(QLatin1Char(')'), paren);
+    const QString size = declared.mid(paren + 1, close < 0 ? -1 : close - paren - 1)
+                             .section(QLatin1Char(','), 0, 0)
+                             .trimmed();
+    if (field.type == FieldType::Memo &&
+        firstWord.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0)
+        field.type = FieldType::String;
+    if (field.type == FieldType::String)
+        field.size = size.toInt();
+}
+
+FieldType mariaDbFieldType(const QString& dataType) {
+    return fieldTypeOf(dataType);
+}
+
+} // namespace
+
+// --- DbConnection --------------------------------------------------------------
+
+DbConnection::DbConnection(const ConnectionSettings& settings)
+    : m_settings(settings)
+    , m_name(nextConnectionName()) {
+    // Absolute, so that openAnother() finds the same file after a change of folder.
+    if (m_settings.engine == DbEngine::SQLite && !m_settings.fileName.isEmpty())
+        m_settings.fileName = QFileInfo(m_settings.fileName).absoluteFilePath();
+    QSqlDatabase::addDatabase(driverName(settings.engine), m_name);
+}
+
+DbConnection::~DbConnection() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+std::shared_ptr<DbConnection> DbConnection::open(const ConnectionSettings& settings) {
+    if (!QSqlDatabase::isDriverAvailable(driverName(settings.engine))) {
+        raise(EDatabaseError::NotOpen,
+              QStringLiteral("Der Datenbanktreiber %1 ist nicht installiert.")
+                  .arg(driverName(settings.engine)));
+    }
+    std::shared_ptr<DbConnection> connection(new DbConnection(settings));
+    QSqlDatabase db = connection->database();
+    if (settings.engine == DbEngine::SQLite) {
+        openSQLite(db, connection->settings());
+        connection->setUpSQLiteSession();
+    } else {
+        openMariaDb(db, settings);
+        connection->setUpMariaDbSession();
+    }
+    return connection;
+}
+
+void DbConnection::setUpSQLiteSession() {
+    sqlite3* handle = sqliteHandle(database());
+    if (!handle)
+        raise(EDatabaseError::NotOpen, QStringLiteral("Der SQLite-Treiber gibt keinen Zugriff "
+                                                      "auf die Verbindung."));
+    // Extended codes tell a duplicate key (1555, 2067) from other constraints.
+    sqlite3_extended_result_codes(handle, 1);
+    if (!registerSqliteLike(handle))
+        raise(EDatabaseError::NotOpen, QStringLiteral("Die Funktion like() kann nicht "
+                                                      "eingerichtet werden."));
+    exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const bool wal = walSuitable(m_settings.fileName, MountTable::current());
+    const QString mode = scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
+    if (wal && mode != QLatin1String("wal")) {
+        exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    } else if (!wal && mode == QLatin1String("wal")) {
+        // Another connection may still hold the file; it stays in WAL until the last one.
+        try {
+            exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        } catch (const EDatabaseError& error) {
+            if (!error.isRetryable())
+                throw;
+        }
+    }
+}
+
+void DbConnection::setUpMariaDbSession() {
+    exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
+    // Only the apostrophe quotes in string literals: a value ending in "\"
+    // cannot break out of a literal built by the quoting helper.
+    exec(QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM "
+                        "CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES'))"));
+    const int lockWaitSec = std::max(1, (m_settings.busyTimeoutMs + 999) / 1000);
+    exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSec));
+}
+
+QSqlDatabase DbConnection::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
+
+std::shared_ptr<DbConnection> DbConnection::openAnother() const {
+    ConnectionSettings settings = m_settings;
+    settings.createIfMissing = false;
+    return open(settings);
+}
+
+QString DbConnection::dateTimeText(const QDateTime& value) {
+    return value.isValid() ? value.toString(kDateTimeFormat) : QString();
+}
+
+QDateTime DbConnection::dateTimeFromText(const QString& text) {
+    QDateTime value = QDateTime::fromString(text, kDateTimeFormat);
+    if (!value.isValid())
+        value = QDateTime::fromString(text, Qt::ISODate);
+    return value;
+}
+
+bool DbConnection::walSuitable(const QString& fileName, const MountTable& mounts) {
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    const MountEntry* mount = mounts.mountFor(path);
+    return !mount || !MountTable::isNetworkFileSystem(mount->fsType);
+}
+
+// Dates travel as the one text form, so that SQLite compares them as text in
+// order and no driver shifts them between time zones.
+static QVariant boundValue(const QVariant& value) {
+    if (value.isNull())
+        return value;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return DbConnection::dateTimeText(value.toDateTime());
+    case QMetaType::QDate:
+        return DbConnection::dateTimeText(QDateTime(value.toDate(), QTime(0, 0)));
+    default:
+        return value;
+    }
+}
+
+EDatabaseError DbConnection::errorOf(const QSqlQuery& query, const QString& sql) const {
+    const QSqlError error = query.lastError();
+    if (engine() == DbEngine::SQLite) {
+        // The driver may report the primary code only; the handle knows the extended one.
+        if (sqlite3* handle = sqliteHandle(database())) {
+            const int extended = sqlite3_extended_errcode(handle);
+            const int reported = error.nativeErrorCode().toInt();
+            if (reported != 0 && (extended & 0xff) == (reported & 0xff)) {
+                return EDatabaseError::fromNativeError(engine(), extended, error.databaseText(),
+                                                       sql);
+            }
+        }
+    }
+    return EDatabaseError::fromSqlError(error, engine(), sql);
+}
+
+QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& values) {
+    return run(sql, values);
+}
+
+QSqlQuery DbConnection::run(const QString& sql, const QVariantList& values) const {
+    QSqlQuery query(database());
+    bool ok = false;
+    if (values.isEmpty()) {
+        ok = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant& value : values)
+            query.addBindValue(boundValue(value));
+        ok = query.exec();
+    }
+    if (!ok)
+        throw errorOf(query, sql);
+    return query;
+}
+
+int DbConnection::execute(const QString& sql, const QVariantList& values) {
+    QSqlQuery query = exec(sql, values);
+    const int rows = query.numRowsAffected();
+    query.finish();
+    return rows;
+}
+
+QVariant DbConnection::scalar(const QString& sql, const QVariantList& values) {
+    QSqlQuery query = exec(sql, values);
+    QVariant value;
+    if (query.next())
+        value = query.value(0);
+    query.finish();
+    return value;
+}
+
+// SQLite's deferred BEGIN would take the write lock only at the first write,
+// where a busy file fails at once instead of waiting: take it at the start.
+void DbConnection::beginTransaction() {
+    if (m_inTransaction)
+        raise(EDatabaseError::Other, QStringLiteral("Es ist bereits eine Transaktion offen."));
+    exec(engine() == DbEngine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                      : QStringLiteral("START TRANSACTION"));
+    m_inTransaction = true;
+}
+
+void DbConnection::commit() {
+    if (!m_inTransaction)
+        raise(EDatabaseError::Other, QStringLiteral("Es ist keine Transaktion offen."));
+    try {
+        exec(QStringLiteral("COMMIT"));
+        m_inTransaction = false;
+    } catch (const EDatabaseError& error) {
+        // A busy SQLite file keeps the transaction open for another try or a rollback.
+        m_inTransaction = transactionStillOpen(error);
+        throw;
+    }
+}
+
+void DbConnection::rollback() {
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    if (engine() == DbEngine::SQLite) {
+        sqlite3* handle = sqliteHandle(database());
+        if (handle && sqlite3_get_autocommit(handle))
+            return; // SQLite has already rolled it back (after some errors it does)
+    }
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+bool DbConnection::transactionStillOpen(const EDatabaseError& error) const {
+    if (error.kind() == EDatabaseError::LostConnection)
+        return false;
+    if (engine() == DbEngine::SQLite) {
+        sqlite3* handle = sqliteHandle(database());
+        return handle && !sqlite3_get_autocommit(handle);
+    }
+    return true;
+}
+
+QStringList DbConnection::tableNames() const {
+    const QString sql =
+        engine() == DbEngine::SQLite
+            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                             "AND substr(name, 1, 7) <> 'sqlite_'")
+            : QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                             "WHERE TABLE_SCHEMA = DATABASE()");
+    QSqlQuery query = run(sql);
+    QStringList names;
+    while (query.next())
+        names.append(query.value(0).toString());
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+bool DbConnection::tableExists(const QString& name) const {
+    return !actualTableName(name).isEmpty();
+}
+
+// The table's name as the database spells it: MariaDB on Linux compares table
+// names with case, the program without.
+QString DbConnection::actualTableName(const QString& name) const {
+    const QStringList names = tableNames();
+    if (names.contains(name))
+        return name;
+    for (const QString& candidate : names) {
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+QString DbConnection::requireTable(const QString& name) const {
+    const QString actual = actualTableName(name);
+    if (actual.isEmpty())
+        raise(EDatabaseError::Other,
+              QStringLiteral("Die Tabelle \"%1\" ist nicht vorhanden.").arg(name));
+    return actual;
+}
+
+QList<FieldDef> DbConnection::tableFields(const QString& table) const {
+    const QString actual = requireTable(table);
+    QList<FieldDef> fields;
+    if (engine() == DbEngine::SQLite) {
+        QSqlQuery query = run(QStringLiteral("SELECT name, type, \"notnull\", pk "
+                                             "FROM pragma_table_info(?) ORDER BY cid"),
+                              {actual});
+        int keyColumns = 0;
+        while (query.next()) {
+            FieldDef field;
+            field.name = query.value(0).toString();
+            field.declaredType = query.value(1).toString();
+            field.required = query.value(2).toInt() != 0;
+            field.primaryKey = query.value(3).toInt() > 0;
+            keyColumns += field.primaryKey ? 1 : 0;
+            parseDeclaredType(field);
+            fields.append(field);
+        }
+        // Only a lone "INTEGER PRIMARY KEY" column is the row id, numbered by SQLite.
+        for (FieldDef& field : fields) {
+            field.autoIncrement = keyColumns == 1 && field.primaryKey &&
+                                  field.declaredType.trimmed().compare(QLatin1String("INTEGER"),
+                                                                       Qt::CaseInsensitive) == 0;
+        }
+        return fields;
+    }
+    QSqlQuery query = run(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, "
+                                         "CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_KEY, EXTRA "
+                                         "FROM information_schema.COLUMNS "
+                                         "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                                         "ORDER BY ORDINAL_POSITION"),
+                          {actual});
+    while (query.next()) {
+        if (query.value(0).toString() != actual)
+            continue; // another table whose name differs only in case
+        FieldDef field;
+        field.name = query.value(1).toString();
+        field.type = mariaDbFieldType(query.value(2).toString());
+        field.declaredType = query.value(3).toString().toUpper();
+        // Already in characters here, unlike the byte lengths the driver reports.
+        if (field.type == FieldType::String)
+            field.size = query.value(4).toInt();
+        field.required = query.value(5).toString() == QLatin1String("NO");
+        field.primaryKey = query.value(6).toString() == QLatin1String("PRI");
+        field.autoIncrement = query.value(7).toString().contains(QLatin1String("auto_increment"),
+                                                                 Qt::CaseInsensitive);
+        fields.append(field);
+    }
+    return fields;
+}
+
+QStringList DbConnection::primaryKey(const QString& table) const {
+    const QString actual = requireTable(table);
+    const QString sql =
+        engine() == DbEngine::SQLite
+            ? QStringLiteral("SELECT ?, name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk")
+            : QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM "
+                             "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
+                             "AND TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY' "
+                             "ORDER BY ORDINAL_POSITION");
+    const QVariantList values =
+        engine() == DbEngine::SQLite ? QVariantList{actual, actual} : QVariantList{actual};
+    QSqlQuery query = run(sql, values);
+    QStringList columns;
+    while (query.next()) {
+        if (query.value(0).toString() == actual)
+            columns.append(query.value(1).toString());
+    }
+    return columns;
+}

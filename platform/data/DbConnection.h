@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/data/DbError.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+class MountTable;
+
+// The database engines behind archives and type databases: an SQLite file
+// (".vxp", ".apl") or a MariaDB/MySQL server named by a connection file.
+enum class DbEngine { SQLite, MariaDB };
+
+// What opens a database. Connection files hold it as an ADO-style connection
+// string; see docs/data-layer.md for the accepted keys.
+struct ConnectionSettings {
+    DbEngine engine = DbEngine::SQLite;
+    QString fileName; // SQLite
+    QString host;     // MariaDB: server name, or empty with a socket
+    int port = 0;     // 0: the driver's default
+    QString socket;   // unix socket of a local server
+    QString database;
+    QString user;
+    QString password;             // never logged or shown
+    int busyTimeoutMs = 10000;    // SQLite busy time-out; MariaDB lock wait (whole seconds)
+    int connectTimeoutSec = 15;   // MariaDB
+    bool createIfMissing = false; // SQLite: create a missing file (a new database)
+
+    static ConnectionSettings forFile(const QString& fileName);
+    // Throws EDatabaseError (Unsupported) for providers that cannot exist here
+    // (SQL Server, Sybase, Jet) with a German message.
+    static ConnectionSettings fromConnectionString(const QString& connectionString);
+    QString connectionString(bool withPassword) const;
+};
+
+// The text with the values of Password=/Pwd= replaced by "***".
+QString MaskPassword(const QString& text);
+
+// Column types as the program distinguishes them.
+enum class FieldType { Unknown, String, Memo, Integer, LargeInt, Float, DateTime, Blob };
+
+// A column as the schema declares it.
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0; // declared length of text columns in characters; 0 when none
+    bool required = false;
+    bool primaryKey = false;
+    bool autoIncrement = false;
+    QString declaredType; // as the schema spells it, e.g. "VARCHAR(40)"
+};
+
+// One open database connection. It belongs to the thread that opened it; other
+// threads open their own with openAnother(). Every statement binds its values
+// ("?" placeholders); failures raise EDatabaseError with a German message that
+// never holds the password.
+class DbConnection {
+public:
+    // An SQLite file is recognised by its header; a Jet/Access file is refused
+    // with a clear message. Sessions are set up as docs/data-layer.md says.
+    static std::shared_ptr<DbConnection> open(const ConnectionSettings& settings);
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    const ConnectionSettings& settings() const { return m_settings; }
+    DbEngine engine() const { return m_settings.engine; }
+    QSqlDatabase database() const;
+    std::shared_ptr<DbConnection> openAnother() const;
+
+    QSqlQuery exec(const QString& sql, const QVariantList& values = {});
+    int execute(const QString& sql, const QVariantList& values = {}); // rows affected
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    QStringList tableNames() const;
+    bool tableExists(const QString& name) const; // without letter case
+    QList<FieldDef> tableFields(const QString& table) const;
+    QStringList primaryKey(const QString& table) const;
+
+    // The one text form of date-time values on SQLite ("yyyy-MM-dd hh:mm:ss");
+    // bound QDateTime values are sent so on both engines.
+    static QString dateTimeText(const QDateTime& value);
+    static QDateTime dateTimeFromText(const QString& text);
+    // Whether an SQLite file may use write-ahead logging: only on a local file
+    // system (its shared memory does not work over NFS or SMB).
+    static bool walSuitable(const QString& fileName, const MountTable& mounts);
+
+    // The error of a failed statement on this connection, with SQLite's
+    // extended code where the driver reports only the primary one.
+    EDatabaseError errorOf(const QSqlQuery& query, const QString& sql) const;
+
+private:
+    explicit DbConnection(const ConnectionSettings& settings);
+    void setUpSQLiteSession();
+    void setUpMariaDbSession();
+    QSqlQuery run(const QString& sql, const QVariantList& values = {}) const;
+    bool transactionStillOpen(const EDatabaseError& error) const;
+    QString actualTableName(const QString& name) const;
+    QString requireTable(const QString& name) const;
+
+    ConnectionSettings m_settings;
+    QString m_name; // the QSqlDatabase connection name
+    bool m_inTransaction = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/data/DbConnection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// Values of data-set fields: one representation per field type in the row
+// cache (QString, int or qlonglong, double, QDateTime, QByteArray; an invalid
+// QVariant for null), the text forms the program shows, and the forms that
+// are bound to statements.
+
+// The canonical date-time text: how SQLite stores date-times and how both
+// engines receive bound date-times ("yyyy-MM-dd hh:mm:ss").
+QString sqlDateTimeText(const QDateTime& value);
+// Reads the canonical text, ISO 8601 ("T" between date and time, fractions)
+// and the program's display form ("dd.MM.yyyy hh:mm:ss", the time optional);
+// invalid when the text is none of them.
+QDateTime parseDateTimeText(const QString& text);
+// How the program shows a date-time: "dd.MM.yyyy hh:mm:ss".
+QString displayDateTimeText(const QDateTime& value);
+
+// A value as the driver delivered it, turned into the field type's form.
+QVariant normalizedFieldValue(FieldType type, const QVariant& raw);
+// A value that a caller assigns, turned into the field type's form; raises
+// EDatabaseError (German) when a text cannot be read as that type.
+QVariant assignedFieldValue(FieldType type, const QVariant& value);
+// The text of a value as AsString gives it ("" for null).
+QString fieldValueText(FieldType type, const QVariant& value);
+// The form bound to a statement: date-times as canonical text.
+QVariant bindableValue(const QVariant& value);
+// Whether two cached values are the same (type-aware; null equals only null).
+bool sameFieldValue(const QVariant& a, const QVariant& b);
+// The number of characters as the servers count them (code points).
+int characterCount(const QString& text);

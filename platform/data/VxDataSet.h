@@ -1,0 +1,194 @@
+#pragma once
+
+#include "platform/data/DbConnection.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class VxDataSet;
+
+// A column of a data set and its value in the current record.
+class VxField {
+public:
+    const QString& FieldName() const { return m_def.name; }
+    FieldType DataType() const { return m_def.type; }
+    int Size() const { return m_def.size; } // declared text length in characters; 0 none
+    bool Required() const { return m_def.required; }
+    bool IsPrimaryKey() const { return m_def.primaryKey; }
+    const FieldDef& Definition() const { return m_def; }
+
+    QVariant Value() const;
+    void SetValue(const QVariant& value); // the data set must be in edit or insert state
+    bool IsNull() const;
+    void Clear();
+    QString AsString() const; // "" for null
+    void SetAsString(const QString& value);
+    int AsInteger() const; // 0 for null
+    void SetAsInteger(int value);
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    void SetAsFloat(double value);
+    QDateTime AsDateTime() const;
+    void SetAsDateTime(const QDateTime& value);
+    bool AsBoolean() const; // "T"/"F" text columns as the archive stores flags, numbers != 0
+    void SetAsBoolean(bool value);
+    QVariant OldValue() const; // the value before the edit
+
+private:
+    friend class VxDataSet;
+    VxField(VxDataSet& owner, const FieldDef& def, int index);
+    VxDataSet& m_owner;
+    FieldDef m_def;
+    int m_index;
+};
+
+enum class DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// What an OnPostError or OnDeleteError handler decides.
+enum class DataAction { daFail, daAbort, daRetry };
+
+struct LocateOptions {
+    bool caseInsensitive = false; // loCaseInsensitive
+    bool partialKey = false;      // loPartialKey: the value is a prefix
+};
+
+// A silent abort: stops the operation that an event handler refused, without a message.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+[[noreturn]] void Abort();
+
+// An updatable record set over a table or a SELECT: the data set, table or
+// query of the program's database code. Rows are fetched lazily as the cursor
+// moves; writes are INSERT, UPDATE and DELETE statements with bound values,
+// keyed by the primary key (or by all original values where a table has none).
+// Declared text lengths are enforced on Post. See docs/data-layer.md.
+class VxDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit VxDataSet(std::shared_ptr<DbConnection> connection, QObject* parent = nullptr);
+    ~VxDataSet() override;
+
+    std::shared_ptr<DbConnection> Connection() const { return m_connection; }
+    void SetConnection(std::shared_ptr<DbConnection> connection); // closes the data set
+
+    // What the data set reads: a table (all columns), or a SELECT with "?"
+    // parameters. A SELECT over one table is updatable through UpdateTable.
+    void SetTableName(const QString& table);
+    const QString& TableName() const { return m_tableName; }
+    void SetSQL(const QString& sql, const QVariantList& parameters = {});
+    const QString& SQL() const { return m_sql; }
+    void SetParameters(const QVariantList& parameters);
+    void SetUpdateTable(const QString& table);    // the table that Post and Delete write
+    void SetKeyFields(const QStringList& fields); // when the schema names no primary key
+
+    void Open();
+    void Close();
+    bool Active() const { return m_state != DataSetState::dsInactive; }
+    void Refresh(); // reads again, staying on the same record where it still exists
+    DataSetState State() const { return m_state; }
+
+    int FieldCount() const;
+    const QList<VxField*>& Fields() const { return m_fieldList; }
+    VxField& FieldByName(const QString& name); // raises EDatabaseError when missing
+    VxField* FindField(const QString& name);   // null when missing; names without case
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    int MoveBy(int distance);
+    bool Eof() const;
+    bool Bof() const;
+    bool IsEmpty() const;
+    int RecNo() const; // 1-based; 0 on an empty set or in insert state
+    void SetRecNo(int recNo);
+    int RecordCount(); // reads the remaining rows when needed
+
+    void Edit();
+    void Append();
+    void Insert();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // Moves to the first record whose fields (";"-separated) hold the values;
+    // false (the cursor stays) when there is none.
+    bool Locate(const QString& keyFields, const QVariantList& values, LocateOptions options = {});
+    // The values of resultFields (";"-separated) of the first match; null when none.
+    QVariant Lookup(const QString& keyFields, const QVariantList& values,
+                    const QString& resultFields);
+
+    // An SQL condition over the data set's columns, applied when Filtered is set.
+    void SetFilter(const QString& condition);
+    const QString& Filter() const { return m_filter; }
+    void SetFiltered(bool filtered);
+    bool Filtered() const { return m_filtered; }
+
+    using TBookmark = QVariantList; // the key values (or the row) of a record
+    TBookmark GetBookmark() const;
+    bool BookmarkValid(const TBookmark& bookmark) const;
+    void GotoBookmark(const TBookmark& bookmark);
+
+    // Master-detail: the data set reads the rows whose detailFields equal the
+    // master's current masterFields, again whenever the master scrolls.
+    void SetMasterSource(VxDataSet* master, const QString& masterFields,
+                         const QString& detailFields);
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // The row cache, for views that read as they scroll (DataSetModel) and for
+    // tests: the rows read so far (with a record being inserted), whether the
+    // result is read to its end, reading on, and a cached row's value without
+    // moving the cursor (the current record's edit values while it is edited).
+    int fetchedRowCount() const;
+    bool isFullyFetched() const;
+    int fetchMore(int rows); // the number of rows read
+    QVariant valueAt(int row, int field) const;
+
+    // Events; a handler may call Abort() to stop the operation silently.
+    std::function<void(VxDataSet&)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    std::function<void(VxDataSet&)> BeforeEdit, AfterEdit, BeforeInsert, AfterInsert;
+    std::function<void(VxDataSet&)> BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    std::function<void(VxDataSet&)> BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    std::function<void(VxDataSet&)> OnNewRecord;
+    std::function<void(VxDataSet&, const EDatabaseError&, DataAction&)> OnPostError, OnDeleteError;
+
+Q_SIGNALS:
+    // For views (DataSetModel): the rows changed as a whole, or one row's values.
+    void dataChanged();
+    void recordChanged(int row);
+    void currentChanged(int row);
+    // Rows first..last (0-based) were read into the cache.
+    void rowsFetched(int first, int last);
+
+private:
+    friend class VxField;
+    QVariant fieldValue(int index) const;
+    QVariant fieldOldValue(int index) const;
+    void setFieldValue(int index, const QVariant& value);
+
+    struct Private;
+    std::unique_ptr<Private> d;
+
+    std::shared_ptr<DbConnection> m_connection;
+    QString m_tableName;
+    QString m_sql;
+    QString m_filter;
+    bool m_filtered = false;
+    DataSetState m_state = DataSetState::dsInactive;
+    int m_disableCount = 0;
+    QList<VxField*> m_fieldList;
+};

@@ -1,0 +1,298 @@
+// The SQL helpers against a real database: every generated statement runs on
+// the engine of this test entry (SQLite or the private MariaDB server).
+#include "platform/data/DbConnection.h"
+#include "foundation/widgets/SelectString.h"
+#include "foundation/database/VxDBUtil.h"
+#include "foundation/widgets/VxDBUtilSelect.h"
+#include "platform/data/VxDataSet.h"
+
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/VxTestMain.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {} // namespace
+
+class TestVxDBUtilSql : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<DbConnection> db;
+
+    int kind() const { return db->engine() == DbEngine::SQLite ? dbkFile : dbkMySql; }
+
+    QString sampleLiteral(int type) const {
+        if (type == ftDate || type == ftTime || type == ftDateTime)
+            return SqlDateTimeLiteral(kind(), QString(),
+                                      QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+        return QuoteSqlString("1");
+    }
+
+    int count(const QString& condition) {
+        return db->scalar("SELECT COUNT(*) FROM VXT WHERE " + condition).toInt();
+    }
+
+    void createSampleTable() {
+        db->exec("CREATE TABLE VXT (DOCID INT NOT NULL PRIMARY KEY, " +
+                 ColumnDefinition("NAME", ftString, 40, true, kind()) + ", " +
+                 ColumnDefinition("FLAG", ftBoolean, 1, true, kind()) + ", " +
+                 ColumnDefinition("AMOUNT", ftFloat, 0, true, kind()) + ", " +
+                 ColumnDefinition("CREATED", ftDateTime, 0, true, kind()) + ")");
+        const QVariantList rows[] = {
+            {1, "Meier", "T", 1.5, QDateTime(QDate(2026, 12, 15), QTime(8, 30, 5))},
+            {12, "O'Neil", "F", 0.0, QVariant()},
+            {0, "Mei_x", "T", 2.0, QDateTime(QDate(2025, 1, 2), QTime(0, 0))},
+            {3, QVariant(), QVariant(), QVariant(), QVariant()},
+        };
+        for (const QVariantList& row : rows)
+            db->exec("INSERT INTO VXT (DOCID, NAME, FLAG, AMOUNT, CREATED) VALUES (?, ?, ?, ?, ?)",
+                     row);
+    }
+
+private Q_SLOTS:
+    void init() {
+        db = DbConnection::open(vxtest::testDatabaseSettings());
+        vxtest::dropAllTables(*db);
+    }
+    void cleanup() { db.reset(); }
+
+    void testEveryColumnTypeRuns_data() {
+        QTest::addColumn<int>("type");
+        const int engineKind =
+            vxtest::testEngine() == DbEngine::SQLite ? int(dbkFile) : int(dbkMySql);
+        for (int type = ftUnknown; type <= ftVariant; ++type) {
+            if (!SqlTypeName(type, 300, engineKind).isEmpty())
+                QTest::addRow("type %d", type) << type;
+        }
+    }
+    // Create, add, update, alter and drop with each column type the engine's
+    // kind has, with and without NOT NULL.
+    void testEveryColumnTypeRuns() {
+        QFETCH(int, type);
+        for (const bool allowNull : {true, false}) {
+            vxtest::dropAllTables(*db);
+            db->exec("CREATE TABLE VXT (ID INT NOT NULL PRIMARY KEY, " +
+                     ColumnDefinition("col", type, 300, allowNull, kind()) + ")");
+            db->exec("INSERT INTO VXT (ID, COL) VALUES (1, " + sampleLiteral(type) + ")");
+            const QString nullable = SqlTypeName(type, 20, kind()) + SqlNullText(kind());
+            db->exec(SqlAddColumn("VXT", "ADDED", nullable));
+            db->exec(SqlUpdateColumn("VXT", sampleLiteral(type), "ADDED"));
+            AlterColumn(*db, "VXT", "COL", nullable);
+            db->exec(SqlDropColumn("VXT", "ADDED", kind()));
+            QCOMPARE(db->scalar("SELECT COUNT(*) FROM VXT").toInt(), 1);
+            QCOMPARE(db->tableFields("VXT").size(), 2);
+        }
+    }
+
+    void testAlterColumnKeepsRowsIndexesAndReferences() {
+        db->exec("CREATE TABLE VXP (ID INT NOT NULL PRIMARY KEY, " +
+                 ColumnDefinition("NAME", ftString, 10, false, kind()) + ", " +
+                 ColumnDefinition("CODE", ftString, 5, true, kind()) + ")");
+        db->exec("CREATE UNIQUE INDEX VXP_CODE ON VXP (CODE)");
+        db->exec("CREATE INDEX VXP_NAME ON VXP (NAME)");
+        db->exec("CREATE TABLE VXC (ID INT NOT NULL PRIMARY KEY, PID INT NOT NULL, "
+                 "FOREIGN KEY (PID) REFERENCES VXP (ID) ON DELETE CASCADE)");
+        db->exec("INSERT INTO VXP VALUES (1, 'a', 'X'), (2, 'b', 'Y')");
+        db->exec("INSERT INTO VXC VALUES (10, 1), (20, 2)");
+
+        AlterColumn(*db, "vxp", "NAME", SqlTypeName(ftString, 40, kind()) + SqlNotNullText(kind()));
+
+        QCOMPARE(db->tableFields("VXP").at(1).size, 40);
+        QCOMPARE(db->tableFields("VXP").at(1).required, true);
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM VXP").toInt(), 2);
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM VXC").toInt(), 2); // no cascade ran
+        db->exec("UPDATE VXP SET NAME = ? WHERE ID = 1", {QString(40, 'n')});
+        try {
+            db->exec("INSERT INTO VXP VALUES (3, 'c', 'X')");
+            QFAIL("the unique index is gone");
+        } catch (const EDatabaseError& error) {
+            QVERIFY(error.isDuplicateKey());
+        }
+        if (db->engine() == DbEngine::SQLite) {
+            QCOMPARE(db->scalar("SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = 'VXP' "
+                                "AND type = 'index' AND name LIKE 'VXP_%'")
+                         .toInt(),
+                     2);
+            QCOMPARE(db->scalar("PRAGMA foreign_keys").toInt(), 1);
+            QVERIFY(db->scalar("SELECT sql FROM sqlite_master WHERE name = 'VXC'")
+                        .toString()
+                        .contains("REFERENCES VXP"));
+            db->exec("DELETE FROM VXP WHERE ID = 2"); // the reference still cascades
+            QCOMPARE(db->scalar("SELECT COUNT(*) FROM VXC").toInt(), 1);
+        }
+    }
+
+    void testAlterColumnRefusesUnknownNames() {
+        if (db->engine() != DbEngine::SQLite)
+            QSKIP("the server reports these itself");
+        db->exec("CREATE TABLE VXT (A INT)");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, AlterColumn(*db, "NOPE", "A", "TEXT"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, AlterColumn(*db, "VXT", "B", "TEXT"));
+        // A failed step leaves the table as it was and the session usable.
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, AlterColumn(*db, "VXT", "A", "INT REFERENCES"));
+        QCOMPARE(db->tableNames(), QStringList{"VXT"});
+        QCOMPARE(db->scalar("PRAGMA foreign_keys").toInt(), 1);
+        db->beginTransaction();
+        db->commit();
+    }
+
+    void testFieldConditionSelectsRows_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("integer") << "DOCID"
+                                 << "12"
+                                 << "DOCID=12" << 1;
+        QTest::newRow("integer with blanks") << "DOCID"
+                                             << " 12 "
+                                             << "DOCID=12" << 1;
+        QTest::newRow("float with comma") << "AMOUNT"
+                                          << "1,5"
+                                          << "AMOUNT=1.5" << 1;
+        QTest::newRow("text equal") << "NAME"
+                                    << "O'Neil"
+                                    << "NAME='O''Neil'" << 1;
+        QTest::newRow("text pattern") << "NAME"
+                                      << "Mei%"
+                                      << "NAME LIKE 'Mei%'" << 2;
+        QTest::newRow("underscore pattern") << "NAME"
+                                            << "Mei_r"
+                                            << "NAME LIKE 'Mei_r'" << 1;
+        QTest::newRow("date display form") << "CREATED"
+                                           << "15.12.2026 08:30:05"
+                                           << "CREATED='2026-12-15 08:30:05'" << 1;
+        QTest::newRow("date only") << "CREATED"
+                                   << "02.01.2025"
+                                   << "CREATED='2025-01-02 00:00:00'" << 1;
+    }
+    void testFieldConditionSelectsRows() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, condition);
+        QFETCH(int, rows);
+        createSampleTable();
+        VxDataSet set(db);
+        set.SetTableName("VXT");
+        set.Open();
+        QCOMPARE(BuildFieldCondition(set.FieldByName(field), value), condition);
+        QCOMPARE(count(condition), rows);
+    }
+
+    void testFieldConditionRefusesNonNumbers_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("injection")
+            << "DOCID"
+            << "1 OR 1=1"
+            << "\"1 OR 1=1\" ist kein gültiger Zahlenwert für das Feld \"DOCID\".";
+        QTest::newRow("word") << "AMOUNT"
+                              << "abc"
+                              << "\"abc\" ist kein gültiger Zahlenwert für das Feld \"AMOUNT\".";
+        QTest::newRow("empty") << "DOCID"
+                               << ""
+                               << "\"\" ist kein gültiger Zahlenwert für das Feld \"DOCID\".";
+        QTest::newRow("infinity")
+            << "AMOUNT"
+            << "inf"
+            << "\"inf\" ist kein gültiger Zahlenwert für das Feld \"AMOUNT\".";
+        QTest::newRow("date") << "CREATED"
+                              << "morgen'--"
+                              << "\"morgen'--\" ist kein gültiges Datum für das Feld \"CREATED\".";
+    }
+    void testFieldConditionRefusesNonNumbers() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        createSampleTable();
+        VxDataSet set(db);
+        set.SetTableName("VXT");
+        set.Open();
+        try {
+            BuildFieldCondition(set.FieldByName(field), value);
+            QFAIL("no error");
+        } catch (const EDatabaseError& error) {
+            QCOMPARE(error.message(), message);
+        }
+    }
+
+    void testDateTimeLiteralFindsStoredValue() {
+        createSampleTable();
+        const QDateTime stored(QDate(2026, 12, 15), QTime(8, 30, 5));
+        QCOMPARE(count("CREATED = " + SqlDateTimeLiteral(kind(), QString(), stored)), 1);
+    }
+
+    void testFieldTests() {
+        createSampleTable();
+        VxDataSet set(db);
+        set.SetSQL("SELECT * FROM VXT ORDER BY DOCID");
+        set.Open(); // DOCID 0 first, then 1, 3 (all null), 12
+        QVERIFY(!IsFieldEmpty(nullptr));
+        QVERIFY(IsFieldEmpty(&set.FieldByName("DOCID"))); // numeric 0
+        QVERIFY(!IsFieldEmpty(&set.FieldByName("NAME")));
+        set.Next();
+        QVERIFY(!IsFieldEmpty(&set.FieldByName("DOCID")));
+        set.Next();
+        QVERIFY(IsFieldEmpty(&set.FieldByName("NAME")));    // null
+        QVERIFY(IsFieldEmpty(&set.FieldByName("CREATED"))); // null
+        QVERIFY(IsTextField(set.FieldByName("NAME")));
+        QVERIFY(!IsTextField(set.FieldByName("FLAG"))); // one character
+        QVERIFY(!IsTextField(set.FieldByName("DOCID")));
+    }
+
+    void testRecordCountFilterAndLocate() {
+        createSampleTable();
+        QCOMPARE(GetRecordCount("VXT", QString(), *db), 4);
+        QCOMPARE(GetRecordCount("VXT", "WHERE FLAG = 'T'", *db), 2);
+        QCOMPARE(GetRecordCount("MISSING", QString(), *db), -1);
+        QCOMPARE(GetRecordCount("VXT", "WHERE NOPE = 1", *db), -1);
+
+        VxDataSet set(db);
+        set.SetTableName("VXT");
+        set.Open();
+        SetTableFilter(set, "FLAG = 'T'");
+        QVERIFY(set.Filtered());
+        QCOMPARE(set.RecordCount(), 2);
+        SetTableFilter(set, QString());
+        QVERIFY(!set.Filtered());
+        QCOMPARE(set.RecordCount(), 4);
+
+        QVERIFY(TryLocate(set, "NAME", {"o'neil"}));
+        QCOMPARE(set.FieldByName("DOCID").AsInteger(), 12);
+        QVERIFY(!TryLocate(set, "NAME", {"nobody"}));
+        QVERIFY(!TryLocate(set, "NOFIELD", {"x"})); // the error counts as not found
+    }
+
+    void testSelectTableName() {
+        db->exec("CREATE TABLE VXB (A INT)");
+        db->exec("CREATE TABLE VXA (A INT)");
+        QStringList shown;
+        QString title;
+        vxtest::whenModalShown<TFormSelectString>([&](TFormSelectString& picker) {
+            auto* list = picker.findChild<QListWidget*>("ListBox");
+            for (int i = 0; i < list->count(); ++i)
+                shown << list->item(i)->text();
+            title = picker.windowTitle();
+            list->setCurrentRow(1);
+            picker.findChild<QPushButton*>("BtnOk")->click();
+        });
+        QCOMPARE(SelectTableName(*db), QString("VXB"));
+        QCOMPARE(shown, (QStringList{"VXA", "VXB"}));
+        QCOMPARE(title, QString("Tabelle auswählen"));
+
+        vxtest::whenModalShown<TFormSelectString>([](TFormSelectString& picker) {
+            picker.findChild<QListWidget*>("ListBox")->setCurrentRow(0);
+            picker.findChild<QPushButton*>("BtnCancel")->click();
+        });
+        QCOMPARE(SelectTableName(*db), QString());
+    }
+};
+
+VX_TEST_MAIN(TestVxDBUtilSql)
+#include "tst_VxDBUtilSql.moc"

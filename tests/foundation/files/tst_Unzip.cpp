@@ -1,0 +1,198 @@
+#include "foundation/files/Unzip.h"
+
+#include "tests/support/TestFixtures.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/VxTestMain.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using vxtest::fileContent;
+using vxtest::runTool;
+using vxtest::writeFile;
+
+namespace {
+
+// Writes zip archives into the folder with Python's zipfile, all in one run:
+// archives maps each archive's name to its entries, each a file ("name",
+// "text") or, with "link", a symbolic link to that target.
+void writeZips(const QString& folder, const QJsonObject& archives) {
+    runTool(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import json, os, stat, sys, zipfile\n"
+                            "for name, entries in json.loads(sys.argv[2]).items():\n"
+                            "    with zipfile.ZipFile(os.path.join(sys.argv[1], name), 'w') as z:\n"
+                            "        for e in entries:\n"
+                            "            info = zipfile.ZipInfo(e['name'])\n"
+                            "            if 'link' in e:\n"
+                            "                info.create_system = 3\n"
+                            "                info.external_attr = (stat.S_IFLNK | 0o777) << 16\n"
+                            "                z.writestr(info, e['link'])\n"
+                            "            else:\n"
+                            "                z.writestr(info, e['text'])\n"),
+             folder, QString::fromUtf8(QJsonDocument(archives).toJson(QJsonDocument::Compact))});
+}
+
+QJsonObject fileEntry(const QString& name, const QString& text) {
+    return {{QStringLiteral("name"), name}, {QStringLiteral("text"), text}};
+}
+
+QJsonObject linkEntry(const QString& name, const QString& target) {
+    return {{QStringLiteral("name"), name}, {QStringLiteral("link"), target}};
+}
+
+// Entries that would leave the target, each with a good entry before and after it.
+QList<std::pair<const char*, QJsonObject>> refusedEntries() {
+    return {
+        {"parent folder", fileEntry("../x", "raus")},
+        {"parent after a folder", fileEntry("sub/../../x", "raus")},
+        {"backslash parent", fileEntry("..\\x", "raus")},
+        {"absolute", fileEntry(vxtest::fixtureFolder() + "/unzip/out/x", "raus")},
+        {"drive", fileEntry("C:\\x", "raus")},
+        {"backslash root", fileEntry("\\x", "raus")},
+        {"symbolic link", linkEntry("x", "../x")},
+        {"link to an absolute path", linkEntry("y", "/etc/hostname")},
+    };
+}
+
+// Every file below the folder, relative to it, sorted; links listed as links.
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+// Unzipping by mask on archives made by Python's zipfile, including entries
+// that try to leave the target folder.
+class TestUnzip : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void testExtractsByMask_data();
+    void testExtractsByMask();
+    void testRefusesEntriesOutsideTheTarget_data();
+    void testRefusesEntriesOutsideTheTarget();
+    void testNeverWritesThroughExistingLinks();
+    void testOverwritesExistingFiles();
+    void testUnreadableArchiveFails();
+
+private:
+    QString archive(const QString& name) const { return m_archives + u'/' + name; }
+
+    QString m_archives;
+    QString m_folder; // holds the target "out/base" and the place "outside"
+    QString m_target;
+};
+
+void TestUnzip::initTestCase() {
+    m_archives = vxtest::fixtureFolder() + QStringLiteral("/archives");
+    QVERIFY(QDir().mkpath(m_archives));
+    QJsonObject archives;
+    archives[QStringLiteral("mixed.zip")] =
+        QJsonArray{fileEntry("Inhalt.TXT", "eins"), fileEntry("content.xml", "<office/>"),
+                   fileEntry("sub/", ""), fileEntry("sub/deeper/Bild.xml", "<bild/>"),
+                   fileEntry(QString::fromUtf8("sub/Übersicht.txt"), QString::fromUtf8("drei ä"))};
+    for (const auto& [row, entry] : refusedEntries())
+        archives[QLatin1String(row) + QStringLiteral(".zip")] =
+            QJsonArray{fileEntry("vorher.txt", "1"), entry, fileEntry("nachher.txt", "2")};
+    archives[QStringLiteral("through-links.zip")] =
+        QJsonArray{fileEntry("sub/neu.txt", "neu"), fileEntry("a.txt", "innen")};
+    archives[QStringLiteral("content.zip")] = QJsonArray{fileEntry("content.xml", "neu")};
+    writeZips(m_archives, archives);
+    QVERIFY(writeFile(archive(QStringLiteral("damaged.zip")), "PK\x03\x04 kein Archiv"));
+}
+
+void TestUnzip::init() {
+    m_folder = vxtest::fixtureFolder() + QStringLiteral("/unzip");
+    QDir(m_folder).removeRecursively();
+    m_target = m_folder + QStringLiteral("/out/base");
+    QVERIFY(QDir().mkpath(m_target));
+}
+
+void TestUnzip::testExtractsByMask_data() {
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList all = {QStringLiteral("Inhalt.TXT"), QStringLiteral("content.xml"),
+                             QStringLiteral("sub/deeper/Bild.xml"),
+                             QString::fromUtf8("sub/Übersicht.txt")};
+    QTest::newRow("all") << "*.*" << all;
+    QTest::newRow("star") << "*" << all;
+    QTest::newRow("extension, any letter case, in folders too")
+        << "*.xml" << QStringList{"content.xml", "sub/deeper/Bild.xml"};
+    QTest::newRow("one name") << "CONTENT.XML" << QStringList{"content.xml"};
+    QTest::newRow("whole entry name")
+        << "sub/*" << QStringList{"sub/deeper/Bild.xml", QString::fromUtf8("sub/Übersicht.txt")};
+    QTest::newRow("none") << "*.pdf" << QStringList();
+}
+
+void TestUnzip::testExtractsByMask() {
+    QFETCH(QString, mask);
+    QFETCH(QStringList, expected);
+    QVERIFY(UnzipFiles(archive(QStringLiteral("mixed.zip")), m_target, mask));
+    QCOMPARE(filesBelow(m_target), expected);
+    if (expected.contains(QString::fromUtf8("sub/Übersicht.txt")))
+        QCOMPARE(fileContent(m_target + QString::fromUtf8("/sub/Übersicht.txt")),
+                 QString::fromUtf8("drei ä").toUtf8());
+}
+
+void TestUnzip::testRefusesEntriesOutsideTheTarget_data() {
+    QTest::addColumn<QString>("zipFile");
+    for (const auto& [row, entry] : refusedEntries())
+        QTest::newRow(row) << archive(QLatin1String(row) + QStringLiteral(".zip"));
+}
+
+// The bad entry is refused and the good ones are still extracted.
+void TestUnzip::testRefusesEntriesOutsideTheTarget() {
+    QFETCH(QString, zipFile);
+    QVERIFY(!UnzipFiles(zipFile, m_target, QStringLiteral("*.*")));
+    QCOMPARE(filesBelow(m_folder + QStringLiteral("/out")),
+             QStringList({"base/nachher.txt", "base/vorher.txt"}));
+    QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("/x")));
+}
+
+void TestUnzip::testNeverWritesThroughExistingLinks() {
+    const QString outside = m_folder + QStringLiteral("/outside");
+    QVERIFY(writeFile(outside + QStringLiteral("/a.txt"), "draußen"));
+    QVERIFY(QFile::link(outside, m_target + QStringLiteral("/sub")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/a.txt"), m_target + QStringLiteral("/a.txt")));
+    QVERIFY(
+        !UnzipFiles(archive(QStringLiteral("through-links.zip")), m_target, QStringLiteral("*.*")));
+    QCOMPARE(filesBelow(outside), QStringList{"a.txt"});
+    QCOMPARE(fileContent(outside + QStringLiteral("/a.txt")),
+             QString::fromUtf8("draußen").toUtf8());
+    // The link in the target was replaced by the entry itself.
+    QVERIFY(!QFileInfo(m_target + QStringLiteral("/a.txt")).isSymLink());
+    QCOMPARE(fileContent(m_target + QStringLiteral("/a.txt")), QByteArray("innen"));
+}
+
+void TestUnzip::testOverwritesExistingFiles() {
+    QVERIFY(writeFile(m_target + QStringLiteral("/content.xml"), "alter, längerer Inhalt"));
+    QVERIFY(UnzipFiles(archive(QStringLiteral("content.zip")), m_target,
+                       QStringLiteral("content.xml")));
+    QCOMPARE(fileContent(m_target + QStringLiteral("/content.xml")), QByteArray("neu"));
+}
+
+void TestUnzip::testUnreadableArchiveFails() {
+    QVERIFY(!UnzipFiles(archive(QStringLiteral("damaged.zip")), m_target, QStringLiteral("*.*")));
+    QVERIFY(!UnzipFiles(archive(QStringLiteral("fehlt.zip")), m_target, QStringLiteral("*.*")));
+    QVERIFY(!UnzipFiles(archive(QStringLiteral("content.zip")),
+                        m_folder + QStringLiteral("/kein-ordner"), QStringLiteral("*.*")));
+    QCOMPARE(filesBelow(m_target), QStringList());
+}
+
+VX_TEST_MAIN(TestUnzip)
+#include "tst_Unzip.moc"

@@ -1,0 +1,417 @@
+#include "foundation/program/ProgramStart.h"
+
+#include "foundation/files/ShellFileOps.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/VxTestMain.h"
+#include "platform/core/WindowsErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+
+using namespace Qt::StringLiterals;
+using vxtest::scriptedUi;
+
+namespace {
+
+struct Launch {
+    QString program;
+    QStringList arguments;
+};
+
+// Arguments that the recording child wrote, each ended by a zero byte.
+QStringList recordedArguments(const QString& file) {
+    QStringList arguments;
+    const QByteArray content = vxtest::fileContent(file);
+    for (const QByteArray& argument : content.split('\0'))
+        arguments << QString::fromUtf8(argument);
+    arguments.removeLast(); // after the last terminator
+    return arguments;
+}
+
+bool processIsGone(qint64 pid) {
+    // A zombie still answers to kill(); only a reaped child is gone.
+    return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+class TestProgramStart : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void testSplitCommandLine_data();
+    void testSplitCommandLine();
+    void testStartProcessCommandLine_data();
+    void testStartProcessCommandLine();
+    void testStartProcessPassesArgumentsUnchanged_data();
+    void testStartProcessPassesArgumentsUnchanged();
+    void testLongCommandLineReachesChildWhole();
+    void testWaitReturnsAfterChildEnded();
+    void testChildNotWaitedForIsReaped();
+    void testStartFailureRaises_data();
+    void testStartFailureRaises();
+    void testShellExecuteStartsProgramForVerb_data();
+    void testShellExecuteStartsProgramForVerb();
+    void testShellExecuteDocumentWithParamsUsesItsProgram();
+    void testShellExecuteFailure_data();
+    void testShellExecuteFailure();
+
+private:
+    QString path(const QString& relative) const { return m_root + '/' + relative; }
+    QString recorderCalled(const QString& relative);
+
+    QString m_root;
+    QString m_argvFile;
+    QList<Launch> m_launches;
+    int m_launchError = 0;
+};
+
+void TestProgramStart::initTestCase() {
+    m_root = vxtest::TestEnvironment::instance().tempFolder() + u"/start"_s;
+    m_argvFile = vxtest::TestEnvironment::instance().root() + u"/argv"_s;
+    qputenv("ZADARUD_ARGV_FILE", QFile::encodeName(m_argvFile));
+    setProgramLauncher([this](const QString& program, const QStringList& arguments) {
+        m_launches.append({program, arguments});
+        return m_launchError;
+    });
+}
+
+void TestProgramStart::init() {
+    QDir(m_root).removeRecursively();
+    QVERIFY(QDir().mkpath(m_root));
+    QFile::remove(m_argvFile);
+    qunsetenv("ZADARUD_ARGV_DELAY_MS");
+    m_launches.clear();
+    m_launchError = 0;
+    scriptedUi().clear();
+}
+
+void TestProgramStart::cleanup() {
+    QCOMPARE(scriptedUi().unexpected(), 0);
+}
+
+void TestProgramStart::cleanupTestCase() {
+    setProgramLauncher({});
+}
+
+// A copy of the recording child under a name of the test's choice.
+QString TestProgramStart::recorderCalled(const QString& relative) {
+    const QString program = path(relative);
+    vxtest::copyProgram(QStringLiteral(VX_ARGV_RECORDER), program);
+    return program;
+}
+
+void TestProgramStart::testSplitCommandLine_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("empty") << u""_s << QStringList();
+    QTest::newRow("blanks and tabs separate") << u"  a b\t c  "_s << QStringList{"a", "b", "c"};
+    QTest::newRow("quotes group and are dropped")
+        << u"\"C:\\Programme\\Mein Editor\\edit.exe\" /p"_s
+        << QStringList{u"C:\\Programme\\Mein Editor\\edit.exe"_s, "/p"};
+    QTest::newRow("quotes within a word") << u"a\"b c\"d e"_s << QStringList{"ab cd", "e"};
+    QTest::newRow("empty quotes give an empty argument") << u"\"\" x"_s << QStringList{"", "x"};
+    QTest::newRow("doubled quote within quotes")
+        << u"\"sagt \"\"ja\"\"\""_s << QStringList{u"sagt \"ja\""_s};
+    QTest::newRow("unclosed quote runs to the end") << u"\"a b"_s << QStringList{"a b"};
+    QTest::newRow("backslashes not before a quote stay")
+        << u"\\\\srv\\share\\a.doc"_s << QStringList{u"\\\\srv\\share\\a.doc"_s};
+    QTest::newRow("backslash quote is a literal quote") << u"a\\\"b"_s << QStringList{u"a\"b"_s};
+    QTest::newRow("two backslashes before a quote give one")
+        << u"\"C:\\Daten\\\\\" x"_s << QStringList{u"C:\\Daten\\"_s, "x"};
+    QTest::newRow("three backslashes before a quote")
+        << u"a\\\\\\\"b"_s << QStringList{u"a\\\"b"_s};
+}
+
+void TestProgramStart::testSplitCommandLine() {
+    QFETCH(QString, commandLine);
+    QFETCH(QStringList, arguments);
+    QCOMPARE(splitCommandLine(commandLine), arguments);
+}
+
+void TestProgramStart::testStartProcessCommandLine_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("commandLine");
+    QTest::newRow("blank in the program quotes it")
+        << u"/opt/Vexaro Pro/vexmigrate"_s << u"-a"_s << u"\"/opt/Vexaro Pro/vexmigrate\" -a"_s;
+    QTest::newRow("quoted program left alone")
+        << u"\"/opt/Vexaro Pro/vexmigrate\""_s << u"-a"_s << u"\"/opt/Vexaro Pro/vexmigrate\" -a"_s;
+    QTest::newRow("no blank, no quotes")
+        << u"/usr/bin/lp"_s << u"x.pdf"_s << u"/usr/bin/lp x.pdf"_s;
+    QTest::newRow("no params, no blank after") << u"/opt/a b/x"_s << u""_s << u"\"/opt/a b/x\""_s;
+}
+
+void TestProgramStart::testStartProcessCommandLine() {
+    QFETCH(QString, program);
+    QFETCH(QString, params);
+    QFETCH(QString, commandLine);
+    QCOMPARE(startProcessCommandLine(program, params), commandLine);
+}
+
+void TestProgramStart::testStartProcessPassesArgumentsUnchanged_data() {
+    QTest::addColumn<QString>("program"); // relative to the test folder
+    QTest::addColumn<bool>("quoted");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("program with blanks")
+        << u"Mein Ordner/Argv Recorder"_s << false
+        << u"\"C:\\Alte Daten\\\" \"Büro Archiv.vxp\" -x"_s
+        << QStringList{u"C:\\Alte Daten\" Büro"_s, u"Archiv.vxp -x"_s};
+    QTest::newRow("quoted program")
+        << u"Mein Ordner/Argv Recorder"_s << true << u"\"/daten/alt\" \"/daten/Neu Archiv.vxp\""_s
+        << QStringList{u"/daten/alt"_s, u"/daten/Neu Archiv.vxp"_s};
+    QTest::newRow("shell characters stay text")
+        << u"recorder"_s << false << u"$(rm -rf x) ; `id` | > * ~"_s
+        << QStringList{"$(rm", "-rf", "x)", ";", "`id`", "|", ">", "*", "~"};
+    QTest::newRow("no params") << u"recorder"_s << false << u""_s << QStringList();
+}
+
+void TestProgramStart::testStartProcessPassesArgumentsUnchanged() {
+    QFETCH(QString, program);
+    QFETCH(bool, quoted);
+    QFETCH(QString, params);
+    QFETCH(QStringList, arguments);
+    const QString recorder = recorderCalled(program);
+    ProcessInfo info;
+
+    StartProcess(quoted ? '"' + recorder + '"' : recorder, params, SW_SHOWNORMAL, true, info);
+
+    QVERIFY(info.processId > 0);
+    QVERIFY(info.ended);
+    QCOMPARE(recordedArguments(m_argvFile), arguments);
+}
+
+void TestProgramStart::testLongCommandLineReachesChildWhole() {
+    QStringList arguments;
+    QString params;
+    for (int i = 0; i < 120; ++i) {
+        arguments << u"Teil %1"_s.arg(i);
+        params += u"\"Teil %1\" "_s.arg(i);
+    }
+    QVERIFY(params.size() > 511);
+    ProcessInfo info;
+    StartProcess(recorderCalled(u"recorder"_s), params, SW_SHOWNORMAL, true, info);
+    QCOMPARE(recordedArguments(m_argvFile), arguments);
+}
+
+void TestProgramStart::testWaitReturnsAfterChildEnded() {
+    qputenv("ZADARUD_ARGV_DELAY_MS", "300");
+    ProcessInfo info;
+    StartProcess(recorderCalled(u"recorder"_s), u"fertig"_s, SW_SHOWNORMAL, true, info);
+    // No waiting here: the child has written its file and is gone already.
+    QCOMPARE(recordedArguments(m_argvFile), QStringList{u"fertig"_s});
+    QVERIFY(info.ended);
+    QVERIFY(processIsGone(info.processId));
+}
+
+void TestProgramStart::testChildNotWaitedForIsReaped() {
+    qputenv("ZADARUD_ARGV_DELAY_MS", "300");
+    ProcessInfo info;
+    StartProcess(recorderCalled(u"recorder"_s), u"später"_s, SW_SHOWNORMAL, false, info);
+    QVERIFY(info.processId > 0);
+    QVERIFY(!info.ended);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_argvFile), 10000);
+    QCOMPARE(recordedArguments(m_argvFile), QStringList{u"später"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(processIsGone(info.processId), 10000);
+}
+
+void TestProgramStart::testStartFailureRaises_data() {
+    QTest::addColumn<QString>("program"); // "<dir>/..." below the test folder
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<int>("code");
+    const int executable = int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTest::newRow("missing program") << u"<dir>/nichtda"_s << QByteArray() << 0 << 2;
+    QTest::newRow("missing program with blank") << u"<dir>/nicht da"_s << QByteArray() << 0 << 2;
+    QTest::newRow("program not on PATH") << u"zadarud-gibt-es-nicht"_s << QByteArray() << 0 << 2;
+    QTest::newRow("missing folder") << u"<dir>/fehlt/prog"_s << QByteArray() << 0 << 3;
+    QTest::newRow("no execute right") << u"<dir>/daten.txt"_s << QByteArray("#!/bin/sh\n")
+                                      << int(QFile::ReadOwner | QFile::WriteOwner) << 5;
+    QTest::newRow("not a program")
+        << u"<dir>/bild.png"_s << QByteArray("\x89PNG\r\n\x1a\n", 8) << executable << 193;
+}
+
+void TestProgramStart::testStartFailureRaises() {
+    QFETCH(QString, program);
+    QFETCH(QByteArray, content);
+    QFETCH(int, permissions);
+    QFETCH(int, code);
+    program.replace(u"<dir>"_s, m_root);
+    if (!content.isEmpty()) {
+        QVERIFY(vxtest::writeFile(program, content));
+        QVERIFY(QFile::setPermissions(program, QFile::Permissions(permissions)));
+    }
+    ProcessInfo info;
+    info.processId = 4711;
+    try {
+        StartProcess(program, u"-a \"b c\""_s, SW_SHOWNORMAL, true, info);
+        QFAIL("no exception");
+    } catch (const EStartProcess& error) {
+        const QString commandLine = startProcessCommandLine(program, u"-a \"b c\""_s);
+        QCOMPARE(error.errorCode(), code);
+        QCOMPARE(error.message(),
+                 u"Fehler \"%1\" beim Ausführen von \"%2\""_s.arg(code).arg(commandLine));
+        QCOMPARE(error.commandLine(), commandLine);
+    }
+    QCOMPARE(info.processId, 0);
+}
+
+void TestProgramStart::testShellExecuteStartsProgramForVerb_data() {
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("file"); // created below the test folder unless an address
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("program");       // "<f>": the file
+    QTest::addColumn<QStringList>("arguments"); // "<f>": the file
+    const QByteArray pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    QTest::newRow("open a document") << u"open"_s << u"Brief.txt"_s << QByteArray("Text") << u""_s
+                                     << u"xdg-open"_s << QStringList{"<f>"};
+    QTest::newRow("no verb opens") << u""_s << u"Brief.txt"_s << QByteArray("Text") << u""_s
+                                   << u"xdg-open"_s << QStringList{"<f>"};
+    QTest::newRow("verb in any case") << u"Open"_s << u"Brief.txt"_s << QByteArray("Text") << u""_s
+                                      << u"xdg-open"_s << QStringList{"<f>"};
+    QTest::newRow("open a folder") << u"open"_s << u"Ordner/"_s << QByteArray() << u""_s
+                                   << u"xdg-open"_s << QStringList{"<f>"};
+    QTest::newRow("open a program with params")
+        << u"open"_s << u"werkzeug.sh"_s << QByteArray("#!/bin/sh\nexit 0\n") << u"-a \"b c\""_s
+        << u"<f>"_s << QStringList{"-a", "b c"};
+    QTest::newRow("open a web address")
+        << u"open"_s << u"https://example.org/a?b=1"_s << QByteArray() << u""_s << u"xdg-open"_s
+        << QStringList{u"https://example.org/a?b=1"_s};
+    QTest::newRow("print PDF") << u"print"_s << u"Rechnung.pdf"_s << pdf << u""_s << u"lp"_s
+                               << QStringList{"<f>"};
+    QTest::newRow("print text") << u"print"_s << u"notiz.txt"_s << QByteArray("Text") << u""_s
+                                << u"lp"_s << QStringList{"<f>"};
+    QTest::newRow("print image") << u"print"_s << u"scan.png"_s << png << u""_s << u"lp"_s
+                                 << QStringList{"<f>"};
+    QTest::newRow("print to a printer")
+        << u"printto"_s << u"Rechnung.pdf"_s << pdf << u"\"Büro Drucker\" winspool Ne01:"_s
+        << u"lp"_s << QStringList{"-d", u"Büro Drucker"_s, "<f>"};
+}
+
+void TestProgramStart::testShellExecuteStartsProgramForVerb() {
+    QFETCH(QString, verb);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, params);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QString fileName = file;
+    if (file.endsWith('/')) {
+        fileName = path(file.chopped(1));
+        QVERIFY(QDir().mkpath(fileName));
+    } else if (!content.isEmpty()) {
+        fileName = path(file);
+        QVERIFY(vxtest::writeFile(fileName, content));
+        if (content.startsWith("#!"))
+            QVERIFY(QFile::setPermissions(fileName,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    program.replace(u"<f>"_s, fileName);
+    arguments.replaceInStrings(u"<f>"_s, fileName);
+    SetLastError(ERROR_SUCCESS);
+
+    QVERIFY(ShellExecuteFile(verb, fileName, params, SW_SHOWNORMAL, true));
+
+    QCOMPARE(m_launches.size(), 1);
+    QCOMPARE(m_launches.first().program, program);
+    QCOMPARE(m_launches.first().arguments, arguments);
+    QVERIFY(scriptedUi().shown().isEmpty());
+}
+
+void TestProgramStart::testShellExecuteDocumentWithParamsUsesItsProgram() {
+    const vxtest::TestEnvironment& environment = vxtest::TestEnvironment::instance();
+    const QString viewer = path(u"bin/vxviewer"_s);
+    QVERIFY(vxtest::writeFile(viewer, "#!/bin/sh\n"));
+    QVERIFY(QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString desktopFile = environment.dataHome() + u"/applications/vxtest-viewer.desktop"_s;
+    QVERIFY(
+        vxtest::writeFile(desktopFile, "[Desktop Entry]\nType=Application\nName=Anzeige\nExec=" +
+                                           QFile::encodeName(viewer) + " %f\n"));
+    const QString mimeApps = environment.configHome() + u"/mimeapps.list"_s;
+    QVERIFY(
+        vxtest::writeFile(mimeApps, "[Default Applications]\ntext/plain=vxtest-viewer.desktop\n"));
+    const QString document = path(u"Brief.txt"_s);
+    QVERIFY(vxtest::writeFile(document, "Text"));
+
+    const bool started = ShellExecuteFile(u"open"_s, document, u"-p \"Seite 2\""_s, SW_SHOW, true);
+    QFile::remove(desktopFile);
+    QFile::remove(mimeApps);
+
+    QVERIFY(started);
+    QCOMPARE(m_launches.size(), 1);
+    QCOMPARE(m_launches.first().program, viewer);
+    QCOMPARE(m_launches.first().arguments, QStringList({document, u"-p"_s, u"Seite 2"_s}));
+}
+
+void TestProgramStart::testShellExecuteFailure_data() {
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("file"); // below the test folder; created when content is given
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("launchError"); // errno the launcher answers
+    QTest::addColumn<bool>("showError");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("launches");
+    const QByteArray docx("PK\x03\x04\x14\0\0\0", 8);
+    QTest::newRow("print a type that needs its program")
+        << u"print"_s << u"Vertrag.docx"_s << docx << 0 << true << 31 << 0;
+    QTest::newRow("open a missing file")
+        << u"open"_s << u"fehlt.txt"_s << QByteArray() << 0 << true << 2 << 0;
+    QTest::newRow("print in a missing folder")
+        << u"print"_s << u"fehlt/x.pdf"_s << QByteArray() << 0 << true << 3 << 0;
+    QTest::newRow("no opener installed")
+        << u"open"_s << u"Brief.txt"_s << QByteArray("Text") << ENOENT << true << 31 << 1;
+    QTest::newRow("program cannot start")
+        << u"open"_s << u"werkzeug.sh"_s << QByteArray("#!/bin/sh\n") << EACCES << true << 5 << 1;
+    QTest::newRow("unknown verb") << u"bearbeiten"_s << u"Brief.txt"_s << QByteArray("Text") << 0
+                                  << true << 31 << 0;
+    QTest::newRow("without error box")
+        << u"print"_s << u"Vertrag.docx"_s << docx << 0 << false << 31 << 0;
+}
+
+void TestProgramStart::testShellExecuteFailure() {
+    QFETCH(QString, verb);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(int, launchError);
+    QFETCH(bool, showError);
+    QFETCH(int, code);
+    QFETCH(int, launches);
+    const QString fileName = path(file);
+    if (!content.isEmpty()) {
+        QVERIFY(vxtest::writeFile(fileName, content));
+        if (content.startsWith("#!"))
+            QVERIFY(QFile::setPermissions(fileName,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    m_launchError = launchError;
+    if (showError)
+        scriptedUi().answerNext(mrOk);
+
+    QVERIFY(!ShellExecuteFile(verb, fileName, QString(), SW_SHOWNORMAL, showError));
+
+    QCOMPARE(GetLastError(), code);
+    QCOMPARE(m_launches.size(), launches);
+    if (showError) {
+        QCOMPARE(scriptedUi().shownTexts(), QStringList{SystemErrorText(code).trimmed()});
+        QCOMPARE(scriptedUi().shown().first().request.type, mtError);
+    } else {
+        QVERIFY(scriptedUi().shown().isEmpty());
+    }
+}
+
+VX_TEST_MAIN(TestProgramStart)
+#include "tst_ProgramStart.moc"

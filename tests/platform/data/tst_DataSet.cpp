@@ -1,0 +1,1115 @@
+#include "platform/data/SelectStatement.h"
+#include "tests/support/TestDatabase.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/VxTestMain.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+// The data sets, run once per engine (VX_TEST_ENGINE): every case works on a
+// fresh database of the engine of this ctest entry.
+class TestDataSet : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void testSelectStatementParts_data();
+    void testSelectStatementParts();
+    void testOpenReadsColumnsTypesAndSizes();
+    void testNavigation();
+    void testAppendEditPostCancelDelete();
+    void testEventOrder_data();
+    void testEventOrder();
+    void testAbortInBeforeHandlers_data();
+    void testAbortInBeforeHandlers();
+    void testPostErrorRetryWithChangedKey();
+    void testPostErrorAbortAndFail_data();
+    void testPostErrorAbortAndFail();
+    void testLazyFetchReadsOnlyTheFirstPage();
+    void testOrderedReadAcrossPagesAndOwnWrites();
+    void testOpenInsideTransactionSeesItsRows();
+    void testReadsWholeWithoutASecondConnection();
+    void testLocate_data();
+    void testLocate();
+    void testLocateReadsOnPastTheCache();
+    void testLookup();
+    void testFilter();
+    void testBookmarks();
+    void testRefreshStaysOnRecord();
+    void testMasterDetail();
+    void testDisableControlsHoldsViews();
+    void testLengthCheckOnPost_data();
+    void testLengthCheckOnPost();
+    void testTableWithoutPrimaryKey();
+    void testKeyFieldsWhereTheSchemaNamesNone();
+    void testDeleteErrorOfAVanishedRow_data();
+    void testDeleteErrorOfAVanishedRow();
+    void testHostileValuesRoundTrip_data();
+    void testHostileValuesRoundTrip();
+    void testTypedValues();
+    void testReadOnlyQueryRefusesChanges();
+    void testBusyFileWaitsThenPosts();
+    void testBusyPostRetriedByHandler();
+    void testPostWhileAnotherConnectionWroteDuringRead();
+
+private:
+    // DDL in one spelling for both engines: {id} an auto-increment key,
+    // {float}, {memo}, {nocase} (text compared without case on SQLite).
+    void createTable(const QString& name, QString columns);
+    void fillNumbered(const QString& table, int rows);
+    void insertPeople();
+    std::unique_ptr<VxDataSet> openTable(const QString& table);
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    bool mariaDb() const { return m_db->engine() == DbEngine::MariaDB; }
+
+    std::shared_ptr<DbConnection> m_db;
+};
+
+namespace {
+
+void recordEvents(VxDataSet& ds, QStringList& log) {
+    const auto note = [&log](const char* name) {
+        return [&log, name](VxDataSet&) { log.append(QLatin1String(name)); };
+    };
+    ds.BeforeOpen = note("BeforeOpen");
+    ds.AfterOpen = note("AfterOpen");
+    ds.BeforeClose = note("BeforeClose");
+    ds.AfterClose = note("AfterClose");
+    ds.BeforeEdit = note("BeforeEdit");
+    ds.AfterEdit = note("AfterEdit");
+    ds.BeforeInsert = note("BeforeInsert");
+    ds.AfterInsert = note("AfterInsert");
+    ds.OnNewRecord = note("OnNewRecord");
+    ds.BeforePost = note("BeforePost");
+    ds.AfterPost = note("AfterPost");
+    ds.BeforeCancel = note("BeforeCancel");
+    ds.AfterCancel = note("AfterCancel");
+    ds.BeforeDelete = note("BeforeDelete");
+    ds.AfterDelete = note("AfterDelete");
+    ds.BeforeScroll = note("BeforeScroll");
+    ds.AfterScroll = note("AfterScroll");
+}
+
+QStringList namesOf(VxDataSet& ds) {
+    QStringList names;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        names.append(ds.FieldByName(QStringLiteral("NAME")).AsString());
+    return names;
+}
+
+} // namespace
+
+void TestDataSet::init() {
+    m_db = DbConnection::open(vxtest::testDatabaseSettings());
+    if (mariaDb())
+        vxtest::dropAllTables(*m_db);
+}
+
+void TestDataSet::cleanup() {
+    m_db.reset();
+}
+
+void TestDataSet::createTable(const QString& name, QString columns) {
+    const bool server = mariaDb();
+    columns.replace(QStringLiteral("{id}"), server
+                                                ? QStringLiteral("INT AUTO_INCREMENT PRIMARY KEY")
+                                                : QStringLiteral("INTEGER PRIMARY KEY"));
+    columns.replace(QStringLiteral("{float}"),
+                    server ? QStringLiteral("DOUBLE") : QStringLiteral("REAL"));
+    columns.replace(QStringLiteral("{memo}"),
+                    server ? QStringLiteral("LONGTEXT") : QStringLiteral("TEXT COLLATE NOCASE"));
+    columns.replace(QStringLiteral("{nocase}"),
+                    server ? QString() : QStringLiteral(" COLLATE NOCASE"));
+    m_db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
+}
+
+void TestDataSet::fillNumbered(const QString& table, int rows) {
+    const QString name = mariaDb() ? QStringLiteral("CONCAT('Name ', LPAD(x, 6, '0'))")
+                                   : QStringLiteral("'Name ' || substr('000000' || x, -6)");
+    if (mariaDb())
+        m_db->exec(QStringLiteral("SET SESSION max_recursive_iterations = %1").arg(rows));
+    m_db->exec(QStringLiteral("INSERT INTO %1 (ID, NAME) WITH RECURSIVE c(x) AS (SELECT 1 UNION "
+                              "ALL SELECT x + 1 FROM c WHERE x < %2) SELECT x, %3 FROM c")
+                   .arg(table)
+                   .arg(rows)
+                   .arg(name));
+}
+
+// PEOPLE: five rows with an auto-increment key, text of 40, a number, a date
+// and a flag.
+void TestDataSet::insertPeople() {
+    createTable(QStringLiteral("PEOPLE"),
+                QStringLiteral("ID {id}, NAME VARCHAR(40){nocase}, AMOUNT {float}, "
+                               "CREATED DATETIME, FLAG VARCHAR(1), NOTES {memo}"));
+    const QList<QVariantList> rows = {
+        {QStringLiteral("Meier"), 5.5, QStringLiteral("2024-01-02 03:04:05"), QStringLiteral("T")},
+        {QStringLiteral("Müller"), 12.0, QStringLiteral("2024-02-03 00:00:00"),
+         QStringLiteral("F")},
+        {QStringLiteral("Schmidt"), 20.25, QVariant(), QStringLiteral("T")},
+        {QStringLiteral("Äpfelbaum"), 0.0, QStringLiteral("2023-12-31 23:59:59"), QVariant()},
+        {QStringLiteral("Zander"), 99.0, QStringLiteral("2024-05-06 07:08:09"),
+         QStringLiteral("F")},
+    };
+    for (const QVariantList& row : rows)
+        m_db->exec(QStringLiteral("INSERT INTO PEOPLE (NAME, AMOUNT, CREATED, FLAG) VALUES (?, ?, "
+                                  "?, ?)"),
+                   row);
+}
+
+std::unique_ptr<VxDataSet> TestDataSet::openTable(const QString& table) {
+    auto ds = std::make_unique<VxDataSet>(m_db);
+    ds->SetTableName(table);
+    ds->Open();
+    return ds;
+}
+
+QVariant TestDataSet::scalar(const QString& sql, const QVariantList& values) {
+    return m_db->scalar(sql, values);
+}
+
+// --- statement parts ----------------------------------------------------------------
+
+void TestDataSet::testSelectStatementParts_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("orderBy");
+    QTest::addColumn<QStringList>("orderColumns");
+    QTest::addColumn<bool>("hasLimit");
+
+    QTest::newRow("plain") << "SELECT * FROM DOCUMENT"
+                           << "DOCUMENT" << QString() << QStringList() << false;
+    QTest::newRow("where and order") << "select * from DOCUMENT d where NAME = 'ORDER BY x' "
+                                        "order by d.NAME desc, 2"
+                                     << "DOCUMENT"
+                                     << "d.NAME desc, 2" << QStringList{"NAME DESC", "2"} << false;
+    QTest::newRow("order by an expression") << "SELECT * FROM T ORDER BY UPPER(NAME)"
+                                            << "T"
+                                            << "UPPER(NAME)" << QStringList() << false;
+    QTest::newRow("join") << "SELECT A.* FROM A JOIN B ON A.ID = B.ID" << QString() << QString()
+                          << QStringList() << false;
+    QTest::newRow("two tables") << "SELECT * FROM A, B" << QString() << QString() << QStringList()
+                                << false;
+    QTest::newRow("grouped") << "SELECT NAME, COUNT(*) FROM T GROUP BY NAME" << QString()
+                             << QString() << QStringList() << false;
+    QTest::newRow("order inside a sub-query") << "SELECT * FROM T WHERE ID IN (SELECT ID FROM U "
+                                                 "ORDER BY ID) -- ORDER BY x"
+                                              << "T" << QString() << QStringList() << false;
+    QTest::newRow("limit keeps its order") << "SELECT * FROM T ORDER BY ID LIMIT 5"
+                                           << "T" << QString() << QStringList() << true;
+    QTest::newRow("quoted name") << "SELECT * FROM \"ITEM LIST\" WHERE X=1;"
+                                 << "ITEM LIST" << QString() << QStringList() << false;
+}
+
+void TestDataSet::testSelectStatementParts() {
+    QFETCH(QString, sql);
+    QFETCH(QString, table);
+    QFETCH(QString, orderBy);
+    QFETCH(QStringList, orderColumns);
+    QFETCH(bool, hasLimit);
+
+    const SelectStatement s = SelectStatement::parse(sql);
+    QCOMPARE(s.singleTable(), table);
+    QCOMPARE(s.orderBy(), orderBy);
+    QCOMPARE(s.orderByColumns(), orderColumns);
+    QCOMPARE(s.hasLimit(), hasLimit);
+    if (!orderBy.isEmpty())
+        QVERIFY(!s.body().contains(QLatin1String("order by"), Qt::CaseInsensitive) ||
+                s.body().contains(QLatin1String("'ORDER BY x'")));
+}
+
+// --- opening and moving -------------------------------------------------------------
+
+void TestDataSet::testOpenReadsColumnsTypesAndSizes() {
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+
+    QCOMPARE(ds->State(), DataSetState::dsBrowse);
+    QCOMPARE(ds->FieldCount(), 6);
+    QCOMPARE(ds->FieldByName(QStringLiteral("id")).FieldName(), QStringLiteral("ID"));
+    QVERIFY(ds->FieldByName(QStringLiteral("ID")).IsPrimaryKey());
+    QVERIFY(ds->FieldByName(QStringLiteral("ID")).Definition().autoIncrement);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).DataType(), FieldType::String);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).Size(), 40);
+    QCOMPARE(ds->FieldByName(QStringLiteral("FLAG")).Size(), 1);
+    QCOMPARE(ds->FieldByName(QStringLiteral("AMOUNT")).DataType(), FieldType::Float);
+    QCOMPARE(ds->FieldByName(QStringLiteral("CREATED")).DataType(), FieldType::DateTime);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NOTES")).DataType(), FieldType::Memo);
+    QCOMPARE(ds->FieldByName(QStringLiteral("CREATED")).Value().typeId(),
+             int(QMetaType::QDateTime));
+    QCOMPARE(ds->FindField(QStringLiteral("MISSING")), nullptr);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->FieldByName(QStringLiteral("MISSING")));
+
+    ds->Close();
+    QVERIFY(!ds->Active());
+    QCOMPARE(ds->FieldCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->Edit());
+}
+
+void TestDataSet::testNavigation() {
+    insertPeople();
+    auto ds = std::make_unique<VxDataSet>(m_db);
+    ds->SetSQL(QStringLiteral("SELECT * FROM PEOPLE ORDER BY ID"));
+    ds->Open();
+
+    QVERIFY(ds->Bof());
+    QVERIFY(!ds->Eof());
+    QCOMPARE(ds->RecNo(), 1);
+    QCOMPARE(ds->RecordCount(), 5);
+    ds->Next();
+    QVERIFY(!ds->Bof());
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Müller"));
+    QCOMPARE(ds->MoveBy(10), 3);
+    QVERIFY(ds->Eof());
+    QCOMPARE(ds->RecNo(), 5);
+    QCOMPARE(ds->MoveBy(1), 0);
+    ds->Prior();
+    QVERIFY(!ds->Eof());
+    QCOMPARE(ds->RecNo(), 4);
+    ds->Last();
+    QVERIFY(ds->Eof());
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Zander"));
+    ds->First();
+    QVERIFY(ds->Bof());
+    QCOMPARE(ds->MoveBy(-1), 0);
+    ds->SetRecNo(3);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Schmidt"));
+    QCOMPARE(namesOf(*ds), (QStringList{"Meier", "Müller", "Schmidt", "Äpfelbaum", "Zander"}));
+
+    ds->Close();
+    ds->SetSQL(QStringLiteral("SELECT * FROM PEOPLE WHERE ID > ?"), {100});
+    ds->Open();
+    QVERIFY(ds->IsEmpty());
+    QVERIFY(ds->Bof() && ds->Eof());
+    QCOMPARE(ds->RecNo(), 0);
+    QCOMPARE(ds->RecordCount(), 0);
+    QVERIFY(ds->FieldByName(QStringLiteral("NAME")).IsNull());
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->Delete());
+}
+
+// --- editing ---------------------------------------------------------------------------
+
+void TestDataSet::testAppendEditPostCancelDelete() {
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+
+    ds->Append();
+    QCOMPARE(ds->State(), DataSetState::dsInsert);
+    ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Neu"));
+    ds->FieldByName(QStringLiteral("AMOUNT")).SetAsFloat(1.5);
+    ds->Post();
+    QCOMPARE(ds->State(), DataSetState::dsBrowse);
+    const int newId = ds->FieldByName(QStringLiteral("ID")).AsInteger();
+    QCOMPARE(newId, 6); // the auto-increment key is read back
+    QCOMPARE(ds->RecordCount(), 6);
+    QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM PEOPLE WHERE ID = ?"), {newId}).toString(),
+             QStringLiteral("Neu"));
+
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Geändert"));
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).OldValue().toString(), QStringLiteral("Neu"));
+    ds->Post();
+    QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM PEOPLE WHERE ID = ?"), {newId}).toString(),
+             QStringLiteral("Geändert"));
+
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Verworfen"));
+    ds->Cancel();
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Geändert"));
+    QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM PEOPLE WHERE ID = ?"), {newId}).toString(),
+             QStringLiteral("Geändert"));
+
+    ds->SetRecNo(2);
+    ds->Insert();
+    QCOMPARE(ds->RecNo(), 0);
+    ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Nie gespeichert"));
+    ds->Cancel();
+    QCOMPARE(ds->RecNo(), 2);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Müller"));
+    QCOMPARE(ds->RecordCount(), 6);
+
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                             ds->FieldByName(QStringLiteral("NAME")).SetAsString("ohne Edit"));
+
+    ds->Delete();
+    QCOMPARE(ds->RecordCount(), 5);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Schmidt"));
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE WHERE NAME = ?"), {"Müller"}).toInt(),
+        0);
+
+    // A new record whose values were never changed is dropped when the cursor moves.
+    ds->Append();
+    ds->First();
+    QCOMPARE(ds->RecordCount(), 5);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE")).toInt(), 5);
+    // An edited one is posted.
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("FLAG")).SetAsString(QStringLiteral("X"));
+    ds->Next();
+    QCOMPARE(scalar(QStringLiteral("SELECT FLAG FROM PEOPLE WHERE NAME = ?"), {"Meier"}).toString(),
+             QStringLiteral("X"));
+}
+
+void TestDataSet::testEventOrder_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("open") << "open" << QStringList{"BeforeOpen", "AfterOpen", "AfterScroll"};
+    QTest::newRow("next") << "next" << QStringList{"BeforeScroll", "AfterScroll"};
+    QTest::newRow("edit and post")
+        << "edit+post" << QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"};
+    QTest::newRow("append and post")
+        << "append+post"
+        << QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
+                       "AfterScroll",  "BeforePost",   "AfterPost"};
+    QTest::newRow("insert and cancel")
+        << "insert+cancel"
+        << QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
+                       "AfterScroll",  "BeforeCancel", "AfterCancel"};
+    QTest::newRow("edit, then move")
+        << "edit+next" << QStringList{"BeforeEdit", "AfterEdit",    "BeforePost",
+                                      "AfterPost",  "BeforeScroll", "AfterScroll"};
+    QTest::newRow("delete") << "delete"
+                            << QStringList{"BeforeDelete", "BeforeScroll", "AfterDelete",
+                                           "AfterScroll"};
+    QTest::newRow("locate") << "locate" << QStringList{"BeforeScroll", "AfterScroll"};
+    QTest::newRow("close") << "close" << QStringList{"BeforeClose", "AfterClose"};
+}
+
+void TestDataSet::testEventOrder() {
+    QFETCH(QString, operation);
+    QFETCH(QStringList, events);
+    insertPeople();
+    VxDataSet ds(m_db);
+    ds.SetTableName(QStringLiteral("PEOPLE"));
+    QStringList log;
+    recordEvents(ds, log);
+    if (operation != QLatin1String("open")) {
+        ds.Open();
+        log.clear();
+    }
+
+    VxField* name = nullptr;
+    if (operation == QLatin1String("open")) {
+        ds.Open();
+    } else if (operation == QLatin1String("next")) {
+        ds.Next();
+    } else if (operation.startsWith(QLatin1String("edit"))) {
+        ds.Edit();
+        name = &ds.FieldByName(QStringLiteral("NAME"));
+        name->SetAsString(QStringLiteral("x"));
+        operation.endsWith(QLatin1String("post")) ? ds.Post() : ds.Next();
+    } else if (operation == QLatin1String("append+post")) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("x"));
+        ds.Post();
+    } else if (operation == QLatin1String("insert+cancel")) {
+        ds.Insert();
+        ds.Cancel();
+    } else if (operation == QLatin1String("delete")) {
+        ds.Delete();
+    } else if (operation == QLatin1String("locate")) {
+        QVERIFY(ds.Locate(QStringLiteral("NAME"), {QStringLiteral("Zander")}));
+    } else if (operation == QLatin1String("close")) {
+        ds.Close();
+    }
+    QCOMPARE(log, events);
+}
+
+void TestDataSet::testAbortInBeforeHandlers_data() {
+    QTest::addColumn<QString>("handler");
+    QTest::newRow("BeforeEdit") << "BeforeEdit";
+    QTest::newRow("BeforeInsert") << "BeforeInsert";
+    QTest::newRow("BeforePost") << "BeforePost";
+    QTest::newRow("BeforeDelete") << "BeforeDelete";
+}
+
+// A handler that calls Abort() stops the operation: nothing is written and the
+// silent exception reaches the caller.
+void TestDataSet::testAbortInBeforeHandlers() {
+    QFETCH(QString, handler);
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+    const auto abort = [](VxDataSet&) { Abort(); };
+    if (handler == QLatin1String("BeforeEdit"))
+        ds->BeforeEdit = abort;
+    else if (handler == QLatin1String("BeforeInsert"))
+        ds->BeforeInsert = abort;
+    else if (handler == QLatin1String("BeforePost"))
+        ds->BeforePost = abort;
+    else
+        ds->BeforeDelete = abort;
+
+    if (handler == QLatin1String("BeforeDelete")) {
+        QVERIFY_THROWS_EXCEPTION(EAbort, ds->Delete());
+        QCOMPARE(ds->RecordCount(), 5);
+    } else if (handler == QLatin1String("BeforeInsert")) {
+        QVERIFY_THROWS_EXCEPTION(EAbort, ds->Append());
+        QCOMPARE(ds->State(), DataSetState::dsBrowse);
+        QCOMPARE(ds->RecordCount(), 5);
+    } else if (handler == QLatin1String("BeforeEdit")) {
+        QVERIFY_THROWS_EXCEPTION(EAbort, ds->Edit());
+        QCOMPARE(ds->State(), DataSetState::dsBrowse);
+    } else {
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(EAbort, ds->Post());
+        QCOMPARE(ds->State(), DataSetState::dsEdit); // the edit stays for the caller to cancel
+        ds->Cancel();
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE")).toInt(), 5);
+    QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM PEOPLE WHERE ID = 1")).toString(),
+             QStringLiteral("Meier"));
+}
+
+void TestDataSet::testPostErrorRetryWithChangedKey() {
+    createTable(QStringLiteral("CODES"),
+                QStringLiteral("CODE VARCHAR(10){nocase} NOT NULL PRIMARY KEY, TXT VARCHAR(20)"));
+    m_db->exec(QStringLiteral("INSERT INTO CODES (CODE, TXT) VALUES ('A', 'vorhanden')"));
+    auto ds = openTable(QStringLiteral("CODES"));
+    QList<EDatabaseError::Kind> seen;
+    ds->OnPostError = [&seen](VxDataSet& set, const EDatabaseError& error, DataAction& action) {
+        seen.append(error.kind());
+        set.FieldByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("B"));
+        action = DataAction::daRetry;
+    };
+    ds->Append();
+    ds->FieldByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("A"));
+    ds->FieldByName(QStringLiteral("TXT")).SetAsString(QStringLiteral("neu"));
+    ds->Post();
+
+    QCOMPARE(seen, QList<EDatabaseError::Kind>{EDatabaseError::DuplicateKey});
+    QCOMPARE(ds->FieldByName(QStringLiteral("CODE")).AsString(), QStringLiteral("B"));
+    QCOMPARE(scalar(QStringLiteral("SELECT TXT FROM CODES WHERE CODE = 'B'")).toString(),
+             QStringLiteral("neu"));
+    QCOMPARE(scalar(QStringLiteral("SELECT TXT FROM CODES WHERE CODE = 'A'")).toString(),
+             QStringLiteral("vorhanden"));
+}
+
+void TestDataSet::testPostErrorAbortAndFail_data() {
+    QTest::addColumn<int>("action"); // -1: no handler
+    QTest::newRow("no handler") << -1;
+    QTest::newRow("daFail") << int(DataAction::daFail);
+    QTest::newRow("daAbort") << int(DataAction::daAbort);
+}
+
+void TestDataSet::testPostErrorAbortAndFail() {
+    QFETCH(int, action);
+    createTable(QStringLiteral("CODES"),
+                QStringLiteral("CODE VARCHAR(10){nocase} NOT NULL PRIMARY KEY, TXT VARCHAR(20)"));
+    m_db->exec(QStringLiteral("INSERT INTO CODES (CODE) VALUES ('A')"));
+    auto ds = openTable(QStringLiteral("CODES"));
+    if (action >= 0) {
+        ds->OnPostError = [action](VxDataSet&, const EDatabaseError&, DataAction& answer) {
+            answer = DataAction(action);
+        };
+    }
+    ds->Append();
+    ds->FieldByName(QStringLiteral("CODE"))
+        .SetAsString(QStringLiteral("a")); // same key, other case
+    if (action == int(DataAction::daAbort)) {
+        QVERIFY_THROWS_EXCEPTION(EAbort, ds->Post());
+    } else {
+        try {
+            ds->Post();
+            QFAIL("Post of a duplicate key succeeded");
+        } catch (const EDatabaseError& error) {
+            QVERIFY(error.isDuplicateKey());
+        }
+    }
+    QCOMPARE(ds->State(), DataSetState::dsInsert);
+    ds->Cancel();
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CODES")).toInt(), 1);
+}
+
+// --- lazy reading -----------------------------------------------------------------------
+
+void TestDataSet::testLazyFetchReadsOnlyTheFirstPage() {
+    createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
+    fillNumbered(QStringLiteral("BIG"), 20000);
+    auto ds = openTable(QStringLiteral("BIG"));
+
+    const int firstPage = ds->fetchedRowCount();
+    QCOMPARE(firstPage, 100); // one page
+    QVERIFY(!ds->isFullyFetched());
+    QCOMPARE(ds->RecordCount(), 20000); // counted, not read
+    QCOMPARE(ds->fetchedRowCount(), firstPage);
+    ds->MoveBy(firstPage + 10);
+    QCOMPARE(ds->RecNo(), firstPage + 11);
+    QVERIFY(ds->fetchedRowCount() < 20000);
+    ds->Last();
+    QCOMPARE(ds->RecNo(), 20000);
+    QCOMPARE(ds->fetchedRowCount(), 20000);
+    QVERIFY(ds->isFullyFetched());
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Name 020000"));
+}
+
+// Pages follow the statement's order, and rows written through the data set
+// while it is read only in part are neither repeated nor lost.
+void TestDataSet::testOrderedReadAcrossPagesAndOwnWrites() {
+    createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
+    fillNumbered(QStringLiteral("BIG"), 3000);
+    m_db->exec(QStringLiteral("UPDATE BIG SET NAME = 'same' WHERE ID % 3 = 0"));
+    VxDataSet ds(m_db);
+    ds.SetSQL(QStringLiteral("SELECT * FROM BIG ORDER BY NAME DESC"));
+    ds.SetFilter(QStringLiteral("ID <> 17"));
+    ds.SetFiltered(true);
+    ds.Open();
+    QVERIFY(!ds.isFullyFetched());
+
+    ds.Delete(); // the first row: NAME 'same', the lowest-sorting ... whichever comes first
+    ds.Append();
+    ds.FieldByName(QStringLiteral("ID")).SetAsInteger(5000);
+    ds.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("zzz"));
+    ds.Post();
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("aaa"));
+    ds.Post();
+
+    QSet<int> ids;
+    QString previous;
+    int descending = 0;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        const int id = ds.FieldByName(QStringLiteral("ID")).AsInteger();
+        QVERIFY2(!ids.contains(id), qPrintable(QStringLiteral("row %1 twice").arg(id)));
+        ids.insert(id);
+        const QString name = ds.FieldByName(QStringLiteral("NAME")).AsString();
+        if (id != 5000 && name != QLatin1String("aaa")) {
+            if (!previous.isEmpty() && name > previous)
+                ++descending;
+            previous = name;
+        }
+    }
+    QCOMPARE(descending, 0);
+    QCOMPARE(ids.size(), 3000 - 1 - 1 + 1); // minus the filtered and the deleted, plus the new row
+    QVERIFY(ids.contains(5000));
+    QVERIFY(!ids.contains(17));
+    QCOMPARE(ds.RecordCount(), ids.size());
+
+    // A trailing comment in the statement cannot swallow what the pages add.
+    ds.Close();
+    ds.SetFiltered(false);
+    ds.SetSQL(QStringLiteral("SELECT * FROM BIG ORDER BY ID -- by number"));
+    ds.Open();
+    QCOMPARE(ds.RecordCount(), ids.size() + 1);
+    ds.Last();
+    QCOMPARE(ds.RecNo(), ids.size() + 1);
+}
+
+// A snapshot on another connection would miss the transaction's own rows.
+void TestDataSet::testOpenInsideTransactionSeesItsRows() {
+    createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
+    m_db->beginTransaction();
+    fillNumbered(QStringLiteral("BIG"), 500);
+    auto ds = openTable(QStringLiteral("BIG"));
+    QCOMPARE(ds->RecordCount(), 500);
+    ds->Last();
+    QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 500);
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("zuletzt"));
+    ds->Post();
+    m_db->rollback();
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM BIG")).toInt(), 0);
+}
+
+// When the second connection cannot be opened, the result is read at once.
+void TestDataSet::testReadsWholeWithoutASecondConnection() {
+    if (mariaDb())
+        QSKIP("SQLite files only (the file is moved away under the open connection)");
+    createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
+    fillNumbered(QStringLiteral("BIG"), 500);
+    const QString file = m_db->settings().fileName;
+    QVERIFY(QFile::rename(file, file + QLatin1String(".moved")));
+    auto ds = openTable(QStringLiteral("BIG"));
+    QCOMPARE(ds->RecordCount(), 500);
+    ds->Last();
+    QCOMPARE(ds->RecNo(), 500);
+    QVERIFY(QFile::rename(file + QLatin1String(".moved"), file));
+}
+
+// --- finding ---------------------------------------------------------------------------------
+
+void TestDataSet::testLocate_data() {
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<bool>("caseInsensitive");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<QString>("found"); // NAME of the record; empty: none
+
+    QTest::newRow("exact") << "NAME" << QVariantList{"Schmidt"} << false << false << "Schmidt";
+    QTest::newRow("other case, exact") << "NAME" << QVariantList{"schmidt"} << false << false << "";
+    QTest::newRow("other case, without case")
+        << "NAME" << QVariantList{"SCHMIDT"} << true << false << "Schmidt";
+    QTest::newRow("umlaut without case")
+        << "NAME" << QVariantList{"äPFELBAUM"} << true << false << "Äpfelbaum";
+    QTest::newRow("prefix needs partial") << "NAME" << QVariantList{"Mü"} << false << false << "";
+    QTest::newRow("partial") << "NAME" << QVariantList{"Mü"} << false << true << "Müller";
+    QTest::newRow("partial without case")
+        << "NAME" << QVariantList{"zan"} << true << true << "Zander";
+    QTest::newRow("key as text") << "ID" << QVariantList{"3"} << false << false << "Schmidt";
+    QTest::newRow("two fields") << "NAME;FLAG" << QVariantList{"Zander", "F"} << false << false
+                                << "Zander";
+    QTest::newRow("two fields, one differs")
+        << "NAME;FLAG" << QVariantList{"Zander", "T"} << false << false << "";
+    QTest::newRow("null") << "FLAG" << QVariantList{QVariant()} << false << false << "Äpfelbaum";
+}
+
+void TestDataSet::testLocate() {
+    QFETCH(QString, fields);
+    QFETCH(QVariantList, values);
+    QFETCH(bool, caseInsensitive);
+    QFETCH(bool, partial);
+    QFETCH(QString, found);
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+    ds->SetRecNo(2);
+
+    LocateOptions options;
+    options.caseInsensitive = caseInsensitive;
+    options.partialKey = partial;
+    QCOMPARE(ds->Locate(fields, values, options), !found.isEmpty());
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(),
+             found.isEmpty() ? QStringLiteral("Müller") : found);
+}
+
+void TestDataSet::testLocateReadsOnPastTheCache() {
+    createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
+    fillNumbered(QStringLiteral("BIG"), 3000);
+    auto ds = openTable(QStringLiteral("BIG"));
+    QVERIFY(ds->fetchedRowCount() < 2500);
+
+    QVERIFY(ds->Locate(QStringLiteral("ID"), {2500}));
+    QCOMPARE(ds->RecNo(), 2500);
+    QVERIFY(ds->Locate(QStringLiteral("NAME"), {QStringLiteral("name 002999")},
+                       LocateOptions{true, false}));
+    QCOMPARE(ds->RecNo(), 2999);
+    QVERIFY(!ds->Locate(QStringLiteral("ID"), {4000}));
+    QCOMPARE(ds->RecNo(), 2999);
+}
+
+void TestDataSet::testLookup() {
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+    QCOMPARE(ds->Lookup(QStringLiteral("NAME"), {QStringLiteral("Zander")}, QStringLiteral("ID")),
+             QVariant(5));
+    const QVariantList both =
+        ds->Lookup(QStringLiteral("ID"), {2}, QStringLiteral("NAME;FLAG")).toList();
+    QCOMPARE(both, (QVariantList{QStringLiteral("Müller"), QStringLiteral("F")}));
+    QVERIFY(ds->Lookup(QStringLiteral("ID"), {42}, QStringLiteral("NAME")).isNull());
+    QCOMPARE(ds->RecNo(), 1); // the cursor stays
+}
+
+void TestDataSet::testFilter() {
+    insertPeople();
+    VxDataSet ds(m_db);
+    ds.SetSQL(QStringLiteral("SELECT * FROM PEOPLE WHERE AMOUNT < ? ORDER BY NAME DESC"), {50});
+    ds.Open();
+    QCOMPARE(ds.RecordCount(), 4);
+
+    ds.SetFilter(QStringLiteral("AMOUNT > 5 AND FLAG = 'T'"));
+    QCOMPARE(ds.RecordCount(), 4); // not filtered yet
+    ds.SetFiltered(true);
+    QCOMPARE(namesOf(ds), (QStringList{"Schmidt", "Meier"}));
+
+    // A filter built by quoting (apostrophes doubled) matches the hostile text.
+    m_db->exec(QStringLiteral("UPDATE PEOPLE SET NAME = ? WHERE ID = 1"),
+               {QStringLiteral("O'Neil\\")});
+    ds.SetFilter(QStringLiteral("NAME = 'O''Neil\\'"));
+    QCOMPARE(namesOf(ds), QStringList{"O'Neil\\"});
+
+    ds.SetFiltered(false);
+    QCOMPARE(ds.RecordCount(), 4);
+    QCOMPARE(ds.RecNo(), 1);
+}
+
+void TestDataSet::testBookmarks() {
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+    ds->SetRecNo(3);
+    const VxDataSet::TBookmark mark = ds->GetBookmark();
+    QCOMPARE(mark, QVariantList{3});
+    ds->Last();
+    QVERIFY(ds->BookmarkValid(mark));
+    ds->GotoBookmark(mark);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Schmidt"));
+
+    ds->Delete();
+    QVERIFY(!ds->BookmarkValid(mark));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->GotoBookmark(mark));
+}
+
+void TestDataSet::testRefreshStaysOnRecord() {
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+    ds->SetRecNo(3);
+    m_db->exec(QStringLiteral("DELETE FROM PEOPLE WHERE ID = 1"));
+    m_db->exec(QStringLiteral("UPDATE PEOPLE SET NAME = 'Schmitt' WHERE ID = 3"));
+    ds->Refresh();
+    QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 3);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Schmitt"));
+    QCOMPARE(ds->RecNo(), 2);
+
+    m_db->exec(QStringLiteral("DELETE FROM PEOPLE WHERE ID = 3"));
+    ds->Refresh(); // gone: the same position
+    QCOMPARE(ds->RecNo(), 2);
+    QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 4);
+}
+
+void TestDataSet::testMasterDetail() {
+    createTable(QStringLiteral("ORDERS"), QStringLiteral("ORDERID {id}, CUSTOMER VARCHAR(20)"));
+    createTable(QStringLiteral("ITEMS"),
+                QStringLiteral("ITEMID {id}, ORDERID INTEGER, ARTICLE VARCHAR(20)"));
+    m_db->exec(QStringLiteral("INSERT INTO ORDERS (CUSTOMER) VALUES ('A'), ('B'), ('C')"));
+    m_db->exec(QStringLiteral("INSERT INTO ITEMS (ORDERID, ARTICLE) VALUES (1, 'a1'), (1, 'a2'), "
+                              "(2, 'b1')"));
+    auto master = openTable(QStringLiteral("ORDERS"));
+    VxDataSet detail(m_db);
+    detail.SetSQL(QStringLiteral("SELECT * FROM ITEMS ORDER BY ARTICLE"));
+    detail.SetMasterSource(master.get(), QStringLiteral("ORDERID"), QStringLiteral("ORDERID"));
+    detail.Open();
+    const auto articles = [&detail] {
+        QStringList list;
+        for (detail.First(); !detail.Eof(); detail.Next())
+            list.append(detail.FieldByName(QStringLiteral("ARTICLE")).AsString());
+        return list;
+    };
+    QCOMPARE(articles(), (QStringList{"a1", "a2"}));
+    master->Next();
+    QCOMPARE(articles(), QStringList{"b1"});
+    master->Next();
+    QVERIFY(detail.IsEmpty());
+
+    // A new detail record belongs to the master's record.
+    detail.Append();
+    detail.FieldByName(QStringLiteral("ARTICLE")).SetAsString(QStringLiteral("c1"));
+    detail.Post();
+    QCOMPARE(scalar(QStringLiteral("SELECT ORDERID FROM ITEMS WHERE ARTICLE = 'c1'")).toInt(), 3);
+
+    // While the master's controls are off, the detail waits.
+    master->DisableControls();
+    master->First();
+    QCOMPARE(articles(), QStringList{"c1"});
+    master->EnableControls();
+    QCOMPARE(articles(), (QStringList{"a1", "a2"}));
+
+    master->Close();
+    QVERIFY(detail.IsEmpty());
+}
+
+void TestDataSet::testDisableControlsHoldsViews() {
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+    int scrolls = 0;
+    ds->AfterScroll = [&scrolls](VxDataSet&) { ++scrolls; };
+    QSignalSpy moved(ds.get(), &VxDataSet::currentChanged);
+    QSignalSpy changed(ds.get(), &VxDataSet::dataChanged);
+
+    ds->DisableControls();
+    ds->DisableControls();
+    ds->Next();
+    ds->Next();
+    ds->EnableControls();
+    ds->Next();
+    QCOMPARE(scrolls, 3);
+    QCOMPARE(moved.count(), 0);
+    QVERIFY(ds->ControlsDisabled());
+    ds->EnableControls();
+    QVERIFY(!ds->ControlsDisabled());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(moved.last().at(0).toInt(), 3);
+}
+
+// --- values -------------------------------------------------------------------------------
+
+void TestDataSet::testLengthCheckOnPost_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("five letters") << "abcde" << true;
+    QTest::newRow("six letters") << "abcdef" << false;
+    QTest::newRow("five with a 4-byte character") << QString::fromUtf8("ab\xF0\x9F\x98\x80"
+                                                                       "cd")
+                                                  << true;
+    QTest::newRow("five umlauts and one more") << "ÄÖÜäöß" << false;
+}
+
+void TestDataSet::testLengthCheckOnPost() {
+    QFETCH(QString, value);
+    QFETCH(bool, fits);
+    createTable(QStringLiteral("SHORT"), QStringLiteral("ID {id}, CODE VARCHAR(5)"));
+    auto ds = openTable(QStringLiteral("SHORT"));
+    ds->Append();
+    ds->FieldByName(QStringLiteral("CODE")).SetAsString(value);
+    if (fits) {
+        ds->Post();
+        QCOMPARE(scalar(QStringLiteral("SELECT CODE FROM SHORT")).toString(), value);
+        return;
+    }
+    QString message;
+    ds->OnPostError = [&message](VxDataSet&, const EDatabaseError& error, DataAction&) {
+        message = error.message();
+    };
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->Post());
+    QCOMPARE(message, QStringLiteral("Der Wert für das Feld \"CODE\" ist zu lang (höchstens 5 "
+                                     "Zeichen)."));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM SHORT")).toInt(), 0);
+}
+
+// Rows are found by all their original values, exactly (letter case counts,
+// NULL matches NULL), and exactly one row must match.
+void TestDataSet::testTableWithoutPrimaryKey() {
+    createTable(QStringLiteral("PROTOCOL"),
+                QStringLiteral("DOCID INTEGER, TXT VARCHAR(40){nocase}, PRTDATE DATETIME"));
+    m_db->exec(
+        QStringLiteral("INSERT INTO PROTOCOL (DOCID, TXT, PRTDATE) VALUES "
+                       "(1, 'abc', '2024-01-01 10:00:00'), (1, 'ABC', '2024-01-01 10:00:00'), "
+                       "(2, NULL, NULL), (3, 'doppelt', NULL), (3, 'doppelt', NULL)"));
+    VxDataSet ds(m_db);
+    ds.SetSQL(QStringLiteral("SELECT * FROM PROTOCOL ORDER BY DOCID, TXT"));
+    ds.Open();
+    QVERIFY(ds.Locate(QStringLiteral("TXT"), {QStringLiteral("abc")}));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("TXT")).SetAsString(QStringLiteral("klein"));
+    ds.Post();
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PROTOCOL WHERE TXT = 'ABC'")).toInt(),
+             mariaDb() ? 1 : 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PROTOCOL WHERE TXT = 'klein'")).toInt(),
+             1);
+
+    QVERIFY(ds.Locate(QStringLiteral("DOCID"), {2}));
+    ds.Delete();
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PROTOCOL WHERE DOCID = 2")).toInt(), 0);
+
+    QVERIFY(ds.Locate(QStringLiteral("DOCID"), {3}));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("TXT")).SetAsString(QStringLiteral("eins"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds.Post());
+    ds.Cancel();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds.Delete());
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PROTOCOL WHERE TXT = 'doppelt'")).toInt(),
+             2);
+
+    // A row that another user changed meanwhile is not found.
+    QVERIFY(ds.Locate(QStringLiteral("TXT"), {QStringLiteral("klein")}));
+    m_db->exec(QStringLiteral("UPDATE PROTOCOL SET PRTDATE = NULL WHERE TXT = 'klein'"));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("DOCID")).SetAsInteger(9);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds.Post());
+}
+
+void TestDataSet::testKeyFieldsWhereTheSchemaNamesNone() {
+    createTable(QStringLiteral("VERSIONS"),
+                QStringLiteral("DOCID INTEGER, VERSNO INTEGER, REMARK VARCHAR(40)"));
+    m_db->exec(QStringLiteral("INSERT INTO VERSIONS VALUES (1, 1, 'a'), (1, 2, 'b'), (2, 1, 'c')"));
+    VxDataSet ds(m_db);
+    ds.SetSQL(QStringLiteral("SELECT * FROM VERSIONS ORDER BY DOCID, VERSNO"));
+    ds.SetKeyFields({QStringLiteral("DOCID"), QStringLiteral("VERSNO")});
+    ds.Open();
+    ds.Next();
+    QCOMPARE(ds.GetBookmark(), (QVariantList{1, 2}));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("REMARK")).SetAsString(QStringLiteral("zwei"));
+    ds.Post();
+    QCOMPARE(scalar(QStringLiteral("SELECT REMARK FROM VERSIONS WHERE DOCID = 1 AND VERSNO = 2"))
+                 .toString(),
+             QStringLiteral("zwei"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds.SetKeyFields({QStringLiteral("DOCID; --")}));
+}
+
+void TestDataSet::testDeleteErrorOfAVanishedRow_data() {
+    QTest::addColumn<bool>("abort");
+    QTest::newRow("daFail") << false;
+    QTest::newRow("daAbort") << true;
+}
+
+void TestDataSet::testDeleteErrorOfAVanishedRow() {
+    QFETCH(bool, abort);
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+    m_db->exec(QStringLiteral("DELETE FROM PEOPLE WHERE ID = 1"));
+    int calls = 0;
+    ds->OnDeleteError = [&](VxDataSet&, const EDatabaseError&, DataAction& action) {
+        ++calls;
+        action = abort ? DataAction::daAbort : DataAction::daFail;
+    };
+    if (abort)
+        QVERIFY_THROWS_EXCEPTION(EAbort, ds->Delete());
+    else
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->Delete());
+    QCOMPARE(calls, 1);
+    QCOMPARE(ds->RecordCount(), 5); // the cache keeps the row until Refresh
+    QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 1);
+}
+
+void TestDataSet::testHostileValuesRoundTrip_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("apostrophe") << "O'Neil";
+    QTest::newRow("trailing backslash") << "C:\\Daten\\";
+    QTest::newRow("statement") << "'; DROP TABLE PEOPLE; --";
+    QTest::newRow("umlauts") << "Größe über Maß";
+    QTest::newRow("4-byte UTF-8") << QString::fromUtf8("Akte \xF0\x9F\x93\x81 \xF0\x9D\x84\x9E");
+    QTest::newRow("percent and underscore") << "100% _x_";
+}
+
+void TestDataSet::testHostileValuesRoundTrip() {
+    QFETCH(QString, value);
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+    ds->Append();
+    ds->FieldByName(QStringLiteral("NAME")).SetAsString(value);
+    ds->FieldByName(QStringLiteral("NOTES")).SetAsString(value + value);
+    ds->Post();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("FLAG")).SetAsString(QStringLiteral("T"));
+    ds->Post(); // the update finds the row by its key
+
+    auto again = openTable(QStringLiteral("PEOPLE"));
+    QVERIFY(again->Locate(QStringLiteral("NAME"), {value}));
+    QCOMPARE(again->FieldByName(QStringLiteral("NAME")).AsString(), value);
+    QCOMPARE(again->FieldByName(QStringLiteral("NOTES")).AsString(), value + value);
+    QCOMPARE(again->FieldByName(QStringLiteral("FLAG")).AsString(), QStringLiteral("T"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE")).toInt(), 6);
+}
+
+void TestDataSet::testTypedValues() {
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+    VxField& created = ds->FieldByName(QStringLiteral("CREATED"));
+    VxField& flag = ds->FieldByName(QStringLiteral("FLAG"));
+    VxField& amount = ds->FieldByName(QStringLiteral("AMOUNT"));
+    QCOMPARE(created.AsDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    QCOMPARE(created.AsString(), QStringLiteral("02.01.2024 03:04:05"));
+    QVERIFY(flag.AsBoolean());
+    QCOMPARE(amount.AsString(), QStringLiteral("5.5"));
+    QCOMPARE(amount.AsInteger(), 6);
+
+    ds->Edit();
+    created.SetAsString(QStringLiteral("24.12.2025 18:30:00"));
+    flag.SetAsBoolean(false);
+    amount.SetAsString(QStringLiteral("7,25"));
+    ds->FieldByName(QStringLiteral("NOTES")).SetAsString(QStringLiteral("12"));
+    QCOMPARE(ds->FieldByName(QStringLiteral("NOTES")).AsInteger(), 12);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, amount.SetAsString(QStringLiteral("viel")));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, created.SetAsString(QStringLiteral("31.02.2025")));
+    ds->Post();
+    QCOMPARE(flag.AsString(), QStringLiteral("F"));
+    QVERIFY(!flag.AsBoolean());
+
+    // SQLite keeps the canonical text; MariaDB a DATETIME.
+    const QVariant stored = scalar(QStringLiteral("SELECT CREATED FROM PEOPLE WHERE ID = 1"));
+    if (mariaDb())
+        QCOMPARE(stored.toDateTime(), QDateTime(QDate(2025, 12, 24), QTime(18, 30)));
+    else
+        QCOMPARE(stored.toString(), QStringLiteral("2025-12-24 18:30:00"));
+    QCOMPARE(scalar(QStringLiteral("SELECT AMOUNT FROM PEOPLE WHERE ID = 1")).toDouble(), 7.25);
+
+    ds->Edit();
+    created.SetAsString(QString());
+    ds->Post();
+    QVERIFY(scalar(QStringLiteral("SELECT CREATED FROM PEOPLE WHERE ID = 1")).isNull());
+}
+
+void TestDataSet::testReadOnlyQueryRefusesChanges() {
+    insertPeople();
+    VxDataSet ds(m_db);
+    ds.SetSQL(QStringLiteral("SELECT P.NAME, Q.NAME AS OTHER FROM PEOPLE P JOIN PEOPLE Q ON Q.ID "
+                             "= P.ID + 1"));
+    ds.Open();
+    QCOMPARE(ds.RecordCount(), 4);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds.Edit());
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds.Append());
+    QCOMPARE(ds.State(), DataSetState::dsBrowse);
+}
+
+// --- two connections on one SQLite file ---------------------------------------------------
+
+void TestDataSet::testBusyFileWaitsThenPosts() {
+    if (mariaDb())
+        QSKIP("SQLite files only");
+    insertPeople();
+    const QString file = m_db->settings().fileName;
+    QSemaphore locked;
+    QSemaphore release;
+    QThread* writer = QThread::create([file, &locked, &release] {
+        auto other = DbConnection::open(ConnectionSettings::forFile(file));
+        other->beginTransaction();
+        other->exec(QStringLiteral("INSERT INTO PEOPLE (NAME) VALUES ('anderer')"));
+        locked.release();
+        release.acquire();
+        QThread::msleep(200);
+        other->commit();
+    });
+    writer->start();
+    locked.acquire();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+    ds->Append();
+    ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("wartet"));
+    release.release();
+    ds->Post(); // waits for the other connection's commit within the busy time-out
+    writer->wait();
+    delete writer;
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE WHERE NAME IN ('anderer', "
+                                   "'wartet')"))
+                 .toInt(),
+             2);
+}
+
+void TestDataSet::testBusyPostRetriedByHandler() {
+    if (mariaDb())
+        QSKIP("SQLite files only");
+    insertPeople();
+    ConnectionSettings impatient = m_db->settings();
+    impatient.busyTimeoutMs = 50;
+    auto poster = DbConnection::open(impatient);
+    m_db->beginTransaction();
+    m_db->exec(QStringLiteral("UPDATE PEOPLE SET FLAG = 'X' WHERE ID = 5"));
+
+    VxDataSet ds(poster);
+    ds.SetTableName(QStringLiteral("PEOPLE"));
+    ds.Open();
+    QList<EDatabaseError::Kind> errors;
+    ds.OnPostError = [&](VxDataSet&, const EDatabaseError& error, DataAction& action) {
+        errors.append(error.kind());
+        m_db->commit(); // the other writer finishes: the retry finds the file free
+        action = DataAction::daRetry;
+    };
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("später"));
+    ds.Post();
+    QCOMPARE(errors, QList<EDatabaseError::Kind>{EDatabaseError::Busy});
+    QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM PEOPLE WHERE ID = 1")).toString(),
+             QStringLiteral("später"));
+}
+
+// A data set read only in part keeps no read transaction on its own
+// connection: after another connection wrote, its Post still succeeds.
+void TestDataSet::testPostWhileAnotherConnectionWroteDuringRead() {
+    createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
+    fillNumbered(QStringLiteral("BIG"), 2000);
+    auto ds = openTable(QStringLiteral("BIG"));
+    QVERIFY(!ds->isFullyFetched());
+    auto other = m_db->openAnother();
+    other->exec(QStringLiteral("INSERT INTO BIG (ID, NAME) VALUES (9000, 'fremd')"));
+    other->exec(QStringLiteral("UPDATE BIG SET NAME = 'fremd geändert' WHERE ID = 1500"));
+
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("eigen"));
+    ds->Post();
+    QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM BIG WHERE ID = 1")).toString(),
+             QStringLiteral("eigen"));
+    // The rest comes from the snapshot taken at Open.
+    QVERIFY(ds->Locate(QStringLiteral("ID"), {1500}));
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Name 001500"));
+    QVERIFY(!ds->Locate(QStringLiteral("ID"), {9000}));
+    QCOMPARE(ds->RecordCount(), 2000);
+    ds->Refresh();
+    QCOMPARE(ds->RecordCount(), 2001);
+}
+
+VX_TEST_MAIN(TestDataSet)
+#include "tst_DataSet.moc"
