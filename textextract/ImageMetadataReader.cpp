@@ -315,9 +315,6 @@ Exiv2::IptcData readIptc(ReaderKind kind, const QString& fileName) {
 
 } // namespace
 
-EImageMetadataError::EImageMetadataError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
-
 ImageMetadata readImageMetadata(const QString& fileName) {
     ImageMetadata result;
     const QFileInfo info(fileName);

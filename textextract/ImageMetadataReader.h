@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/core/Exception.h"
+
 #include <QList>
 #include <QString>
-
-#include <stdexcept>
 
 // The image metadata reader on Exiv2: one call reads everything the metadata
 // texts of ImgEXIF need from a JPEG or TIFF file, and one call changes one IPTC
@@ -54,10 +54,9 @@ QString metadataLine(QString text);
 ImageMetadata readImageMetadata(const QString& fileName);
 
 // Raised when an IPTC entry cannot be written; the file is left as it was.
-class EImageMetadataError : public std::runtime_error {
+class EImageMetadataError : public Exception {
 public:
-    explicit EImageMetadataError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 // Sets the first IPTC entry of that tag name (compared without case) to the

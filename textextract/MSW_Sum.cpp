@@ -55,8 +55,7 @@ void TSMWordSummaryInformation::Assign(const QObject* Source) {
         const char* sourceClass = Source ? Source->metaObject()->className() : "nil";
         throw EConvertError(
             QStringLiteral("Cannot assign a %1 to a %2")
-                .arg(QLatin1String(sourceClass), QLatin1String(metaObject()->className()))
-                .toStdString());
+                .arg(QLatin1String(sourceClass), QLatin1String(metaObject()->className())));
     }
     if (other == this)
         return;

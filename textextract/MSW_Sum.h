@@ -1,16 +1,16 @@
 #pragma once
 
+#include "platform/core/Exception.h"
+
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 
-#include <stdexcept>
-
 // Assigning an object from a class that cannot be taken over.
-class EConvertError : public std::runtime_error {
+class EConvertError : public Exception {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 // The summary information of a Word document (author, title, dates, counts),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Exception.h"
 #include "textextract/MSW_Hdr.h"
 #include "textextract/MSW_Sum.h"
 
@@ -11,7 +12,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 class CompoundStorage;
@@ -106,11 +106,9 @@ int WordDocVersion(quint16 wIdent, quint16 nFib);
 
 // The reader's errors: a missing file, no compound file, a file that cannot be
 // opened, a piece outside its stream.
-class EMSWordError : public std::runtime_error {
+class EMSWordError : public Exception {
 public:
-    explicit EMSWordError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    using Exception::Exception;
 };
 
 // How many bytes a character of a run takes, as far as the reader knows. The

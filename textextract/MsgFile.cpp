@@ -1,7 +1,7 @@
 #include "textextract/MsgFile.h"
 
-#include "platform/compound/CompoundFile.h"
 #include "foundation/files/FileDates.h"
+#include "platform/compound/CompoundFile.h"
 #include "platform/core/LegacyText.h"
 
 #include <QRegularExpression>
@@ -144,9 +144,6 @@ QString dateText(const QDateTime& local) {
 }
 
 } // namespace
-
-EMsgFileError::EMsgFileError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
 
 void ReadMsgFile(const QString& FileName, QString& Body, QString& Headers, int& AttachCount,
                  QString& Date, QString& Subject, QString& From, QString& To) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/core/Exception.h"
+
 #include <QDateTime>
 #include <QString>
-
-#include <stdexcept>
 
 class CompoundStorage;
 
@@ -14,10 +14,9 @@ class CompoundStorage;
 
 // A message file that cannot be opened ("STG: " and the reason), or a
 // message without any time property (GetMsgFileDate).
-class EMsgFileError : public std::runtime_error {
+class EMsgFileError : public Exception {
 public:
-    explicit EMsgFileError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 // Reads the plain-text body, the transport headers, the number of

@@ -1,7 +1,7 @@
 #include "textextract/OleProperties.h"
 
-#include "platform/compound/CompoundFile.h"
 #include "foundation/files/FileDates.h"
+#include "platform/compound/CompoundFile.h"
 #include "platform/core/LegacyText.h"
 #include "textextract/ValueText.h"
 
@@ -238,8 +238,7 @@ QVariant TPropertyStore::ReadById(quint32 PropID, const QVariant& Default) const
         return Default;
     const QVariant value = PropVariantToVariant(stored);
     if (!value.isValid())
-        throw EConvertError(
-            QString(VarTypeToName(stored.vt) + QStringLiteral(" not supported")).toStdString());
+        throw EConvertError(VarTypeToName(stored.vt) + QStringLiteral(" not supported"));
     return value;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Exception.h"
 #include "textextract/MSW_Sum.h" // EConvertError
 #include "textextract/PropertySetStream.h"
 
@@ -11,7 +12,6 @@
 #include <QVariant>
 
 #include <memory>
-#include <stdexcept>
 
 class CompoundStorage;
 
@@ -36,20 +36,16 @@ using TPsPropertyArray = QList<TPsProperty>;
 
 // The store's own failures: "File not found: ...", "No storage established",
 // "Invalid property id".
-class EPropertyStoreError : public std::runtime_error {
+class EPropertyStoreError : public Exception {
 public:
-    explicit EPropertyStoreError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    using Exception::Exception;
 };
 
 // Failures of the property-set layer: a file without the set (or no compound
 // file at all), a set or value that breaks the format.
-class EOleError : public std::runtime_error {
+class EOleError : public Exception {
 public:
-    explicit EOleError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    using Exception::Exception;
 };
 
 // Our texts for the property-set layer's failures.

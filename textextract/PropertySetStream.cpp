@@ -77,7 +77,7 @@ qint64 alignedTo4(qint64 position) {
 }
 
 [[noreturn]] void refuse(const char* what) {
-    throw EPropertySetError(what);
+    throw EPropertySetError(QString::fromLatin1(what));
 }
 
 // Bytes of a value of fixed size; 0 for the other types.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Exception.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -7,7 +9,6 @@
 #include <QUuid>
 
 #include <optional>
-#include <stdexcept>
 
 // Reader of OLE property-set streams ("\005SummaryInformation" and the
 // others): the stream header, its sections, the typed values and the
@@ -71,9 +72,9 @@ constexpr int CP_UTF8 = 65001;
 constexpr qint64 MaxPropertySetStreamSize = 2 * 1024 * 1024;
 
 // A stream, section or value that breaks the format.
-class EPropertySetError : public std::runtime_error {
+class EPropertySetError : public Exception {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 // One stored value, as far as its type is understood.

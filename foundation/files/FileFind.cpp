@@ -1,10 +1,10 @@
 #include "foundation/files/FileFind.h"
 
-#include "foundation/text/BrkApart.h"
 #include "foundation/files/FolderAccess.h"
+#include "foundation/text/BrkApart.h"
 #include "foundation/text/Match.h"
-#include "platform/core/NativePath.h"
 #include "foundation/text/Wildcards.h"
+#include "platform/core/NativePath.h"
 #include "platform/core/WindowsErrors.h"
 
 #include <QCoreApplication>
@@ -66,9 +66,6 @@ private:
 };
 
 } // namespace
-
-EFileFind::EFileFind(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
 
 // One search of a start folder's tree for one mask.
 class TFileFind::Walk {

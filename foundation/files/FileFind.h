@@ -1,20 +1,19 @@
 #pragma once
 
+#include "platform/core/Exception.h"
+
 #include <QFlags>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
-
 class TBrkApart;
 class TMatch;
 
 // Failures of TFileFind; message() is the text to show.
-class EFileFind : public std::runtime_error {
+class EFileFind : public Exception {
 public:
-    explicit EFileFind(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 // A start folder cannot be entered (missing, no folder, no right to enter it).

@@ -1,8 +1,8 @@
 #include "foundation/files/TextFiles.h"
 
+#include "foundation/program/ProgramTexts.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/LegacyText.h"
-#include "foundation/program/ProgramTexts.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -55,9 +55,6 @@ void replaceFile(const QByteArray& bytes, const QString& fileName) {
 }
 
 } // namespace
-
-ETextFileError::ETextFileError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
 
 void ReadIniSectionValues(const IniFile& ini, const QString& section, QStringList& list,
                           bool sorted) {

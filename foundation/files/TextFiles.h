@@ -1,19 +1,18 @@
 #pragma once
 
+#include "platform/core/Exception.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <stdexcept>
 
 class IniFile;
 
 // Whole text files and the values of an ini section.
 
 // Raised when a text file cannot be written; message() is the user's text.
-class ETextFileError : public std::runtime_error {
+class ETextFileError : public Exception {
 public:
-    explicit ETextFileError(const QString& message);
-    QString message() const { return QString::fromStdString(what()); }
+    using Exception::Exception;
 };
 
 // List receives the values of the section's lines, each without the name and

@@ -1,9 +1,9 @@
 #include "foundation/program/AppExec.h"
 
-#include "foundation/program/ChildProcess.h"
 #include "foundation/files/FolderAccess.h"
-#include "platform/core/NativePath.h"
+#include "foundation/program/ChildProcess.h"
 #include "foundation/program/ProgramStart.h"
+#include "platform/core/NativePath.h"
 #include "platform/core/WindowsErrors.h"
 
 #include <QFile>
@@ -73,9 +73,6 @@ QString pathAsChildSeesIt(const QString& program, const QString& folder) {
 }
 
 } // namespace
-
-EAppExec::EAppExec(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
 
 QString AppExecErrorText(int errNo, const QString& exeName) {
     if (errNo >= firstUnknownError)

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "platform/core/Exception.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <future>
-#include <stdexcept>
 
 // Failures of TAppExec; callers catch EAppExec. message() is the text to show.
-class EAppExec : public std::runtime_error {
+class EAppExec : public Exception {
 public:
-    explicit EAppExec(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 // The program's folder could not be entered; nothing was started.

@@ -1,10 +1,10 @@
 #include "foundation/program/ProgramStart.h"
 
-#include "foundation/program/ChildProcess.h"
-#include "platform/core/NativePath.h"
-#include "foundation/settings/RegTool.h"
 #include "foundation/files/ShellFileOps.h"
+#include "foundation/program/ChildProcess.h"
+#include "foundation/settings/RegTool.h"
 #include "foundation/shell/ShellTypes.h"
+#include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/core/WindowsErrors.h"
 
@@ -240,7 +240,7 @@ void setProgramLauncher(ProgramLauncher launcher) {
 }
 
 EStartProcess::EStartProcess(int errorCode, const QString& commandLine)
-    : std::runtime_error(startProcessErrorText(errorCode, commandLine).toStdString())
+    : Exception(startProcessErrorText(errorCode, commandLine))
     , m_errorCode(errorCode)
     , m_commandLine(commandLine) {}
 

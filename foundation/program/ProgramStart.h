@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/core/Exception.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <stdexcept>
 
 // Opening files and starting programs. No command line passes through a shell:
 // a command line written the Windows way is split into the program's arguments
@@ -53,12 +54,11 @@ struct ProcessInfo {
 };
 
 // The failure of StartProcess: "Fehler "<code>" beim Ausführen von "<command line>"".
-class EStartProcess : public std::runtime_error {
+class EStartProcess : public Exception {
 public:
     EStartProcess(int errorCode, const QString& commandLine);
     int errorCode() const { return m_errorCode; } // the Windows error code
     const QString& commandLine() const { return m_commandLine; }
-    QString message() const { return QString::fromUtf8(what()); }
 
 private:
     int m_errorCode;

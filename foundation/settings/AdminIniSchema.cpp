@@ -1,7 +1,7 @@
 #include "foundation/settings/AdminIniSchema.h"
 
-#include "foundation/settings/PasswordHash.h"
 #include "foundation/program/ProgramGlobals.h"
+#include "foundation/settings/PasswordHash.h"
 
 #include "platform/core/IniFile.h"
 
@@ -264,9 +264,6 @@ bool AdminIniKey::grantsRights() const {
     return name.compare(QLatin1String("Secure"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("Developer"), Qt::CaseInsensitive) == 0;
 }
-
-EAdminIniError::EAdminIniError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
 
 const std::vector<AdminIniKey>& AdminIniKeys() {
     using T = TConfiguration;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/settings/TConfiguration.h"
+#include "platform/core/Exception.h"
 
-#include <stdexcept>
 #include <variant>
 #include <vector>
 
@@ -53,8 +53,7 @@ struct AdminIniLineSection {
 const std::vector<AdminIniLineSection>& AdminIniLineSections();
 
 // Raised by WriteAdminIni after the file has been saved, or when it cannot be saved.
-class EAdminIniError : public std::runtime_error {
+class EAdminIniError : public Exception {
 public:
-    explicit EAdminIniError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };

@@ -1,7 +1,8 @@
 #include "foundation/text/ThreadStringList.h"
 
+#include "platform/core/Exception.h"
+
 #include <chrono>
-#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -98,7 +99,7 @@ QObject* TThreadStringList::TryGetFirstObject(bool remove, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(lockRetryMs));
     }
     if (!list)
-        throw std::runtime_error("Can not lock TThreadStringList");
+        throw Exception(QStringLiteral("Can not lock TThreadStringList"));
     const ListLock unlock(*this);
     return takeFirstLocked(remove, nullptr);
 }

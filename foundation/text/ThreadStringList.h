@@ -64,7 +64,7 @@ public:
     // The same; count receives the number of entries before the removal.
     QObject* GetFirstObjectEx(bool remove, int& count);
     // As GetFirstObject, but tries the lock every 100 ms until the counted
-    // waiting exceeds timeoutMs (0 ms: two tries). Raises std::runtime_error
+    // waiting exceeds timeoutMs (0 ms: two tries). Raises Exception
     // "Can not lock TThreadStringList" when it never gets the lock; the list is
     // then unchanged.
     QObject* TryGetFirstObject(bool remove, int timeoutMs);

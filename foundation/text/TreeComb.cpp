@@ -9,12 +9,6 @@
 
 #include <algorithm>
 
-ETreeViewError::ETreeViewError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
-
-EPickListFileError::EPickListFileError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
-
 const QString DropDownTreeLevelError = QStringLiteral("Invalid level (%d) for item \"%s\"");
 const QString VxTreeViewLevelError = QStringLiteral("Ungültige Ebene (%d) für Eintrag \"%s\"");
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/core/Exception.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
 #include <vector>
 
 // Structured pick lists: one entry per line, each the full path of a tree node
@@ -17,17 +18,15 @@
 inline constexpr QChar DefaultTreeDelimeter = u'\\';
 
 // Raised by BuildTree for an entry more than one level below the node before it.
-class ETreeViewError : public std::runtime_error {
+class ETreeViewError : public Exception {
 public:
-    explicit ETreeViewError(const QString& message);
-    QString message() const { return QString::fromStdString(what()); }
+    using Exception::Exception;
 };
 
 // Raised when a pick-list file cannot be read.
-class EPickListFileError : public std::runtime_error {
+class EPickListFileError : public Exception {
 public:
-    explicit EPickListFileError(const QString& message);
-    QString message() const { return QString::fromStdString(what()); }
+    using Exception::Exception;
 };
 
 // The level error texts of the drop-down tree and of the selection tree; "%d"

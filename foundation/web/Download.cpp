@@ -66,7 +66,7 @@ QString failureText(CURLcode code, const char* errorBuffer) {
 } // namespace
 
 EDownloadError::EDownloadError(const QString& message, long httpStatus)
-    : std::runtime_error(message.toStdString())
+    : Exception(message)
     , m_httpStatus(httpStatus) {}
 
 void DownloadUrlToFile(const QString& url, const QString& fileName) {

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QString>
+#include "platform/core/Exception.h"
 
-#include <stdexcept>
+#include <QString>
 
 // Downloads of web documents.
 
-// Raised when a download fails; what() is the reason as the transfer library
+// Raised when a download fails; message() is the reason as the transfer library
 // or the server gave it, httpStatus() the server's answer (0 when none came).
-class EDownloadError : public std::runtime_error {
+class EDownloadError : public Exception {
 public:
     EDownloadError(const QString& message, long httpStatus);
-    QString message() const { return QString::fromStdString(what()); }
     long httpStatus() const { return m_httpStatus; }
 
 private:

@@ -22,9 +22,6 @@ QString normalizedKey(const QString& key) {
 
 } // namespace
 
-ERegistryException::ERegistryException(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
-
 Registry::Registry(RegAccess access)
     : m_access(access) {}
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/core/Exception.h"
 #include "platform/core/RegistryHive.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <stdexcept>
 
 // The registry roots the program names. HKEY_CURRENT_USER lives in the user
 // hive, HKEY_LOCAL_MACHINE in the machine hive, and HKEY_CLASSES_ROOT is the
@@ -26,10 +25,9 @@ enum class RootKey {
 // KEY_ALL_ACCESS: opening for writing fails when the hive cannot be written.
 enum class RegAccess { Read, Write, All };
 
-class ERegistryException : public std::runtime_error {
+class ERegistryException : public Exception {
 public:
-    explicit ERegistryException(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 // A registry object: a root, an access right and at most one open key, through

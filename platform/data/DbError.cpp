@@ -84,7 +84,7 @@ QString summaryOf(EDatabaseError::Kind kind) {
 // Every message passes MaskPassword: a connection string in a driver's text or
 // in a context must not carry its password into a box or a log.
 EDatabaseError::EDatabaseError(Kind kind, int nativeCode, const QString& message)
-    : std::runtime_error(MaskPassword(message).toStdString())
+    : Exception(MaskPassword(message))
     , m_kind(kind)
     , m_nativeCode(nativeCode) {}
 

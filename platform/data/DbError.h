@@ -1,16 +1,16 @@
 #pragma once
 
+#include "platform/core/Exception.h"
+
 #include <QSqlError>
 #include <QString>
-
-#include <stdexcept>
 
 enum class DbEngine;
 
 // A database failure, sorted into the kinds the program reacts to: a duplicate
 // key (SQLite 1555/2067, MariaDB 1062), a busy or locked database and a deadlock
 // (SQLite 5/6, MariaDB 1205/1213: retry), a lost connection (MariaDB 2006/2013).
-class EDatabaseError : public std::runtime_error {
+class EDatabaseError : public Exception {
 public:
     enum Kind {
         Other,
@@ -27,7 +27,6 @@ public:
 
     Kind kind() const { return m_kind; }
     int nativeCode() const { return m_nativeCode; }
-    QString message() const { return QString::fromUtf8(what()); }
     bool isDuplicateKey() const { return m_kind == DuplicateKey; }
     bool isRetryable() const { return m_kind == Busy || m_kind == Deadlock; }
 

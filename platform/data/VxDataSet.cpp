@@ -103,6 +103,9 @@ bool cellMatches(FieldType type, const QVariant& cell, const QVariant& wanted,
 
 } // namespace
 
+EAbort::EAbort()
+    : Exception(QStringLiteral("Operation aborted")) {}
+
 [[noreturn]] void Abort() {
     throw EAbort();
 }

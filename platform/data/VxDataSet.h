@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Exception.h"
 #include "platform/data/DbConnection.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -61,10 +61,12 @@ struct LocateOptions {
     bool partialKey = false;      // loPartialKey: the value is a prefix
 };
 
-// A silent abort: stops the operation that an event handler refused, without a message.
-class EAbort : public std::exception {
+// A silent abort: stops the operation that an event handler refused, without a
+// message. Code that catches Exception where an abort can arrive catches EAbort
+// first and stays silent.
+class EAbort : public Exception {
 public:
-    const char* what() const noexcept override { return "Operation aborted"; }
+    EAbort();
 };
 [[noreturn]] void Abort();
 
