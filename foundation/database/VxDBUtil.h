@@ -97,6 +97,8 @@ void AlterColumn(DbConnection& connection, const QString& table, const QString& 
 
 // Fields of a data set.
 QString BuildFieldCondition(const VxField& field, const QString& value); // raises EDatabaseError
+// Null, empty text or a number whose whole part is 0; also a value that cannot
+// be read (logged). False without a field.
 bool IsFieldEmpty(const VxField* field);
 bool IsTextField(const VxField& field);
 bool IsValidFieldName(const QString& name);
@@ -111,6 +113,9 @@ QString RemoveConnectionDataSource(const QString& connectionString);
 QString WhereClauseOfSelect(const QString& sql);
 int GetRecordCount(const QString& table, const QString& secondLine, DbConnection& connection);
 void SetTableFilter(VxDataSet& table, const QString& filter);
+// Locate without letter case; false when no record matches or the search
+// fails with an exception of ours (logged; an EAbort of a handler silently).
+// Anything else propagates.
 bool TryLocate(VxDataSet& table, const QString& keyFields, const QVariantList& keyValues);
 
 // Umlauts written in the DOS code page 850 inside Windows-1252 text: the bytes,

@@ -4,6 +4,7 @@
 #include "platform/data/DbConnection.h"
 #include "platform/data/VxDataSet.h"
 
+#include <QDebug>
 #include <QLocale>
 
 #include <cmath>
@@ -176,7 +177,8 @@ bool IsFieldEmpty(const VxField* field) {
         const bool numeric =
             type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Float;
         return numeric && static_cast<qint64>(field->AsFloat()) == 0;
-    } catch (...) {
+    } catch (const EDatabaseError& error) {
+        qWarning().noquote() << "IsFieldEmpty:" << error.message();
         return true;
     }
 }
@@ -213,7 +215,10 @@ void SetTableFilter(VxDataSet& table, const QString& filter) {
 bool TryLocate(VxDataSet& table, const QString& keyFields, const QVariantList& keyValues) {
     try {
         return table.Locate(keyFields, keyValues, LocateOptions{.caseInsensitive = true});
-    } catch (...) {
+    } catch (const EAbort&) {
+        return false; // a handler refused the move and has told the user why
+    } catch (const Exception& error) {
+        qWarning().noquote() << "TryLocate:" << error.message();
         return false;
     }
 }

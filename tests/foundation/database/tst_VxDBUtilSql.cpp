@@ -1,9 +1,9 @@
 // The SQL helpers against a real database: every generated statement runs on
 // the engine of this test entry (SQLite or the private MariaDB server).
-#include "platform/data/DbConnection.h"
-#include "foundation/widgets/SelectString.h"
 #include "foundation/database/VxDBUtil.h"
+#include "foundation/widgets/SelectString.h"
 #include "foundation/widgets/VxDBUtilSelect.h"
+#include "platform/data/DbConnection.h"
 #include "platform/data/VxDataSet.h"
 
 #include "tests/support/ModalDriver.h"
@@ -13,11 +13,35 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
+#include <new>
+#include <stdexcept>
 
-namespace {} // namespace
+namespace {
+
+// What a data set's event handler throws in the middle of a routine.
+enum class Thrown { DatabaseError, OurException, SilentAbort, LogicError, OutOfMemory };
+
+[[noreturn]] void throwFromHandler(Thrown thrown) {
+    switch (thrown) {
+    case Thrown::DatabaseError:
+        throw EDatabaseError(EDatabaseError::Other, 0, QStringLiteral("Datenbank weg"));
+    case Thrown::OurException:
+        throw Exception(QStringLiteral("Registrierung weg"));
+    case Thrown::SilentAbort:
+        Abort();
+    case Thrown::LogicError:
+        throw std::logic_error("broken invariant");
+    case Thrown::OutOfMemory:
+        throw std::bad_alloc();
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
 
 class TestVxDBUtilSql : public QObject {
     Q_OBJECT
@@ -266,7 +290,47 @@ private Q_SLOTS:
         QVERIFY(TryLocate(set, "NAME", {"o'neil"}));
         QCOMPARE(set.FieldByName("DOCID").AsInteger(), 12);
         QVERIFY(!TryLocate(set, "NAME", {"nobody"}));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^TryLocate: .*NOFIELD"));
         QVERIFY(!TryLocate(set, "NOFIELD", {"x"})); // the error counts as not found
+    }
+
+    void testTryLocateTurnsOnlyOurExceptionsIntoFalse_data() {
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<QString>("logged"); // empty: nothing is logged
+        QTest::addColumn<bool>("propagates");
+        QTest::newRow("database error: false, logged")
+            << int(Thrown::DatabaseError) << "TryLocate: Datenbank weg" << false;
+        QTest::newRow("another exception of ours: false, logged")
+            << int(Thrown::OurException) << "TryLocate: Registrierung weg" << false;
+        QTest::newRow("silent abort: false, not logged")
+            << int(Thrown::SilentAbort) << QString() << false;
+        QTest::newRow("logic error propagates") << int(Thrown::LogicError) << QString() << true;
+        QTest::newRow("bad_alloc propagates") << int(Thrown::OutOfMemory) << QString() << true;
+    }
+    // A handler's exception of ours means "not found"; anything else is a
+    // fault that must reach the caller.
+    void testTryLocateTurnsOnlyOurExceptionsIntoFalse() {
+        QFETCH(int, thrown);
+        QFETCH(QString, logged);
+        QFETCH(bool, propagates);
+        createSampleTable();
+        VxDataSet set(db);
+        set.SetTableName("VXT");
+        set.Open();
+        set.BeforeScroll = [thrown](VxDataSet&) { throwFromHandler(Thrown(thrown)); };
+        if (logged.isEmpty())
+            QTest::failOnWarning(QRegularExpression(".*"));
+        else
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
+        try {
+            const bool found = TryLocate(set, "NAME", {"meier"});
+            QVERIFY2(!propagates, "the exception was swallowed");
+            QVERIFY(!found);
+        } catch (const Exception& error) {
+            QFAIL(qPrintable("an exception of ours left TryLocate: " + error.message()));
+        } catch (const std::exception& error) {
+            QVERIFY2(propagates, error.what());
+        }
     }
 
     void testSelectTableName() {
