@@ -5,6 +5,7 @@
 #include "platform/core/LegacyText.h"
 #include "textextract/ValueText.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 #include <array>
@@ -266,8 +267,8 @@ QString GetOleProperty(const QString& FileName, const QString& Name, const QUuid
             if (property.Name.compare(Name, Qt::CaseInsensitive) == 0)
                 return store.ValueAsText(property.PropID);
         }
-    } catch (...) {
-        // every failure gives the empty text
+    } catch (const Exception& error) {
+        qWarning().noquote() << "GetOleProperty:" << error.message();
     }
     return {};
 }
@@ -280,14 +281,16 @@ bool GetOlePropertyList(const QString& FileName, const QUuid& FmtID, QStringList
     std::unique_ptr<TPropertyStore> store;
     try {
         store = std::make_unique<TPropertyStore>(FileName, FmtID);
-    } catch (...) {
+    } catch (const Exception& error) {
+        qWarning().noquote() << "GetOlePropertyList:" << error.message();
         return false;
     }
     for (const TPsProperty& property : store->Properties) {
         QString text;
         try {
             text = store->ValueAsText(property.PropID);
-        } catch (...) {
+        } catch (const Exception& error) {
+            qWarning().noquote() << "GetOlePropertyList:" << error.message();
             text = QStringLiteral("(Exception)");
         }
         if (!ValuesOnly)

@@ -4,16 +4,17 @@
 // routines as tables.
 #include "textextract/OleProperties.h"
 
+#include "GsfProps.h"
 #include "platform/compound/CompoundFile.h"
 #include "tests/support/TestFixtures.h"
-#include "GsfProps.h"
 #include "tests/support/TestProcess.h"
-#include "textextract/ValueText.h"
 #include "tests/support/VxTestMain.h"
+#include "textextract/ValueText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <limits>
@@ -326,6 +327,15 @@ private Q_SLOTS:
         QFETCH(QUuid, fmtId);
         QFETCH(QString, error);
         QVERIFY(vxtest::writeFile(vxtest::fixtureFolder() + "/text.doc", "Nur Text"));
+        // A missing file is no failure; an unreadable set is logged by both routines.
+        const QString oleError = QStringLiteral("EOleError: ");
+        if (error.startsWith(oleError)) {
+            const QString message = error.mid(oleError.size());
+            QTest::ignoreMessage(QtWarningMsg, qPrintable("GetOlePropertyList: " + message));
+            QTest::ignoreMessage(QtWarningMsg, qPrintable("GetOleProperty: " + message));
+        } else {
+            QTest::failOnWarning(QRegularExpression(".*"));
+        }
         QStringList lines = {"vorher"};
         QVERIFY(!GetOlePropertyList(path, fmtId, lines, false));
         QCOMPARE(lines, QStringList{"vorher"});
