@@ -5,6 +5,7 @@
 
 #include "platform/core/IniFile.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -565,12 +566,17 @@ void TConfiguration::WriteAdminIni() {
     ini.setFileName(nativeAdminIniFile());
     loadForUpdate(ini);
 
+    // A step that fails must not cost the other keys their save: the first
+    // failure is raised after it, later ones are logged. Anything that is not
+    // ours propagates at once.
     std::exception_ptr failure;
     auto step = [&failure](auto&& action) {
         try {
             action();
-        } catch (...) {
-            if (!failure)
+        } catch (const Exception& error) {
+            if (failure)
+                qWarning().noquote() << "WriteAdminIni:" << error.message();
+            else
                 failure = std::current_exception();
         }
     };

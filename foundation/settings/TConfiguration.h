@@ -42,9 +42,10 @@ public:
     // can write an archive must not be able to raise anyone's level with it.
     void ApplyArchiveOptions(const IniFile& options);
     // Writes the written keys and line sections back into AdminIniFile, keeping
-    // everything else in the file. The file is saved (atomically) in every case;
-    // a failure of a step raises std::runtime_error after the save, and a failed
-    // save raises as well.
+    // everything else in the file. A step that fails with an exception of ours
+    // (EAdminIniError) does not stop the others: the file is saved (atomically)
+    // and the first such failure raised after the save. A failed save raises
+    // EAdminIniError as well.
     void WriteAdminIni();
     // Loads admin.ini, sets one value and saves at once; false when it cannot be saved.
     bool WriteAdminIniValue(const QString& section, const QString& key, const QString& value);
