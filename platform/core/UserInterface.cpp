@@ -2,6 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMetaObject>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -39,7 +46,111 @@ private:
 };
 
 HeadlessUserInterface g_headless;
-UserInterface* g_installed = nullptr;
+std::atomic<UserInterface*> g_installed = nullptr;
+
+UserInterface& installed() {
+    UserInterface* ui = g_installed.load();
+    return ui ? *ui : g_headless;
+}
+
+// Runs work on the GUI thread and waits until it is done: boxes and dialogs
+// live there only. An exception of the work is carried over to the caller.
+// False when the application went away before the work could run.
+template <typename Work> bool runOnGuiThread(Work&& work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        work();
+        return true;
+    }
+    bool ran = false;
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        app,
+        [&] {
+            ran = true;
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception(); // rethrown on the caller's thread
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+    return ran;
+}
+
+// One call of the installed seam, on the GUI thread; the headless seam answers
+// when there is no GUI thread left to ask.
+template <typename Call> auto dispatch(Call call) {
+    using Result = std::invoke_result_t<Call&, UserInterface&>;
+    if constexpr (std::is_void_v<Result>) {
+        if (!runOnGuiThread([&] { call(installed()); }))
+            call(g_headless);
+    } else {
+        std::optional<Result> result;
+        if (!runOnGuiThread([&] { result.emplace(call(installed())); }))
+            result.emplace(call(g_headless));
+        return std::move(*result);
+    }
+}
+
+// A progress display begun through the dispatcher: its window lives on the GUI
+// thread, so its calls and its end run there too.
+class GuiThreadProgress : public ProgressReporter {
+public:
+    explicit GuiThreadProgress(std::unique_ptr<ProgressReporter> shown)
+        : m_shown(std::move(shown)) {}
+    ~GuiThreadProgress() override {
+        if (!runOnGuiThread([this] { m_shown.reset(); }))
+            (void)m_shown.release(); // its window went with the application
+    }
+    void setMaximum(int maximum) override {
+        runOnGuiThread([&] { m_shown->setMaximum(maximum); });
+    }
+    void setValue(int value) override {
+        runOnGuiThread([&] { m_shown->setValue(value); });
+    }
+    void setText(const QString& text) override {
+        runOnGuiThread([&] { m_shown->setText(text); });
+    }
+    bool cancelled() const override {
+        bool cancelled = false;
+        runOnGuiThread([&] { cancelled = m_shown->cancelled(); });
+        return cancelled;
+    }
+
+private:
+    std::unique_ptr<ProgressReporter> m_shown;
+};
+
+// What userInterface() hands out: every call goes to the installed seam on
+// the GUI thread, whichever thread makes it.
+class GuiThreadUserInterface : public UserInterface {
+public:
+    TModalResult showMessage(MessageRequest& request) override {
+        return dispatch([&](UserInterface& ui) { return ui.showMessage(request); });
+    }
+    void showError(const QString& text) override {
+        dispatch([&](UserInterface& ui) { ui.showError(text); });
+    }
+    std::unique_ptr<ProgressReporter> beginProgress(const QString& caption, int maximum,
+                                                    bool canCancel) override {
+        return std::make_unique<GuiThreadProgress>(dispatch(
+            [&](UserInterface& ui) { return ui.beginProgress(caption, maximum, canCancel); }));
+    }
+    QStringList askForFiles(const FileRequest& request) override {
+        return dispatch([&](UserInterface& ui) { return ui.askForFiles(request); });
+    }
+    void beep() override {
+        dispatch([](UserInterface& ui) { ui.beep(); });
+    }
+    bool askForLogin(LoginRequest& request) override {
+        return dispatch([&](UserInterface& ui) { return ui.askForLogin(request); });
+    }
+};
+
+GuiThreadUserInterface g_dispatcher;
 
 } // namespace
 
@@ -128,11 +239,15 @@ bool UserInterface::askForLogin(LoginRequest&) {
 }
 
 UserInterface& userInterface() {
-    return g_installed ? *g_installed : g_headless;
+    return g_dispatcher;
 }
 
 void setUserInterface(UserInterface* ui) {
-    g_installed = ui;
+    // The dispatcher in front of itself would call itself for ever.
+    Q_ASSERT_X(ui != &g_dispatcher, "setUserInterface",
+               "install a seam, not the dispatcher that userInterface() returns");
+    if (ui != &g_dispatcher)
+        g_installed = ui;
 }
 
 TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,

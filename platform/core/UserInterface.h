@@ -11,6 +11,14 @@
 // installs the Qt Widgets implementation (WidgetUserInterface); tests install a
 // scripted one that answers and records; without either, a headless one writes
 // to the log and answers with the default.
+//
+// The seam may be called from any thread. userInterface() hands out a dispatcher
+// that runs every call of the installed seam on the GUI (application) thread:
+// from another thread the call is queued there and the caller waits for the
+// answer (an exception of the seam reaches the caller); on the GUI thread, or
+// without an application object, it runs at once. Progress displays begun
+// through it forward their calls and their end the same way. So a worker must
+// not be waited for by a GUI thread that processes no events meanwhile.
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -112,9 +120,11 @@ public:
     virtual bool askForLogin(LoginRequest& request);
 };
 
-// The installed seam; the headless one when none is installed.
+// The seam for callers on any thread: the dispatcher in front of the installed
+// seam, or of the headless one when none is installed.
 UserInterface& userInterface();
-// Installs a seam (not owned; nullptr goes back to the headless one).
+// Installs a seam (not owned; nullptr goes back to the headless one). Install it
+// on the GUI thread while no other thread uses the seam.
 void setUserInterface(UserInterface* ui);
 
 // The usual calls, through the installed seam.

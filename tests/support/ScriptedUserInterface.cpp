@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedUserInterface.h"
 
+#include <QThread>
+
 namespace vxtest {
 
 namespace {
@@ -28,12 +30,16 @@ public:
     void setValue(int value) override { entry().lastValue = value; }
     void setText(const QString& text) override { entry().texts.append(text); }
     bool cancelled() const override {
+        m_owner.noteThread();
         return m_owner.m_cancelAt >= 0 &&
                m_owner.m_progress[m_index].lastValue >= m_owner.m_cancelAt;
     }
 
 private:
-    Progress& entry() { return m_owner.m_progress[m_index]; }
+    Progress& entry() {
+        m_owner.noteThread();
+        return m_owner.m_progress[m_index];
+    }
     ScriptedUserInterface& m_owner;
     int m_index;
 };
@@ -65,12 +71,18 @@ void ScriptedUserInterface::clear() {
     m_shown.clear();
     m_fileRequests.clear();
     m_progress.clear();
+    m_callThreads.clear();
     m_unexpected = 0;
     m_beeps = 0;
     m_cancelAt = -1;
 }
 
+void ScriptedUserInterface::noteThread() {
+    m_callThreads.append(QThread::currentThread());
+}
+
 TModalResult ScriptedUserInterface::showMessage(MessageRequest& request) {
+    noteThread();
     Shown shown{request, mrNone};
     if (m_answers.isEmpty()) {
         ++m_unexpected;
@@ -88,11 +100,13 @@ TModalResult ScriptedUserInterface::showMessage(MessageRequest& request) {
 
 std::unique_ptr<ProgressReporter> ScriptedUserInterface::beginProgress(const QString& caption,
                                                                        int maximum, bool) {
+    noteThread();
     m_progress.append(Progress{caption, maximum, 0, {}, false});
     return std::make_unique<ScriptedProgress>(*this, int(m_progress.size()) - 1);
 }
 
 QStringList ScriptedUserInterface::askForFiles(const FileRequest& request) {
+    noteThread();
     m_fileRequests.append(request);
     if (m_fileAnswers.isEmpty()) {
         ++m_unexpected;
@@ -101,7 +115,13 @@ QStringList ScriptedUserInterface::askForFiles(const FileRequest& request) {
     return m_fileAnswers.dequeue();
 }
 
+void ScriptedUserInterface::beep() {
+    noteThread();
+    ++m_beeps;
+}
+
 bool ScriptedUserInterface::askForLogin(LoginRequest& request) {
+    noteThread();
     m_loginRequests.append(request);
     if (m_loginAnswers.isEmpty()) {
         ++m_unexpected;

@@ -7,11 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+class QThread;
+
 namespace vxtest {
 
 // The user-interface seam for tests: answers boxes and pickers from a script and
-// records everything that was shown. A box without a scripted answer gets its
-// default result (the first button when none is set) and is counted as unexpected.
+// records everything that was shown, and the thread each call ran on. A box
+// without a scripted answer gets its default result (the first button when none
+// is set) and is counted as unexpected.
 class ScriptedUserInterface : public UserInterface {
 public:
     struct Shown {
@@ -42,13 +45,15 @@ public:
     const QList<Progress>& progress() const { return m_progress; }
     const QList<LoginRequest>& loginRequests() const { return m_loginRequests; }
     int unexpected() const { return m_unexpected; }
+    // The thread of every call, in order (progress displays' calls too).
+    const QList<QThread*>& callThreads() const { return m_callThreads; }
     void clear(); // forgets the record and any answers left
 
     TModalResult showMessage(MessageRequest& request) override;
     std::unique_ptr<ProgressReporter> beginProgress(const QString& caption, int maximum,
                                                     bool canCancel) override;
     QStringList askForFiles(const FileRequest& request) override;
-    void beep() override { ++m_beeps; }
+    void beep() override;
     int beeps() const { return m_beeps; }
     bool askForLogin(LoginRequest& request) override;
 
@@ -58,6 +63,7 @@ private:
         bool checkBoxChecked;
     };
     class ScriptedProgress;
+    void noteThread();
 
     QQueue<Answer> m_answers;
     QQueue<QStringList> m_fileAnswers;
@@ -66,6 +72,7 @@ private:
     QList<Shown> m_shown;
     QList<FileRequest> m_fileRequests;
     QList<Progress> m_progress;
+    QList<QThread*> m_callThreads;
     int m_unexpected = 0;
     int m_beeps = 0;
     int m_cancelAt = -1;

@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <memory>
 #include <thread>
 
 using vxtest::fileText;
@@ -189,6 +191,33 @@ private Q_SLOTS:
         QCOMPARE(int(box.buttons), buttons);
         QCOMPARE(box.helpContext, helpContext);
         QVERIFY(fileText(m_common + "Error.log").contains("a\r\n    b"));
+    }
+
+    // Errors of worker threads end in boxes on the GUI thread, one after the other.
+    void testReportErrorFromWorkerThreadsShowsBoxesOnGuiThread() {
+        scriptedUi().answerNext(mrOk);
+        scriptedUi().answerNext(mrOk);
+        std::unique_ptr<QThread> first(QThread::create([] { ReportError("erster Fehler"); }));
+        std::unique_ptr<QThread> second(QThread::create([] { ReportError("zweiter Fehler"); }));
+        first->start();
+        second->start();
+        // The workers wait for their boxes, which this thread shows meanwhile.
+        const bool finished =
+            QTest::qWaitFor([&] { return first->isFinished() && second->isFinished(); }, 10000);
+        if (!finished) {
+            (void)first.release(); // blocked: destroying a running thread would abort
+            (void)second.release();
+            QFAIL("the workers did not get their answers");
+        }
+        QStringList texts = scriptedUi().shownTexts();
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"erster Fehler\r", "zweiter Fehler\r"}));
+        // Compared as a count: the workers' QThreads are gone.
+        QThread* gui = QCoreApplication::instance()->thread();
+        QCOMPARE(scriptedUi().callThreads().count(gui), 2);
+        const QString log = fileText(m_common + "Error.log");
+        QVERIFY(log.contains("]: erster Fehler\r\n"));
+        QVERIFY(log.contains("]: zweiter Fehler\r\n"));
     }
 
     void testReportErrorWithoutAdministratorTextKeepsTheLineBreak() {

@@ -12,9 +12,13 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -38,6 +42,106 @@ QStringList buttonTexts(QMessageBox* box) {
     texts.sort();
     return texts;
 }
+
+QThread* guiThread() {
+    return QCoreApplication::instance()->thread();
+}
+
+// Compared as a count: a worker's QThread is gone when a comparison would print it.
+int callsOffGuiThread() {
+    const auto& threads = vxtest::scriptedUi().callThreads();
+    return int(std::count_if(threads.begin(), threads.end(),
+                             [](QThread* thread) { return thread != guiThread(); }));
+}
+
+// Runs work on a worker thread while this (the GUI) thread keeps handling
+// events, as the worker's calls of the seam wait for it; false when the
+// worker did not finish.
+bool finishedOnWorker(const std::function<void()>& work) {
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    worker->start();
+    if (!QTest::qWaitFor([&] { return worker->isFinished(); }, 10000)) {
+        (void)worker.release(); // still blocked: destroying a running thread would abort
+        return false;
+    }
+    worker->wait();
+    return true;
+}
+
+// A seam installed for one case; the scripted one comes back afterwards.
+class InstalledSeam {
+public:
+    explicit InstalledSeam(UserInterface& ui) { setUserInterface(&ui); }
+    ~InstalledSeam() { setUserInterface(&vxtest::scriptedUi()); }
+    InstalledSeam(const InstalledSeam&) = delete;
+    InstalledSeam& operator=(const InstalledSeam&) = delete;
+};
+
+// Scripts the answer of one seam call, then makes that call (on the worker)
+// and describes the answer it got.
+void scriptAnswer(const QString& call) {
+    auto& ui = vxtest::scriptedUi();
+    if (call == "message")
+        ui.answerNext(mrNo, false);
+    else if (call == "error box")
+        ui.answerNext(mrOk);
+    else if (call == "files")
+        ui.answerNextFiles({"/srv/a.pdf", "/srv/b.pdf"});
+    else if (call == "login")
+        ui.answerNextLogin("anna", "geheim");
+    else if (call == "progress")
+        ui.cancelProgressAt(2);
+}
+
+QString callSeam(const QString& call) {
+    UserInterface& ui = userInterface();
+    if (call == "message") {
+        MessageRequest request;
+        request.text = "Löschen?";
+        request.buttons = mbYesNo;
+        request.checkBoxText = "Nicht mehr fragen";
+        request.checkBoxChecked = true;
+        const TModalResult result = ui.showMessage(request);
+        return QString::number(result) + (request.checkBoxChecked ? " checked" : " cleared");
+    }
+    if (call == "error box") {
+        ui.showError("Fehler im Hintergrund");
+        return "shown";
+    }
+    if (call == "files")
+        return ui.askForFiles(FileRequest{}).join('|');
+    if (call == "login") {
+        LoginRequest request;
+        request.userName = "gast";
+        const bool given = ui.askForLogin(request);
+        return QString(given ? "given " : "cancelled ") + request.userName + ' ' + request.password;
+    }
+    if (call == "beep") {
+        ui.beep();
+        return "beeped";
+    }
+    if (call == "progress") {
+        auto progress = ui.beginProgress("Kopieren", 3, true);
+        progress->setText("Datei 1");
+        progress->setValue(1);
+        const bool early = progress->cancelled();
+        progress->setValue(2);
+        return QString(early ? "cancelled " : "running ") +
+               (progress->cancelled() ? "cancelled" : "running");
+    }
+    return "unknown call";
+}
+
+class ThrowingUserInterface : public UserInterface {
+public:
+    TModalResult showMessage(MessageRequest&) override {
+        throw std::runtime_error("Kein Bildschirm");
+    }
+    std::unique_ptr<ProgressReporter> beginProgress(const QString&, int, bool) override {
+        return nullptr;
+    }
+    QStringList askForFiles(const FileRequest&) override { return {}; }
+};
 
 } // namespace
 
@@ -79,6 +183,89 @@ private Q_SLOTS:
         QCOMPARE(shown[0].request.buttons, mbYesNo);
         QCOMPARE(shown[1].request.type, mtCustom);
         QCOMPARE(vxtest::scriptedUi().unexpected(), 1); // ShowMessage had no scripted answer
+    }
+
+    // Every call that answers reaches the seam on the GUI thread and its answer
+    // the worker that asked.
+    void testSeamCallFromWorkerRunsOnGuiThread_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("message box with check box") << "message"
+                                                    << "7 cleared";
+        QTest::newRow("error box") << "error box"
+                                   << "shown";
+        QTest::newRow("file picker") << "files"
+                                     << "/srv/a.pdf|/srv/b.pdf";
+        QTest::newRow("login") << "login"
+                               << "given anna geheim";
+        QTest::newRow("beep") << "beep"
+                              << "beeped";
+        QTest::newRow("progress and its cancel") << "progress"
+                                                 << "running cancelled";
+    }
+    void testSeamCallFromWorkerRunsOnGuiThread() {
+        QFETCH(QString, call);
+        QFETCH(QString, answer);
+        scriptAnswer(call);
+        QString got;
+        QThread* caller = nullptr;
+        QVERIFY(finishedOnWorker([&] {
+            caller = QThread::currentThread();
+            got = callSeam(call);
+        }));
+        QVERIFY(caller != guiThread());
+        QCOMPARE(got, answer);
+        QVERIFY(!vxtest::scriptedUi().callThreads().isEmpty());
+        QCOMPARE(callsOffGuiThread(), 0);
+        QCOMPARE(vxtest::scriptedUi().unexpected(), 0);
+    }
+
+    void testSeamCallOnGuiThreadRunsDirectly() {
+        vxtest::scriptedUi().answerNext(mrYes);
+        QCOMPARE(MessageDlg("Weiter?", mtConfirmation, mbYesNo), mrYes);
+        QCOMPARE(vxtest::scriptedUi().callThreads().size(), 1);
+        QCOMPARE(callsOffGuiThread(), 0);
+    }
+
+    void testProgressFromWorkerEndsOnGuiThread() {
+        QVERIFY(finishedOnWorker([] {
+            auto progress = userInterface().beginProgress("Kopieren", 3, false);
+            progress->setValue(3);
+        }));
+        const auto& progress = vxtest::scriptedUi().progress();
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress[0].lastValue, 3);
+        QVERIFY(progress[0].finished);
+        QCOMPARE(callsOffGuiThread(), 0);
+    }
+
+    void testSeamErrorReachesTheWorker() {
+        ThrowingUserInterface throwing;
+        InstalledSeam installed(throwing);
+        QString caught;
+        QVERIFY(finishedOnWorker([&] {
+            try {
+                MessageDlg("Frage", mtConfirmation, mbYesNo);
+            } catch (const std::runtime_error& error) {
+                caught = QString::fromUtf8(error.what());
+            }
+        }));
+        QCOMPARE(caught, QString("Kein Bildschirm"));
+    }
+
+    void testWidgetBoxFromWorkerOpensOnGuiThread() {
+        WidgetUserInterface ui;
+        InstalledSeam installed(ui);
+        QThread* boxThread = nullptr;
+        whenModalShownPtr([&](QWidget* modal) {
+            boxThread = modal->thread();
+            buttonWithText(modal, "&Nein")->click();
+        });
+        TModalResult result = mrNone;
+        QVERIFY(finishedOnWorker(
+            [&] { result = MessageDlg("Datei löschen?", mtConfirmation, mbYesNo); }));
+        QCOMPARE(result, mrNo);
+        QVERIFY(boxThread == guiThread());
     }
 
     void testCaptionsAreGerman_data() {
