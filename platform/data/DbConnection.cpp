@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -17,6 +18,8 @@
 namespace {
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+std::atomic<bool> g_foreignThreadAssertion{true};
 
 QString nextConnectionName() {
     static std::atomic<int> counter{0};
@@ -230,7 +233,8 @@ FieldType mariaDbFieldType(const QString& dataType) {
 
 DbConnection::DbConnection(const ConnectionSettings& settings)
     : m_settings(settings)
-    , m_name(nextConnectionName()) {
+    , m_name(nextConnectionName())
+    , m_ownerThread(QThread::currentThreadId()) {
     // Absolute, so that openAnother() finds the same file after a change of folder.
     if (m_settings.engine == DbEngine::SQLite && !m_settings.fileName.isEmpty())
         m_settings.fileName = QFileInfo(m_settings.fileName).absoluteFilePath();
@@ -238,6 +242,9 @@ DbConnection::DbConnection(const ConnectionSettings& settings)
 }
 
 DbConnection::~DbConnection() {
+    // Qt closes a connection only in its own thread; a destructor cannot throw.
+    Q_ASSERT_X(QThread::currentThreadId() == m_ownerThread || !g_foreignThreadAssertion,
+               "DbConnection", "destroyed in a thread other than the one that opened it");
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -301,7 +308,29 @@ void DbConnection::setUpMariaDbSession() {
 }
 
 QSqlDatabase DbConnection::database() const {
+    requireOwnerThread();
     return QSqlDatabase::database(m_name, false);
+}
+
+// Qt's SQL connections work only in the thread that made them: every way to the
+// QSqlDatabase passes here.
+void DbConnection::requireOwnerThread() const {
+    if (QThread::currentThreadId() == m_ownerThread)
+        return;
+    Q_ASSERT_X(!g_foreignThreadAssertion, "DbConnection",
+               "used from a thread other than the one that opened it; "
+               "open another connection in that thread (openAnother)");
+    const QString database = engine() == DbEngine::SQLite
+                                 ? QStringLiteral("\"%1\"").arg(m_settings.fileName)
+                                 : serverDescription(m_settings);
+    raise(EDatabaseError::Other, QStringLiteral("Die Verbindung zur Datenbank %1 gehört zu einem "
+                                                "anderen Thread. Jeder Thread muss eine eigene "
+                                                "Verbindung öffnen.")
+                                     .arg(database));
+}
+
+void DbConnection::setForeignThreadAssertion(bool enabled) {
+    g_foreignThreadAssertion = enabled;
 }
 
 std::shared_ptr<DbConnection> DbConnection::openAnother() const {
@@ -343,6 +372,7 @@ static QVariant boundValue(const QVariant& value) {
 }
 
 EDatabaseError DbConnection::errorOf(const QSqlQuery& query, const QString& sql) const {
+    requireOwnerThread();
     const QSqlError error = query.lastError();
     if (engine() == DbEngine::SQLite) {
         // The driver may report the primary code only; the handle knows the extended one.
@@ -396,6 +426,7 @@ QVariant DbConnection::scalar(const QString& sql, const QVariantList& values) {
 // SQLite's deferred BEGIN would take the write lock only at the first write,
 // where a busy file fails at once instead of waiting: take it at the start.
 void DbConnection::beginTransaction() {
+    requireOwnerThread();
     if (m_inTransaction)
         raise(EDatabaseError::Other, QStringLiteral("Es ist bereits eine Transaktion offen."));
     exec(engine() == DbEngine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
@@ -404,6 +435,7 @@ void DbConnection::beginTransaction() {
 }
 
 void DbConnection::commit() {
+    requireOwnerThread();
     if (!m_inTransaction)
         raise(EDatabaseError::Other, QStringLiteral("Es ist keine Transaktion offen."));
     try {
@@ -417,6 +449,7 @@ void DbConnection::commit() {
 }
 
 void DbConnection::rollback() {
+    requireOwnerThread();
     if (!m_inTransaction)
         return;
     m_inTransaction = false;

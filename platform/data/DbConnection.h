@@ -57,9 +57,12 @@ struct FieldDef {
 };
 
 // One open database connection. It belongs to the thread that opened it; other
-// threads open their own with openAnother(). Every statement binds its values
-// ("?" placeholders); failures raise EDatabaseError with a German message that
-// never holds the password.
+// threads open their own with openAnother(), the one call they may make on it
+// besides settings() and engine(). Any other use from another thread stops at
+// an assertion in debug builds and raises EDatabaseError (Other) otherwise; a
+// connection cannot change its thread. Destroy it in its thread too.
+// Every statement binds its values ("?" placeholders); failures raise
+// EDatabaseError with a German message that never holds the password.
 class DbConnection {
 public:
     // An SQLite file is recognised by its header; a Jet/Access file is refused
@@ -100,7 +103,12 @@ public:
     // extended code where the driver reports only the primary one.
     EDatabaseError errorOf(const QSqlQuery& query, const QString& sql) const;
 
+    // Whether use from a foreign thread stops at the debug assertion before the
+    // exception (on by default); the tests of the exception turn it off.
+    static void setForeignThreadAssertion(bool enabled);
+
 private:
+    void requireOwnerThread() const;
     explicit DbConnection(const ConnectionSettings& settings);
     void setUpSQLiteSession();
     void setUpMariaDbSession();
@@ -111,5 +119,6 @@ private:
 
     ConnectionSettings m_settings;
     QString m_name; // the QSqlDatabase connection name
+    Qt::HANDLE m_ownerThread;
     bool m_inTransaction = false;
 };

@@ -1,17 +1,21 @@
 // Connections on both engines: one test class, the engine chosen by the ctest
 // entry (tst_DbConnection_SQLite, tst_DbConnection_MariaDB).
-#include "platform/data/DbConnection.h"
 #include "platform/core/MountTable.h"
+#include "platform/data/DbConnection.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <future>
+#include <optional>
 #include <thread>
+
+#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(DbEngine)
 Q_DECLARE_METATYPE(ConnectionSettings)
@@ -43,6 +47,34 @@ template <typename Call> EDatabaseError expectDbError(Call call) {
     }
     QTest::qFail("no EDatabaseError was raised", __FILE__, __LINE__);
     return EDatabaseError(EDatabaseError::Other, -1, QStringLiteral("none"));
+}
+
+// Calls one public entry of the connection that reaches its QSqlDatabase.
+void useEntry(DbConnection& db, const QString& entry, const QSqlQuery& failed) {
+    if (entry == "database")
+        db.database();
+    else if (entry == "exec")
+        db.exec("SELECT 1");
+    else if (entry == "execute")
+        db.execute("INSERT INTO T (A) VALUES (1)");
+    else if (entry == "scalar")
+        db.scalar("SELECT 1");
+    else if (entry == "beginTransaction")
+        db.beginTransaction();
+    else if (entry == "commit")
+        db.commit();
+    else if (entry == "rollback")
+        db.rollback();
+    else if (entry == "tableNames")
+        db.tableNames();
+    else if (entry == "tableExists")
+        db.tableExists("T");
+    else if (entry == "tableFields")
+        db.tableFields("T");
+    else if (entry == "primaryKey")
+        db.primaryKey("T");
+    else if (entry == "errorOf")
+        db.errorOf(failed, "SELECT X");
 }
 
 } // namespace
@@ -401,6 +433,105 @@ private Q_SLOTS:
         writer.join();
         QCOMPARE(QString::fromStdString(failure), QString());
         QCOMPARE(m_db->scalar("SELECT SUM(A) FROM T").toInt(), 3);
+    }
+
+    // --- threads --------------------------------------------------------------------
+
+    void foreignThreadIsRefused_data() {
+        QTest::addColumn<QString>("entry");
+        for (const char* entry :
+             {"database", "exec", "execute", "scalar", "beginTransaction", "commit", "rollback",
+              "tableNames", "tableExists", "tableFields", "primaryKey", "errorOf"})
+            QTest::newRow(entry) << QString(entry);
+    }
+
+    // Every entry that reaches the QSqlDatabase refuses a foreign thread before
+    // it changes anything; the owner goes on as before.
+    void foreignThreadIsRefused() {
+        QFETCH(QString, entry);
+        m_db->exec("CREATE TABLE T (A INTEGER PRIMARY KEY)");
+        const bool transaction = entry == "commit" || entry == "rollback";
+        if (transaction)
+            m_db->beginTransaction();
+        QSqlQuery failed(m_db->database());
+        failed.exec("SELECT X");
+        std::optional<EDatabaseError> refused;
+        DbConnection::setForeignThreadAssertion(false);
+        std::thread worker([&] {
+            try {
+                useEntry(*m_db, entry, failed);
+            } catch (const EDatabaseError& error) {
+                refused = error;
+            }
+        });
+        worker.join();
+        DbConnection::setForeignThreadAssertion(true);
+        QVERIFY(refused);
+        QCOMPARE(refused->kind(), EDatabaseError::Other);
+        const ConnectionSettings& settings = m_db->settings();
+        const QString database =
+            sqlite() ? QString("\"%1\"").arg(settings.fileName)
+                     : QString("\"%1\" auf \"%2\"").arg(settings.database, settings.socket);
+        QCOMPARE(refused->message(),
+                 QString("Die Verbindung zur Datenbank %1 gehört zu einem anderen Thread. Jeder "
+                         "Thread muss eine eigene Verbindung öffnen.")
+                     .arg(database));
+        QCOMPARE(m_db->inTransaction(), transaction);
+        if (transaction)
+            m_db->rollback();
+        QCOMPARE(m_db->execute("INSERT INTO T (A) VALUES (1)"), 1);
+        QCOMPARE(count("T"), 1);
+    }
+
+    // The rule for threads: each opens its own connection from the settings.
+    void openAnotherServesAnotherThread() {
+        m_db->exec("CREATE TABLE T (A INTEGER)");
+        std::string failure;
+        int seen = 0;
+        std::thread worker([&] {
+            try {
+                auto own = m_db->openAnother();
+                own->execute("INSERT INTO T (A) VALUES (7)");
+                seen = own->scalar("SELECT SUM(A) FROM T").toInt();
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+        });
+        worker.join();
+        QCOMPARE(QString::fromStdString(failure), QString());
+        QCOMPARE(seen, 7);
+        QCOMPARE(m_db->scalar("SELECT SUM(A) FROM T").toInt(), 7);
+    }
+
+    // Debug builds stop at once; the case runs itself as a child process and
+    // expects it to die at the assertion.
+    void foreignThreadStopsAtAssertionInDebugBuilds() {
+#ifdef QT_NO_DEBUG
+        QSKIP("release builds raise the error only");
+#else
+        if (qEnvironmentVariableIsSet("VX_FOREIGN_THREAD_CHILD")) {
+            std::thread worker([&] { m_db->scalar("SELECT 1"); });
+            worker.join();
+            QFAIL("the connection was used from a foreign thread");
+        }
+        if (!sqlite())
+            QSKIP("the same on both engines");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VX_FOREIGN_THREAD_CHILD", "1");
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.setChildProcessModifier([] {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+        });
+        child.start(QCoreApplication::applicationFilePath(), {QTest::currentTestFunction()});
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(output.contains("used from a thread other than the one that opened it"),
+                 qPrintable(output));
+#endif
     }
 
     // --- both engines -------------------------------------------------------------
