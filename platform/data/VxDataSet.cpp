@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSetReader.h"
 #include "platform/data/FieldValue.h"
+#include "platform/data/RetryOnBusy.h"
 #include "platform/data/SelectStatement.h"
 
 #include <QHash>
@@ -1198,7 +1199,9 @@ void VxDataSet::Post() {
         return;
     if (BeforePost)
         BeforePost(*this);
-    d->guarded(OnPostError, [this] { d->writeRecord(); });
+    // A busy file or a deadlock is retried by the common policy before
+    // OnPostError hears of it.
+    d->guarded(OnPostError, [this] { retryOnBusy(d->connection(), [this] { d->writeRecord(); }); });
     const bool inserted = m_state == DataSetState::dsInsert;
     QVariantList& row = d->rows.at(d->current);
     if (inserted || d->keyChanged(row, d->buffer))

@@ -1,12 +1,18 @@
+#include "platform/data/RetryOnBusy.h"
 #include "platform/data/SelectStatement.h"
-#include "tests/support/TestDatabase.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSqlDriver>
 #include <QTest>
 #include <QThread>
+
+#include <sqlite3.h>
+
+#include <functional>
 
 // The data sets, run once per engine (VX_TEST_ENGINE): every case works on a
 // fresh database of the engine of this ctest entry.
@@ -54,6 +60,8 @@ private Q_SLOTS:
     void testReadOnlyQueryRefusesChanges();
     void testBusyFileWaitsThenPosts();
     void testBusyPostRetriedByHandler();
+    void testBusyPostRetriedByPolicy_data();
+    void testBusyPostRetriedByPolicy();
     void testPostWhileAnotherConnectionWroteDuringRead();
 
 private:
@@ -1084,6 +1092,87 @@ void TestDataSet::testBusyPostRetriedByHandler() {
     QCOMPARE(errors, QList<EDatabaseError::Kind>{EDatabaseError::Busy});
     QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM PEOPLE WHERE ID = 1")).toString(),
              QStringLiteral("später"));
+}
+
+namespace {
+
+// A busy handler that fails each try at once instead of waiting out the busy
+// time-out, counts the tries and frees the file at a chosen one.
+struct BusyTries {
+    int tries = 0;
+    int releaseAt = 0; // 0: never
+    std::function<void()> release;
+};
+
+int failBusyTry(void* data, int count) {
+    auto* busy = static_cast<BusyTries*>(data);
+    if (count == 0 && ++busy->tries == busy->releaseAt)
+        busy->release();
+    return 0;
+}
+
+sqlite3* sqliteHandleOf(const DbConnection& connection) {
+    const QVariant handle = connection.database().driver()->handle();
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+} // namespace
+
+void TestDataSet::testBusyPostRetriedByPolicy_data() {
+    QTest::addColumn<int>("releaseAt");
+    QTest::addColumn<int>("tries");
+    QTest::addColumn<bool>("written");
+    if (vxtest::testEngine() == DbEngine::MariaDB)
+        QSKIP("SQLite files only");
+    QTest::newRow("freed after the first try") << 1 << 1 << true;
+    QTest::newRow("freed after the second try") << 2 << 2 << true;
+    QTest::newRow("stays locked") << 0 << kBusyTries << false;
+}
+
+// A post that meets a locked file tries again by the common policy, and only
+// the error of the last try reaches OnPostError and the caller.
+void TestDataSet::testBusyPostRetriedByPolicy() {
+    QFETCH(int, releaseAt);
+    QFETCH(int, tries);
+    QFETCH(bool, written);
+    insertPeople();
+    BusyTries busy;
+    busy.releaseAt = releaseAt;
+    busy.release = [this] { m_db->commit(); };
+    auto poster = m_db->openAnother();
+    sqlite3_busy_handler(sqliteHandleOf(*poster), failBusyTry, &busy);
+    VxDataSet ds(poster);
+    ds.SetTableName(QStringLiteral("PEOPLE"));
+    ds.Open();
+    QList<EDatabaseError::Kind> errors;
+    ds.OnPostError = [&errors](VxDataSet&, const EDatabaseError& error, DataAction&) {
+        errors.append(error.kind());
+    };
+    m_db->beginTransaction();
+    m_db->exec(QStringLiteral("UPDATE PEOPLE SET FLAG = 'X' WHERE ID = 5"));
+
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("später"));
+    int nativeCode = 0;
+    try {
+        ds.Post();
+    } catch (const EDatabaseError& error) {
+        nativeCode = error.nativeCode();
+    }
+    if (m_db->inTransaction())
+        m_db->rollback();
+    QCOMPARE(busy.tries, tries);
+    if (written) {
+        QCOMPARE(errors, QList<EDatabaseError::Kind>{});
+        QCOMPARE(int(ds.State()), int(DataSetState::dsBrowse));
+    } else {
+        QCOMPARE(errors, QList<EDatabaseError::Kind>{EDatabaseError::Busy});
+        QCOMPARE(nativeCode & 0xff, 5); // SQLITE_BUSY, as the last try met it
+        QCOMPARE(int(ds.State()), int(DataSetState::dsEdit));
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM PEOPLE WHERE ID = 1")).toString() ==
+                 QStringLiteral("später"),
+             written);
 }
 
 // A data set read only in part keeps no read transaction on its own

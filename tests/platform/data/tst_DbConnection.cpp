@@ -2,6 +2,7 @@
 // entry (tst_DbConnection_SQLite, tst_DbConnection_MariaDB).
 #include "platform/core/MountTable.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/RetryOnBusy.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/VxTestMain.h"
 
@@ -532,6 +533,91 @@ private Q_SLOTS:
         QVERIFY2(output.contains("used from a thread other than the one that opened it"),
                  qPrintable(output));
 #endif
+    }
+
+    // --- retries ----------------------------------------------------------------------
+
+    void retryableErrorKinds_data() {
+        QTest::addColumn<DbEngine>("engine");
+        QTest::addColumn<int>("nativeCode");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("retryable");
+        if (!sqlite())
+            QSKIP("no server needed; runs with SQLite");
+        const auto row = [](const char* name, DbEngine engine, int code, EDatabaseError::Kind kind,
+                            bool retryable) {
+            QTest::newRow(name) << engine << code << int(kind) << retryable;
+        };
+        row("SQLite busy", DbEngine::SQLite, 5, EDatabaseError::Busy, true);
+        row("SQLite locked", DbEngine::SQLite, 6, EDatabaseError::Busy, true);
+        row("SQLite busy snapshot", DbEngine::SQLite, 517, EDatabaseError::Busy, true);
+        row("SQLite busy recovery", DbEngine::SQLite, 261, EDatabaseError::Busy, true);
+        row("SQLite locked shared cache", DbEngine::SQLite, 262, EDatabaseError::Busy, true);
+        row("SQLite duplicate key", DbEngine::SQLite, 1555, EDatabaseError::DuplicateKey, false);
+        row("SQLite constraint", DbEngine::SQLite, 19, EDatabaseError::Constraint, false);
+        row("SQLite misuse", DbEngine::SQLite, 21, EDatabaseError::NotOpen, false);
+        row("MariaDB lock wait time-out", DbEngine::MariaDB, 1205, EDatabaseError::Busy, true);
+        row("MariaDB deadlock", DbEngine::MariaDB, 1213, EDatabaseError::Deadlock, true);
+        row("MariaDB duplicate key", DbEngine::MariaDB, 1062, EDatabaseError::DuplicateKey, false);
+        row("MariaDB server gone", DbEngine::MariaDB, 2006, EDatabaseError::LostConnection, false);
+        row("MariaDB access denied", DbEngine::MariaDB, 1045, EDatabaseError::NotOpen, false);
+        row("MariaDB syntax", DbEngine::MariaDB, 1064, EDatabaseError::Other, false);
+    }
+    void retryableErrorKinds() {
+        QFETCH(DbEngine, engine);
+        QFETCH(int, nativeCode);
+        const EDatabaseError error =
+            EDatabaseError::fromNativeError(engine, nativeCode, "Treibertext");
+        QTEST(int(error.kind()), "kind");
+        QTEST(error.isRetryable(), "retryable");
+    }
+
+    void retryOnBusyTriesBoundedTimes_data() {
+        QTest::addColumn<QList<int>>("failures"); // the kinds the tries raise, in order
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<int>("raised"); // the kind that reaches the caller; -1: none
+        const int busy = EDatabaseError::Busy;
+        QTest::newRow("busy once") << QList<int>{busy} << false << 2 << -1;
+        QTest::newRow("deadlock, then busy")
+            << QList<int>{EDatabaseError::Deadlock, busy} << false << 3 << -1;
+        QTest::newRow("busy on every try")
+            << QList<int>{busy, busy, busy, busy} << false << kBusyTries << busy;
+        QTest::newRow("duplicate key at once") << QList<int>{EDatabaseError::DuplicateKey} << false
+                                               << 1 << int(EDatabaseError::DuplicateKey);
+        QTest::newRow("lost connection at once")
+            << QList<int>{EDatabaseError::LostConnection} << false << 1
+            << int(EDatabaseError::LostConnection);
+        QTest::newRow("busy inside a transaction") << QList<int>{busy} << true << 1 << busy;
+    }
+    void retryOnBusyTriesBoundedTimes() {
+        QFETCH(QList<int>, failures);
+        QFETCH(bool, inTransaction);
+        QFETCH(int, tries);
+        QFETCH(int, raised);
+        if (inTransaction)
+            m_db->beginTransaction();
+        int tried = 0;
+        int answer = 0;
+        std::optional<EDatabaseError> error;
+        try {
+            answer = retryOnBusy(*m_db, [&] {
+                ++tried;
+                if (tried <= failures.size())
+                    throw EDatabaseError(EDatabaseError::Kind(failures[tried - 1]), tried,
+                                         QString("Versuch %1").arg(tried));
+                return 42;
+            });
+        } catch (const EDatabaseError& caught) {
+            error = caught;
+        }
+        if (inTransaction)
+            m_db->rollback();
+        QCOMPARE(tried, tries);
+        QCOMPARE(error ? int(error->kind()) : -1, raised);
+        QCOMPARE(answer, error ? 0 : 42);
+        if (error) // the last try's own error, unchanged
+            QCOMPARE(error->message(), QString("Versuch %1").arg(tries));
     }
 
     // --- both engines -------------------------------------------------------------
