@@ -1,12 +1,12 @@
 #include "archive/CustomVxDatabase.h"
 
 #include "archive/ConnectionFile.h"
+#include "foundation/database/VxDBUtil.h"
+#include "foundation/settings/TConfiguration.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MountTable.h"
 #include "platform/core/NativePath.h"
-#include "foundation/settings/TConfiguration.h"
 #include "platform/core/UserInterface.h"
-#include "foundation/database/VxDBUtil.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QDebug>
@@ -17,10 +17,6 @@ namespace {
 
 [[noreturn]] void raise(EDatabaseError::Kind kind, const QString& message) {
     throw EDatabaseError(kind, 0, message);
-}
-
-int engineKind(DbEngine engine) {
-    return engine == DbEngine::SQLite ? dbkFile : dbkMySql;
 }
 
 } // namespace
@@ -218,7 +214,7 @@ void TCustomVxDatabase::readConnectionFile() {
         m_connectionString = value;
     }
     if (file.dbDriver >= dbkFile && file.dbDriver <= dbkMySql) {
-        m_dbDriver = file.dbDriver;
+        m_dbDriver = DatabaseKind(file.dbDriver);
     } else {
         m_dbDriver = DatabaseKindOf(m_connectionString);
         refineDriverByEngine();
@@ -234,7 +230,7 @@ void TCustomVxDatabase::refineDriverByEngine() {
         return;
     try {
         m_dbDriver =
-            engineKind(ConnectionSettings::fromConnectionString(m_connectionString).engine);
+            kindOfEngine(ConnectionSettings::fromConnectionString(m_connectionString).engine);
     } catch (const EDatabaseError&) {
         // Unusable here; opening will say why.
     }
@@ -348,8 +344,7 @@ QString TCustomVxDatabase::GetProviderInfo() const {
         }
     }
     if (provider.isEmpty() && m_connection)
-        provider = m_connection->engine() == DbEngine::SQLite ? QStringLiteral("SQLite")
-                                                              : QStringLiteral("MariaDB");
+        provider = m_connection->dialect().name();
     return MaskPassword(provider + QStringLiteral(" (") + DatabaseKindName(m_dbDriver) +
                         QLatin1Char(')'));
 }

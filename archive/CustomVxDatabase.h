@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/DbConnection.h"
+#include "platform/data/SqlDialect.h"
 
 #include <QFlags>
 #include <QList>
@@ -85,7 +86,7 @@ public:
     int CommandTimeOut() const { return m_commandTimeOut; }
 
     bool SupportsTransactions() const { return m_supportsTransactions; }
-    int DBDriver() const { return m_dbDriver; }
+    DatabaseKind DBDriver() const { return m_dbDriver; }
     TOptionsEx OptionsEx() const { return m_optionsEx; }
     bool UpdateCriteria() const { return m_updateCriteria; }
     const QString& DateFormat() const { return m_dateFormat; }
@@ -178,7 +179,7 @@ private:
     bool m_supportsTransactions = false;
     QString m_databaseName;
     QString m_databaseFolder;
-    int m_dbDriver = 0;
+    DatabaseKind m_dbDriver = dbkUnknown;
     bool m_transferMode = false;
     TOptionsEx m_optionsEx;
     int m_cursorLocation = clUseServer;

@@ -1,66 +1,63 @@
 #include "foundation/database/VxDBUtil.h"
 
-#include "platform/data/DbConnection.h"
 #include "foundation/program/ProgramGlobals.h"
+#include "platform/data/DbConnection.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
 constexpr int kFieldTypeCount = ftVariant + 1;
 
-// Column types per field type; columns: file database (SQLite), MS-SQL, Sybase,
-// MySQL, any other kind. "(n)" stands for the size. SQLite text columns compare
-// without case as the archive expects of them.
-using TypeRow = std::array<const char*, 5>;
+// Column types per field type of the kinds without an engine here: MS-SQL,
+// Sybase, any other kind. "(n)" stands for the size. Kinds 1 and 4 take the
+// types of their engine's SqlDialect.
+using TypeRow = std::array<const char*, 3>;
 const std::array<TypeRow, kFieldTypeCount> kColumnTypes = {{
-    {"", "", "", "", ""},                                                         // ftUnknown
-    {"VARCHAR(n) COLLATE NOCASE", "VARCHAR(n)", "CHAR(n)", "CHAR(n)", "CHAR(n)"}, // ftString
-    {"SMALLINT", "SMALLINT", "SMALLINT", "SMALLINT", "SMALLINT"},                 // ftSmallint
-    {"INTEGER", "INT", "INT", "INT", "INTEGER"},                                  // ftInteger
-    {"INTEGER", "INT", "INT", "INT", "INTEGER"},                                  // ftWord
-    {"CHAR(1)", "CHAR(1)", "CHAR(1)", "CHAR(1)", "CHAR(1)"},                      // ftBoolean
-    {"FLOAT", "FLOAT", "DOUBLE", "FLOAT", "FLOAT"},                               // ftFloat
-    {"DECIMAL(13,2)", "MONEY", "MONEY", "DECIMAL(13,2)", "DECIMAL(13,2)"},        // ftCurrency
-    {"", "", "", "", ""},                                                         // ftBCD
-    {"DATETIME", "DATETIME", "DATETIME", "DATETIME", "DATETIME"},                 // ftDate
-    {"DATETIME", "DATETIME", "DATETIME", "DATETIME", "DATETIME"},                 // ftTime
-    {"DATETIME", "DATETIME", "DATETIME", "DATETIME", "DATETIME"},                 // ftDateTime
-    {"", "TINYINT", "TINYINT", "", ""},                                           // ftBytes
-    {"", "", "", "", ""},                                                         // ftVarBytes
-    {"INTEGER", "INT", "INT", "INT", "INTEGER"},                                  // ftAutoInc
-    {"BLOB", "IMAGE", "IMAGE", "BLOB", "BLOB"},                                   // ftBlob
-    {"TEXT COLLATE NOCASE", "TEXT", "TEXT", "TEXT", "BLOB"},                      // ftMemo
-    {"BLOB", "IMAGE", "IMAGE", "BLOB", "BLOB"},                                   // ftGraphic
-    {"TEXT COLLATE NOCASE", "TEXT", "TEXT", "TEXT", "BLOB"},                      // ftFmtMemo
-    {"BLOB", "IMAGE", "IMAGE", "BLOB", "BLOB"},                                   // ftParadoxOle
-    {"", "", "", "", ""},                                                         // ftDBaseOle
-    {"BLOB", "IMAGE", "IMAGE", "BLOB", "BLOB"},                                   // ftTypedBinary
-    {"BLOB", "", "", "", ""},                                                     // ftCursor
-    {"CHAR(n) COLLATE NOCASE", "CHAR(n)", "CHAR(n)", "CHAR(n)", "CHAR(n)"},       // ftFixedChar
-    {"VARCHAR(n) COLLATE NOCASE", "VARCHAR(n)", "CHAR(n)", "CHAR(n)", "CHAR(n)"}, // ftWideString
-    {"BIGINT", "INT", "INT", "BIGINT", "INTEGER"},                                // ftLargeint
-    {"BLOB", "", "", "", ""},                                                     // ftADT
-    {"BLOB", "", "", "", ""},                                                     // ftArray
-    {"BLOB", "", "", "", ""},                                                     // ftReference
-    {"", "", "", "", ""},                                                         // ftDataSet
-    {"BLOB", "IMAGE", "IMAGE", "BLOB", "BLOB"},                                   // ftOraBlob
-    {"BLOB", "TEXT", "TEXT", "BLOB", "BLOB"},                                     // ftOraClob
-    {"BLOB", "", "", "", ""},                                                     // ftVariant
+    {"", "", ""},                         // ftUnknown
+    {"VARCHAR(n)", "CHAR(n)", "CHAR(n)"}, // ftString
+    {"SMALLINT", "SMALLINT", "SMALLINT"}, // ftSmallint
+    {"INT", "INT", "INTEGER"},            // ftInteger
+    {"INT", "INT", "INTEGER"},            // ftWord
+    {"CHAR(1)", "CHAR(1)", "CHAR(1)"},    // ftBoolean
+    {"FLOAT", "DOUBLE", "FLOAT"},         // ftFloat
+    {"MONEY", "MONEY", "DECIMAL(13,2)"},  // ftCurrency
+    {"", "", ""},                         // ftBCD
+    {"DATETIME", "DATETIME", "DATETIME"}, // ftDate
+    {"DATETIME", "DATETIME", "DATETIME"}, // ftTime
+    {"DATETIME", "DATETIME", "DATETIME"}, // ftDateTime
+    {"TINYINT", "TINYINT", ""},           // ftBytes
+    {"", "", ""},                         // ftVarBytes
+    {"INT", "INT", "INTEGER"},            // ftAutoInc
+    {"IMAGE", "IMAGE", "BLOB"},           // ftBlob
+    {"TEXT", "TEXT", "BLOB"},             // ftMemo
+    {"IMAGE", "IMAGE", "BLOB"},           // ftGraphic
+    {"TEXT", "TEXT", "BLOB"},             // ftFmtMemo
+    {"IMAGE", "IMAGE", "BLOB"},           // ftParadoxOle
+    {"", "", ""},                         // ftDBaseOle
+    {"IMAGE", "IMAGE", "BLOB"},           // ftTypedBinary
+    {"", "", ""},                         // ftCursor
+    {"CHAR(n)", "CHAR(n)", "CHAR(n)"},    // ftFixedChar
+    {"VARCHAR(n)", "CHAR(n)", "CHAR(n)"}, // ftWideString
+    {"INT", "INT", "INTEGER"},            // ftLargeint
+    {"", "", ""},                         // ftADT
+    {"", "", ""},                         // ftArray
+    {"", "", ""},                         // ftReference
+    {"", "", ""},                         // ftDataSet
+    {"IMAGE", "IMAGE", "BLOB"},           // ftOraBlob
+    {"TEXT", "TEXT", "BLOB"},             // ftOraClob
+    {"", "", ""},                         // ftVariant
 }};
 
-int typeColumnOf(int kind) {
+int typeColumnOf(DatabaseKind kind) {
     switch (kind) {
-    case dbkFile:
-        return 0;
     case dbkMsSql:
-        return 1;
+        return 0;
     case dbkSybase:
-        return 2;
-    case dbkMySql:
-        return 3;
+        return 1;
     default:
-        return 4;
+        return 2;
     }
 }
 
@@ -138,28 +135,30 @@ QString SqlBoolText(bool value) {
     return value ? QStringLiteral("T") : QStringLiteral("F");
 }
 
-QString SqlNullText(int) {
+QString SqlNullText(DatabaseKind) {
     return QStringLiteral(" NULL");
 }
 
-QString SqlNotNullText(int) {
+QString SqlNotNullText(DatabaseKind) {
     return QStringLiteral(" NOT NULL");
 }
 
-QString SqlDateTimeLiteral(int kind, const QString& format, const QDateTime& value) {
-    // The file database stores date-times in the one text form of the data
-    // layer, whose text order is time order.
-    if (kind == dbkFile)
-        return QuoteSqlString(DbConnection::dateTimeText(value));
+QString SqlDateTimeLiteral(DatabaseKind kind, const QString& format, const QDateTime& value) {
+    // The file database stores date-times in its engine's one text form, whose
+    // text order is time order, whatever format the connection file names.
+    const std::optional<DbEngine> engine = engineOfKind(kind);
+    if (engine && (kind == dbkFile || format.isEmpty()))
+        return QuoteSqlString(SqlDialect::of(*engine).dateTimeText(value));
     QString used = format;
     if (used.isEmpty())
-        used = (kind == dbkSybase || kind == dbkMySql)
-                   ? QStringLiteral("yyyy\"-\"mm\"-\"dd hh:nn:ss")
-                   : QStringLiteral("yyyy\"/\"dd\"/\"mm hh:nn:ss");
+        used = kind == dbkSybase ? QStringLiteral("yyyy\"-\"mm\"-\"dd hh:nn:ss")
+                                 : QStringLiteral("yyyy\"/\"dd\"/\"mm hh:nn:ss");
     return QuoteSqlString(formatClassicDateTime(used, value));
 }
 
-QString SqlTypeName(int fieldType, int size, int kind) {
+QString SqlTypeName(TFieldType fieldType, int size, DatabaseKind kind) {
+    if (const std::optional<DbEngine> engine = engineOfKind(kind))
+        return SqlDialect::of(*engine).columnType(fieldType, size);
     if (fieldType < 0 || fieldType >= kFieldTypeCount)
         return {};
     const QString sizeText = QString::number(qMin(size, 254));
@@ -168,7 +167,8 @@ QString SqlTypeName(int fieldType, int size, int kind) {
     return type;
 }
 
-QString ColumnDefinition(const QString& column, int fieldType, int size, bool allowNull, int kind) {
+QString ColumnDefinition(const QString& column, TFieldType fieldType, int size, bool allowNull,
+                         DatabaseKind kind) {
     return column.toUpper() + QLatin1Char(' ') + SqlTypeName(fieldType, size, kind) +
            (allowNull ? SqlNullText(kind) : SqlNotNullText(kind));
 }
@@ -177,18 +177,16 @@ QString SqlAddColumn(const QString& table, const QString& column, const QString&
     return QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, columnType);
 }
 
-QString SqlDropColumn(const QString& table, const QString& column, int kind) {
+QString SqlDropColumn(const QString& table, const QString& column, DatabaseKind kind) {
     if (kind == dbkSybase)
         return QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, column);
     return QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column);
 }
 
 QString SqlAlterColumn(const QString& table, const QString& column, const QString& columnType,
-                       int kind) {
-    if (kind == dbkFile)
-        return {}; // SQLite: the table is rebuilt, see AlterColumnStatements
-    if (kind == dbkMySql)
-        return QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3").arg(table, column, columnType);
+                       DatabaseKind kind) {
+    if (const std::optional<DbEngine> engine = engineOfKind(kind))
+        return SqlDialect::of(*engine).alterColumn(table, column, columnType);
     return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3").arg(table, column, columnType);
 }
 
@@ -209,7 +207,7 @@ bool IsValidFieldName(const QString& name) {
     return true;
 }
 
-int DatabaseKindOf(const QString& connectionString) {
+DatabaseKind DatabaseKindOf(const QString& connectionString) {
     QString s = connectionString.toLower();
     s.remove(QLatin1Char(' '));
     const auto has = [&](const char* text) { return s.contains(QLatin1String(text)); };
@@ -227,7 +225,7 @@ int DatabaseKindOf(const QString& connectionString) {
     return dbkUnknown;
 }
 
-QString DatabaseKindName(int kind) {
+QString DatabaseKindName(DatabaseKind kind) {
     switch (kind) {
     case dbkFile:
         return QStringLiteral("SQLite");
@@ -246,7 +244,7 @@ QString DatabaseKindName(int kind) {
 
 namespace {
 
-QString dataSourceKey(int kind) {
+QString dataSourceKey(DatabaseKind kind) {
     switch (kind) {
     case dbkFile:
     case dbkSybase:

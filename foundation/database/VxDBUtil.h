@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/SqlDialect.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -11,76 +13,30 @@ class VxDataSet;
 class VxField;
 
 // The SQL dialect helpers of the database code: they turn values, field types
-// and schema changes into SQL text for the database kind behind a connection.
-// Nothing here holds a connection of its own.
-
-// Database kinds as connection files store them (DBDriver). Kind 1, the file
-// database, is an SQLite file here; 2 and 3 cannot be opened on this platform
-// but their SQL is still produced for connection files that name them.
-enum DatabaseKind : int {
-    dbkUnknown = 0,
-    dbkFile = 1, // SQLite
-    dbkMsSql = 2,
-    dbkSybase = 3,
-    dbkMySql = 4,
-    dbkOther = 5,
-};
-
-// The data set field types by their classic ordinals, as stored schema
-// descriptions use them.
-enum TFieldType : int {
-    ftUnknown,
-    ftString,
-    ftSmallint,
-    ftInteger,
-    ftWord,
-    ftBoolean,
-    ftFloat,
-    ftCurrency,
-    ftBCD,
-    ftDate,
-    ftTime,
-    ftDateTime,
-    ftBytes,
-    ftVarBytes,
-    ftAutoInc,
-    ftBlob,
-    ftMemo,
-    ftGraphic,
-    ftFmtMemo,
-    ftParadoxOle,
-    ftDBaseOle,
-    ftTypedBinary,
-    ftCursor,
-    ftFixedChar,
-    ftWideString,
-    ftLargeint,
-    ftADT,
-    ftArray,
-    ftReference,
-    ftDataSet,
-    ftOraBlob,
-    ftOraClob,
-    ftVariant
-};
+// and schema changes into SQL text for a database kind (DatabaseKind and
+// TFieldType: platform/data/SqlDialect.h). The kinds of our engines (1 SQLite,
+// 4 MariaDB) take their SQL from the engine's SqlDialect; the others keep their
+// own texts here. Nothing here holds a connection of its own.
 
 // Values and types as SQL text.
 QString QuoteSqlString(const QString& text);
 QString SqlBoolText(bool value);
-QString SqlNullText(int kind = dbkUnknown);
-QString SqlNotNullText(int kind = dbkUnknown);
+QString SqlNullText(DatabaseKind kind = dbkUnknown);
+QString SqlNotNullText(DatabaseKind kind = dbkUnknown);
 // format is a classic date-time format ("yyyy-mm-dd hh:nn:ss"); empty chooses
-// the kind's own. The file database always uses DbConnection::dateTimeText.
-QString SqlDateTimeLiteral(int kind, const QString& format, const QDateTime& value);
-QString SqlTypeName(int fieldType, int size, int kind);
-QString ColumnDefinition(const QString& column, int fieldType, int size, bool allowNull, int kind);
+// the kind's own. The file database always uses its engine's one text form
+// (SqlDialect::dateTimeText).
+QString SqlDateTimeLiteral(DatabaseKind kind, const QString& format, const QDateTime& value);
+QString SqlTypeName(TFieldType fieldType, int size, DatabaseKind kind);
+QString ColumnDefinition(const QString& column, TFieldType fieldType, int size, bool allowNull,
+                         DatabaseKind kind);
 
 // Schema statements. The file database has no ALTER COLUMN: SqlAlterColumn
 // gives an empty text for it; use AlterColumnStatements or AlterColumn there.
 QString SqlAddColumn(const QString& table, const QString& column, const QString& columnType);
-QString SqlDropColumn(const QString& table, const QString& column, int kind);
+QString SqlDropColumn(const QString& table, const QString& column, DatabaseKind kind);
 QString SqlAlterColumn(const QString& table, const QString& column, const QString& columnType,
-                       int kind);
+                       DatabaseKind kind);
 QString SqlUpdateColumn(const QString& table, const QString& value, const QString& column);
 // The statements that give column a new definition on the connection's engine;
 // on SQLite the rebuild of the table with its rows, indexes and triggers.
@@ -104,8 +60,8 @@ bool IsTextField(const VxField& field);
 bool IsValidFieldName(const QString& name);
 
 // Connection strings.
-int DatabaseKindOf(const QString& connectionString);
-QString DatabaseKindName(int kind);
+DatabaseKind DatabaseKindOf(const QString& connectionString);
+QString DatabaseKindName(DatabaseKind kind);
 QString ConnectionDataSource(const QString& connectionString);
 QString RemoveConnectionDataSource(const QString& connectionString);
 

@@ -1,6 +1,7 @@
 #include "platform/data/DbConnection.h"
 
 #include "platform/core/MountTable.h"
+#include "platform/data/SqlDialect.h"
 #include "platform/data/SqliteFunctions.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -203,28 +205,23 @@ FieldType fieldTypeOf(const QString& typeName) {
 }
 
 // "VARCHAR(40)" -> String of 40; "TEXT(25)" is Jet's string of 25; plain
-// "TEXT" a memo.
-void parseDeclaredType(FieldDef& field) {
-    const QString declared = field.declaredType.trimmed();
+// "TEXT" a memo. The size is that of text columns, 0 for others.
+std::pair<FieldType, int> typeAndSize(const QString& typeName) {
+    const QString declared = typeName.trimmed();
     const qsizetype paren = declared.indexOf(QLatin1Char('('));
     const QString head = (paren < 0 ? declared : declared.left(paren)).trimmed();
     const QString firstWord = head.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-    field.type = fieldTypeOf(firstWord);
+    FieldType type = fieldTypeOf(firstWord);
     if (paren < 0)
-        return;
+        return {type, 0};
     const qsizetype close = declared.indexOf(QLatin1Char(')'), paren);
     const QString size = declared.mid(paren + 1, close < 0 ? -1 : close - paren - 1)
                              .section(QLatin1Char(','), 0, 0)
                              .trimmed();
-    if (field.type == FieldType::Memo &&
+    if (type == FieldType::Memo &&
         firstWord.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0)
-        field.type = FieldType::String;
-    if (field.type == FieldType::String)
-        field.size = size.toInt();
-}
-
-FieldType mariaDbFieldType(const QString& dataType) {
-    return fieldTypeOf(dataType);
+        type = FieldType::String;
+    return {type, type == FieldType::String ? size.toInt() : 0};
 }
 
 } // namespace
@@ -281,7 +278,8 @@ void DbConnection::setUpSQLiteSession() {
     if (!registerSqliteLike(handle))
         raise(EDatabaseError::NotOpen, QStringLiteral("Die Funktion like() kann nicht "
                                                       "eingerichtet werden."));
-    exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    for (const QString& statement : dialect().sessionSetUp(m_settings))
+        exec(statement);
     const bool wal = walSuitable(m_settings.fileName, MountTable::current());
     const QString mode = scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
     if (wal && mode != QLatin1String("wal")) {
@@ -298,13 +296,12 @@ void DbConnection::setUpSQLiteSession() {
 }
 
 void DbConnection::setUpMariaDbSession() {
-    exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
-    // Only the apostrophe quotes in string literals: a value ending in "\"
-    // cannot break out of a literal built by the quoting helper.
-    exec(QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM "
-                        "CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES'))"));
-    const int lockWaitSec = std::max(1, (m_settings.busyTimeoutMs + 999) / 1000);
-    exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSec));
+    for (const QString& statement : dialect().sessionSetUp(m_settings))
+        exec(statement);
+}
+
+const SqlDialect& DbConnection::dialect() const {
+    return SqlDialect::of(engine());
 }
 
 QSqlDatabase DbConnection::database() const {
@@ -423,14 +420,11 @@ QVariant DbConnection::scalar(const QString& sql, const QVariantList& values) {
     return value;
 }
 
-// SQLite's deferred BEGIN would take the write lock only at the first write,
-// where a busy file fails at once instead of waiting: take it at the start.
 void DbConnection::beginTransaction() {
     requireOwnerThread();
     if (m_inTransaction)
         raise(EDatabaseError::Other, QStringLiteral("Es ist bereits eine Transaktion offen."));
-    exec(engine() == DbEngine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                      : QStringLiteral("START TRANSACTION"));
+    exec(dialect().beginTransaction());
     m_inTransaction = true;
 }
 
@@ -472,13 +466,7 @@ bool DbConnection::transactionStillOpen(const EDatabaseError& error) const {
 }
 
 QStringList DbConnection::tableNames() const {
-    const QString sql =
-        engine() == DbEngine::SQLite
-            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
-                             "AND substr(name, 1, 7) <> 'sqlite_'")
-            : QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
-                             "WHERE TABLE_SCHEMA = DATABASE()");
-    QSqlQuery query = run(sql);
+    QSqlQuery query = run(dialect().tableListing());
     QStringList names;
     while (query.next())
         names.append(query.value(0).toString());
@@ -515,50 +503,21 @@ QString DbConnection::requireTable(const QString& name) const {
 
 QList<FieldDef> DbConnection::tableFields(const QString& table) const {
     const QString actual = requireTable(table);
+    QSqlQuery query = run(dialect().columnListing(), {actual});
     QList<FieldDef> fields;
-    if (engine() == DbEngine::SQLite) {
-        QSqlQuery query = run(QStringLiteral("SELECT name, type, \"notnull\", pk "
-                                             "FROM pragma_table_info(?) ORDER BY cid"),
-                              {actual});
-        int keyColumns = 0;
-        while (query.next()) {
-            FieldDef field;
-            field.name = query.value(0).toString();
-            field.declaredType = query.value(1).toString();
-            field.required = query.value(2).toInt() != 0;
-            field.primaryKey = query.value(3).toInt() > 0;
-            keyColumns += field.primaryKey ? 1 : 0;
-            parseDeclaredType(field);
-            fields.append(field);
-        }
-        // Only a lone "INTEGER PRIMARY KEY" column is the row id, numbered by SQLite.
-        for (FieldDef& field : fields) {
-            field.autoIncrement = keyColumns == 1 && field.primaryKey &&
-                                  field.declaredType.trimmed().compare(QLatin1String("INTEGER"),
-                                                                       Qt::CaseInsensitive) == 0;
-        }
-        return fields;
-    }
-    QSqlQuery query = run(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, "
-                                         "CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_KEY, EXTRA "
-                                         "FROM information_schema.COLUMNS "
-                                         "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
-                                         "ORDER BY ORDINAL_POSITION"),
-                          {actual});
     while (query.next()) {
         if (query.value(0).toString() != actual)
             continue; // another table whose name differs only in case
         FieldDef field;
         field.name = query.value(1).toString();
-        field.type = mariaDbFieldType(query.value(2).toString());
-        field.declaredType = query.value(3).toString().toUpper();
-        // Already in characters here, unlike the byte lengths the driver reports.
+        field.declaredType = query.value(2).toString();
+        const auto [type, size] = typeAndSize(query.value(3).toString());
+        field.type = type;
         if (field.type == FieldType::String)
-            field.size = query.value(4).toInt();
-        field.required = query.value(5).toString() == QLatin1String("NO");
-        field.primaryKey = query.value(6).toString() == QLatin1String("PRI");
-        field.autoIncrement = query.value(7).toString().contains(QLatin1String("auto_increment"),
-                                                                 Qt::CaseInsensitive);
+            field.size = query.isNull(4) ? size : query.value(4).toInt();
+        field.required = query.value(5).toInt() != 0;
+        field.primaryKey = query.value(6).toInt() != 0;
+        field.autoIncrement = query.value(7).toInt() != 0;
         fields.append(field);
     }
     return fields;
@@ -566,16 +525,7 @@ QList<FieldDef> DbConnection::tableFields(const QString& table) const {
 
 QStringList DbConnection::primaryKey(const QString& table) const {
     const QString actual = requireTable(table);
-    const QString sql =
-        engine() == DbEngine::SQLite
-            ? QStringLiteral("SELECT ?, name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk")
-            : QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM "
-                             "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
-                             "AND TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY' "
-                             "ORDER BY ORDINAL_POSITION");
-    const QVariantList values =
-        engine() == DbEngine::SQLite ? QVariantList{actual, actual} : QVariantList{actual};
-    QSqlQuery query = run(sql, values);
+    QSqlQuery query = run(dialect().primaryKeyListing(), {actual});
     QStringList columns;
     while (query.next()) {
         if (query.value(0).toString() == actual)

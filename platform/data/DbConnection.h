@@ -12,6 +12,7 @@
 #include <memory>
 
 class MountTable;
+class SqlDialect;
 
 // The database engines behind archives and type databases: an SQLite file
 // (".vxp", ".apl") or a MariaDB/MySQL server named by a connection file.
@@ -74,6 +75,7 @@ public:
 
     const ConnectionSettings& settings() const { return m_settings; }
     DbEngine engine() const { return m_settings.engine; }
+    const SqlDialect& dialect() const; // the engine's SQL (platform/data/SqlDialect.h)
     QSqlDatabase database() const;
     std::shared_ptr<DbConnection> openAnother() const;
 

@@ -1,5 +1,7 @@
 #include "tests/support/TestDatabase.h"
 
+#include "platform/data/SqlDialect.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -111,7 +113,6 @@ void dropAllTables(DbConnection& connection) {
     const bool mariaDb = connection.engine() == DbEngine::MariaDB;
     connection.exec(mariaDb ? QStringLiteral("SET FOREIGN_KEY_CHECKS = 0")
                             : QStringLiteral("PRAGMA foreign_keys = OFF"));
-    const QString quote = mariaDb ? QStringLiteral("`") : QStringLiteral("\"");
     QSqlQuery views = connection.exec(
         mariaDb ? QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS "
                                  "WHERE TABLE_SCHEMA = DATABASE()")
@@ -121,9 +122,10 @@ void dropAllTables(DbConnection& connection) {
         viewNames.append(views.value(0).toString());
     views.finish();
     for (const QString& view : viewNames)
-        connection.exec(QStringLiteral("DROP VIEW %1%2%1").arg(quote, view));
+        connection.exec(QStringLiteral("DROP VIEW ") + connection.dialect().quoteIdentifier(view));
     for (const QString& table : connection.tableNames())
-        connection.exec(QStringLiteral("DROP TABLE %1%2%1").arg(quote, table));
+        connection.exec(QStringLiteral("DROP TABLE ") +
+                        connection.dialect().quoteIdentifier(table));
     connection.exec(mariaDb ? QStringLiteral("SET FOREIGN_KEY_CHECKS = 1")
                             : QStringLiteral("PRAGMA foreign_keys = ON"));
 }

@@ -1,5 +1,5 @@
-#include "foundation/program/ProgramGlobals.h"
 #include "foundation/database/VxDBUtil.h"
+#include "foundation/program/ProgramGlobals.h"
 
 #include "tests/support/TestProcess.h"
 #include "tests/support/VxTestMain.h"
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QFETCH(int, size);
         QFETCH(int, kind);
         QFETCH(QString, name);
-        QCOMPARE(SqlTypeName(type, size, kind), name);
+        QCOMPARE(SqlTypeName(TFieldType(type), size, DatabaseKind(kind)), name);
     }
 
     void testColumnDefinition() {
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, literal);
         const QDateTime value(QDate(2026, 12, 15), QTime(8, 30, 5));
-        QCOMPARE(SqlDateTimeLiteral(kind, format, value), literal);
+        QCOMPARE(SqlDateTimeLiteral(DatabaseKind(kind), format, value), literal);
     }
 
     void testSchemaStatements_data() {
@@ -166,8 +166,8 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, drop);
         QFETCH(QString, alter);
-        QCOMPARE(SqlDropColumn("T", "C", kind), drop);
-        QCOMPARE(SqlAlterColumn("T", "C", "INT", kind), alter);
+        QCOMPARE(SqlDropColumn("T", "C", DatabaseKind(kind)), drop);
+        QCOMPARE(SqlAlterColumn("T", "C", "INT", DatabaseKind(kind)), alter);
         QCOMPARE(SqlAddColumn("T", "C", "INT NULL"), QString("ALTER TABLE T ADD C INT NULL"));
         QCOMPARE(SqlUpdateColumn("T", "'x'", "C"), QString("UPDATE T SET C='x'"));
     }
@@ -250,8 +250,8 @@ private Q_SLOTS:
         const QStringList names = {"unbekannt", "SQLite",    "MS-SQL/MSDE", "Sybase (ASAProv)",
                                    "MySQL",     "sonstiger", "unbekannt"};
         for (int kind = 0; kind < names.size(); ++kind)
-            QCOMPARE(DatabaseKindName(kind), names.at(kind));
-        QCOMPARE(DatabaseKindName(-1), QString("unbekannt"));
+            QCOMPARE(DatabaseKindName(DatabaseKind(kind)), names.at(kind));
+        QCOMPARE(DatabaseKindName(DatabaseKind(-1)), QString("unbekannt"));
     }
 
     void testWhereClauseOfSelect_data() {

@@ -48,9 +48,9 @@ class TestVxDBUtilSql : public QObject {
 
     std::shared_ptr<DbConnection> db;
 
-    int kind() const { return db->engine() == DbEngine::SQLite ? dbkFile : dbkMySql; }
+    DatabaseKind kind() const { return kindOfEngine(db->engine()); }
 
-    QString sampleLiteral(int type) const {
+    QString sampleLiteral(TFieldType type) const {
         if (type == ftDate || type == ftTime || type == ftDateTime)
             return SqlDateTimeLiteral(kind(), QString(),
                                       QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
@@ -87,10 +87,9 @@ private Q_SLOTS:
 
     void testEveryColumnTypeRuns_data() {
         QTest::addColumn<int>("type");
-        const int engineKind =
-            vxtest::testEngine() == DbEngine::SQLite ? int(dbkFile) : int(dbkMySql);
+        const DatabaseKind engineKind = kindOfEngine(vxtest::testEngine());
         for (int type = ftUnknown; type <= ftVariant; ++type) {
-            if (!SqlTypeName(type, 300, engineKind).isEmpty())
+            if (!SqlTypeName(TFieldType(type), 300, engineKind).isEmpty())
                 QTest::addRow("type %d", type) << type;
         }
     }
@@ -98,14 +97,15 @@ private Q_SLOTS:
     // kind has, with and without NOT NULL.
     void testEveryColumnTypeRuns() {
         QFETCH(int, type);
+        const TFieldType fieldType = TFieldType(type);
         for (const bool allowNull : {true, false}) {
             vxtest::dropAllTables(*db);
             db->exec("CREATE TABLE VXT (ID INT NOT NULL PRIMARY KEY, " +
-                     ColumnDefinition("col", type, 300, allowNull, kind()) + ")");
-            db->exec("INSERT INTO VXT (ID, COL) VALUES (1, " + sampleLiteral(type) + ")");
-            const QString nullable = SqlTypeName(type, 20, kind()) + SqlNullText(kind());
+                     ColumnDefinition("col", fieldType, 300, allowNull, kind()) + ")");
+            db->exec("INSERT INTO VXT (ID, COL) VALUES (1, " + sampleLiteral(fieldType) + ")");
+            const QString nullable = SqlTypeName(fieldType, 20, kind()) + SqlNullText(kind());
             db->exec(SqlAddColumn("VXT", "ADDED", nullable));
-            db->exec(SqlUpdateColumn("VXT", sampleLiteral(type), "ADDED"));
+            db->exec(SqlUpdateColumn("VXT", sampleLiteral(fieldType), "ADDED"));
             AlterColumn(*db, "VXT", "COL", nullable);
             db->exec(SqlDropColumn("VXT", "ADDED", kind()));
             QCOMPARE(db->scalar("SELECT COUNT(*) FROM VXT").toInt(), 1);

@@ -1,0 +1,360 @@
+#include "platform/data/SqlDialect.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int kFieldTypeCount = ftVariant + 1;
+using TypeColumn = std::array<const char*, kFieldTypeCount>;
+
+// "(n)" in a column type stands for the size; Jet's text limit of 254
+// characters stays, so that the columns fit every kind of database.
+QString sizedType(const char* pattern, int size) {
+    QString type = QString::fromLatin1(pattern);
+    type.replace(QStringLiteral("(n)"), QStringLiteral("(%1)").arg(std::min(size, 254)));
+    return type;
+}
+
+QString typeOf(const TypeColumn& column, TFieldType type, int size) {
+    if (type < 0 || type >= kFieldTypeCount)
+        return {};
+    return sizedType(column[type], size);
+}
+
+QString quoted(const QString& name, QChar quote) {
+    QString doubled = name;
+    doubled.replace(quote, QString(2, quote));
+    return quote + doubled + quote;
+}
+
+// --- SQLite ------------------------------------------------------------------------
+
+// Text columns compare without case, as the archive expects of them (ASCII
+// letters; the connection's like() folds all of Unicode).
+const TypeColumn kSqliteTypes = {
+    "",                          // ftUnknown
+    "VARCHAR(n) COLLATE NOCASE", // ftString
+    "SMALLINT",                  // ftSmallint
+    "INTEGER",                   // ftInteger
+    "INTEGER",                   // ftWord
+    "CHAR(1)",                   // ftBoolean
+    "FLOAT",                     // ftFloat
+    "DECIMAL(13,2)",             // ftCurrency
+    "",                          // ftBCD
+    "DATETIME",                  // ftDate
+    "DATETIME",                  // ftTime
+    "DATETIME",                  // ftDateTime
+    "",                          // ftBytes
+    "",                          // ftVarBytes
+    "INTEGER",                   // ftAutoInc
+    "BLOB",                      // ftBlob
+    "TEXT COLLATE NOCASE",       // ftMemo
+    "BLOB",                      // ftGraphic
+    "TEXT COLLATE NOCASE",       // ftFmtMemo
+    "BLOB",                      // ftParadoxOle
+    "",                          // ftDBaseOle
+    "BLOB",                      // ftTypedBinary
+    "BLOB",                      // ftCursor
+    "CHAR(n) COLLATE NOCASE",    // ftFixedChar
+    "VARCHAR(n) COLLATE NOCASE", // ftWideString
+    "BIGINT",                    // ftLargeint
+    "BLOB",                      // ftADT
+    "BLOB",                      // ftArray
+    "BLOB",                      // ftReference
+    "",                          // ftDataSet
+    "BLOB",                      // ftOraBlob
+    "BLOB",                      // ftOraClob
+    "BLOB",                      // ftVariant
+};
+
+class SqliteDialect final : public SqlDialect {
+public:
+    DbEngine engine() const override { return DbEngine::SQLite; }
+    QString name() const override { return QStringLiteral("SQLite"); }
+
+    QStringList sessionSetUp(const ConnectionSettings&) const override {
+        return {QStringLiteral("PRAGMA foreign_keys = ON")};
+    }
+    QString beginTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QStringList readSnapshot() const override { return {}; }
+
+    QString quoteIdentifier(const QString& name) const override {
+        return quoted(name, QLatin1Char('"'));
+    }
+    QString columnType(TFieldType type, int size) const override {
+        return typeOf(kSqliteTypes, type, size);
+    }
+    // Only a lone INTEGER PRIMARY KEY column is the row id, which SQLite numbers.
+    QString autoIncrementKey() const override { return QStringLiteral("INTEGER PRIMARY KEY"); }
+
+    bool limitsChanges() const override { return false; }
+    QString keepSubqueryOrder() const override { return {}; }
+    QString binaryEquals(const QString& column) const override {
+        return column + QStringLiteral(" = ? COLLATE BINARY");
+    }
+    QString rowIdColumn() const override { return QStringLiteral("rowid"); }
+    QString lastInsertId() const override { return QStringLiteral("SELECT last_insert_rowid()"); }
+
+    QString insertDefaults(const QString& table) const override {
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+    }
+    QString insertOrIgnore(const QString& table, const QStringList& columns) const override {
+        return insertRow(table, columns) + QStringLiteral(" ON CONFLICT DO NOTHING");
+    }
+    // RETURNING reads the value in the same statement, under the write lock.
+    CounterIncrement incrementCounter(const QString& table, const QString& column,
+                                      const QString& condition) const override {
+        return {QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 RETURNING %2")
+                    .arg(table, column, condition),
+                {}};
+    }
+
+    QString tableListing() const override {
+        return QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                              "AND substr(name, 1, 7) <> 'sqlite_'");
+    }
+    QString columnListing() const override {
+        return QStringLiteral(
+            "SELECT m.name, p.name, p.type, p.type, NULL, p.\"notnull\", p.pk > 0, "
+            "p.pk = 1 AND upper(trim(p.type)) = 'INTEGER' AND "
+            "(SELECT COUNT(*) FROM pragma_table_info(m.name) AS k WHERE k.pk > 0) = 1 "
+            "FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+            "WHERE m.type IN ('table', 'view') AND m.name = ? ORDER BY p.cid");
+    }
+    QString primaryKeyListing() const override {
+        return QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, "
+                              "pragma_table_info(m.name) AS p "
+                              "WHERE m.type IN ('table', 'view') AND m.name = ? AND p.pk > 0 "
+                              "ORDER BY p.pk");
+    }
+    QString alterColumn(const QString&, const QString&, const QString&) const override {
+        return {};
+    }
+    QString createDatabase(const QString&) const override { return {}; }
+
+protected:
+    QString updateOnConflict(const QStringList& keyColumns,
+                             const QStringList& updated) const override {
+        QStringList sets;
+        for (const QString& column : updated)
+            sets.append(QStringLiteral("%1 = excluded.%1").arg(column));
+        return QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2")
+            .arg(keyColumns.join(QLatin1String(", ")), sets.join(QLatin1String(", ")));
+    }
+};
+
+// --- MariaDB -----------------------------------------------------------------------
+
+// Text compares without case through the database's collation (utf8mb4_unicode_ci).
+const TypeColumn kMariaDbTypes = {
+    "",              // ftUnknown
+    "CHAR(n)",       // ftString
+    "SMALLINT",      // ftSmallint
+    "INT",           // ftInteger
+    "INT",           // ftWord
+    "CHAR(1)",       // ftBoolean
+    "FLOAT",         // ftFloat
+    "DECIMAL(13,2)", // ftCurrency
+    "",              // ftBCD
+    "DATETIME",      // ftDate
+    "DATETIME",      // ftTime
+    "DATETIME",      // ftDateTime
+    "",              // ftBytes
+    "",              // ftVarBytes
+    "INT",           // ftAutoInc
+    "BLOB",          // ftBlob
+    "TEXT",          // ftMemo
+    "BLOB",          // ftGraphic
+    "TEXT",          // ftFmtMemo
+    "BLOB",          // ftParadoxOle
+    "",              // ftDBaseOle
+    "BLOB",          // ftTypedBinary
+    "",              // ftCursor
+    "CHAR(n)",       // ftFixedChar
+    "CHAR(n)",       // ftWideString
+    "BIGINT",        // ftLargeint
+    "",              // ftADT
+    "",              // ftArray
+    "",              // ftReference
+    "",              // ftDataSet
+    "BLOB",          // ftOraBlob
+    "BLOB",          // ftOraClob
+    "",              // ftVariant
+};
+
+class MariaDbDialect final : public SqlDialect {
+public:
+    DbEngine engine() const override { return DbEngine::MariaDB; }
+    QString name() const override { return QStringLiteral("MariaDB"); }
+
+    // NO_BACKSLASH_ESCAPES: only the apostrophe quotes in string literals, as
+    // on SQLite, so a value ending in "\" cannot break out of a literal built
+    // by the quoting helper. The lock wait ends as Busy, as SQLite's busy
+    // time-out does.
+    QStringList sessionSetUp(const ConnectionSettings& settings) const override {
+        const int lockWaitSec = std::max(1, (settings.busyTimeoutMs + 999) / 1000);
+        return {QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"),
+                QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM "
+                               "CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES'))"),
+                QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSec)};
+    }
+    QString beginTransaction() const override { return QStringLiteral("START TRANSACTION"); }
+    QStringList readSnapshot() const override {
+        return {QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
+                QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")};
+    }
+
+    QString quoteIdentifier(const QString& name) const override {
+        return quoted(name, QLatin1Char('`'));
+    }
+    QString columnType(TFieldType type, int size) const override {
+        return typeOf(kMariaDbTypes, type, size);
+    }
+    QString autoIncrementKey() const override {
+        return QStringLiteral("INT AUTO_INCREMENT PRIMARY KEY");
+    }
+
+    bool limitsChanges() const override { return true; }
+    QString keepSubqueryOrder() const override {
+        return QStringLiteral("LIMIT 18446744073709551615");
+    }
+    QString binaryEquals(const QString& column) const override {
+        return QStringLiteral("BINARY ") + column + QStringLiteral(" = ?");
+    }
+    QString rowIdColumn() const override { return {}; }
+    QString lastInsertId() const override { return QStringLiteral("SELECT LAST_INSERT_ID()"); }
+
+    QString insertDefaults(const QString& table) const override {
+        return QStringLiteral("INSERT INTO %1 () VALUES ()").arg(table);
+    }
+    QString insertOrIgnore(const QString& table, const QStringList& columns) const override {
+        return insertRow(table, columns, QStringLiteral("INSERT IGNORE"));
+    }
+    // LAST_INSERT_ID(x) sets the connection's own last id to the new value
+    // inside the update, where the row is locked.
+    CounterIncrement incrementCounter(const QString& table, const QString& column,
+                                      const QString& condition) const override {
+        return {QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + 1) WHERE %3")
+                    .arg(table, column, condition),
+                QStringLiteral("SELECT LAST_INSERT_ID()")};
+    }
+
+    QString tableListing() const override {
+        return QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                              "WHERE TABLE_SCHEMA = DATABASE()");
+    }
+    // CHARACTER_MAXIMUM_LENGTH is in characters, unlike the byte lengths that
+    // the driver reports.
+    QString columnListing() const override {
+        return QStringLiteral(
+            "SELECT TABLE_NAME, COLUMN_NAME, UPPER(COLUMN_TYPE), DATA_TYPE, "
+            "CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE = 'NO', COLUMN_KEY = 'PRI', "
+            "INSTR(LOWER(EXTRA), 'auto_increment') > 0 "
+            "FROM information_schema.COLUMNS "
+            "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION");
+    }
+    QString primaryKeyListing() const override {
+        return QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM "
+                              "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
+                              "AND TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY' "
+                              "ORDER BY ORDINAL_POSITION");
+    }
+    QString alterColumn(const QString& table, const QString& column,
+                        const QString& definition) const override {
+        return QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3").arg(table, column, definition);
+    }
+    QString createDatabase(const QString& name) const override {
+        return QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE "
+                              "utf8mb4_unicode_ci")
+            .arg(name);
+    }
+
+protected:
+    QString updateOnConflict(const QStringList&, const QStringList& updated) const override {
+        QStringList sets;
+        for (const QString& column : updated)
+            sets.append(QStringLiteral("%1 = VALUES(%1)").arg(column));
+        return QStringLiteral(" ON DUPLICATE KEY UPDATE ") + sets.join(QLatin1String(", "));
+    }
+};
+
+} // namespace
+
+DatabaseKind kindOfEngine(DbEngine engine) {
+    switch (engine) {
+    case DbEngine::SQLite:
+        return dbkFile;
+    case DbEngine::MariaDB:
+        return dbkMySql;
+    }
+    return dbkUnknown;
+}
+
+std::optional<DbEngine> engineOfKind(DatabaseKind kind) {
+    switch (kind) {
+    case dbkFile:
+        return DbEngine::SQLite;
+    case dbkMySql:
+        return DbEngine::MariaDB;
+    default:
+        return std::nullopt;
+    }
+}
+
+const SqlDialect& SqlDialect::of(DbEngine engine) {
+    static const SqliteDialect sqlite;
+    static const MariaDbDialect mariaDb;
+    if (engine == DbEngine::SQLite)
+        return sqlite;
+    return mariaDb;
+}
+
+QString SqlDialect::dateTimeText(const QDateTime& value) const {
+    return DbConnection::dateTimeText(value);
+}
+
+QString SqlDialect::dateTimeLiteral(const QDateTime& value) const {
+    return QLatin1Char('\'') + dateTimeText(value) + QLatin1Char('\'');
+}
+
+QString SqlDialect::limit(qsizetype rows, qsizetype offset) const {
+    QString text = QStringLiteral("LIMIT %1").arg(rows);
+    if (offset > 0)
+        text += QStringLiteral(" OFFSET %1").arg(offset);
+    return text;
+}
+
+QString SqlDialect::escapeLike(const QString& text) const {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped;
+}
+
+QString SqlDialect::likeEscape() const {
+    return QStringLiteral(" ESCAPE '\\'");
+}
+
+QString SqlDialect::insertRow(const QString& table, const QStringList& columns,
+                              const QString& insert) {
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    return QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+        .arg(insert, table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+}
+
+QString SqlDialect::upsert(const QString& table, const QStringList& columns,
+                           const QStringList& keyColumns) const {
+    QStringList updated;
+    for (const QString& column : columns) {
+        if (!keyColumns.contains(column, Qt::CaseInsensitive))
+            updated.append(column);
+    }
+    if (updated.isEmpty())
+        return insertOrIgnore(table, columns);
+    return insertRow(table, columns) + updateOnConflict(keyColumns, updated);
+}

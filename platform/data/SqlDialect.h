@@ -1,0 +1,203 @@
+#pragma once
+
+#include "platform/data/DbConnection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Database kinds by the numbers that connection files store (DBDriver); keep
+// the numbers. Kind 1, the file database, is an SQLite file here; 2 and 3
+// cannot be opened on this platform, but the SQL helpers still write their SQL
+// for connection files that name them.
+enum DatabaseKind : int {
+    dbkUnknown = 0,
+    dbkFile = 1, // SQLite
+    dbkMsSql = 2,
+    dbkSybase = 3,
+    dbkMySql = 4, // MariaDB
+    dbkOther = 5,
+};
+
+// The one mapping between the stored kinds and the engines of the data layer:
+// kind 1 is SQLite, kind 4 MariaDB; the other kinds have no engine here.
+DatabaseKind kindOfEngine(DbEngine engine);
+std::optional<DbEngine> engineOfKind(DatabaseKind kind);
+
+// The data set field types by their classic ordinals, as stored schema
+// descriptions use them.
+enum TFieldType : int {
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftGraphic,
+    ftFmtMemo,
+    ftParadoxOle,
+    ftDBaseOle,
+    ftTypedBinary,
+    ftCursor,
+    ftFixedChar,
+    ftWideString,
+    ftLargeint,
+    ftADT,
+    ftArray,
+    ftReference,
+    ftDataSet,
+    ftOraBlob,
+    ftOraClob,
+    ftVariant
+};
+
+// The SQL of one engine: every piece of SQL that differs between SQLite and
+// MariaDB is written here and nowhere else. Values never become part of the
+// text: statements carry "?" placeholders, bound in the order documented.
+// Names (tables, columns) are passed as SQL text, either plain names or names
+// made by quoteIdentifier, and are not checked here.
+//
+// SQLite sessions and MariaDB sessions are set up by sessionSetUp, so that
+// both read string literals the same way (MariaDB: NO_BACKSLASH_ESCAPES).
+class SqlDialect {
+public:
+    static const SqlDialect& of(DbEngine engine);
+    virtual ~SqlDialect() = default;
+
+    virtual DbEngine engine() const = 0;
+    // The engine's name as the program shows it: "SQLite", "MariaDB".
+    virtual QString name() const = 0;
+
+    // --- session and transactions ----------------------------------------------
+
+    // The statements that set up a new session (after the driver opened it).
+    virtual QStringList sessionSetUp(const ConnectionSettings& settings) const = 0;
+    // Starts a transaction. SQLite takes the write lock at once (BEGIN
+    // IMMEDIATE), so a busy file waits for the busy time-out there rather than
+    // failing at the first write.
+    virtual QString beginTransaction() const = 0;
+    // The statements that start a read-only transaction on one snapshot, for
+    // reading a result in pages; empty where a statement reads one snapshot
+    // by itself until it is finished (SQLite).
+    virtual QStringList readSnapshot() const = 0;
+
+    // --- names, types and literals ---------------------------------------------
+
+    // A name quoted as one identifier, the quote character doubled inside.
+    virtual QString quoteIdentifier(const QString& name) const = 0;
+    // The column type of a field type; text sizes above 254 are cut to 254.
+    // Empty when the engine has no column for the type.
+    virtual QString columnType(TFieldType type, int size) const = 0;
+    // An integer key that the database numbers: its new value is lastInsertId().
+    virtual QString autoIncrementKey() const = 0;
+    // The text that the engine reads as a date-time, in literals and as a bound
+    // value: the data layer's one form "yyyy-MM-dd hh:mm:ss", which SQLite
+    // stores as it is and compares in time order.
+    QString dateTimeText(const QDateTime& value) const;
+    // The same as a string literal.
+    QString dateTimeLiteral(const QDateTime& value) const;
+
+    // --- reading -----------------------------------------------------------------
+
+    // "LIMIT rows [OFFSET offset]" (the offset only when above 0), to follow a
+    // SELECT, on a line of its own after text that may end in a comment.
+    QString limit(qsizetype rows, qsizetype offset = 0) const;
+    // Whether UPDATE and DELETE take a LIMIT (without offset); SQLite has it
+    // only when built for it, so it is not used there.
+    virtual bool limitsChanges() const = 0;
+    // A clause after a derived table's ORDER BY that makes the engine keep the
+    // order (MariaDB drops the ORDER BY of an unlimited derived table); empty
+    // where the order is kept anyway.
+    virtual QString keepSubqueryOrder() const = 0;
+    // "column = ?" compared exactly: letter case and trailing blanks count,
+    // whatever the column's collation.
+    virtual QString binaryEquals(const QString& column) const = 0;
+    // The column that tells the rows of a table without a key (SQLite's row
+    // id, the last insert id of such a table); empty when there is none.
+    virtual QString rowIdColumn() const = 0;
+    // A SELECT with one row and column: the key that the connection's last
+    // INSERT gave an auto-increment column (its own, not another connection's).
+    virtual QString lastInsertId() const = 0;
+
+    // Text that a LIKE pattern matches literally: "\", "%" and "_" escaped with
+    // "\"; the pattern needs likeEscape() after it.
+    QString escapeLike(const QString& text) const;
+    // The ESCAPE clause for patterns of escapeLike: " ESCAPE '\'".
+    QString likeEscape() const;
+
+    // --- writing -----------------------------------------------------------------
+
+    // A new row with every column at its default.
+    virtual QString insertDefaults(const QString& table) const = 0;
+    // INSERT of columns (values bound in that order); when a row with the same
+    // keyColumns exists already (the primary key or a unique key, all among
+    // columns), that row gets the other columns' values instead. With key
+    // columns only, it is insertOrIgnore.
+    QString upsert(const QString& table, const QStringList& columns,
+                   const QStringList& keyColumns) const;
+    // INSERT of columns (values bound in that order) that leaves the table as
+    // it is when the row's key exists already (0 rows affected). SQLite ignores
+    // only such a conflict; MariaDB's IGNORE also turns other errors of the row
+    // into warnings: pass valid rows.
+    virtual QString insertOrIgnore(const QString& table, const QStringList& columns) const = 0;
+
+    // "column = column + 1" for the rows of condition (SQL with "?"
+    // placeholders, bound to the update), with the new value read back so
+    // that an increment of another connection in between cannot be taken for
+    // it. Run update with the condition's values. When readBack is empty the
+    // update itself gives the new value as its one row (none: no row matched);
+    // otherwise, when the update affected a row, readBack gives it.
+    struct CounterIncrement {
+        QString update;
+        QString readBack;
+    };
+    virtual CounterIncrement incrementCounter(const QString& table, const QString& column,
+                                              const QString& condition) const = 0;
+
+    // --- schema ------------------------------------------------------------------
+
+    // The tables and views of the database, one name a row (engine's own tables left out).
+    virtual QString tableListing() const = 0;
+    // The columns of the table bound to "?" (its name as the database spells
+    // it), in table order: table name, column name, declared type as the schema
+    // spells it, type name (its first word tells the field type), length in
+    // characters or NULL (then read from the declared type), not null (1/0),
+    // primary key (1/0), auto increment (1/0).
+    virtual QString columnListing() const = 0;
+    // The primary key of the table bound to "?", in key order: table name,
+    // column name.
+    virtual QString primaryKeyListing() const = 0;
+    // The statement that gives column a new definition (everything after its
+    // name); empty where the engine cannot change a column (SQLite: the table
+    // is rebuilt, see AlterColumnStatements).
+    virtual QString alterColumn(const QString& table, const QString& column,
+                                const QString& definition) const = 0;
+    // Creates a database named name (a server's database); empty where a
+    // database is a file, created by opening it.
+    virtual QString createDatabase(const QString& name) const = 0;
+
+protected:
+    SqlDialect() = default;
+    SqlDialect(const SqlDialect&) = delete;
+    SqlDialect& operator=(const SqlDialect&) = delete;
+
+    // "INSERT INTO table (a, b) VALUES (?, ?)"; insert may be "INSERT IGNORE".
+    static QString insertRow(const QString& table, const QStringList& columns,
+                             const QString& insert = QStringLiteral("INSERT"));
+    // What follows insertRow in upsert: the other columns take the new values.
+    virtual QString updateOnConflict(const QStringList& keyColumns,
+                                     const QStringList& updated) const = 0;
+};

@@ -1,0 +1,552 @@
+// The SQL of each engine, run for real: once per engine (VX_TEST_ENGINE), every
+// case on a fresh database of the engine of this ctest entry.
+#include "platform/data/SqlDialect.h"
+
+#include "platform/data/FieldValue.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/VxTestMain.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <optional>
+
+Q_DECLARE_METATYPE(FieldType)
+Q_DECLARE_METATYPE(std::optional<DbEngine>)
+
+namespace {
+
+// The field type that the data layer reads back from a column of each type,
+// and a value that the column must hold unchanged.
+struct TypeCase {
+    TFieldType type;
+    FieldType readAs;
+    int size; // declared text size read back; 0 for other types
+};
+
+const QDateTime kSampleDate(QDate(2026, 1, 2), QTime(3, 4, 5));
+
+QVariant sampleOf(TFieldType type, FieldType readAs) {
+    switch (readAs) {
+    case FieldType::String:
+        return type == ftBoolean ? QStringLiteral("T") : QStringLiteral("Äpfel & Birnen");
+    case FieldType::Memo:
+        return QString(5000, QChar(u'ä'));
+    case FieldType::Integer:
+        return 32767; // the largest SMALLINT
+    case FieldType::LargeInt:
+        return qlonglong(1) << 40;
+    case FieldType::Float:
+        return type == ftCurrency ? 12345.67 : 1.25;
+    case FieldType::DateTime:
+        return kSampleDate;
+    case FieldType::Blob:
+        return QByteArray("\0\xff\x80zz", 5);
+    default:
+        return {};
+    }
+}
+
+QVariantList firstColumn(QSqlQuery query) {
+    QVariantList values;
+    while (query.next())
+        values.append(query.value(0));
+    return values;
+}
+
+} // namespace
+
+class TestSqlDialect : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void testKindsAndEngines_data();
+    void testKindsAndEngines();
+    void testColumnTypesHoldTheirValues_data();
+    void testColumnTypesHoldTheirValues();
+    void testQuotedNames();
+    void testDateTimeLiterals();
+    void testInsertDefaultsAndLastInsertId();
+    void testRowIdFindsARowWithoutKey();
+    void testLimit_data();
+    void testLimit();
+    void testLimitOfChanges();
+    void testSubqueryKeepsItsOrder();
+    void testBinaryEqualsComparesExactly();
+    void testLikeEscape_data();
+    void testLikeEscape();
+    void testUpsert();
+    void testInsertOrIgnore();
+    void testCounterIncrementReadsItsOwnValue();
+    void testCounterIncrementUnderTwoConnections();
+    void testTableColumnAndKeyListings();
+    void testAlterColumn();
+
+private:
+    const SqlDialect& dialect() const { return m_db->dialect(); }
+    QString q(const QString& name) const { return dialect().quoteIdentifier(name); }
+    void createNumbers(int count);
+    // One increment of the counter row key; a null value when no row matched.
+    static QVariant increment(DbConnection& db, const QString& key);
+
+    std::shared_ptr<DbConnection> m_db;
+};
+
+void TestSqlDialect::init() {
+    m_db = DbConnection::open(vxtest::testDatabaseSettings());
+    vxtest::dropAllTables(*m_db);
+}
+
+void TestSqlDialect::cleanup() {
+    m_db.reset();
+}
+
+void TestSqlDialect::createNumbers(int count) {
+    m_db->exec(QStringLiteral("CREATE TABLE VXNUM (N INT NOT NULL)"));
+    for (int n = 1; n <= count; ++n)
+        m_db->exec(QStringLiteral("INSERT INTO VXNUM (N) VALUES (?)"), {n});
+}
+
+QVariant TestSqlDialect::increment(DbConnection& db, const QString& key) {
+    const SqlDialect& dialect = db.dialect();
+    const SqlDialect::CounterIncrement counter = dialect.incrementCounter(
+        dialect.quoteIdentifier(QStringLiteral("VXIDENT")),
+        dialect.quoteIdentifier(QStringLiteral("NEXTID")), QStringLiteral("IDNAME = ?"));
+    QSqlQuery query = db.exec(counter.update, {key});
+    if (counter.readBack.isEmpty()) {
+        const QVariant value = query.next() ? query.value(0) : QVariant();
+        query.finish();
+        return value;
+    }
+    const int rows = query.numRowsAffected();
+    query.finish();
+    return rows > 0 ? db.scalar(counter.readBack) : QVariant();
+}
+
+// --- kinds and engines ---------------------------------------------------------------
+
+void TestSqlDialect::testKindsAndEngines_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<std::optional<DbEngine>>("engine");
+    QTest::newRow("1 file database") << 1 << std::optional(DbEngine::SQLite);
+    QTest::newRow("4 MySQL") << 4 << std::optional(DbEngine::MariaDB);
+    QTest::newRow("0 unknown") << 0 << std::optional<DbEngine>();
+    QTest::newRow("2 MS-SQL") << 2 << std::optional<DbEngine>();
+    QTest::newRow("3 Sybase") << 3 << std::optional<DbEngine>();
+    QTest::newRow("5 other") << 5 << std::optional<DbEngine>();
+    QTest::newRow("9 never stored") << 9 << std::optional<DbEngine>();
+    QTest::newRow("-1 detect") << -1 << std::optional<DbEngine>();
+}
+
+// The stored kind numbers and the engines map onto each other both ways.
+void TestSqlDialect::testKindsAndEngines() {
+    QFETCH(int, kind);
+    QFETCH(std::optional<DbEngine>, engine);
+    QCOMPARE(engineOfKind(DatabaseKind(kind)), engine);
+    if (engine) {
+        QCOMPARE(int(kindOfEngine(*engine)), kind);
+        QCOMPARE(SqlDialect::of(*engine).engine(), *engine);
+    }
+    QCOMPARE(&m_db->dialect(), &SqlDialect::of(m_db->engine()));
+}
+
+// --- names, types and literals ---------------------------------------------------------
+
+void TestSqlDialect::testColumnTypesHoldTheirValues_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<FieldType>("readAs");
+    QTest::addColumn<int>("size");
+    const TypeCase cases[] = {
+        {ftString, FieldType::String, 254},    {ftSmallint, FieldType::Integer, 0},
+        {ftInteger, FieldType::Integer, 0},    {ftWord, FieldType::Integer, 0},
+        {ftBoolean, FieldType::String, 1},     {ftFloat, FieldType::Float, 0},
+        {ftCurrency, FieldType::Float, 0},     {ftDate, FieldType::DateTime, 0},
+        {ftTime, FieldType::DateTime, 0},      {ftDateTime, FieldType::DateTime, 0},
+        {ftAutoInc, FieldType::Integer, 0},    {ftBlob, FieldType::Blob, 0},
+        {ftMemo, FieldType::Memo, 0},          {ftGraphic, FieldType::Blob, 0},
+        {ftFmtMemo, FieldType::Memo, 0},       {ftParadoxOle, FieldType::Blob, 0},
+        {ftTypedBinary, FieldType::Blob, 0},   {ftCursor, FieldType::Blob, 0},
+        {ftFixedChar, FieldType::String, 254}, {ftWideString, FieldType::String, 254},
+        {ftLargeint, FieldType::LargeInt, 0},  {ftADT, FieldType::Blob, 0},
+        {ftArray, FieldType::Blob, 0},         {ftReference, FieldType::Blob, 0},
+        {ftOraBlob, FieldType::Blob, 0},       {ftOraClob, FieldType::Blob, 0},
+        {ftVariant, FieldType::Blob, 0},
+    };
+    const SqlDialect& dialect = SqlDialect::of(vxtest::testEngine());
+    for (const TypeCase& c : cases) {
+        const QString column = dialect.columnType(c.type, 300);
+        if (!column.isEmpty())
+            QTest::addRow("%d %s", int(c.type), qPrintable(column))
+                << int(c.type) << c.readAs << c.size;
+    }
+}
+
+// Every column type creates a column that the data layer reads as the field
+// type the program expects, and that holds a value of that type unchanged.
+void TestSqlDialect::testColumnTypesHoldTheirValues() {
+    QFETCH(int, type);
+    QFETCH(FieldType, readAs);
+    QFETCH(int, size);
+    const TFieldType fieldType = TFieldType(type);
+    m_db->exec(QStringLiteral("CREATE TABLE VXTYPES (ID INT NOT NULL PRIMARY KEY, C %1 NULL)")
+                   .arg(dialect().columnType(fieldType, 300)));
+    const QVariant sample = sampleOf(fieldType, readAs);
+    m_db->exec(QStringLiteral("INSERT INTO VXTYPES (ID, C) VALUES (1, ?)"), {sample});
+    m_db->exec(QStringLiteral("INSERT INTO VXTYPES (ID) VALUES (2)"));
+
+    const FieldDef column = m_db->tableFields(QStringLiteral("VXTYPES")).at(1);
+    QCOMPARE(column.type, readAs);
+    QCOMPARE(column.size, size);
+    const QVariant stored = normalizedFieldValue(
+        readAs, m_db->scalar(QStringLiteral("SELECT C FROM VXTYPES WHERE ID = 1")));
+    QVERIFY2(sameFieldValue(stored, normalizedFieldValue(readAs, sample)),
+             qPrintable(stored.toString()));
+    QVERIFY(m_db->scalar(QStringLiteral("SELECT C FROM VXTYPES WHERE ID = 2")).isNull());
+}
+
+void TestSqlDialect::testQuotedNames() {
+    const QString table = QStringLiteral("VX a\"b`c");
+    const QString column = QStringLiteral("d\"e f`g");
+    m_db->exec(QStringLiteral("CREATE TABLE %1 (%2 INT)").arg(q(table), q(column)));
+    m_db->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(q(table), q(column)), {7});
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT %2 FROM %1").arg(q(table), q(column))).toInt(), 7);
+    QVERIFY(m_db->tableNames().contains(table));
+    QCOMPARE(m_db->tableFields(table).at(0).name, column);
+}
+
+// A literal finds the value bound as a date-time, and compares in time order.
+void TestSqlDialect::testDateTimeLiterals() {
+    m_db->exec(
+        QStringLiteral("CREATE TABLE VXDATES (D %1)").arg(dialect().columnType(ftDateTime, 0)));
+    const QDateTime dates[] = {kSampleDate, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)),
+                               QDateTime(QDate(2025, 6, 1), QTime(0, 0))};
+    for (const QDateTime& date : dates)
+        m_db->exec(QStringLiteral("INSERT INTO VXDATES (D) VALUES (?)"), {date});
+    const auto count = [&](const QString& condition) {
+        return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM VXDATES WHERE ") + condition)
+            .toInt();
+    };
+    QCOMPARE(dialect().dateTimeLiteral(kSampleDate), QStringLiteral("'2026-01-02 03:04:05'"));
+    for (const QDateTime& date : dates)
+        QCOMPARE(count(QStringLiteral("D = ") + dialect().dateTimeLiteral(date)), 1);
+    QCOMPARE(count(QStringLiteral("D < ") +
+                   dialect().dateTimeLiteral(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 6)))),
+             2);
+}
+
+// --- reading -------------------------------------------------------------------------------
+
+// The last insert id is the connection's own, whatever another connection
+// inserted since.
+void TestSqlDialect::testInsertDefaultsAndLastInsertId() {
+    m_db->exec(QStringLiteral("CREATE TABLE VXIDS (ID %1, NAME %2 DEFAULT 'neu', N %3 NULL)")
+                   .arg(dialect().autoIncrementKey(), dialect().columnType(ftString, 10),
+                        dialect().columnType(ftInteger, 0)));
+    const QString insert = dialect().insertDefaults(q(QStringLiteral("VXIDS")));
+    m_db->exec(insert);
+    m_db->exec(insert);
+    QCOMPARE(m_db->scalar(dialect().lastInsertId()).toInt(), 2);
+
+    const std::shared_ptr<DbConnection> other = m_db->openAnother();
+    other->exec(insert);
+    QCOMPARE(other->scalar(dialect().lastInsertId()).toInt(), 3);
+    QCOMPARE(m_db->scalar(dialect().lastInsertId()).toInt(), 2);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM VXIDS WHERE NAME = 'neu' AND N IS "
+                                         "NULL"))
+                 .toInt(),
+             3);
+}
+
+void TestSqlDialect::testRowIdFindsARowWithoutKey() {
+    if (dialect().rowIdColumn().isEmpty())
+        QSKIP("MariaDB tables have no row id");
+    m_db->exec(QStringLiteral("CREATE TABLE VXPRTCL (DOCID INT, TEXT VARCHAR(20))"));
+    m_db->exec(QStringLiteral("INSERT INTO VXPRTCL VALUES (1, 'a'), (1, 'b')"));
+    m_db->exec(QStringLiteral("INSERT INTO VXPRTCL VALUES (1, 'c')"));
+    const QVariant id = m_db->scalar(dialect().lastInsertId());
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT TEXT FROM VXPRTCL WHERE %1 = ?")
+                              .arg(dialect().rowIdColumn()),
+                          {id})
+                 .toString(),
+             QStringLiteral("c"));
+}
+
+void TestSqlDialect::testLimit_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QVariantList>("numbers");
+    QTest::newRow("first rows") << 2 << 0 << QVariantList{1, 2};
+    QTest::newRow("a page further on") << 2 << 1 << QVariantList{2, 3};
+    QTest::newRow("past the end") << 3 << 4 << QVariantList{5};
+    QTest::newRow("no rows") << 0 << 0 << QVariantList{};
+}
+
+// The limit follows a statement that ends in a comment.
+void TestSqlDialect::testLimit() {
+    QFETCH(int, rows);
+    QFETCH(int, offset);
+    QFETCH(QVariantList, numbers);
+    createNumbers(5);
+    const QString sql = QStringLiteral("SELECT N FROM VXNUM ORDER BY N -- ascending\n") +
+                        dialect().limit(rows, offset);
+    QVariantList read;
+    for (const QVariant& value : firstColumn(m_db->exec(sql)))
+        read.append(value.toInt());
+    QCOMPARE(read, numbers);
+}
+
+void TestSqlDialect::testLimitOfChanges() {
+    if (!dialect().limitsChanges())
+        QSKIP("SQLite: UPDATE and DELETE take no LIMIT");
+    createNumbers(2);
+    m_db->exec(QStringLiteral("UPDATE VXNUM SET N = 1"));
+    QCOMPARE(
+        m_db->execute(QStringLiteral("UPDATE VXNUM SET N = 9 WHERE N = 1 ") + dialect().limit(1)),
+        1);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM VXNUM WHERE N = 9")).toInt(), 1);
+}
+
+void TestSqlDialect::testSubqueryKeepsItsOrder() {
+    createNumbers(5);
+    const QString keep = dialect().keepSubqueryOrder();
+    const QVariantList read = firstColumn(m_db->exec(
+        QStringLiteral("SELECT * FROM (SELECT N FROM VXNUM ORDER BY N DESC\n%1\n) AS VX_ROWS")
+            .arg(keep)));
+    QVariantList numbers;
+    for (const QVariant& value : read)
+        numbers.append(value.toInt());
+    QCOMPARE(numbers, (QVariantList{5, 4, 3, 2, 1}));
+}
+
+// Letter case and trailing blanks count, as for finding a row without key.
+void TestSqlDialect::testBinaryEqualsComparesExactly() {
+    m_db->exec(QStringLiteral("CREATE TABLE VXNAMES (NAME VARCHAR(10))"));
+    for (const char* name : {"Abc", "abc", "abc ", "abd"})
+        m_db->exec(QStringLiteral("INSERT INTO VXNAMES VALUES (?)"), {QString::fromLatin1(name)});
+    const QString where = dialect().binaryEquals(q(QStringLiteral("NAME")));
+    for (const char* name : {"Abc", "abc", "abc "}) {
+        QVERIFY2(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM VXNAMES WHERE ") + where,
+                              {QString::fromLatin1(name)})
+                         .toInt() == 1,
+                 name);
+    }
+}
+
+void TestSqlDialect::testLikeEscape_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("text"); // escaped
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("percent sign") << "%"
+                                  << "0%"
+                                  << "%" << QStringList{"100%"};
+    QTest::newRow("underscore") << ""
+                                << "a_b"
+                                << "" << QStringList{"a_b"};
+    QTest::newRow("backslash") << ""
+                               << "C:\\"
+                               << "%" << QStringList{"C:\\pfad"};
+    QTest::newRow("backslash before percent") << "%"
+                                              << "b\\%"
+                                              << "" << QStringList{"ab\\%"};
+    QTest::newRow("plain text") << "%"
+                                << "xb"
+                                << "%" << QStringList{"axb"};
+}
+
+void TestSqlDialect::testLikeEscape() {
+    QFETCH(QString, before);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    QFETCH(QStringList, names);
+    m_db->exec(QStringLiteral("CREATE TABLE VXLIKE (NAME VARCHAR(20))"));
+    for (const char* name : {"100%", "1000", "a_b", "axb", "C:\\pfad", "C:pfad", "ab\\%", "ab\\x"})
+        m_db->exec(QStringLiteral("INSERT INTO VXLIKE VALUES (?)"), {QString::fromLatin1(name)});
+    const QString pattern = before + dialect().escapeLike(text) + after;
+    QStringList found;
+    for (const QVariant& name : firstColumn(m_db->exec(
+             QStringLiteral("SELECT NAME FROM VXLIKE WHERE NAME LIKE ?") + dialect().likeEscape(),
+             {pattern})))
+        found.append(name.toString());
+    QCOMPARE(found, names);
+}
+
+// --- writing -------------------------------------------------------------------------------
+
+void TestSqlDialect::testUpsert() {
+    m_db->exec(QStringLiteral("CREATE TABLE VXOPT (OPTNAME VARCHAR(25) NOT NULL PRIMARY KEY, "
+                              "OPTVALUE VARCHAR(254), NOTE VARCHAR(20))"));
+    const QString upsert = dialect().upsert(
+        q(QStringLiteral("VXOPT")), {q(QStringLiteral("OPTNAME")), q(QStringLiteral("OPTVALUE"))},
+        {q(QStringLiteral("OPTNAME"))});
+    m_db->exec(upsert, {QStringLiteral("a"), QStringLiteral("1")});
+    m_db->exec(QStringLiteral("UPDATE VXOPT SET NOTE = 'kept'"));
+    m_db->exec(upsert, {QStringLiteral("a"), QStringLiteral("2")});
+    m_db->exec(upsert, {QStringLiteral("b"), QStringLiteral("3")});
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM VXOPT")).toInt(), 2);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT OPTVALUE FROM VXOPT WHERE OPTNAME = 'a'")),
+             QVariant(QStringLiteral("2")));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOTE FROM VXOPT WHERE OPTNAME = 'a'")),
+             QVariant(QStringLiteral("kept")));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT OPTVALUE FROM VXOPT WHERE OPTNAME = 'b'")),
+             QVariant(QStringLiteral("3")));
+}
+
+void TestSqlDialect::testInsertOrIgnore() {
+    m_db->exec(QStringLiteral("CREATE TABLE VXOPT (OPTNAME VARCHAR(25) NOT NULL PRIMARY KEY, "
+                              "OPTVALUE VARCHAR(254))"));
+    const QString insert = dialect().insertOrIgnore(
+        q(QStringLiteral("VXOPT")), {q(QStringLiteral("OPTNAME")), q(QStringLiteral("OPTVALUE"))});
+    QCOMPARE(m_db->execute(insert, {QStringLiteral("a"), QStringLiteral("1")}), 1);
+    QCOMPARE(m_db->execute(insert, {QStringLiteral("a"), QStringLiteral("2")}), 0);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT OPTVALUE FROM VXOPT WHERE OPTNAME = 'a'")),
+             QVariant(QStringLiteral("1")));
+    // An upsert of key columns only inserts or leaves the row alone.
+    const QString keysOnly = dialect().upsert(
+        q(QStringLiteral("VXOPT")), {q(QStringLiteral("OPTNAME"))}, {q(QStringLiteral("OPTNAME"))});
+    m_db->exec(keysOnly, {QStringLiteral("a")});
+    m_db->exec(keysOnly, {QStringLiteral("c")});
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM VXOPT")).toInt(), 2);
+}
+
+// The value read back is the one this connection's update set, even when
+// another connection has counted on meanwhile.
+void TestSqlDialect::testCounterIncrementReadsItsOwnValue() {
+    m_db->exec(QStringLiteral("CREATE TABLE VXIDENT (IDNAME VARCHAR(20) NOT NULL PRIMARY KEY, "
+                              "NEXTID INT NOT NULL)"));
+    m_db->exec(QStringLiteral("INSERT INTO VXIDENT VALUES ('DOCID', 0), ('VERSNO', 100)"));
+    const std::shared_ptr<DbConnection> other = m_db->openAnother();
+    const SqlDialect::CounterIncrement counter = dialect().incrementCounter(
+        q(QStringLiteral("VXIDENT")), q(QStringLiteral("NEXTID")), QStringLiteral("IDNAME = ?"));
+
+    QSqlQuery update = m_db->exec(counter.update, {QStringLiteral("DOCID")});
+    QVariant mine;
+    if (counter.readBack.isEmpty()) {
+        QVERIFY(update.next());
+        mine = update.value(0);
+    } else {
+        QCOMPARE(update.numRowsAffected(), 1);
+    }
+    update.finish();
+    QCOMPARE(increment(*other, QStringLiteral("DOCID")).toInt(), 2);
+    if (!counter.readBack.isEmpty())
+        mine = m_db->scalar(counter.readBack);
+    QCOMPARE(mine.toInt(), 1);
+
+    QCOMPARE(increment(*m_db, QStringLiteral("VERSNO")).toInt(), 101);
+    QVERIFY(increment(*m_db, QStringLiteral("NOPE")).isNull());
+    QCOMPARE(
+        m_db->scalar(QStringLiteral("SELECT NEXTID FROM VXIDENT WHERE IDNAME = 'DOCID'")).toInt(),
+        2);
+}
+
+// Two connections counting at once never get the same value and lose no step.
+void TestSqlDialect::testCounterIncrementUnderTwoConnections() {
+    m_db->exec(QStringLiteral("CREATE TABLE VXIDENT (IDNAME VARCHAR(20) NOT NULL PRIMARY KEY, "
+                              "NEXTID INT NOT NULL)"));
+    m_db->exec(QStringLiteral("INSERT INTO VXIDENT VALUES ('DOCID', 0)"));
+    constexpr int kSteps = 40;
+    ConnectionSettings settings = m_db->settings();
+    settings.createIfMissing = false;
+
+    struct Counter {
+        QList<int> values;
+        QString error;
+    };
+    Counter counters[2];
+    QList<QThread*> threads;
+    for (Counter& counter : counters) {
+        threads.append(QThread::create([&settings, &counter] {
+            try {
+                const std::shared_ptr<DbConnection> db = DbConnection::open(settings);
+                for (int i = 0; i < kSteps; ++i)
+                    counter.values.append(increment(*db, QStringLiteral("DOCID")).toInt());
+            } catch (const EDatabaseError& error) {
+                counter.error = error.message();
+            }
+        }));
+    }
+    for (QThread* thread : threads)
+        thread->start();
+    for (QThread* thread : threads) {
+        QVERIFY(thread->wait(60000));
+        delete thread;
+    }
+    QList<int> all;
+    for (const Counter& counter : counters) {
+        QVERIFY2(counter.error.isEmpty(), qPrintable(counter.error));
+        QVERIFY(std::is_sorted(counter.values.begin(), counter.values.end()));
+        all += counter.values;
+    }
+    std::sort(all.begin(), all.end());
+    QList<int> expected;
+    for (int n = 1; n <= 2 * kSteps; ++n)
+        expected.append(n);
+    QCOMPARE(all, expected);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT NEXTID FROM VXIDENT")).toInt(), 2 * kSteps);
+}
+
+// --- schema --------------------------------------------------------------------------------
+
+void TestSqlDialect::testTableColumnAndKeyListings() {
+    m_db->exec(QStringLiteral("CREATE TABLE VXLIST (ID %1 NOT NULL, NAME VARCHAR(40) NOT NULL, "
+                              "NOTE %2)")
+                   .arg(dialect().autoIncrementKey(), dialect().columnType(ftMemo, 0)));
+    m_db->exec(QStringLiteral("CREATE TABLE vxpair (A INT NOT NULL, B VARCHAR(10) NOT NULL, "
+                              "PRIMARY KEY (B, A))"));
+    m_db->exec(QStringLiteral("CREATE VIEW VXVIEW AS SELECT ID FROM VXLIST"));
+
+    QStringList tables;
+    for (const QVariant& name : firstColumn(m_db->exec(dialect().tableListing())))
+        tables.append(name.toString());
+    tables.sort();
+    QCOMPARE(tables, (QStringList{"VXLIST", "VXVIEW", "vxpair"}));
+
+    QSqlQuery columns = m_db->exec(dialect().columnListing(), {QStringLiteral("VXLIST")});
+    QStringList rows;
+    while (columns.next()) {
+        const bool name = columns.value(1).toString() == QLatin1String("NAME");
+        if (name) // the length, or NULL when the declared type tells it
+            QVERIFY(columns.isNull(4) || columns.value(4).toInt() == 40);
+        rows.append(QStringLiteral("%1.%2 %3 %4 %5 %6")
+                        .arg(columns.value(0).toString(), columns.value(1).toString())
+                        .arg(columns.value(5).toInt())
+                        .arg(columns.value(6).toInt())
+                        .arg(columns.value(7).toInt())
+                        .arg(name ? columns.value(2).toString() : QString()));
+    }
+    QCOMPARE(rows, (QStringList{"VXLIST.ID 1 1 1 ", "VXLIST.NAME 1 0 0 VARCHAR(40)",
+                                "VXLIST.NOTE 0 0 0 "}));
+
+    QStringList key;
+    QSqlQuery keyColumns = m_db->exec(dialect().primaryKeyListing(), {QStringLiteral("vxpair")});
+    while (keyColumns.next())
+        key.append(keyColumns.value(0).toString() + QLatin1Char('.') +
+                   keyColumns.value(1).toString());
+    QCOMPARE(key, (QStringList{"vxpair.B", "vxpair.A"}));
+}
+
+void TestSqlDialect::testAlterColumn() {
+    const QString alter =
+        dialect().alterColumn(q(QStringLiteral("VXALT")), q(QStringLiteral("NAME")),
+                              QStringLiteral("VARCHAR(80) NOT NULL"));
+    if (alter.isEmpty())
+        QSKIP("SQLite cannot change a column: AlterColumn rebuilds the table (tst_VxDBUtilSql)");
+    m_db->exec(
+        QStringLiteral("CREATE TABLE VXALT (ID INT NOT NULL PRIMARY KEY, NAME VARCHAR(10))"));
+    m_db->exec(QStringLiteral("INSERT INTO VXALT VALUES (1, 'a')"));
+    m_db->exec(alter);
+    const FieldDef name = m_db->tableFields(QStringLiteral("VXALT")).at(1);
+    QCOMPARE(name.size, 80);
+    QVERIFY(name.required);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT NAME FROM VXALT")).toString(),
+             QStringLiteral("a"));
+}
+
+VX_TEST_MAIN(TestSqlDialect)
+#include "tst_SqlDialect.moc"
