@@ -1,6 +1,7 @@
 #include "platform/data/DataSetReader.h"
 
 #include "platform/data/FieldValue.h"
+#include "platform/data/SqlDialect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -21,8 +22,10 @@ QVariantList rowOf(const QSqlQuery& query, int columns) {
     return row;
 }
 
-QString limited(const QString& sql, qsizetype rows, qsizetype offset) {
-    return sql + QStringLiteral("\nLIMIT %1 OFFSET %2").arg(rows).arg(offset);
+// The limit on a line of its own: the statement may end in a "--" comment.
+QString limited(const DbConnection& connection, const QString& sql, qsizetype rows,
+                qsizetype offset) {
+    return sql + QLatin1Char('\n') + connection.dialect().limit(rows, offset);
 }
 
 bool isMemoryDatabase(const QString& fileName) {
@@ -31,6 +34,10 @@ bool isMemoryDatabase(const QString& fileName) {
 }
 
 } // namespace
+
+bool DataSetReader::readsInPages(const DbConnection& connection) {
+    return connection.engine() == DbEngine::MariaDB;
+}
 
 DataSetReader::DataSetReader(std::shared_ptr<DbConnection> connection)
     : m_connection(std::move(connection)) {}
@@ -51,16 +58,16 @@ void DataSetReader::open(const ReadPlan& plan, int firstRows) {
         readWhole(plan);
         return;
     }
-    const bool sqlite = m_connection->engine() == DbEngine::SQLite;
+    const bool pages = readsInPages(*m_connection);
     // Once the second SQLite connection exists, a statement there costs no
     // more than one on the first.
-    if ((!sqlite || !m_snapshot) && probe(plan, firstRows))
+    if ((pages || !m_snapshot) && probe(plan, firstRows))
         return;
     try {
-        if (sqlite)
-            openSqliteCursor();
-        else
+        if (pages)
             openMariaDbSnapshot();
+        else
+            openSqliteCursor();
     } catch (const EDatabaseError&) {
         // No second connection (a server's connection limit, say): the result
         // is read whole, which is slower but right; an error of the statement
@@ -121,7 +128,7 @@ qsizetype DataSetReader::rowCount() {
 bool DataSetReader::readsWhole() {
     if (m_connection->inTransaction())
         return true;
-    if (m_connection->engine() == DbEngine::MariaDB)
+    if (readsInPages(*m_connection))
         return !m_plan.pageable;
     if (isMemoryDatabase(m_connection->settings().fileName))
         return true;
@@ -150,8 +157,8 @@ void DataSetReader::readWhole(const ReadPlan& plan) {
 // Reads up to firstRows + 1 rows on the data set's own connection; true when
 // that was the whole result.
 bool DataSetReader::probe(const ReadPlan& plan, int firstRows) {
-    const bool mariaDb = m_connection->engine() == DbEngine::MariaDB;
-    const QString sql = mariaDb ? limited(plan.sql, firstRows + 1, 0) : plan.sql;
+    const QString sql =
+        readsInPages(*m_connection) ? limited(*m_connection, plan.sql, firstRows + 1, 0) : plan.sql;
     QSqlQuery query = run(*m_connection, sql, plan.values);
     m_record = query.record();
     const int columns = m_record.count();
@@ -179,8 +186,8 @@ void DataSetReader::openSqliteCursor() {
 
 void DataSetReader::openMariaDbSnapshot() {
     DbConnection& connection = snapshotConnection();
-    connection.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
-    connection.exec(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"));
+    for (const QString& statement : connection.dialect().readSnapshot())
+        connection.exec(statement);
     m_snapshotTransaction = true;
     m_mode = Mode::MariaDbPages;
 }
@@ -203,7 +210,7 @@ void DataSetReader::stepCursor(int wanted) {
 void DataSetReader::readPage(int wanted) {
     const int size = std::max(wanted, m_pageSize);
     m_pageSize = std::min(size * 2, kLargestPage);
-    const QString sql = limited(m_plan.sql, size, m_rowsSource);
+    const QString sql = limited(*m_connection, m_plan.sql, size, m_rowsSource);
     QSqlQuery query = run(snapshotConnection(), sql, m_plan.values);
     const int columns = m_record.count();
     int rows = 0;

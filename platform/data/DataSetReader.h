@@ -33,6 +33,11 @@ struct ReadPlan {
 // statements that cannot be paged.
 class DataSetReader {
 public:
+    // Whether results on the connection are read in pages (MariaDB: Qt's
+    // driver would transfer a whole result at once), which then need a fixed
+    // order and a pageable plan.
+    static bool readsInPages(const DbConnection& connection);
+
     explicit DataSetReader(std::shared_ptr<DbConnection> connection);
     ~DataSetReader();
     DataSetReader(const DataSetReader&) = delete;

@@ -4,11 +4,11 @@
 #include "platform/data/FieldValue.h"
 #include "platform/data/RetryOnBusy.h"
 #include "platform/data/SelectStatement.h"
+#include "platform/data/SqlDialect.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -156,15 +156,14 @@ struct VxDataSet::Private {
     bool detailsPending = false;
 
     DbConnection& connection() const { return *q.m_connection; }
-    DbEngine engine() const { return q.m_connection->engine(); }
+    const SqlDialect& dialect() const { return q.m_connection->dialect(); }
+    bool readsInPages() const { return DataSetReader::readsInPages(connection()); }
     bool editing() const {
         return q.m_state == DataSetState::dsEdit || q.m_state == DataSetState::dsInsert;
     }
     int fieldCount() const { return int(defs.size()); }
 
-    QString quoted(const QString& name, QSqlDriver::IdentifierType type) const {
-        return connection().database().driver()->escapeIdentifier(name, type);
-    }
+    QString quoted(const QString& name) const { return dialect().quoteIdentifier(name); }
 
     // --- opening ---------------------------------------------------------------
 
@@ -196,11 +195,11 @@ struct VxDataSet::Private {
     }
 
     QString tieBreak() const {
-        if (engine() != DbEngine::MariaDB || tableKey.isEmpty())
+        if (!readsInPages() || tableKey.isEmpty())
             return {};
         QStringList names;
         for (const QString& key : tableKey)
-            names.append(quoted(key, QSqlDriver::FieldName));
+            names.append(quoted(key));
         return names.join(QLatin1String(", "));
     }
 
@@ -218,21 +217,19 @@ struct VxDataSet::Private {
         if (master) {
             const QVariantList values = currentMasterValues();
             for (int i = 0; i < detailFields.size(); ++i) {
-                conditions.append(quoted(detailFields.at(i), QSqlDriver::FieldName) +
-                                  QLatin1String(" = ?"));
+                conditions.append(quoted(detailFields.at(i)) + QLatin1String(" = ?"));
                 plan.values.append(values.value(i));
             }
             masterValues = values;
         }
         const QString where = QLatin1String(" WHERE (") +
                               conditions.join(QLatin1String(") AND (")) + QLatin1String(")");
-        const bool mariaDb = engine() == DbEngine::MariaDB;
+        const bool pages = readsInPages();
         const QString keys = tieBreak();
 
         if (!q.m_tableName.isEmpty()) {
-            plan.sql =
-                QLatin1String("SELECT * FROM ") +
-                quoted(writeTable.isEmpty() ? q.m_tableName : writeTable, QSqlDriver::TableName);
+            plan.sql = QLatin1String("SELECT * FROM ") +
+                       quoted(writeTable.isEmpty() ? q.m_tableName : writeTable);
             if (!conditions.isEmpty())
                 plan.sql += where;
             if (!keys.isEmpty())
@@ -251,31 +248,32 @@ struct VxDataSet::Private {
         const bool keyed = !keys.isEmpty() && !s.singleTable().isEmpty();
         if (conditions.isEmpty()) {
             plan.sql = s.text();
-            if (mariaDb && keyed) {
+            if (pages && keyed) {
                 plan.sql =
                     s.body() + QLatin1String("\nORDER BY ") +
                     (s.orderBy().isEmpty() ? keys : s.orderBy() + QLatin1String("\n, ") + keys);
             }
-            plan.pageable = !mariaDb || keyed || s.orderBy().isEmpty();
+            plan.pageable = !pages || keyed || s.orderBy().isEmpty();
             return plan;
         }
         if (s.orderBy().isEmpty() || !s.orderByColumns().isEmpty()) {
             // Outside the wrapper the key is in scope when every column is.
             const bool keyedOutside = keyed && s.selectsAllColumns();
             QStringList order = s.orderByColumns();
-            if (mariaDb && keyedOutside)
+            if (pages && keyedOutside)
                 order.append(keys);
             plan.sql = QLatin1String("SELECT * FROM (") + s.body() +
                        QLatin1String("\n) AS VX_ROWS") + where;
             if (!order.isEmpty())
                 plan.sql += QLatin1String(" ORDER BY ") + order.join(QLatin1String(", "));
-            plan.pageable = !mariaDb || keyedOutside || s.orderBy().isEmpty();
+            plan.pageable = !pages || keyedOutside || s.orderBy().isEmpty();
             return plan;
         }
-        // An order by expressions stays inside; MariaDB keeps the order of a
-        // derived table only when it is limited.
+        // An order by expressions stays inside, where the engine may need to
+        // be told to keep it.
+        const QString keepOrder = dialect().keepSubqueryOrder();
         plan.sql = QLatin1String("SELECT * FROM (") + s.text() +
-                   (mariaDb ? QLatin1String("\nLIMIT 18446744073709551615") : QLatin1String()) +
+                   (keepOrder.isEmpty() ? QString() : QLatin1Char('\n') + keepOrder) +
                    QLatin1String("\n) AS VX_ROWS") + where;
         plan.pageable = false;
         return plan;
@@ -705,11 +703,9 @@ struct VxDataSet::Private {
 
     // --- writing -------------------------------------------------------------------
 
-    QString quotedColumn(int column) const {
-        return quoted(defs.at(column).name, QSqlDriver::FieldName);
-    }
+    QString quotedColumn(int column) const { return quoted(defs.at(column).name); }
 
-    QString quotedTable() const { return quoted(writeTable, QSqlDriver::TableName); }
+    QString quotedTable() const { return quoted(writeTable); }
 
     // Jet refused text longer than the column; SQLite would store it, and the
     // data would no longer fit a server.
@@ -746,11 +742,8 @@ struct VxDataSet::Private {
             }
             if (keyed || !isText(def.type))
                 terms.append(quotedColumn(column) + QLatin1String(" = ?"));
-            else if (engine() == DbEngine::SQLite)
-                terms.append(quotedColumn(column) + QLatin1String(" = ? COLLATE BINARY"));
             else
-                terms.append(QLatin1String("BINARY ") + quotedColumn(column) +
-                             QLatin1String(" = ?"));
+                terms.append(dialect().binaryEquals(quotedColumn(column)));
             values.append(bindableValue(value));
         }
         return terms.join(QLatin1String(" AND "));
@@ -778,9 +771,12 @@ struct VxDataSet::Private {
                            .arg(writeTable));
     }
 
+    // Where the engine allows it, a write without a key touches one row even
+    // if the check of checkUniqueRow has been overtaken.
     QString singleRow() const {
-        return keyColumns.isEmpty() && engine() == DbEngine::MariaDB ? QStringLiteral(" LIMIT 1")
-                                                                     : QString();
+        return keyColumns.isEmpty() && dialect().limitsChanges()
+                   ? QLatin1Char(' ') + dialect().limit(1)
+                   : QString();
     }
 
     void writeRecord() {
@@ -806,14 +802,12 @@ struct VxDataSet::Private {
             marks.append(QStringLiteral("?"));
             values.append(bindableValue(buffer.at(column)));
         }
-        QString sql = QLatin1String("INSERT INTO ") + quotedTable();
-        if (columns.isEmpty())
-            sql += engine() == DbEngine::SQLite ? QStringLiteral(" DEFAULT VALUES")
-                                                : QStringLiteral(" () VALUES ()");
-        else
-            sql += QLatin1String(" (") + names.join(QLatin1String(", ")) +
-                   QLatin1String(") VALUES (") + marks.join(QLatin1String(", ")) +
-                   QLatin1String(")");
+        const QString sql = columns.isEmpty()
+                                ? dialect().insertDefaults(quotedTable())
+                                : QLatin1String("INSERT INTO ") + quotedTable() +
+                                      QLatin1String(" (") + names.join(QLatin1String(", ")) +
+                                      QLatin1String(") VALUES (") +
+                                      marks.join(QLatin1String(", ")) + QLatin1String(")");
         QSqlQuery query = connection().exec(sql, values);
         const QVariant insertId = query.lastInsertId();
         query.finish();
@@ -841,8 +835,8 @@ struct VxDataSet::Private {
                     return;
             }
             where = criteria(buffer, values);
-        } else if (engine() == DbEngine::SQLite && insertId.isValid()) {
-            where = QStringLiteral("rowid = ?");
+        } else if (!dialect().rowIdColumn().isEmpty() && insertId.isValid()) {
+            where = dialect().rowIdColumn() + QLatin1String(" = ?");
             values.append(insertId);
         } else {
             return;
