@@ -1,11 +1,11 @@
 // The table helpers, the options table DBOPTION and the creation of a database.
 
-#include "foundation/program/BhCommon.h"
 #include "archive/CustomVxDatabase.h"
-#include "foundation/program/ErrorLog.h"
-#include "platform/core/IniFile.h"
-#include "foundation/program/ProgramGlobals.h"
 #include "foundation/database/VxDBUtil.h"
+#include "foundation/program/BhCommon.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramGlobals.h"
+#include "platform/core/IniFile.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QSqlQuery>
@@ -205,9 +205,8 @@ bool TCustomVxDatabase::CreateDatabase() {
         raiseNotCreated(name, QStringLiteral("Ein Datenbankname besteht nur aus Buchstaben, "
                                              "Ziffern und \"_\"."));
     settings.database.clear();
-    DbConnection::open(settings)->exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET "
-                                                      "utf8mb4 COLLATE utf8mb4_unicode_ci")
-                                           .arg(name));
+    const std::shared_ptr<DbConnection> server = DbConnection::open(settings);
+    server->exec(server->dialect().createDatabase(server->dialect().quoteIdentifier(name)));
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "foundation/database/VxDBUtil.h"
 
 #include "platform/data/DbConnection.h"
+#include "platform/data/SqlDialect.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QDebug>
@@ -48,12 +49,12 @@ QString dateCondition(const VxField& field, const QString& value) {
            QuoteSqlString(DbConnection::dateTimeText(parsed));
 }
 
-QString sqliteName(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 const QString kRebuildSavepoint = QStringLiteral("VX_ALTER_COLUMN");
+// Around a rebuild, and put back after a failed one.
+const QStringList kRebuildSessionOn = {QStringLiteral("PRAGMA foreign_keys = OFF"),
+                                       QStringLiteral("PRAGMA legacy_alter_table = ON")};
+const QStringList kRebuildSessionOff = {QStringLiteral("PRAGMA legacy_alter_table = OFF"),
+                                        QStringLiteral("PRAGMA foreign_keys = ON")};
 
 // SQLite cannot change a column: the table is renamed, created anew from its
 // own CREATE TABLE text with the column's new definition, refilled and the old
@@ -87,20 +88,17 @@ QStringList sqliteRebuildStatements(DbConnection& connection, const QString& tab
         {name});
     while (query.next())
         dependents << query.value(0).toString();
-    const QString copy = sqliteName(QStringLiteral("VX_REBUILD_") + name);
-    QStringList statements = {
-        QStringLiteral("PRAGMA foreign_keys = OFF"),
-        QStringLiteral("PRAGMA legacy_alter_table = ON"),
-        QStringLiteral("SAVEPOINT ") + kRebuildSavepoint,
-        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(sqliteName(name), copy),
-        newCreate,
-        QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(sqliteName(name), copy),
-        QStringLiteral("DROP TABLE %1").arg(copy),
-    };
+    const SqlDialect& dialect = connection.dialect();
+    const QString quotedName = dialect.quoteIdentifier(name);
+    const QString copy = dialect.quoteIdentifier(QStringLiteral("VX_REBUILD_") + name);
+    QStringList statements = kRebuildSessionOn;
+    statements << QStringLiteral("SAVEPOINT ") + kRebuildSavepoint
+               << QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quotedName, copy) << newCreate
+               << QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quotedName, copy)
+               << QStringLiteral("DROP TABLE %1").arg(copy);
     statements << dependents;
-    statements << QStringLiteral("RELEASE ") + kRebuildSavepoint
-               << QStringLiteral("PRAGMA legacy_alter_table = OFF")
-               << QStringLiteral("PRAGMA foreign_keys = ON");
+    statements << QStringLiteral("RELEASE ") + kRebuildSavepoint;
+    statements << kRebuildSessionOff;
     return statements;
 }
 
@@ -108,8 +106,6 @@ QStringList sqliteRebuildStatements(DbConnection& connection, const QString& tab
 
 QStringList AlterColumnStatements(DbConnection& connection, const QString& table,
                                   const QString& column, const QString& columnType) {
-    if (connection.engine() == DbEngine::SQLite)
-        return sqliteRebuildStatements(connection, table, column, columnType);
     // MariaDB keeps table names with case on Linux; find the table in any case
     // as the rest of the data layer does.
     QString name = table;
@@ -117,7 +113,10 @@ QStringList AlterColumnStatements(DbConnection& connection, const QString& table
         if (existing.compare(table, Qt::CaseInsensitive) == 0)
             name = existing;
     }
-    return {SqlAlterColumn(name, column, columnType, dbkMySql)};
+    const QString alter = connection.dialect().alterColumn(name, column, columnType);
+    if (alter.isEmpty()) // SQLite cannot change a column
+        return sqliteRebuildStatements(connection, table, column, columnType);
+    return {alter};
 }
 
 void AlterColumn(DbConnection& connection, const QString& table, const QString& column,
@@ -137,9 +136,10 @@ void AlterColumn(DbConnection& connection, const QString& table, const QString& 
             connection.exec(QStringLiteral("ROLLBACK TO ") + kRebuildSavepoint);
             connection.exec(QStringLiteral("RELEASE ") + kRebuildSavepoint);
         }
-        if (connection.engine() == DbEngine::SQLite) {
-            connection.exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
-            connection.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // A rebuild puts the session's pragmas back after a failure too.
+        if (statements.endsWith(kRebuildSessionOff.last())) {
+            for (const QString& statement : kRebuildSessionOff)
+                connection.exec(statement);
         }
         throw;
     }
