@@ -1,7 +1,7 @@
 #include "archive/ConnectionFile.h"
 
-#include "platform/data/DbConnection.h"
 #include "platform/core/IniFile.h"
+#include "platform/data/DbConnection.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,27 +57,26 @@ bool IsApplDatabaseFileName(const QString& FileName) {
     return hasExtension(FileName, {"apl", "aplcs"});
 }
 
-bool WriteConnectionFile(const QString& FileName, const QString& ConnectionString,
-                         const QString& Caption, bool LoginPrompt, int DBDriver, int CursorLocation,
-                         int CursorType, int LockType, int CacheSize, int ConnectionTimeOut,
-                         int CommandTimeOut) {
+bool WriteConnectionFile(const QString& FileName, const ConnectionFileSettings& settings) {
     IniFile ini(FileName);
-    QString connectionString = ConnectionString;
+    QString connectionString = settings.connectionString;
     connectionString.remove(QLatin1Char('\r'));
     connectionString.remove(QLatin1Char('\n'));
 
     ini.writeString(AdoConnection, QStringLiteral("ConnectionString"), connectionString);
-    ini.writeBool(AdoConnection, QStringLiteral("LoginPrompt"), LoginPrompt);
-    ini.writeString(Database, QStringLiteral("Caption"), Caption);
-    writeUnlessDefault(ini, Database, QStringLiteral("DBDriver"), DBDriver, {0});
-    writeUnlessDefault(ini, AdoConnection, QStringLiteral("CursorLocation"), CursorLocation, {1});
-    writeUnlessDefault(ini, AdoConnection, QStringLiteral("ConnectionTimeOut"), ConnectionTimeOut,
-                       {DefaultConnectionTimeOut});
-    writeUnlessDefault(ini, AdoConnection, QStringLiteral("CommandTimeOut"), CommandTimeOut,
-                       {DefaultCommandTimeOut});
-    writeUnlessDefault(ini, Database, QStringLiteral("CursorType"), CursorType, {0, 2});
-    writeUnlessDefault(ini, Database, QStringLiteral("LockType"), LockType, {0});
-    writeUnlessDefault(ini, Database, QStringLiteral("CacheSize"), CacheSize, {1});
+    ini.writeBool(AdoConnection, QStringLiteral("LoginPrompt"), settings.loginPrompt);
+    ini.writeString(Database, QStringLiteral("Caption"), settings.caption);
+    // -1, "detect" as read from a file without the key, is not written either.
+    writeUnlessDefault(ini, Database, QStringLiteral("DBDriver"), settings.dbDriver, {0, -1});
+    writeUnlessDefault(ini, AdoConnection, QStringLiteral("CursorLocation"),
+                       settings.cursorLocation, {1});
+    writeUnlessDefault(ini, AdoConnection, QStringLiteral("ConnectionTimeOut"),
+                       settings.connectionTimeOut, {DefaultConnectionTimeOut});
+    writeUnlessDefault(ini, AdoConnection, QStringLiteral("CommandTimeOut"),
+                       settings.commandTimeOut, {DefaultCommandTimeOut});
+    writeUnlessDefault(ini, Database, QStringLiteral("CursorType"), settings.cursorType, {0, 2});
+    writeUnlessDefault(ini, Database, QStringLiteral("LockType"), settings.lockType, {0});
+    writeUnlessDefault(ini, Database, QStringLiteral("CacheSize"), settings.cacheSize, {1});
 
     if (MaskPassword(connectionString) != connectionString && !restrictToOwner(FileName))
         return false;
@@ -91,6 +90,7 @@ bool ReadConnectionFile(const QString& FileName, ConnectionFileSettings& setting
         return false;
     ConnectionFileSettings& s = settings;
     s.connectionString = ini.readString(AdoConnection, QStringLiteral("ConnectionString"));
+    s.caption = ini.readString(Database, QStringLiteral("Caption"));
     s.loginPrompt = ini.readBool(AdoConnection, QStringLiteral("LoginPrompt"), false);
     s.hasConnectionTimeOut = ini.valueExists(AdoConnection, QStringLiteral("ConnectionTimeOut"));
     s.connectionTimeOut = ini.readInteger(AdoConnection, QStringLiteral("ConnectionTimeOut"),

@@ -18,20 +18,11 @@ bool IsConnectionFileName(const QString& FileName);
 // ".apl" or ".aplcs", in any case: a document-type database.
 bool IsApplDatabaseFileName(const QString& FileName);
 
-// Writes or updates a connection file: only keys that differ from their
-// defaults are written, stale default keys are removed, and every section and
-// key the writer does not know stays as it was. A file whose connection string
-// holds a password is made readable by its owner only. False when the file
-// cannot be written.
-bool WriteConnectionFile(const QString& FileName, const QString& ConnectionString,
-                         const QString& Caption, bool LoginPrompt, int DBDriver, int CursorLocation,
-                         int CursorType, int LockType, int CacheSize, int ConnectionTimeOut,
-                         int CommandTimeOut);
-
 // What a connection file says, with the read defaults of its keys. The cursor
 // defaults are those the component has chosen before it reads the file.
 struct ConnectionFileSettings {
-    QString connectionString; // as written, before macro expansion
+    QString connectionString = {}; // as written, before macro expansion
+    QString caption = {};
     bool loginPrompt = false;
     int connectionTimeOut = DefaultConnectionTimeOut;
     bool hasConnectionTimeOut = false;
@@ -41,9 +32,9 @@ struct ConnectionFileSettings {
     int cursorType = 2;
     int lockType = 3;
     int cacheSize = 1;
-    QString dateFormat;
+    QString dateFormat = {};
     int setUpdateCriteria = DefaultSetUpdateCriteria;
-    int dbDriver = -1; // -1: detect from the connection string
+    int dbDriver = -1; // as stored (a DatabaseKind); -1: none, detect from the connection string
     bool hasOptionsEx = false;
     bool refreshAfterPost = false;
     bool requeryAfterPost = false;
@@ -52,3 +43,11 @@ struct ConnectionFileSettings {
 // Reads a connection file into settings; the cursor members hold the read
 // defaults of the cursor keys on entry. False when the file cannot be read.
 bool ReadConnectionFile(const QString& FileName, ConnectionFileSettings& settings);
+
+// Writes or updates a connection file with the keys that WriteConnectionFile
+// writes (docs/archive-database.md): only keys that differ from their defaults
+// are written, stale default keys are removed, and every section and key the
+// writer does not know stays as it was. A file whose connection string holds a
+// password is made readable by its owner only. False when the file cannot be
+// written.
+bool WriteConnectionFile(const QString& FileName, const ConnectionFileSettings& settings);

@@ -1,8 +1,8 @@
 #include "archive/ConnectionFile.h"
-#include "platform/data/DbConnection.h"
-#include "platform/core/IniFile.h"
-#include "tests/support/TestProcess.h"
 #include "foundation/database/VxDBUtil.h"
+#include "platform/core/IniFile.h"
+#include "platform/data/DbConnection.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QDir>
@@ -115,10 +115,17 @@ private Q_SLOTS:
         QFETCH(Sections, expected);
         const QString file = path(QStringLiteral("written.vxcs"));
         QFile::remove(file);
-        QVERIFY(WriteConnectionFile(file,
-                                    QStringLiteral("Provider=MariaDB;Server=db01;Database=archiv"),
-                                    QStringLiteral("Archiv 2026"), false, values[0], values[1],
-                                    values[2], values[3], values[4], values[5], values[6]));
+        ConnectionFileSettings settings;
+        settings.connectionString = QStringLiteral("Provider=MariaDB;Server=db01;Database=archiv");
+        settings.caption = QStringLiteral("Archiv 2026");
+        settings.dbDriver = values[0];
+        settings.cursorLocation = values[1];
+        settings.cursorType = values[2];
+        settings.lockType = values[3];
+        settings.cacheSize = values[4];
+        settings.connectionTimeOut = values[5];
+        settings.commandTimeOut = values[6];
+        QVERIFY(WriteConnectionFile(file, settings));
         QCOMPARE(readWithConfigparser(file), expected);
     }
 
@@ -141,9 +148,11 @@ private Q_SLOTS:
                                        "RequeryAfterPost=1\r\n"
                                        "[Notes]\r\n"
                                        "Text=kept\r\n"));
-        QVERIFY(WriteConnectionFile(
-            file, QStringLiteral("Provider=MariaDB;Server=neu\r\n;Database=typen"),
-            QStringLiteral("Neu"), false, 0, 1, 2, 0, 1, 15, 30));
+        QVERIFY(WriteConnectionFile(file, {.connectionString = QStringLiteral(
+                                               "Provider=MariaDB;Server=neu\r\n;Database=typen"),
+                                           .caption = QStringLiteral("Neu"),
+                                           .lockType = 0,
+                                           .dbDriver = 0}));
         Sections expected;
         expected["AdoConnection"] = {
             {"ConnectionString", "Provider=MariaDB;Server=neu;Database=typen"},
@@ -175,18 +184,47 @@ private Q_SLOTS:
             QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
         }
-        QVERIFY(WriteConnectionFile(file, connectionString, QStringLiteral("x"), false, 0, 1, 2, 0,
-                                    1, 15, 30));
+        QVERIFY(WriteConnectionFile(file, {.connectionString = connectionString,
+                                           .caption = QStringLiteral("x"),
+                                           .lockType = 0,
+                                           .dbDriver = 0}));
         QCOMPARE(vxtest::runTool(QStringLiteral("stat"),
                                  {QStringLiteral("-c"), QStringLiteral("%a"), file}),
                  QStringLiteral("600"));
     }
 
+    void testRewriteOfWhatWasReadKeepsTheFile_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("every written key")
+            << "[AdoConnection]\nConnectionString=Provider=MariaDB;Server=db\nLoginPrompt=1\n"
+               "CursorLocation=0\nConnectionTimeOut=25\nCommandTimeOut=90\n"
+               "[Database]\nCaption=Archiv\nDBDriver=4\nCursorType=3\nLockType=1\n"
+               "CacheSize=7\n";
+        QTest::newRow("only the keys always written")
+            << "[AdoConnection]\nConnectionString=Provider=SQLite;Data Source=a.vxp\n"
+               "LoginPrompt=0\n[Database]\nCaption=Typen\n";
+    }
+    // What ReadConnectionFile fills, WriteConnectionFile writes back as it was.
+    void testRewriteOfWhatWasReadKeepsTheFile() {
+        QFETCH(QString, text);
+        const QString file = path(QStringLiteral("roundtrip.vxcs"));
+        writeText(file, text);
+        const Sections before = readWithConfigparser(file);
+        ConnectionFileSettings s;
+        s.lockType = 0; // a missing key stays missing
+        QVERIFY(ReadConnectionFile(file, s));
+        QVERIFY(WriteConnectionFile(file, s));
+        QCOMPARE(readWithConfigparser(file), before);
+    }
+
     void testUnwritableFileFails() {
         const QString blocker = path(QStringLiteral("not-a-folder"));
         writeText(blocker, QStringLiteral("x"));
-        QVERIFY(!WriteConnectionFile(blocker + QStringLiteral("/a.vxcs"), QStringLiteral("x"),
-                                     QStringLiteral("x"), false, 0, 1, 2, 0, 1, 15, 30));
+        QVERIFY(!WriteConnectionFile(blocker + QStringLiteral("/a.vxcs"),
+                                     {.connectionString = QStringLiteral("x"),
+                                      .caption = QStringLiteral("x"),
+                                      .lockType = 0,
+                                      .dbDriver = 0}));
     }
 
     void testReadsFileOfAnOutsideWriter() {

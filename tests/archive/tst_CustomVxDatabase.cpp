@@ -1,15 +1,15 @@
-#include "foundation/program/BhCommon.h"
 #include "archive/ConnectionFile.h"
 #include "archive/CustomVxDatabase.h"
+#include "foundation/database/VxDBUtil.h"
+#include "foundation/program/BhCommon.h"
 #include "foundation/program/ErrorLog.h"
-#include "platform/core/IniFile.h"
-#include "platform/core/MountTable.h"
 #include "foundation/program/ProgramGlobals.h"
 #include "foundation/settings/TConfiguration.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MountTable.h"
+#include "platform/data/VxDataSet.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestProcess.h"
-#include "foundation/database/VxDBUtil.h"
-#include "platform/data/VxDataSet.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QDir>
@@ -325,8 +325,11 @@ private Q_SLOTS:
         const QString archive = newArchiveFile();
         const QString file = QFileInfo(archive).absolutePath() + QStringLiteral("/beside.vxcs");
         QVERIFY(WriteConnectionFile(
-            file, QStringLiteral("Provider=SQLite;Data Source=") + QFileInfo(archive).fileName(),
-            QStringLiteral("x"), false, 0, 1, 2, 0, 1, 15, 30));
+            file, {.connectionString = QStringLiteral("Provider=SQLite;Data Source=") +
+                                       QFileInfo(archive).fileName(),
+                   .caption = QStringLiteral("x"),
+                   .lockType = 0,
+                   .dbDriver = 0}));
         TCustomVxDatabase db;
         db.SetDatabaseName(file);
         db.Connect();
@@ -583,8 +586,10 @@ private Q_SLOTS:
     void testCreateDatabaseMakesTheSQLiteFile() {
         const QString archive = path(QStringLiteral("neu.vxp"));
         QVERIFY(WriteConnectionFile(path(QStringLiteral("neu.vxcs")),
-                                    MakeJetConnectionString(archive), QStringLiteral("Neu"), false,
-                                    0, 1, 2, 0, 1, 15, 30));
+                                    {.connectionString = MakeJetConnectionString(archive),
+                                     .caption = QStringLiteral("Neu"),
+                                     .lockType = 0,
+                                     .dbDriver = 0}));
         TCustomVxDatabase db;
         db.SetDatabaseName(path(QStringLiteral("neu.vxcs")));
         QVERIFY(db.CreateDatabase());

@@ -1,9 +1,9 @@
 #include "archive/ConnectionFile.h"
 #include "archive/CustomVxDatabase.h"
-#include "platform/core/IniFile.h"
-#include "foundation/settings/TConfiguration.h"
-#include "tests/support/TestDatabase.h"
 #include "foundation/database/VxDBUtil.h"
+#include "foundation/settings/TConfiguration.h"
+#include "platform/core/IniFile.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QCoreApplication>
@@ -29,8 +29,11 @@ private:
             settings.password.clear();
         }
         const QString file = m_dir.filePath(QStringLiteral("db%1.vxcs").arg(++m_counter));
-        if (!WriteConnectionFile(file, settings.connectionString(true), QStringLiteral("Test"),
-                                 loginPrompt, 0, 1, 2, 0, 1, 15, 30))
+        if (!WriteConnectionFile(file, {.connectionString = settings.connectionString(true),
+                                        .caption = QStringLiteral("Test"),
+                                        .loginPrompt = loginPrompt,
+                                        .lockType = 0,
+                                        .dbDriver = 0}))
             qFatal("cannot write %s", qPrintable(file));
         return file;
     }
@@ -121,8 +124,10 @@ private Q_SLOTS:
         admin->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
         settings.database = name;
         const QString file = m_dir.filePath(QStringLiteral("neu.vxcs"));
-        QVERIFY(WriteConnectionFile(file, settings.connectionString(true), QStringLiteral("Neu"),
-                                    false, 4, 1, 2, 0, 1, 15, 30));
+        QVERIFY(WriteConnectionFile(file, {.connectionString = settings.connectionString(true),
+                                           .caption = QStringLiteral("Neu"),
+                                           .lockType = 0,
+                                           .dbDriver = 4}));
         TCustomVxDatabase db;
         db.SetDatabaseName(file);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, db.Connect());
