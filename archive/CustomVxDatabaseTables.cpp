@@ -4,7 +4,7 @@
 #include "foundation/database/VxDBUtil.h"
 #include "foundation/program/BhCommon.h"
 #include "foundation/program/ErrorLog.h"
-#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramContext.h"
 #include "platform/core/IniFile.h"
 #include "platform/data/VxDataSet.h"
 
@@ -170,9 +170,9 @@ void TCustomVxDatabase::CreateTableDBOption() {
                     QStringLiteral(",PRIMARY KEY (OPTNAME))"));
     const QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("IsVXP"), SqlBoolText(MainProgramRunning)},
-        {QStringLiteral("ProgramName"), ProgramName},
-        {QStringLiteral("ProgramNameSuffix"), ProgramNameSuffix},
-        {QStringLiteral("VersionLong"), ProgramVersion},
+        {QStringLiteral("ProgramName"), program().ProgramName},
+        {QStringLiteral("ProgramNameSuffix"), program().ProgramNameSuffix},
+        {QStringLiteral("VersionLong"), program().ProgramVersion},
         {QStringLiteral("TableCreated"), UserStamp()},
     };
     for (const auto& [name, value] : rows) {

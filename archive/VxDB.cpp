@@ -2,15 +2,15 @@
 // data sets are in VxDBData.cpp.
 #include "archive/VxDB.h"
 
+#include "foundation/files/FileNameChecks.h"
 #include "foundation/program/BhCommon.h"
 #include "foundation/program/ErrorLog.h"
-#include "foundation/files/FileNameChecks.h"
-#include "platform/core/NativePath.h"
-#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramTexts.h"
 #include "foundation/settings/TConfiguration.h"
-#include "platform/data/VxDataSet.h"
 #include "foundation/web/WebAddresses.h"
+#include "platform/core/NativePath.h"
+#include "platform/data/VxDataSet.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -251,7 +251,7 @@ QString GetFtiCacheFileName(const QString& fileName) {
                             !fileName.startsWith(QLatin1Char('{')) && !IsInternetUrl(fileName);
     if (besideFile)
         return fileName + kFtiCacheExtension;
-    return ProgramTempPath + fittedCacheName(RemoveInvalidFileNameChars(fileName, true)) +
+    return program().ProgramTempPath + fittedCacheName(RemoveInvalidFileNameChars(fileName, true)) +
            kFtiCacheExtension;
 }
 

@@ -1,6 +1,6 @@
 #include "foundation/database/VxDBUtil.h"
 
-#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramContext.h"
 #include "platform/data/DbConnection.h"
 
 #include <array>
@@ -125,7 +125,7 @@ QString formatClassicDateTime(const QString& format, const QDateTime& value) {
 } // namespace
 
 QString QuoteSqlString(const QString& text) {
-    const QString quote(QuoteChar);
+    const QString quote(program().QuoteChar);
     QString doubled = text;
     doubled.replace(quote, quote + quote);
     return quote + doubled + quote;

@@ -1,10 +1,10 @@
 #include "foundation/program/ErrorLog.h"
 
 #include "foundation/program/BhCommon.h"
-#include "platform/core/NativePath.h"
-#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramTexts.h"
 #include "foundation/settings/TConfiguration.h"
+#include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 
 #include <QDir>
@@ -104,7 +104,7 @@ void ReportError(const QString& msg, int helpContext) {
     if (!target.isEmpty()) {
         userInterface().beep();
         if (target.compare(QStringLiteral("EventLog"), Qt::CaseInsensitive) == 0)
-            WriteEventLogEntry(FullProgramName, msg, etError, 0, 0);
+            WriteEventLogEntry(program().FullProgramName, msg, etError, 0, 0);
         else if (!writeLogEntry(toNativePath(target), msg))
             WriteErrorLog(QStringLiteral("ShowErrorToFile fehlgeschlagen für Meldung:\r") + msg);
         return;

@@ -1,9 +1,9 @@
 #include "foundation/program/VxMessages.h"
 
 #include "foundation/program/ErrorLog.h"
-#include "foundation/program/ProgramGlobals.h"
-#include "platform/core/Registry.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/TConfiguration.h"
+#include "platform/core/Registry.h"
 
 #include <QFileInfo>
 
@@ -14,7 +14,7 @@ namespace {
 const QString CR = QStringLiteral("\r");
 
 QString showMessageDlgsKey() {
-    return RegistryPath + QStringLiteral("ShowMessageDlgs");
+    return program().RegistryPath + QStringLiteral("ShowMessageDlgs");
 }
 
 QString quoted(const QString& text) {

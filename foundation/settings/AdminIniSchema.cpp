@@ -1,6 +1,6 @@
 #include "foundation/settings/AdminIniSchema.h"
 
-#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/PasswordHash.h"
 
 #include "platform/core/IniFile.h"
@@ -184,7 +184,7 @@ struct AdminIniRules {
     }
     static void notRead(TConfiguration&, const IniFile&, const AdminIniKey&) {}
     static void writeVersion(TConfiguration&, IniFile& ini, const AdminIniKey& row) {
-        ini.writeString(sectionOf(row), keyOf(row), ProgramVersion);
+        ini.writeString(sectionOf(row), keyOf(row), program().ProgramVersion);
     }
     // Only the two characters that SQL takes as text delimiters may quote values:
     // any other character would turn quoted values into SQL text. An empty value
@@ -195,7 +195,7 @@ struct AdminIniRules {
             return;
         const QChar first = value.front();
         if (first == QLatin1Char('\'') || first == QLatin1Char('"'))
-            QuoteChar = first;
+            program().QuoteChar = first;
     }
     static void readCursorSetting(TConfiguration& c, const IniFile& ini, const AdminIniKey& row) {
         if (ini.valueExists(sectionOf(row), keyOf(row)))
@@ -244,10 +244,12 @@ struct AdminIniRules {
         ini.writeString(sectionOf(row), keyOf(row), c.m_adminPass);
     }
     static void readDeveloperMode(TConfiguration&, const IniFile& ini, const AdminIniKey& row) {
-        DeveloperModeActive = ini.readBool(sectionOf(row), keyOf(row), DeveloperModeActive);
+        program().DeveloperModeActive =
+            ini.readBool(sectionOf(row), keyOf(row), program().DeveloperModeActive);
     }
     static void readAdminLevel(TConfiguration&, const IniFile& ini, const AdminIniKey& row) {
-        AdminLevelActive = ini.readBool(sectionOf(row), keyOf(row), AdminLevelActive);
+        program().AdminLevelActive =
+            ini.readBool(sectionOf(row), keyOf(row), program().AdminLevelActive);
     }
     // Only the hash form counts; anything else leaves the suffix as it was.
     static void readPasswordSuffix(TConfiguration& c, const IniFile& ini, const AdminIniKey& row) {

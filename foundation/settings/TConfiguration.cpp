@@ -1,12 +1,12 @@
 #include "foundation/settings/TConfiguration.h"
 
-#include "foundation/settings/AdminIniSchema.h"
+#include "foundation/files/VxFileUtil.h"
 #include "foundation/program/BhCommon.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/AdminIniSchema.h"
 #include "foundation/settings/PasswordHash.h"
-#include "foundation/program/ProgramGlobals.h"
 #include "foundation/settings/RegTool.h"
 #include "foundation/shell/SpecialFolders.h"
-#include "foundation/files/VxFileUtil.h"
 
 #include "platform/core/IniFile.h"
 #include "platform/core/LegacyText.h"
@@ -96,7 +96,7 @@ QStringList fromCommaText(const QString& text) {
 Registry openSettingsKey(RootKey root, bool& found) {
     Registry registry(RegAccess::Read);
     registry.setRootKey(root);
-    found = registry.openKeyReadOnly(RegistryPathCfg);
+    found = registry.openKeyReadOnly(program().RegistryPathCfg);
     return registry;
 }
 
@@ -218,13 +218,13 @@ bool TConfiguration::WriteMachineSettings() const {
     try {
         Registry registry(RegAccess::All);
         registry.setRootKey(RootKey::LocalMachine);
-        if (!registry.openKey(RegistryPath, true))
+        if (!registry.openKey(program().RegistryPath, true))
             return false;
         registry.writeString(QStringLiteral("ExeName"), QCoreApplication::applicationFilePath());
         registry.writeString(QStringLiteral("Path"), programFolder());
-        registry.writeString(QStringLiteral("CurrentVersion"), ProgramVersion);
+        registry.writeString(QStringLiteral("CurrentVersion"), program().ProgramVersion);
         registry.closeKey();
-        if (!registry.openKey(RegistryPathCfg, true))
+        if (!registry.openKey(program().RegistryPathCfg, true))
             return false;
         registry.writeString(QStringLiteral("Initialize"), QString());
         registry.writeString(QStringLiteral("CommonFilesPath"), CommonFilesPath);
@@ -273,7 +273,7 @@ bool TConfiguration::WriteUserSettings() const {
     try {
         Registry registry(RegAccess::All);
         registry.setRootKey(RootKey::CurrentUser);
-        if (!registry.openKey(RegistryPathCfg, true))
+        if (!registry.openKey(program().RegistryPathCfg, true))
             return false;
         registry.writeBool(QStringLiteral("ShowHint"), ShowHint);
         registry.writeBool(QStringLiteral("HintShortCuts"), HintShortCuts);
@@ -422,7 +422,7 @@ std::shared_ptr<TConfiguration> RecreateConfiguration() {
 // ---- Shared folders and files
 
 QString DefaultCommonFilesPath() {
-    return GetCommonAppDataFolder() + FullProgramName + QLatin1Char('/');
+    return GetCommonAppDataFolder() + program().FullProgramName + QLatin1Char('/');
 }
 
 QString ArchiveFolder() {

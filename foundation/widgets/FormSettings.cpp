@@ -1,10 +1,10 @@
 #include "foundation/widgets/FormSettings.h"
 
 #include "foundation/program/ErrorLog.h"
-#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/RegTool.h"
-#include "platform/core/Registry.h"
 #include "foundation/settings/TConfiguration.h"
+#include "platform/core/Registry.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -217,7 +217,7 @@ bool HasResizableBorder(const QWidget& form) {
 QString FormSettingsKey(const QWidget& form) {
     if (form.objectName().isEmpty())
         return {};
-    return ComponentSettingsPath + form.objectName();
+    return program().ComponentSettingsPath + form.objectName();
 }
 
 bool LoadFormSettings(QWidget* form) {

@@ -3,7 +3,7 @@
 #include "foundation/database/VxDBUtil.h"
 #include "foundation/program/BhCommon.h"
 #include "foundation/program/ErrorLog.h"
-#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/TConfiguration.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MountTable.h"
@@ -403,9 +403,9 @@ private Q_SLOTS:
                 .split(QLatin1Char('\n'));
         QCOMPARE(rows.size(), 5);
         QCOMPARE(rows[0], QStringLiteral("IsVXP=") + (mainProgram ? "T" : "F"));
-        QCOMPARE(rows[1], QStringLiteral("ProgramName=") + ProgramName);
-        QCOMPARE(rows[2], QStringLiteral("ProgramNameSuffix=") + ProgramNameSuffix);
-        QCOMPARE(rows[3], QStringLiteral("VersionLong=") + ProgramVersion);
+        QCOMPARE(rows[1], QStringLiteral("ProgramName=") + program().ProgramName);
+        QCOMPARE(rows[2], QStringLiteral("ProgramNameSuffix=") + program().ProgramNameSuffix);
+        QCOMPARE(rows[3], QStringLiteral("VersionLong=") + program().ProgramVersion);
         const QString stamp = QStringLiteral(R"(^TableCreated=\[\d\d\.\d\d\.\d{4}.* %1 an %2\]$)")
                                   .arg(QRegularExpression::escape(UserName),
                                        QRegularExpression::escape(ComputerName));

@@ -1,11 +1,11 @@
+#include "archive/VxDB.h"
 #include "foundation/program/BhCommon.h"
-#include "platform/data/DbConnection.h"
-#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/TConfiguration.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/VxDataSet.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestFixtures.h"
-#include "archive/VxDB.h"
-#include "platform/data/VxDataSet.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QCoreApplication>
@@ -62,7 +62,7 @@ private:
 void TestVxDB::initTestCase() {
     m_folder = vxtest::fixtureFolder() + QStringLiteral("/vxdb/");
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("temp")));
-    ProgramTempPath = m_folder + QStringLiteral("temp/");
+    program().ProgramTempPath = m_folder + QStringLiteral("temp/");
 }
 
 void TestVxDB::init() {
@@ -422,7 +422,7 @@ void TestVxDB::testFtiCacheFileName_data() {
 void TestVxDB::testFtiCacheFileName() {
     QFETCH(QString, fileName);
     QFETCH(QString, expected);
-    expected.replace(QStringLiteral("%temp%"), ProgramTempPath);
+    expected.replace(QStringLiteral("%temp%"), program().ProgramTempPath);
     QCOMPARE(GetFtiCacheFileName(fileName), expected);
 }
 
@@ -439,9 +439,9 @@ void TestVxDB::testFtiCacheNameFitsAFileName_data() {
 void TestVxDB::testFtiCacheNameFitsAFileName() {
     QFETCH(QString, url);
     const QString cacheFile = GetFtiCacheFileName(url);
-    QVERIFY(cacheFile.startsWith(ProgramTempPath));
+    QVERIFY(cacheFile.startsWith(program().ProgramTempPath));
     QVERIFY(cacheFile.endsWith(QStringLiteral(".vxfti")));
-    const QString name = cacheFile.mid(ProgramTempPath.size());
+    const QString name = cacheFile.mid(program().ProgramTempPath.size());
     QVERIFY2(name.toUtf8().size() <= 255, qPrintable(QString::number(name.toUtf8().size())));
     QVERIFY(name.toUtf8().size() > 240);
     QVERIFY(!name.contains(QChar(0xFFFD)) && name.isValidUtf16());

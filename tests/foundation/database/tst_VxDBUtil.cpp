@@ -1,5 +1,5 @@
 #include "foundation/database/VxDBUtil.h"
-#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramContext.h"
 
 #include "tests/support/TestProcess.h"
 #include "tests/support/VxTestMain.h"
@@ -10,8 +10,8 @@ namespace {
 
 // QuoteChar is program-wide: a case that changes it puts it back.
 struct QuoteCharGuard {
-    QChar saved = QuoteChar;
-    ~QuoteCharGuard() { QuoteChar = saved; }
+    QChar saved = program().QuoteChar;
+    ~QuoteCharGuard() { program().QuoteChar = saved; }
 };
 
 QByteArray iconvCp850ToCp1252(const QByteArray& bytes) {
@@ -46,7 +46,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, quoted);
         QuoteCharGuard guard;
-        QuoteChar = quote;
+        program().QuoteChar = quote;
         QCOMPARE(QuoteSqlString(text), quoted);
     }
 

@@ -1,6 +1,6 @@
 #include "foundation/program/BhCommon.h"
 #include "foundation/program/ErrorLog.h"
-#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/TConfiguration.h"
 
 #include "tests/support/TestFixtures.h"
@@ -238,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(scriptedUi().shown().size(), 0);
         QCOMPARE(scriptedUi().beeps(), 1);
         QCOMPARE(m_events.size(), 1);
-        QCOMPARE(m_events[0].source, FullProgramName);
+        QCOMPARE(m_events[0].source, program().FullProgramName);
         QCOMPARE(m_events[0].text, QString("Ereignis"));
         QCOMPARE(m_events[0].type, etError);
     }

@@ -1,8 +1,8 @@
 #include "foundation/program/ErrorLog.h"
-#include "foundation/program/ProgramGlobals.h"
-#include "platform/core/Registry.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/program/VxMessages.h"
+#include "foundation/settings/TConfiguration.h"
+#include "platform/core/Registry.h"
 
 #include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
@@ -16,7 +16,7 @@ Q_DECLARE_METATYPE(std::function<void()>)
 namespace {
 
 QString silencedKey() {
-    return RegistryPath + "ShowMessageDlgs";
+    return program().RegistryPath + "ShowMessageDlgs";
 }
 
 void storeShowValue(const QString& key, int value) {

@@ -1,7 +1,7 @@
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/AdminIniSchema.h"
-#include "platform/core/IniFile.h"
-#include "foundation/program/ProgramGlobals.h"
 #include "foundation/settings/TConfiguration.h"
+#include "platform/core/IniFile.h"
 
 #include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
@@ -141,9 +141,9 @@ private Q_SLOTS:
         m_folder = vxtest::TestEnvironment::instance().root() + u"/common/"_s;
         QDir(m_folder).removeRecursively();
         QVERIFY(QDir().mkpath(m_folder));
-        QuoteChar = u'\'';
-        AdminLevelActive = false;
-        DeveloperModeActive = false;
+        program().QuoteChar = u'\'';
+        program().AdminLevelActive = false;
+        program().DeveloperModeActive = false;
     }
 
     void testTableAndNotWrittenListAgree() {
@@ -211,7 +211,7 @@ private Q_SLOTS:
     }
 
     void testInstallSectionIsWritten() {
-        ProgramVersion = u"6.0.1.2"_s;
+        program().ProgramVersion = u"6.0.1.2"_s;
         writeFile(adminIni(), "[Install]\r\nFirstClient=1\r\n");
         TConfiguration config = freshConfiguration();
         config.WriteAdminIni();
@@ -554,18 +554,18 @@ private Q_SLOTS:
         TConfiguration config = freshConfiguration();
         const IniFile ini = iniOf(iniText);
         config.ReadAdminIni(&ini);
-        QCOMPARE(QuoteChar, expected);
+        QCOMPARE(program().QuoteChar, expected);
     }
 
     void testDeveloperSectionSetsLevels() {
         TConfiguration config = freshConfiguration();
         const IniFile ini = iniOf(u"[Developer]\nAdminActive=1\nKorbLinse=1"_s);
         config.ReadAdminIni(&ini);
-        QVERIFY(AdminLevelActive);
-        QVERIFY(DeveloperModeActive);
+        QVERIFY(program().AdminLevelActive);
+        QVERIFY(program().DeveloperModeActive);
         const IniFile without = iniOf(u"[View]\nDropDownCount=3"_s);
         config.ReadAdminIni(&without);
-        QVERIFY(AdminLevelActive); // the current value is the default
+        QVERIFY(program().AdminLevelActive); // the current value is the default
     }
 
     // ---- An archive's own options
@@ -588,8 +588,8 @@ private Q_SLOTS:
                                       "PasswordSuffix=$y$j9T$abc$def\n"
                                       "[Secure]\nAdminPass=\nDisallowDeleteAll=0\nOnlyWinUser=1"_s);
         config.ApplyArchiveOptions(options);
-        QVERIFY(!AdminLevelActive);
-        QVERIFY(!DeveloperModeActive);
+        QVERIFY(!program().AdminLevelActive);
+        QVERIFY(!program().DeveloperModeActive);
         QCOMPARE(config.GetAdminPass(), storedPass);
         QVERIFY(config.CheckAdminPass(u"GEHEIM"_s));
         QVERIFY(!config.AllowDeleteAll);

@@ -1,7 +1,7 @@
-#include "foundation/program/ProgramGlobals.h"
-#include "platform/core/Registry.h"
-#include "foundation/shell/SpecialFolders.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/TConfiguration.h"
+#include "foundation/shell/SpecialFolders.h"
+#include "platform/core/Registry.h"
 
 #include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
@@ -21,7 +21,7 @@ namespace {
 void storeSettings(RootKey root, const QVariantMap& values) {
     Registry registry;
     registry.setRootKey(root);
-    QVERIFY(registry.openKey(RegistryPathCfg, true));
+    QVERIFY(registry.openKey(program().RegistryPathCfg, true));
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (it.value().typeId() == QMetaType::QString)
             registry.writeString(it.key(), it.value().toString());
@@ -159,7 +159,7 @@ private Q_SLOTS:
     }
 
     void testMachineSettingsRoundTrip() {
-        ProgramVersion = u"6.0.0.0"_s;
+        program().ProgramVersion = u"6.0.0.0"_s;
         TConfiguration written(false);
         written.CommonFilesPath = u"/srv/vexaro/"_s;
         written.DocDataBase = u"/srv/vexaro/Archive/Archiv.vxp"_s;
@@ -181,7 +181,7 @@ private Q_SLOTS:
 
         Registry registry(RegAccess::Read);
         registry.setRootKey(RootKey::LocalMachine);
-        QVERIFY(registry.openKeyReadOnly(RegistryPath));
+        QVERIFY(registry.openKeyReadOnly(program().RegistryPath));
         QCOMPARE(registry.readString(u"CurrentVersion"_s), u"6.0.0.0"_s);
         QCOMPARE(registry.readString(u"ExeName"_s), QCoreApplication::applicationFilePath());
         QVERIFY(registry.readString(u"Path"_s).endsWith(u'/'));

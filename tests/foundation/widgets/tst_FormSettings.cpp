@@ -1,10 +1,10 @@
 #include "foundation/program/ErrorLog.h"
-#include "foundation/widgets/FormSettings.h"
-#include "foundation/program/ProgramGlobals.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/RegTool.h"
-#include "platform/core/Registry.h"
 #include "foundation/settings/TConfiguration.h"
+#include "foundation/widgets/FormSettings.h"
 #include "foundation/widgets/TDModImages.h"
+#include "platform/core/Registry.h"
 
 #include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
@@ -30,7 +30,7 @@ FontSpec baseFont() {
 void writeFormValues(const QMap<QString, int>& values) {
     Registry reg;
     reg.setRootKey(RootKey::CurrentUser);
-    QVERIFY(reg.openKey(ComponentSettingsPath + formName, true));
+    QVERIFY(reg.openKey(program().ComponentSettingsPath + formName, true));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         reg.writeInteger(it.key(), it.value());
 }
@@ -40,7 +40,7 @@ QMap<QString, int> readFormValues() {
     QMap<QString, int> values;
     Registry reg(RegAccess::Read);
     reg.setRootKey(RootKey::CurrentUser);
-    if (!reg.openKeyReadOnly(ComponentSettingsPath + formName))
+    if (!reg.openKeyReadOnly(program().ComponentSettingsPath + formName))
         return values;
     for (const QString& name : reg.valueNames())
         values.insert(name, reg.readInteger(name));
@@ -92,7 +92,7 @@ private Q_SLOTS:
             QString::fromUtf8(QTest::currentDataTag()).replace(' ', '-') + QStringLiteral("/");
         QDir().mkpath(m_config->CommonFilesPath);
         SetConfiguration(m_config);
-        RegDeleteKey(RootKey::CurrentUser, ComponentSettingsPath + formName);
+        RegDeleteKey(RootKey::CurrentUser, program().ComponentSettingsPath + formName);
     }
 
     void testFontTextIsRead_data() {
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(dialog->font().bold());
         QCOMPARE(dialog->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
 
-        RegDeleteKey(RootKey::CurrentUser, ComponentSettingsPath + formName);
+        RegDeleteKey(RootKey::CurrentUser, program().ComponentSettingsPath + formName);
         SaveFormSettings(dialog.get());
         QVERIFY(readFormValues().isEmpty());
     }

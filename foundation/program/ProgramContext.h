@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QChar>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TConfiguration;
+class UserInterface;
+
+// The built-in registry root, the maker's and product's key.
+inline constexpr const char* DefaultRegistryPath = "SOFTWARE\\Brannholt\\Vexaro\\";
+
+// The shared things of one run of the program: its names and places, who runs it
+// where, the flags of the run and the settings object. There is one, reached
+// through program(); InitializeProgram fills it at start-up. Until then every
+// value holds its built-in default, so code and tests that run without a
+// start-up see sensible values. Only the main thread changes the values; the
+// settings object is handed out thread-safe.
+class ProgramContext {
+public:
+    ProgramContext() = default;
+    ProgramContext(const ProgramContext&) = delete;
+    ProgramContext& operator=(const ProgramContext&) = delete;
+
+    // ---- Names and places
+    QString ProgramName = QStringLiteral("Vexaro");         // the product name
+    QString ProgramNameSuffix = QStringLiteral("Pro");      // the edition word
+    QString FullProgramName = QStringLiteral("Vexaro Pro"); // ProgramName + " " + ProgramNameSuffix
+    QString ProgramVersion; // the program file's version, four dotted numbers
+    // The registry root of all settings, ends in "\"; the two paths built on it.
+    QString RegistryPath = QString::fromLatin1(DefaultRegistryPath);
+    QString RegistryPathCfg = RegistryPath + QStringLiteral("Settings");
+    QString ComponentSettingsPath = RegistryPath + QStringLiteral("Component Settings\\");
+    QString ProgramTempPath; // the program's own temporary folder, ends in "/"
+    bool IsWinNT = true;     // kept for callers that choose between platform generations
+
+    // Sets RegistryPath and the two paths built on it (RegistryPathCfg,
+    // ComponentSettingsPath). The path is taken as given: no "\" is added.
+    void SetRegistryPath(const QString& path);
+    // Sets ProgramName, ProgramNameSuffix and FullProgramName.
+    void SetProgramNames(const QString& name, const QString& suffix);
+
+    // ---- The flags of the run
+    // Whether this run is the main program; the converter leaves it false. Set
+    // before any archive opens: options tables created while it is set say so
+    // (DBOPTION IsVXP "T"), and APPLNAME is writable only outside it.
+    bool IsMainProgram = false;
+    // The sorted list of known user names (the contents of "users.itm").
+    QStringList UserList;
+    // The character that quotes text values in SQL (admin.ini [DataBase] QuoteChar).
+    QChar QuoteChar = QLatin1Char('\'');
+    // The administrator level and developer mode of this run. Their start values
+    // may come from admin.ini [Developer]; the administrator login changes them.
+    bool AdminLevelActive = false;
+    bool DeveloperModeActive = false;
+};
+
+// The program's one context.
+ProgramContext& program();
+
+// The version of the running program file in four dotted numbers.
+QString RunningProgramVersion();
