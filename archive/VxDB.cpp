@@ -3,7 +3,6 @@
 #include "archive/VxDB.h"
 
 #include "foundation/files/FileNameChecks.h"
-#include "foundation/program/BhCommon.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramTexts.h"
@@ -214,9 +213,9 @@ QString ReplaceUmlauts(const QString& text) {
 }
 
 QString SqlReservedWordsFile() {
-    const QString folder = ProgramDir.isEmpty()
+    const QString folder = program().ProgramDir.isEmpty()
                                ? QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                               : ProgramDir;
+                               : program().ProgramDir;
     return folder + kSqlReservedWordsFileName;
 }
 

@@ -74,7 +74,7 @@ QString ErrorLogFile() {
     const QString common = settings ? toNativePath(settings->CommonFilesPath) : QString();
     if (!common.isEmpty() && QFileInfo(common).isDir())
         return QDir(common).filePath(QStringLiteral("Error.log"));
-    return ProgramDir + QStringLiteral("Error.log");
+    return program().ProgramDir + QStringLiteral("Error.log");
 }
 
 namespace {

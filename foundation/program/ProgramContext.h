@@ -43,6 +43,17 @@ public:
     // Sets ProgramName, ProgramNameSuffix and FullProgramName.
     void SetProgramNames(const QString& name, const QString& suffix);
 
+    // ---- Who runs the program where, read by InitializeUserGlobals. UserName is
+    // replaced later by the login and by the macro command that sets it.
+    QString ProgramDir;     // folder of the program file, with trailing "/"
+    QString ComputerName;   // GetLocalComputerName
+    QString UserName;       // GetWindowsUserName
+    QString UserDomain;     // GetUserDomainName
+    QString DomainUserName; // UserDomain + "\" + UserName, or UserName without a domain
+
+    // Reads the five values above from the system.
+    void InitializeUserGlobals();
+
     // ---- The flags of the run
     // Whether this run is the main program; the converter leaves it false. Set
     // before any archive opens: options tables created while it is set say so

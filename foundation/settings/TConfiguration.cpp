@@ -1,7 +1,6 @@
 #include "foundation/settings/TConfiguration.h"
 
 #include "foundation/files/VxFileUtil.h"
-#include "foundation/program/BhCommon.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/AdminIniSchema.h"
 #include "foundation/settings/PasswordHash.h"
@@ -101,8 +100,9 @@ Registry openSettingsKey(RootKey root, bool& found) {
 }
 
 QString programFolder() {
-    return ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                                : ProgramDir;
+    return program().ProgramDir.isEmpty()
+               ? QCoreApplication::applicationDirPath() + QLatin1Char('/')
+               : program().ProgramDir;
 }
 
 QString defaultMenuBackground() {

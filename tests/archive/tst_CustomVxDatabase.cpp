@@ -1,7 +1,6 @@
 #include "archive/ConnectionFile.h"
 #include "archive/CustomVxDatabase.h"
 #include "foundation/database/VxDBUtil.h"
-#include "foundation/program/BhCommon.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/TConfiguration.h"
@@ -64,7 +63,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { InitializeUserGlobals(); }
+    void initTestCase() { program().InitializeUserGlobals(); }
 
     void init() {
         vxtest::scriptedUi().clear();
@@ -407,8 +406,8 @@ private Q_SLOTS:
         QCOMPARE(rows[2], QStringLiteral("ProgramNameSuffix=") + program().ProgramNameSuffix);
         QCOMPARE(rows[3], QStringLiteral("VersionLong=") + program().ProgramVersion);
         const QString stamp = QStringLiteral(R"(^TableCreated=\[\d\d\.\d\d\.\d{4}.* %1 an %2\]$)")
-                                  .arg(QRegularExpression::escape(UserName),
-                                       QRegularExpression::escape(ComputerName));
+                                  .arg(QRegularExpression::escape(program().UserName),
+                                       QRegularExpression::escape(program().ComputerName));
         QVERIFY2(QRegularExpression(stamp).match(rows[4]).hasMatch(), qPrintable(rows[4]));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, db.CreateTableDBOption());
     }

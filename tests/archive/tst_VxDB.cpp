@@ -1,5 +1,4 @@
 #include "archive/VxDB.h"
-#include "foundation/program/BhCommon.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/TConfiguration.h"
 #include "platform/data/DbConnection.h"
@@ -71,7 +70,7 @@ void TestVxDB::init() {
 }
 
 void TestVxDB::cleanup() {
-    ProgramDir.clear();
+    program().ProgramDir.clear();
     IsMainProgram = false;
 }
 
@@ -294,7 +293,7 @@ void TestVxDB::testSqlReservedWord() {
     const QString folder = m_folder + QStringLiteral("program/");
     QVERIFY(vxtest::writeFile(folder + QStringLiteral("sqlres.txt"),
                               "SELECT\r\ntable\r\n  FROM \r\nWHERE"));
-    ProgramDir = folder;
+    program().ProgramDir = folder;
     QCOMPARE(IsSqlReservedWord(name, withOwnWords), reserved);
     QVERIFY(vxtest::scriptedUi().shown().isEmpty());
 }
@@ -311,7 +310,7 @@ void TestVxDB::testMissingWordListIsReported() {
     QFETCH(bool, withOwnWords);
     const QString folder = m_folder + QStringLiteral("without-list/");
     QVERIFY(QDir().mkpath(folder));
-    ProgramDir = folder;
+    program().ProgramDir = folder;
     vxtest::scriptedUi().answerNext(mrOk);
     QVERIFY(!IsSqlReservedWord(name, withOwnWords));
     const auto& shown = vxtest::scriptedUi().shown();
@@ -324,7 +323,7 @@ void TestVxDB::testMissingWordListIsReported() {
 }
 
 void TestVxDB::testShippedWordListLiesBesideTheProgram() {
-    ProgramDir.clear();
+    program().ProgramDir.clear();
     QCOMPARE(QFileInfo(SqlReservedWordsFile()).absolutePath(),
              QCoreApplication::applicationDirPath());
     // SQLite's own words and MariaDB's own words are both in the built copy.

@@ -49,7 +49,7 @@ class TestErrorLog : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        InitializeUserGlobals();
+        program().InitializeUserGlobals();
         SetEventLogWriter([this](const QString& source, const QString& text, TEventType type) {
             m_events.append({source, text, type});
         });
@@ -65,13 +65,13 @@ private Q_SLOTS:
     }
 
     void testUserGlobalsMatchTheSystem() {
-        QCOMPARE(UserName, vxtest::runTool("id", {"-un"}));
-        QCOMPARE(ComputerName, vxtest::runTool("hostname", {}));
+        QCOMPARE(program().UserName, vxtest::runTool("id", {"-un"}));
+        QCOMPARE(program().ComputerName, vxtest::runTool("hostname", {}));
         // A local account's domain is the computer.
-        QCOMPARE(UserDomain, ComputerName);
-        QCOMPARE(DomainUserName, ComputerName + "\\" + UserName);
-        QVERIFY(ProgramDir.endsWith('/'));
-        QVERIFY(QFileInfo::exists(ProgramDir + QCoreApplication::applicationName()));
+        QCOMPARE(program().UserDomain, program().ComputerName);
+        QCOMPARE(program().DomainUserName, program().ComputerName + "\\" + program().UserName);
+        QVERIFY(program().ProgramDir.endsWith('/'));
+        QVERIFY(QFileInfo::exists(program().ProgramDir + QCoreApplication::applicationName()));
     }
 
     void testUserStamp_data() {
@@ -87,12 +87,12 @@ private Q_SLOTS:
     void testUserStamp() {
         QFETCH(QDateTime, when);
         QFETCH(QString, expected);
-        const QString user = UserName, computer = ComputerName;
-        UserName = "benutzer1";
-        ComputerName = "PC07";
+        const QString user = program().UserName, computer = program().ComputerName;
+        program().UserName = "benutzer1";
+        program().ComputerName = "PC07";
         const QString stamp = UserStampAt(when);
-        UserName = user;
-        ComputerName = computer;
+        program().UserName = user;
+        program().ComputerName = computer;
         QCOMPARE(stamp, expected);
     }
 
@@ -127,13 +127,13 @@ private Q_SLOTS:
     }
 
     void testMissingCommonFolderLogsBesideTheProgram() {
-        const QString programDir = ProgramDir;
-        ProgramDir = vxtest::TestEnvironment::instance().root() + "/program/";
-        QDir().mkpath(ProgramDir);
+        const QString programDir = program().ProgramDir;
+        program().ProgramDir = vxtest::TestEnvironment::instance().root() + "/program/";
+        QDir().mkpath(program().ProgramDir);
         useSettings(m_common + "missing/");
         WriteErrorLog("beim Programm");
-        const QString besideProgram = fileText(ProgramDir + "Error.log");
-        ProgramDir = programDir;
+        const QString besideProgram = fileText(program().ProgramDir + "Error.log");
+        program().ProgramDir = programDir;
         QVERIFY(besideProgram.contains("beim Programm"));
     }
 
