@@ -1,4 +1,5 @@
 #include "archive/CustomVxDatabase.h"
+#include "foundation/program/ProgramContext.h"
 
 #include "archive/ConnectionFile.h"
 #include "foundation/database/VxDBUtil.h"
@@ -147,7 +148,7 @@ void TCustomVxDatabase::warnAboutNetworkFile() const {
 }
 
 void TCustomVxDatabase::readAdminCursorSettings() {
-    const std::shared_ptr<TConfiguration> config = Configuration();
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
     if (!config || !config->DataBaseCursorSettings)
         return;
     const IniFile ini(toNativePath(config->AdminIniFile));

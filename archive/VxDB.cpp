@@ -60,7 +60,7 @@ const NameSet& readOnlyDocFields() {
 
 // The settings in force; the built-in defaults before start-up has set any.
 std::shared_ptr<const TConfiguration> settings() {
-    if (auto current = Configuration())
+    if (auto current = program().Configuration())
         return current;
     static const auto defaults = std::make_shared<const TConfiguration>(false);
     return defaults;

@@ -58,19 +58,19 @@ void systemLog(const QString& source, const QString& text, TEventType eventType)
 }
 
 QString errorTarget() {
-    const auto settings = Configuration();
+    const auto settings = program().Configuration();
     return settings ? settings->ShowErrorToFile : QString();
 }
 
 QString administratorText() {
-    const auto settings = Configuration();
+    const auto settings = program().Configuration();
     return settings ? settings->ErrorMessage : QString();
 }
 
 } // namespace
 
 QString ErrorLogFile() {
-    const auto settings = Configuration();
+    const auto settings = program().Configuration();
     const QString common = settings ? toNativePath(settings->CommonFilesPath) : QString();
     if (!common.isEmpty() && QFileInfo(common).isDir())
         return QDir(common).filePath(QStringLiteral("Error.log"));

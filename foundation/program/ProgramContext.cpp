@@ -1,10 +1,14 @@
 #include "foundation/program/ProgramContext.h"
 
 #include "foundation/program/SystemNames.h"
+#include "foundation/settings/TConfiguration.h"
 #include "foundation/shell/ShellTypes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMutexLocker>
+
+#include <utility>
 
 namespace {
 
@@ -36,6 +40,26 @@ void ProgramContext::InitializeUserGlobals() {
     UserDomain = GetUserDomainName();
     if (!UserDomain.isEmpty())
         DomainUserName = UserDomain + QLatin1Char('\\') + UserName;
+}
+
+std::shared_ptr<TConfiguration> ProgramContext::Configuration() const {
+    QMutexLocker lock(&m_configurationMutex);
+    return m_configuration;
+}
+
+void ProgramContext::SetConfiguration(std::shared_ptr<TConfiguration> configuration) {
+    std::shared_ptr<TConfiguration> previous;
+    {
+        QMutexLocker lock(&m_configurationMutex);
+        previous = std::exchange(m_configuration, std::move(configuration));
+    }
+    // The old object, when this was its last holder, goes outside the lock.
+}
+
+std::shared_ptr<TConfiguration> ProgramContext::RecreateConfiguration() {
+    auto configuration = std::make_shared<TConfiguration>(true);
+    SetConfiguration(configuration);
+    return configuration;
 }
 
 ProgramContext& program() {

@@ -14,7 +14,7 @@ class UserInterface;
 inline constexpr const char* DefaultRegistryPath = "SOFTWARE\\Brannholt\\Vexaro\\";
 
 // The shared things of one run of the program: its names and places, who runs it
-// where, the flags of the run and the settings object. There is one, reached
+// where, the flags of the run and the settings object (TConfiguration). There is one, reached
 // through program(); InitializeProgram fills it at start-up. Until then every
 // value holds its built-in default, so code and tests that run without a
 // start-up see sensible values. Only the main thread changes the values; the
@@ -67,6 +67,21 @@ public:
     // may come from admin.ini [Developer]; the administrator login changes them.
     bool AdminLevelActive = false;
     bool DeveloperModeActive = false;
+
+    // ---- The settings object
+    // Configuration() hands out the current object; whoever holds the pointer
+    // keeps that object alive, so a reload (a new object put in place) never
+    // leaves a dangling reference behind. Fields are changed only in the main
+    // thread; a thread that reads settings takes a copy when it starts
+    // (std::make_shared<TConfiguration>(*program().Configuration())) and uses that.
+    std::shared_ptr<TConfiguration> Configuration() const; // null until one is set; thread-safe
+    void SetConfiguration(std::shared_ptr<TConfiguration> configuration);
+    // Creates a new object that reads all stores again and puts it in place.
+    std::shared_ptr<TConfiguration> RecreateConfiguration();
+
+private:
+    mutable QMutex m_configurationMutex;
+    std::shared_ptr<TConfiguration> m_configuration;
 };
 
 // The program's one context.

@@ -22,7 +22,7 @@ QString quoted(const QString& text) {
 }
 
 QString administratorText() {
-    const auto settings = Configuration();
+    const auto settings = program().Configuration();
     return settings ? settings->ErrorMessage : QString();
 }
 

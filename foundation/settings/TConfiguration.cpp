@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 
 #include <cmath>
 
@@ -130,18 +129,8 @@ int roundHalfToEven(double value) {
 }
 
 QString commonFilesPathNow() {
-    const std::shared_ptr<TConfiguration> configuration = Configuration();
+    const std::shared_ptr<TConfiguration> configuration = program().Configuration();
     return configuration ? configuration->CommonFilesPath : DefaultCommonFilesPath();
-}
-
-QMutex& holderMutex() {
-    static QMutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<TConfiguration>& heldConfiguration() {
-    static std::shared_ptr<TConfiguration> held;
-    return held;
 }
 
 } // namespace
@@ -395,28 +384,6 @@ bool TConfiguration::CheckDeveloperEntry(const QString& entry) const {
             return CheckAdminPass(entry.left(start));
     }
     return false;
-}
-
-// ---- The program's settings object
-
-std::shared_ptr<TConfiguration> Configuration() {
-    QMutexLocker lock(&holderMutex());
-    return heldConfiguration();
-}
-
-void SetConfiguration(std::shared_ptr<TConfiguration> configuration) {
-    std::shared_ptr<TConfiguration> previous;
-    {
-        QMutexLocker lock(&holderMutex());
-        previous = std::exchange(heldConfiguration(), std::move(configuration));
-    }
-    // The old object, when this was its last holder, goes outside the lock.
-}
-
-std::shared_ptr<TConfiguration> RecreateConfiguration() {
-    auto configuration = std::make_shared<TConfiguration>(true);
-    SetConfiguration(configuration);
-    return configuration;
 }
 
 // ---- Shared folders and files

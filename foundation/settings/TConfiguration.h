@@ -18,7 +18,7 @@ class IniFile;
 // carries the positive name (AllowEditAll for DisallowEditAll).
 //
 // The object is never re-read in place: a reload creates a new one and installs
-// it with SetConfiguration (see the holder at the end of this file).
+// it with program().SetConfiguration (ProgramContext.h), which holds the current one.
 class TConfiguration {
 public:
     // With readStores: defaults, machine registry, admin.ini (when the file
@@ -271,18 +271,7 @@ private:
     QSet<QString> m_ftiWords;
 };
 
-// ---- The program's settings object
-// Configuration() hands out the current object; whoever holds the pointer keeps
-// that object alive, so a reload (a new object put in place) never leaves a
-// dangling reference behind. Fields are changed only in the main thread; a
-// thread that reads settings takes a copy when it starts
-// (std::make_shared<TConfiguration>(*Configuration())) and uses that.
-std::shared_ptr<TConfiguration> Configuration(); // null until one is set; thread-safe
-void SetConfiguration(std::shared_ptr<TConfiguration> configuration);
-// Creates a new object that reads all stores again and puts it in place.
-std::shared_ptr<TConfiguration> RecreateConfiguration();
-
-// ---- Shared folders and files, built on the current Configuration's
+// ---- Shared folders and files, built on the current program().Configuration()'s
 // CommonFilesPath (on the default common files folder when none is set yet).
 // The parts below CommonFilesPath are written the Windows way; convert them
 // with toNativePath before touching the disk.

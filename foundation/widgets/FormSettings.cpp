@@ -223,7 +223,7 @@ QString FormSettingsKey(const QWidget& form) {
 bool LoadFormSettings(QWidget* form) {
     if (!form)
         return false;
-    if (const auto config = Configuration())
+    if (const auto config = program().Configuration())
         applyFormFont(*form, *config);
     bool keyExists = false;
     const QString key = FormSettingsKey(*form);
@@ -265,7 +265,7 @@ void SaveFormSettings(QWidget* form) {
 }
 
 void ApplyBarManagerSettings(QWidget* bars) {
-    const auto config = Configuration();
+    const auto config = program().Configuration();
     if (!bars || !config)
         return;
     const QList<QToolBar*> toolBars = toolBarsOf(*bars);
@@ -288,7 +288,7 @@ void ApplyBarManagerSettings(QWidget* bars) {
 
 void SetMenuSettings(bool LargeIcons, bool ShowHint, bool HintShortCuts, bool RecentFirst,
                      int Animations) {
-    const auto config = Configuration();
+    const auto config = program().Configuration();
     if (!config)
         return;
     config->MenuLargeImages = LargeIcons;

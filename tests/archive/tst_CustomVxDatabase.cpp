@@ -56,10 +56,10 @@ private:
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(text.toUtf8());
         out.close();
-        auto config = std::make_shared<TConfiguration>(*Configuration());
+        auto config = std::make_shared<TConfiguration>(*program().Configuration());
         config->AdminIniFile = file;
         config->ReadAdminIni();
-        SetConfiguration(config);
+        program().SetConfiguration(config);
     }
 
 private Q_SLOTS:
@@ -70,7 +70,7 @@ private Q_SLOTS:
         // Error.log goes to the private common files folder.
         auto config = std::make_shared<TConfiguration>(false);
         config->CommonFilesPath = m_dir.path() + QLatin1Char('/');
-        SetConfiguration(config);
+        program().SetConfiguration(config);
         QFile::remove(ErrorLogFile());
         TCustomVxDatabase::MainProgramRunning = false;
     }

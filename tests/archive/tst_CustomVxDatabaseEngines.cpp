@@ -1,6 +1,7 @@
 #include "archive/ConnectionFile.h"
 #include "archive/CustomVxDatabase.h"
 #include "foundation/database/VxDBUtil.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/TConfiguration.h"
 #include "platform/core/IniFile.h"
 #include "tests/support/TestDatabase.h"
@@ -43,7 +44,7 @@ private:
 private Q_SLOTS:
     void init() {
         vxtest::scriptedUi().clear();
-        SetConfiguration(std::make_shared<TConfiguration>(false));
+        program().SetConfiguration(std::make_shared<TConfiguration>(false));
     }
 
     void testConnectFindsKindAndTransactions() {

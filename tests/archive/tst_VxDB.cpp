@@ -80,7 +80,7 @@ void TestVxDB::useAdminIni(const QString& text) {
     settings->ReadAdminIni(&ini);
     // Error.log of reported errors goes here, never beside the test program.
     settings->CommonFilesPath = m_folder;
-    SetConfiguration(settings);
+    program().SetConfiguration(settings);
 }
 
 void TestVxDB::testDocFieldSets_data() {

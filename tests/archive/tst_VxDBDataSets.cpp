@@ -1,11 +1,12 @@
-#include "platform/data/DbConnection.h"
+#include "archive/VxDB.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/TConfiguration.h"
+#include "platform/core/UserInterface.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/VxDataSet.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
-#include "platform/core/UserInterface.h"
-#include "archive/VxDB.h"
-#include "platform/data/VxDataSet.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QDir>
@@ -82,7 +83,7 @@ void TestVxDBDataSets::initTestCase() {
 void TestVxDBDataSets::init() {
     auto settings = std::make_shared<TConfiguration>(false);
     settings->CommonFilesPath = m_folder; // Error.log
-    SetConfiguration(settings);
+    program().SetConfiguration(settings);
     QFile::remove(m_folder + QStringLiteral("Error.log"));
     vxtest::scriptedUi().clear();
     vxtest::scriptedUi().cancelProgressAt(-1);

@@ -32,7 +32,7 @@ void useSettings(const QString& commonFilesPath, const QString& errorTarget = QS
     settings->CommonFilesPath = commonFilesPath;
     settings->ShowErrorToFile = errorTarget;
     settings->ErrorMessage = adminText;
-    SetConfiguration(settings);
+    program().SetConfiguration(settings);
 }
 
 QStringList logLines(const QString& file) {

@@ -47,7 +47,7 @@ private Q_SLOTS:
         settings->CommonFilesPath = vxtest::TestEnvironment::instance().root() + "/common/";
         settings->ErrorMessage = "Tel. 123";
         QDir().mkpath(settings->CommonFilesPath);
-        SetConfiguration(settings);
+        program().SetConfiguration(settings);
     }
 
     void testSilencedDialogAnswersDefaultWithoutShowing() {

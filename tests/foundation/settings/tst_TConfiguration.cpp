@@ -44,7 +44,7 @@ private Q_SLOTS:
         vxtest::TestEnvironment::clearRegistry();
         QDir(defaultCommonFolder()).removeRecursively();
         QVERIFY(QDir().mkpath(defaultCommonFolder()));
-        SetConfiguration(nullptr);
+        program().SetConfiguration(nullptr);
     }
 
     // ---- Stores and their order
@@ -337,7 +337,7 @@ private Q_SLOTS:
     void testFolderHelpers() {
         auto config = std::make_shared<TConfiguration>(false);
         config->CommonFilesPath = u"/srv/vexaro/"_s;
-        SetConfiguration(config);
+        program().SetConfiguration(config);
         QCOMPARE(ArchiveFolder(), u"/srv/vexaro/Archive\\"_s);
         QCOMPARE(LayoutFolder(), u"/srv/vexaro/Layouts\\"_s);
         QCOMPARE(AttributeIniFile(), u"/srv/vexaro/Template\\Attribute.ini"_s);
@@ -365,7 +365,7 @@ private Q_SLOTS:
         const QString folder = vxtest::TestEnvironment::instance().root() + u"/fehlt/"_s;
         auto config = std::make_shared<TConfiguration>(false);
         config->CommonFilesPath = folder;
-        SetConfiguration(config);
+        program().SetConfiguration(config);
         QCOMPARE(UsersItmFile(), folder + u"users.itm"_s);
         QVERIFY(!QFileInfo::exists(folder));
     }
@@ -375,14 +375,14 @@ private Q_SLOTS:
     void testReplacedConfigurationStaysAliveForItsHolders() {
         auto first = std::make_shared<TConfiguration>(false);
         first->ErrorMessage = u"alt"_s;
-        SetConfiguration(first);
-        const std::shared_ptr<TConfiguration> held = Configuration();
+        program().SetConfiguration(first);
+        const std::shared_ptr<TConfiguration> held = program().Configuration();
         first.reset();
 
         writeFile(defaultCommonFolder() + u"admin.ini"_s, "[Admin]\r\nErrorMessage=neu\r\n");
-        const std::shared_ptr<TConfiguration> second = RecreateConfiguration();
-        QCOMPARE(Configuration(), second);
-        QCOMPARE(Configuration()->ErrorMessage, u"neu"_s);
+        const std::shared_ptr<TConfiguration> second = program().RecreateConfiguration();
+        QCOMPARE(program().Configuration(), second);
+        QCOMPARE(program().Configuration()->ErrorMessage, u"neu"_s);
         QCOMPARE(held->ErrorMessage, u"alt"_s);
     }
 

@@ -91,7 +91,7 @@ private Q_SLOTS:
             QTest::currentTestFunction() + QStringLiteral("/") +
             QString::fromUtf8(QTest::currentDataTag()).replace(' ', '-') + QStringLiteral("/");
         QDir().mkpath(m_config->CommonFilesPath);
-        SetConfiguration(m_config);
+        program().SetConfiguration(m_config);
         RegDeleteKey(RootKey::CurrentUser, program().ComponentSettingsPath + formName);
     }
 
