@@ -56,10 +56,6 @@ public:
     explicit TCustomVxDatabase(QObject* Owner = nullptr);
     ~TCustomVxDatabase() override; // closes the connection first
 
-    // Set by the main program's data module at start-up: options tables created
-    // while it runs say so (DBOPTION IsVXP "T").
-    static inline bool MainProgramRunning = false;
-
     // ---- Connection
     void Connect(); // raises EDatabaseError; the component then stays closed
     void CloseConnection();

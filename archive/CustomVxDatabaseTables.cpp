@@ -169,7 +169,7 @@ void TCustomVxDatabase::CreateTableDBOption() {
                     ColumnDefinition(QStringLiteral("OPTVALUE"), ftString, 254, true, m_dbDriver) +
                     QStringLiteral(",PRIMARY KEY (OPTNAME))"));
     const QList<std::pair<QString, QString>> rows = {
-        {QStringLiteral("IsVXP"), SqlBoolText(MainProgramRunning)},
+        {QStringLiteral("IsVXP"), SqlBoolText(program().IsMainProgram)},
         {QStringLiteral("ProgramName"), program().ProgramName},
         {QStringLiteral("ProgramNameSuffix"), program().ProgramNameSuffix},
         {QStringLiteral("VersionLong"), program().ProgramVersion},

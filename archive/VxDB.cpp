@@ -17,8 +17,6 @@
 #include <QSet>
 #include <QStringView>
 
-bool IsMainProgram = false;
-
 namespace {
 
 using NameSet = QSet<QString>;
@@ -150,7 +148,7 @@ bool IsReadOnlyDocField(const QString& name) {
     if (readOnlyDocFields().contains(upper))
         return true;
     if (upper == QLatin1String("APPLNAME"))
-        return !IsMainProgram;
+        return !program().IsMainProgram;
     if (upper == QLatin1String("USERNAME"))
         return settings()->NoEditUserName;
     return false;

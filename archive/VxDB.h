@@ -15,10 +15,6 @@ class VxField;
 // SQL words, index helpers and conveniences on data sets. They hold no state.
 // See docs/archive-utilities.md.
 
-// Whether this run is the main program; the converter leaves it false. The
-// main program's start sets it before any archive opens.
-extern bool IsMainProgram;
-
 // ---- Built-in document columns (names compared after upper-casing)
 bool IsSystemDocField(const QString& name);
 // Columns that describe a document and may travel from one record to another.

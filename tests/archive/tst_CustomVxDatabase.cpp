@@ -72,7 +72,7 @@ private Q_SLOTS:
         config->CommonFilesPath = m_dir.path() + QLatin1Char('/');
         program().SetConfiguration(config);
         QFile::remove(ErrorLogFile());
-        TCustomVxDatabase::MainProgramRunning = false;
+        program().IsMainProgram = false;
     }
 
     // ---- Kinds and settings read from connection files
@@ -387,7 +387,7 @@ private Q_SLOTS:
     }
     void testCreateTableDBOption() {
         QFETCH(bool, mainProgram);
-        TCustomVxDatabase::MainProgramRunning = mainProgram;
+        program().IsMainProgram = mainProgram;
         TCustomVxDatabase db;
         const QString file = newArchiveFile();
         db.SetDatabaseName(file);

@@ -71,7 +71,7 @@ void TestVxDB::init() {
 
 void TestVxDB::cleanup() {
     program().ProgramDir.clear();
-    IsMainProgram = false;
+    program().IsMainProgram = false;
 }
 
 void TestVxDB::useAdminIni(const QString& text) {
@@ -147,7 +147,7 @@ void TestVxDB::testReadOnlyDocField() {
     QFETCH(QString, adminIni);
     QFETCH(bool, readOnly);
     useAdminIni(adminIni);
-    IsMainProgram = mainProgram;
+    program().IsMainProgram = mainProgram;
     QCOMPARE(IsReadOnlyDocField(name), readOnly);
 }
 
