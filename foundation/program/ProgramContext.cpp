@@ -3,6 +3,7 @@
 #include "foundation/program/SystemNames.h"
 #include "foundation/settings/TConfiguration.h"
 #include "foundation/shell/ShellTypes.h"
+#include "platform/core/UserInterface.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -65,6 +66,17 @@ std::shared_ptr<TConfiguration> ProgramContext::RecreateConfiguration() {
 ProgramContext& program() {
     static ProgramContext context;
     return context;
+}
+
+void InitializeProgram(const ProgramStartOptions& options) {
+    ProgramContext& context = program();
+    context.IsMainProgram = options.mainProgram;
+    context.ProgramVersion = RunningProgramVersion();
+    context.InitializeUserGlobals();
+    if (options.userInterface)
+        setUserInterface(options.userInterface);
+    // Last: reading the stores uses the values above, and its errors need the seam.
+    context.RecreateConfiguration();
 }
 
 QString RunningProgramVersion() {

@@ -14,11 +14,11 @@ class UserInterface;
 inline constexpr const char* DefaultRegistryPath = "SOFTWARE\\Brannholt\\Vexaro\\";
 
 // The shared things of one run of the program: its names and places, who runs it
-// where, the flags of the run and the settings object (TConfiguration). There is one, reached
-// through program(); InitializeProgram fills it at start-up. Until then every
-// value holds its built-in default, so code and tests that run without a
-// start-up see sensible values. Only the main thread changes the values; the
-// settings object is handed out thread-safe.
+// where, the flags of the run and the settings object (TConfiguration). There
+// is one, reached through program(); InitializeProgram fills it at start-up.
+// Until then every value holds its built-in default, so code and tests that run
+// without a start-up see sensible values. Only the main thread changes the
+// values; the settings object is handed out thread-safe.
 class ProgramContext {
 public:
     ProgramContext() = default;
@@ -34,7 +34,7 @@ public:
     QString RegistryPath = QString::fromLatin1(DefaultRegistryPath);
     QString RegistryPathCfg = RegistryPath + QStringLiteral("Settings");
     QString ComponentSettingsPath = RegistryPath + QStringLiteral("Component Settings\\");
-    QString ProgramTempPath; // the program's own temporary folder, ends in "/"
+    QString ProgramTempPath; // the program's own temporary folder, ends in "/"; empty until set
     bool IsWinNT = true;     // kept for callers that choose between platform generations
 
     // Sets RegistryPath and the two paths built on it (RegistryPathCfg,
@@ -86,6 +86,20 @@ private:
 
 // The program's one context.
 ProgramContext& program();
+
+// What a program tells the start-up about itself.
+struct ProgramStartOptions {
+    bool mainProgram = false;               // the desktop program; the converter leaves it false
+    UserInterface* userInterface = nullptr; // installed when given (not owned)
+};
+
+// The start-up of each program, the desktop program and the converter alike:
+// once, with the application object and before any other code of the program
+// runs. Sets IsMainProgram and ProgramVersion, reads who runs the program where
+// (InitializeUserGlobals), installs the user interface and creates the settings
+// object from all stores (RecreateConfiguration), which also takes QuoteChar,
+// AdminLevelActive and DeveloperModeActive from admin.ini.
+void InitializeProgram(const ProgramStartOptions& options);
 
 // The version of the running program file in four dotted numbers.
 QString RunningProgramVersion();
