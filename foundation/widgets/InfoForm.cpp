@@ -1,8 +1,8 @@
 #include "foundation/widgets/InfoForm.h"
 
+#include "foundation/files/TextFiles.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/widgets/FormSettings.h"
-#include "foundation/files/TextFiles.h"
 #include "platform/core/UserInterface.h"
 
 #include <QAction>
@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -238,16 +237,4 @@ bool TInfoForm::confirmClose() {
     default:
         return false;
     }
-}
-
-TInfoForm& InfoForm() {
-    static QPointer<TInfoForm> instance;
-    if (!instance) {
-        instance = new TInfoForm;
-        // Freed while the application still runs, so that its settings are stored.
-        const auto freeInstance = [] { delete instance.data(); };
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, instance.data(), freeInstance);
-        qAddPostRoutine(freeInstance); // for applications that end without an event loop
-    }
-    return *instance;
 }

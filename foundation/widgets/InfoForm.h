@@ -69,6 +69,3 @@ private:
     void printLines(QPrinter& printer);
     void showPopupMemo(const QPoint& position);
 };
-
-// The program-wide text window, created on first use and freed with the application.
-TInfoForm& InfoForm();

@@ -1,5 +1,7 @@
 #include "foundation/widgets/SelectString.h"
 
+#include "foundation/widgets/ProgramWidgets.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -7,8 +9,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-
-TFormSelectString* FormSelectString = nullptr;
 
 TFormSelectString::TFormSelectString(QWidget* parent)
     : QDialog(parent)
@@ -74,9 +74,9 @@ bool SelectStringFromList(const QString& caption, const QStringList& items, QStr
     form->setItems(items, selected);
     if (!caption.isEmpty())
         form->setWindowTitle(caption);
-    FormSelectString = form.get();
+    programWidgets().FormSelectString = form.get();
     const bool ok = form->exec() == QDialog::Accepted;
     selected = form->selectedItem();
-    FormSelectString = nullptr;
+    programWidgets().FormSelectString = nullptr;
     return ok;
 }

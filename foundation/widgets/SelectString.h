@@ -31,6 +31,3 @@ private:
     QPushButton* BtnOk;
     QPushButton* BtnCancel;
 };
-
-// The open picker; nullptr while none is open.
-extern TFormSelectString* FormSelectString;

@@ -9,8 +9,6 @@ static void initFoundationImages() {
     Q_INIT_RESOURCE(FoundationImages);
 }
 
-TDModImages* DModImages = nullptr;
-
 namespace {
 
 // The lists draw on one set of document pictures from the Adwaita icon theme

@@ -38,6 +38,3 @@ public:
     ImageList* CBImages; // unchecked, checked, grayed, unchecked (spare)
     ImageList* old_DocImages;
 };
-
-// Created by the program before its main window.
-extern TDModImages* DModImages;

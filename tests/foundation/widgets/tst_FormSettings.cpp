@@ -3,6 +3,7 @@
 #include "foundation/settings/RegTool.h"
 #include "foundation/settings/TConfiguration.h"
 #include "foundation/widgets/FormSettings.h"
+#include "foundation/widgets/ProgramWidgets.h"
 #include "foundation/widgets/TDModImages.h"
 #include "platform/core/Registry.h"
 
@@ -422,6 +423,17 @@ private Q_SLOTS:
         }
         QVERIFY(imageList->icon(count).isNull());
         QVERIFY(imageList->icon(-1).isNull());
+    }
+
+    void testStartUpCreatesTheSharedImagesOnce() {
+        QVERIFY(!programWidgets().DModImages);
+        InitializeProgramWidgets();
+        TDModImages* images = programWidgets().DModImages;
+        QVERIFY(images);
+        QCOMPARE(images->parent(), qApp);
+        QCOMPARE(images->DocImages->Count(), 69);
+        InitializeProgramWidgets();
+        QCOMPARE(programWidgets().DModImages.data(), images);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "foundation/widgets/InfoForm.h"
+#include "foundation/widgets/ProgramWidgets.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QAction>
@@ -323,8 +324,8 @@ private Q_SLOTS:
     }
 
     void testSharedInstanceIsCreatedOnce() {
-        TInfoForm& first = InfoForm();
-        QCOMPARE(&InfoForm(), &first);
+        TInfoForm& first = programWidgets().InfoForm();
+        QCOMPARE(&programWidgets().InfoForm(), &first);
         QCOMPARE(first.objectName(), QString("InfoForm"));
         QVERIFY(!first.parent());
     }

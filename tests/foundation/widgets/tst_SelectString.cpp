@@ -1,5 +1,6 @@
-#include "tests/support/ModalDriver.h"
+#include "foundation/widgets/ProgramWidgets.h"
 #include "foundation/widgets/SelectString.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QListWidget>
@@ -52,7 +53,7 @@ private Q_SLOTS:
             const auto selected = listOf(picker)->selectedItems();
             selectedRow = selected.isEmpty() ? -1 : listOf(picker)->row(selected.first());
             title = picker.windowTitle();
-            QCOMPARE(FormSelectString, &picker);
+            QCOMPARE(programWidgets().FormSelectString, &picker);
             button(picker, "BtnCancel")->click();
         });
         QString selected = value;
@@ -60,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(selectedRow, row);
         QCOMPARE(okEnabled, row >= 0);
         QCOMPARE(title, QString("Dokumentart wählen"));
-        QCOMPARE(FormSelectString, nullptr);
+        QCOMPARE(programWidgets().FormSelectString, nullptr);
         // Afterwards the value is whatever the list had selected, even after Cancel.
         QCOMPARE(selected, row >= 0 ? kEntries.at(row) : QString());
     }

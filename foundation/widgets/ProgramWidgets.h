@@ -1,0 +1,37 @@
+#pragma once
+
+#include "foundation/widgets/TDModImages.h"
+
+#include <QPointer>
+
+class TFormSelectString;
+class TInfoForm;
+
+// The shared things of the widget layer: the program's image lists and its
+// shared forms. There is one, reached through programWidgets();
+// InitializeProgramWidgets creates the image lists, the shared forms are made
+// on first use. Main thread only.
+class ProgramWidgets {
+public:
+    ProgramWidgets() = default;
+    ProgramWidgets(const ProgramWidgets&) = delete;
+    ProgramWidgets& operator=(const ProgramWidgets&) = delete;
+
+    // The shared image lists; null before the start-up and after the application ended.
+    QPointer<TDModImages> DModImages;
+    // The open picker of SelectStringFromList; nullptr while none is open.
+    TFormSelectString* FormSelectString = nullptr;
+    // The program-wide text window, created on first use and freed with the application.
+    TInfoForm& InfoForm();
+
+private:
+    QPointer<TInfoForm> m_infoForm;
+};
+
+// The widget layer's one object.
+ProgramWidgets& programWidgets();
+
+// The widget part of the desktop program's start-up, after InitializeProgram,
+// with the application object and before the main window: creates the shared
+// image lists, which the application owns.
+void InitializeProgramWidgets();
