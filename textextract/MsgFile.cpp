@@ -74,9 +74,7 @@ std::unique_ptr<CompoundFile> openMessage(const QString& fileName) {
 }
 
 QString utf16Text(const QByteArray& bytes) {
-    const qsizetype count = bytes.size() / 2; // an odd last byte is no character
-    QString text(count, Qt::Uninitialized);
-    qFromLittleEndian<quint16>(bytes.constData(), count, text.data());
+    QString text = decodeUtf16Le(bytes);
     if (text.endsWith(QChar(u'\0')))
         text.chop(1);
     return text;

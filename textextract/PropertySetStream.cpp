@@ -4,10 +4,6 @@
 
 #include <QtEndian>
 
-#include <unicode/ucnv.h>
-
-#include <memory>
-
 namespace {
 
 constexpr quint16 ByteOrderMark = 0xFFFE;
@@ -17,46 +13,6 @@ constexpr qint64 SectionHeaderSize = 8;
 constexpr qint64 PropertyListEntrySize = 8;
 constexpr qint64 TypeFieldSize = 4; // the type and two bytes of padding
 constexpr qint64 SizeFieldSize = 4;
-
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using ConverterHandle = std::unique_ptr<UConverter, ConverterCloser>;
-
-ConverterHandle openConverter(int codePage) {
-    const QByteArray names[] = {"windows-" + QByteArray::number(codePage),
-                                "cp" + QByteArray::number(codePage)};
-    for (const QByteArray& name : names) {
-        UErrorCode error = U_ZERO_ERROR;
-        ConverterHandle converter(ucnv_open(name.constData(), &error));
-        if (U_SUCCESS(error) && converter)
-            return converter;
-    }
-    return nullptr;
-}
-
-QString decodeWithIcu(const QByteArray& bytes, int codePage) {
-    ConverterHandle converter = openConverter(codePage);
-    if (!converter)
-        return decodeWindows1252(bytes);
-    // No code page makes more than one UTF-16 unit of one byte.
-    QString text(bytes.size(), Qt::Uninitialized);
-    UErrorCode error = U_ZERO_ERROR;
-    const int32_t length =
-        ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()), int32_t(text.size()),
-                      bytes.constData(), int32_t(bytes.size()), &error);
-    if (U_FAILURE(error))
-        return decodeWindows1252(bytes);
-    text.truncate(length);
-    return text;
-}
-
-QString utf16Text(const QByteArray& bytes) {
-    const qsizetype count = bytes.size() / 2; // an odd last byte is no character
-    QString text(count, Qt::Uninitialized);
-    qFromLittleEndian<quint16>(bytes.constData(), count, text.data());
-    return text;
-}
 
 QString upToFirstZero(QString text) {
     const qsizetype end = text.indexOf(QChar(u'\0'));
@@ -217,15 +173,15 @@ private:
         const bool unicodeSet = codePage_ == CP_WINUNICODE;
         switch (vt) {
         case VT_LPWSTR:
-            result.text = upToFirstZero(utf16Text(data));
+            result.text = upToFirstZero(decodeUtf16Le(data));
             break;
         case VT_LPSTR:
         case VT_BSTR:
             if (unicodeSet) {
-                result.text = upToFirstZero(utf16Text(data));
+                result.text = upToFirstZero(decodeUtf16Le(data));
             } else {
                 result.bytes = upToFirstZero(data);
-                result.text = decodeCodePageText(result.bytes, codePage_);
+                result.text = decodeCodePage(result.bytes, codePage_);
             }
             break;
         default:
@@ -281,22 +237,6 @@ private:
 };
 
 } // namespace
-
-QString decodeCodePageText(const QByteArray& bytes, int codePage) {
-    if (bytes.isEmpty())
-        return {};
-    switch (codePage) {
-    case 0:
-    case 1252:
-        return decodeWindows1252(bytes);
-    case CP_WINUNICODE:
-        return utf16Text(bytes);
-    case CP_UTF8:
-        return QString::fromUtf8(bytes);
-    default:
-        return decodeWithIcu(bytes, codePage);
-    }
-}
 
 // ---- PropertySection ----------------------------------------------------------
 
@@ -385,8 +325,8 @@ QMap<quint32, QString> PropertySection::names() const {
         position += length;
         if (unicodeSet)
             position = alignedTo4(position);
-        const QString name = unicodeSet ? upToFirstZero(utf16Text(stored))
-                                        : decodeCodePageText(upToFirstZero(stored), codePage_);
+        const QString name = unicodeSet ? upToFirstZero(decodeUtf16Le(stored))
+                                        : decodeCodePage(upToFirstZero(stored), codePage_);
         if (!names.contains(id))
             names.insert(id, name);
     }

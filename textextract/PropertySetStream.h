@@ -91,11 +91,6 @@ struct PropVariant {
     QList<PropVariant> elements; // VT_VECTOR
 };
 
-// Text in a section's code page: 1200 is UTF-16LE, 65001 UTF-8, 0 (none
-// stated) Windows-1252; other code pages through ICU, Windows-1252 when ICU
-// does not know them.
-QString decodeCodePageText(const QByteArray& bytes, int codePage);
-
 // How a reader treats sizes that run past the section. The property store
 // refuses them. The Word reader has always read what a damaged summary still
 // holds: the section runs to the end of the stream, the property count is cut

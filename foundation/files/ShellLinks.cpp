@@ -1,8 +1,8 @@
 #include "foundation/files/ShellLinks.h"
 
+#include "foundation/files/PathParts.h"
 #include "platform/core/DesktopEntry.h"
 #include "platform/core/LegacyText.h"
-#include "foundation/files/PathParts.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,15 +95,9 @@ public:
     std::optional<QString> unicodeText(qsizetype offset) const {
         for (qsizetype end = offset; contains(end, 2); end += 2) {
             if (byte(end) == 0 && byte(end + 1) == 0)
-                return utf16Text(offset, (end - offset) / 2);
+                return decodeUtf16Le(m_bytes.sliced(offset, end - offset));
         }
         return std::nullopt;
-    }
-    QString utf16Text(qsizetype offset, qsizetype characters) const {
-        QString text(characters, Qt::Uninitialized);
-        for (qsizetype i = 0; i < characters; ++i)
-            text[i] = QChar(char16_t(byte(offset + 2 * i) | byte(offset + 2 * i + 1) << 8));
-        return text;
     }
 
 private:
@@ -207,7 +201,7 @@ std::optional<QString> countedText(const ByteRange& bytes, qsizetype& offset, bo
     const qsizetype length = qsizetype(*count) * (unicode ? 2 : 1);
     if (!bytes.contains(offset + 2, length))
         return std::nullopt;
-    const QString text = unicode ? bytes.utf16Text(offset + 2, *count)
+    const QString text = unicode ? decodeUtf16Le(bytes.view(offset + 2, length))
                                  : decodeWindows1252(bytes.view(offset + 2, length).toByteArray());
     offset += 2 + length;
     return text;

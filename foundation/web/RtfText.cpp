@@ -5,11 +5,8 @@
 #include <QBuffer>
 #include <QHash>
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <optional>
 #include <vector>
@@ -132,76 +129,6 @@ bool isDoubleByteCodePage(int codePage) {
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 ||
            codePage == 1361;
 }
-
-QByteArray iconvName(int codePage) {
-    if (codePage == 10000)
-        return "MACINTOSH";
-    return "CP" + QByteArray::number(codePage);
-}
-
-// Decoders of the code pages met in one document, opened once each.
-class CodePageDecoders {
-public:
-    CodePageDecoders() = default;
-    CodePageDecoders(const CodePageDecoders&) = delete;
-    CodePageDecoders& operator=(const CodePageDecoders&) = delete;
-    ~CodePageDecoders() {
-        for (iconv_t decoder : std::as_const(m_decoders)) {
-            if (decoder != iconv_t(-1))
-                iconv_close(decoder);
-        }
-    }
-
-    QString decode(const QByteArray& bytes, int codePage) {
-        if (codePage == 1252)
-            return decodeWindows1252(bytes);
-        if (codePage == 850)
-            return decodeCp850(bytes);
-        const iconv_t decoder = decoderFor(codePage);
-        if (decoder == iconv_t(-1))
-            return decodeWindows1252(bytes);
-        return decodeWith(decoder, bytes);
-    }
-
-private:
-    iconv_t decoderFor(int codePage) {
-        const auto found = m_decoders.constFind(codePage);
-        if (found != m_decoders.cend())
-            return *found;
-        const iconv_t decoder = iconv_open("UTF-16LE", iconvName(codePage).constData());
-        m_decoders.insert(codePage, decoder);
-        return decoder;
-    }
-
-    // Bytes that the code page does not know become "?", one each.
-    static QString decodeWith(iconv_t decoder, const QByteArray& bytes) {
-        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
-        QString text;
-        QByteArray input = bytes;
-        char* in = input.data();
-        size_t inLeft = size_t(input.size());
-        std::vector<char16_t> output(size_t(input.size()) + 4);
-        while (inLeft > 0) {
-            char* out = reinterpret_cast<char*>(output.data());
-            size_t outLeft = output.size() * sizeof(char16_t);
-            const size_t result = iconv(decoder, &in, &inLeft, &out, &outLeft);
-            const size_t produced = (output.size() * sizeof(char16_t) - outLeft) / 2;
-            text.append(QStringView(output.data(), qsizetype(produced)));
-            if (result != size_t(-1))
-                break;
-            if (errno == E2BIG)
-                continue;
-            // An unknown or cut-off sequence: one byte is given up.
-            text.append(u'?');
-            ++in;
-            --inLeft;
-            iconv(decoder, nullptr, nullptr, nullptr, nullptr);
-        }
-        return text;
-    }
-
-    QHash<int, iconv_t> m_decoders;
-};
 
 class RtfReader {
 public:
@@ -485,7 +412,7 @@ private:
     void flushBytes() {
         if (m_pendingBytes.isEmpty())
             return;
-        m_text += m_decoders.decode(m_pendingBytes, m_pendingCodePage);
+        m_text += decodeCodePage(m_pendingBytes, m_pendingCodePage);
         m_pendingBytes.clear();
     }
 
@@ -509,7 +436,6 @@ private:
     QHash<int, int> m_fontCodePages;
     QByteArray m_pendingBytes; // code-page bytes not decoded yet (a character may take two)
     int m_pendingCodePage = DefaultCodePage;
-    CodePageDecoders m_decoders;
     QString m_text;
 };
 

@@ -1,6 +1,13 @@
 #include "platform/core/LegacyText.h"
 
+#include <QHash>
+#include <QtEndian>
+
+#include <iconv.h>
+
 #include <array>
+#include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -169,6 +176,107 @@ QString decodeCp850(const QByteArray& bytes) {
 
 QByteArray encodeCp850(const QString& text, bool* lossless) {
     return encodeSingleByte(text, lossless, unicodeToCp850);
+}
+
+namespace {
+
+// The iconv name of a Windows code page.
+QByteArray iconvName(int codePage) {
+    static const QHash<int, QByteArray> otherNames = {
+        {1201, "UTF-16BE"}, {10000, "MACINTOSH"}, {20127, "ASCII"},   {20866, "KOI8-R"},
+        {21866, "KOI8-U"},  {51949, "EUC-KR"},    {54936, "GB18030"},
+    };
+    const auto other = otherNames.constFind(codePage);
+    if (other != otherNames.cend())
+        return *other;
+    // The ISO 8859 parts 1-9, 13 and 15.
+    if ((codePage >= 28591 && codePage <= 28599) || codePage == 28603 || codePage == 28605)
+        return "ISO-8859-" + QByteArray::number(codePage - 28590);
+    return "CP" + QByteArray::number(codePage);
+}
+
+// The decoders a thread has opened, each once; closed when the thread ends.
+class IconvDecoders {
+public:
+    IconvDecoders() = default;
+    IconvDecoders(const IconvDecoders&) = delete;
+    IconvDecoders& operator=(const IconvDecoders&) = delete;
+    ~IconvDecoders() {
+        for (iconv_t decoder : std::as_const(m_decoders)) {
+            if (decoder != iconv_t(-1))
+                iconv_close(decoder);
+        }
+    }
+
+    // iconv_t(-1) when iconv does not know the code page.
+    iconv_t decoderFor(int codePage) {
+        const auto found = m_decoders.constFind(codePage);
+        if (found != m_decoders.cend())
+            return *found;
+        const iconv_t decoder = iconv_open("UTF-16LE", iconvName(codePage).constData());
+        m_decoders.insert(codePage, decoder);
+        return decoder;
+    }
+
+private:
+    QHash<int, iconv_t> m_decoders;
+};
+
+// Bytes that the code page does not know become "?", one each.
+QString decodeWith(iconv_t decoder, const QByteArray& bytes) {
+    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    QString text;
+    QByteArray input = bytes;
+    char* in = input.data();
+    size_t inLeft = size_t(input.size());
+    std::vector<char16_t> output(size_t(input.size()) + 4);
+    while (inLeft > 0) {
+        char* out = reinterpret_cast<char*>(output.data());
+        size_t outLeft = output.size() * sizeof(char16_t);
+        const size_t result = iconv(decoder, &in, &inLeft, &out, &outLeft);
+        const size_t produced = (output.size() * sizeof(char16_t) - outLeft) / 2;
+        text.append(QStringView(output.data(), qsizetype(produced)));
+        if (result != size_t(-1))
+            break;
+        if (errno == E2BIG)
+            continue;
+        // An unknown or cut-off sequence: one byte is given up.
+        text.append(u'?');
+        ++in;
+        --inLeft;
+        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    }
+    return text;
+}
+
+} // namespace
+
+QString decodeCodePage(const QByteArray& bytes, int codePage) {
+    if (bytes.isEmpty())
+        return {};
+    switch (codePage) {
+    case 0:
+    case 1252:
+        return decodeWindows1252(bytes);
+    case 850:
+        return decodeCp850(bytes);
+    case 1200:
+        return decodeUtf16Le(bytes);
+    case 65001:
+        return QString::fromUtf8(bytes);
+    default:
+        break;
+    }
+    thread_local IconvDecoders decoders;
+    const iconv_t decoder = decoders.decoderFor(codePage);
+    return decoder == iconv_t(-1) ? decodeWindows1252(bytes) : decodeWith(decoder, bytes);
+}
+
+QString decodeUtf16Le(QByteArrayView bytes) {
+    const qsizetype count = bytes.size() / 2;
+    QString text(count, Qt::Uninitialized);
+    qFromLittleEndian<quint16>(bytes.data(), count, text.data());
+    return text;
 }
 
 DecodedText decodeLegacyText(const QByteArray& bytes) {

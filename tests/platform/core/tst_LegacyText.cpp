@@ -23,6 +23,10 @@ private Q_SLOTS:
     void testEncodeLegacyText();
     void testUnmappableCharactersBecomeQuestionMarks_data();
     void testUnmappableCharactersBecomeQuestionMarks();
+    void testDecodeCodePage_data();
+    void testDecodeCodePage();
+    void testDecodeUtf16Le_data();
+    void testDecodeUtf16Le();
 
 private:
     QTemporaryDir m_dir;
@@ -194,6 +198,52 @@ void TestLegacyText::testUnmappableCharactersBecomeQuestionMarks() {
     QCOMPARE(encode(text, &allMapped), bytes);
     QCOMPARE(allMapped, lossless);
     QCOMPARE(encode(text, nullptr), bytes);
+}
+
+void TestLegacyText::testDecodeCodePage_data() {
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("none stated is 1252") << 0 << QByteArray("\x80\xC4") << "\u20ac\u00c4";
+    QTest::newRow("1252") << 1252 << QByteArray("\x80\xC4") << "\u20ac\u00c4";
+    QTest::newRow("850") << 850 << QByteArray("\x81\x8E") << "\u00fc\u00c4";
+    QTest::newRow("1200 UTF-16LE") << 1200 << QByteArray("K\0\xF6\0", 4) << "K\u00f6";
+    QTest::newRow("65001 UTF-8") << 65001 << QByteArray("K\xC3\xB6ln") << "K\u00f6ln";
+    QTest::newRow("1251 Cyrillic") << 1251 << QByteArray("\xCF\xF0\xE8") << "\u041f\u0440\u0438";
+    QTest::newRow("932 two bytes a character")
+        << 932 << QByteArray("\x93\xFA\x96\x7B") << "\u65e5\u672c";
+    QTest::newRow("10000 Mac Roman") << 10000 << QByteArray("\x8A") << "\u00e4";
+    QTest::newRow("20866 KOI8-R") << 20866 << QByteArray("\xED\xC9\xD2") << "\u041c\u0438\u0440";
+    QTest::newRow("28592 ISO 8859-2") << 28592 << QByteArray("\xB1") << "\u0105";
+    QTest::newRow("unknown code page is 1252") << 4711 << QByteArray("\x80") << "\u20ac";
+    QTest::newRow("cut-off two-byte character is ?") << 932 << QByteArray("a\x93") << "a?";
+    QTest::newRow("a lead byte without its second byte is ?")
+        << 932 << QByteArray("\x81 b") << "? b";
+    QTest::newRow("empty") << 1251 << QByteArray() << "";
+}
+
+void TestLegacyText::testDecodeCodePage() {
+    QFETCH(int, codePage);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeCodePage(bytes, codePage), text);
+}
+
+void TestLegacyText::testDecodeUtf16Le_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text") << QByteArray("W\0e\0i\0\xDF\0", 8) << "Wei\u00df";
+    QTest::newRow("surrogate pair") << QByteArray("\x3D\xD8\x00\xDE", 4) << "\U0001F600";
+    QTest::newRow("odd last byte is no character") << QByteArray("a\0b", 3) << "a";
+    QTest::newRow("zeros stay") << QByteArray("a\0\0\0b\0", 6) << QString::fromUtf8("a\0b", 3);
+    QTest::newRow("empty") << QByteArray() << "";
+}
+
+void TestLegacyText::testDecodeUtf16Le() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeUtf16Le(bytes), text);
 }
 
 VX_TEST_MAIN(TestLegacyText)
