@@ -1,5 +1,6 @@
 #include "foundation/files/FileTransfer.h"
 
+#include "foundation/files/FileDescriptor.h"
 #include "platform/core/WindowsErrors.h"
 
 #include <QFile>
@@ -31,34 +32,6 @@ bool fail(int code) {
 bool sameFile(const struct stat& first, const struct stat& second) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1)
-        : m_fd(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int fd() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-    void reset(int fd) {
-        close();
-        m_fd = fd;
-    }
-    // Closes and reports the error of the close itself (network file systems
-    // report failed writes only there).
-    bool close() {
-        if (m_fd < 0)
-            return true;
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // Renames without replacing an existing file; where the file system cannot
 // promise that in one step, the check just before the rename has to do.
@@ -117,7 +90,7 @@ public:
         return true;
     }
 
-    int fd() const { return m_file.fd(); }
+    int fd() const { return m_file.get(); }
 
     // Gives the copy the source's permission bits and times and makes it durable.
     bool finish(const struct stat& sourceStat) {
@@ -141,20 +114,6 @@ private:
     FileDescriptor m_file;
 };
 
-bool writeAll(int fd, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 bool copyBytes(int from, const QString& source, int to, const QString& target,
                const ChunkProgress& progress) {
     QByteArray buffer(fileTransferChunkSize, Qt::Uninitialized);
@@ -167,7 +126,7 @@ bool copyBytes(int from, const QString& source, int to, const QString& target,
             return failFromErrno(source);
         if (got == 0)
             return true;
-        if (!writeAll(to, buffer.constData(), got))
+        if (!writeAll(to, QByteArrayView(buffer.constData(), got)))
             return failFromErrno(target);
         copied += got;
         if (progress && !progress(copied))
@@ -180,10 +139,10 @@ bool copyBytes(int from, const QString& source, int to, const QString& target,
 bool copyFileContents(const QString& source, const QString& target, ExistingTarget existing,
                       const ChunkProgress& progress) {
     FileDescriptor in(open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!in.isOpen())
+    if (!in.valid())
         return failFromErrno(source);
     struct stat sourceStat;
-    if (fstat(in.fd(), &sourceStat) != 0)
+    if (fstat(in.get(), &sourceStat) != 0)
         return failFromErrno(source);
     if (!S_ISREG(sourceStat.st_mode))
         return fail(ERROR_ACCESS_DENIED);
@@ -191,7 +150,7 @@ bool copyFileContents(const QString& source, const QString& target, ExistingTarg
         return fail(error);
 
     TemporaryTarget temporary(target);
-    return temporary.create() && copyBytes(in.fd(), source, temporary.fd(), target, progress) &&
+    return temporary.create() && copyBytes(in.get(), source, temporary.fd(), target, progress) &&
            temporary.finish(sourceStat) && temporary.commit(existing);
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/files/TextFiles.h"
 
+#include "foundation/files/FileDescriptor.h"
 #include "foundation/program/ProgramTexts.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/LegacyText.h"
@@ -15,20 +16,6 @@ namespace {
 
 [[noreturn]] void raiseCannotWrite(const QString& fileName) {
     throw ETextFileError(formatText(rsCannotWriteTo, {fileName}));
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t result =
-            ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            return false;
-        written += result;
-    }
-    return true;
 }
 
 // Creates the file only when none of that name exists, checked and created in

@@ -1,5 +1,6 @@
 #include "foundation/files/Unzip.h"
 
+#include "foundation/files/FileDescriptor.h"
 #include "foundation/files/PathParts.h"
 #include "foundation/text/Wildcards.h"
 
@@ -22,38 +23,6 @@ struct ArchiveCloser {
 };
 struct EntryCloser {
     void operator()(zip_file_t* entry) const { zip_fclose(entry); }
-};
-
-// A descriptor that closes itself.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1)
-        : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(FileDescriptor&& other) noexcept
-        : m_fd(other.m_fd) {
-        other.m_fd = -1;
-    }
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // False when closing reports an error (a write that did not reach the disk).
-    bool close() {
-        const int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
 };
 
 bool matchesMask(const QString& entryName, const QString& mask) {
@@ -109,14 +78,8 @@ bool copyEntry(zip_file_t* entry, int fd) {
             return false;
         if (count == 0)
             return true;
-        for (zip_int64_t written = 0; written < count;) {
-            const ssize_t result = ::write(fd, buffer + written, size_t(count - written));
-            if (result < 0 && errno == EINTR)
-                continue;
-            if (result <= 0)
-                return false;
-            written += result;
-        }
+        if (!writeAll(fd, QByteArrayView(buffer, qsizetype(count))))
+            return false;
     }
 }
 
