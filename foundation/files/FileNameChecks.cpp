@@ -1,6 +1,7 @@
 #include "foundation/files/FileNameChecks.h"
 
 #include "foundation/shell/SpecialFolders.h"
+#include "platform/core/NativePath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,8 +54,7 @@ QString leftCharacters(const QString& text, qsizetype length) {
 }
 
 bool liesBelow(const QString& path, const QString& folder) {
-    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    return path.startsWith(prefix);
+    return !folder.isEmpty() && path.startsWith(withTrailingSlash(folder));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "foundation/files/SameFile.h"
 
-#include "platform/core/MountTable.h"
 #include "foundation/files/PathParts.h"
+#include "platform/core/MountTable.h"
+#include "platform/core/NativePath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,12 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QString withoutTrailingSlash(QString path) {
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
 
 // The form in which two names of one file are most likely to meet: native,
 // without a trailing "/", with symbolic links resolved where the file exists.

@@ -1,8 +1,9 @@
 #include "foundation/files/ShellFileOps.h"
 
-#include "foundation/program/BusyCursor.h"
 #include "foundation/files/FileTransfer.h"
+#include "foundation/program/BusyCursor.h"
 #include "foundation/shell/SpecialFolders.h"
+#include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/core/WindowsErrors.h"
 
@@ -22,10 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString withSlash(const QString& folder) {
-    return folder.endsWith('/') ? folder : folder + '/';
-}
 
 QString folderOf(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absolutePath());
@@ -53,7 +50,7 @@ bool ensureFolder(const QString& folder) {
 // dest is a folder or names the same file name (letter case ignored), else dest.
 QString docFileTarget(const QString& source, const QString& dest) {
     if (QFileInfo(dest).isDir())
-        return withSlash(dest) + fileNameOf(source);
+        return withTrailingSlash(dest) + fileNameOf(source);
     if (fileNameOf(source).compare(fileNameOf(dest), Qt::CaseInsensitive) == 0)
         return folderOf(dest) + '/' + fileNameOf(source);
     return dest;
@@ -187,7 +184,7 @@ private:
 QList<Transfer> transfersInto(const QStringList& files, const QString& folder) {
     QList<Transfer> transfers;
     for (const QString& file : files)
-        transfers.append({file, withSlash(folder) + fileNameOf(file)});
+        transfers.append({file, withTrailingSlash(folder) + fileNameOf(file)});
     return transfers;
 }
 
@@ -240,7 +237,7 @@ bool hasForeignAdvisoryLock(const QByteArray& path) {
 // of LibreOffice, "~$NAME" of other office programs, which for long names replace
 // the name's first two characters.
 bool hasOfficeLockFile(const QString& fileName) {
-    const QString folder = withSlash(folderOf(fileName));
+    const QString folder = withTrailingSlash(folderOf(fileName));
     const QString name = fileNameOf(fileName);
     QStringList lockFiles = {folder + QStringLiteral(".~lock.") + name + '#',
                              folder + QStringLiteral("~$") + name};
@@ -356,7 +353,7 @@ QString BrowseForFolder(int rootCsidl, const QString& startValue, const QString&
     const QStringList chosen = userInterface().askForFiles(request);
     if (chosen.isEmpty() || !QFileInfo(chosen.first()).isDir())
         return startValue;
-    return withSlash(chosen.first());
+    return withTrailingSlash(chosen.first());
 }
 
 bool IsFileLocked(const QString& fileName) {

@@ -3,11 +3,11 @@
 #include "foundation/text/Wildcards.h"
 
 #include "foundation/program/BuildVersion.h"
-#include "platform/core/DesktopEntry.h"
+#include "foundation/settings/RegTool.h"
 #include "foundation/shell/FileIcons.h"
+#include "platform/core/DesktopEntry.h"
 #include "platform/core/MimeApps.h"
 #include "platform/core/NativePath.h"
-#include "foundation/settings/RegTool.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -112,9 +112,7 @@ void ListFilesByMasks(const QString& folder, const QString& masks, bool withPath
                       bool withIcons, QStringList& list, QList<QIcon>* icons) {
     if (folder.isEmpty())
         return;
-    QString folderPath = toNativePath(folder);
-    if (!folderPath.endsWith(QLatin1Char('/')))
-        folderPath += QLatin1Char('/');
+    const QString folderPath = withTrailingSlash(toNativePath(folder));
     const QStringList names = entryNames(folderPath);
     const QStringList maskList = masks.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& mask : maskList) {

@@ -1,5 +1,6 @@
 #include "foundation/shell/SpecialFolders.h"
 
+#include "platform/core/NativePath.h"
 #include "platform/core/PlatformPaths.h"
 
 #include <QDir>
@@ -12,19 +13,13 @@
 
 namespace {
 
-QString withSlash(const QString& folder) {
-    if (folder.isEmpty() || folder.endsWith('/'))
-        return folder;
-    return folder + '/';
-}
-
 QString standardFolder(QStandardPaths::StandardLocation location) {
-    return withSlash(QStandardPaths::writableLocation(location));
+    return withTrailingSlash(QStandardPaths::writableLocation(location));
 }
 
 QString dataHomeFolder(const QString& subFolder) {
-    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                     subFolder);
+    return withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                             subFolder);
 }
 
 // A value of user-dirs.dirs: "$HOME/..." or an absolute path, in double quotes.
@@ -64,7 +59,8 @@ QString xdgUserDir(const QString& key) {
 
 QString GetTemplatesFolder() {
     const QString folder = xdgUserDir(QStringLiteral("XDG_TEMPLATES_DIR"));
-    return withSlash(folder.isEmpty() ? QDir::homePath() + QStringLiteral("/Templates") : folder);
+    return withTrailingSlash(folder.isEmpty() ? QDir::homePath() + QStringLiteral("/Templates")
+                                              : folder);
 }
 
 QString GetSpecialFolder(int csidl) {
@@ -79,8 +75,9 @@ QString GetSpecialFolder(int csidl) {
     case CSIDL_MYDOCUMENTS:
         return standardFolder(QStandardPaths::DocumentsLocation);
     case CSIDL_STARTUP:
-        return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         QStringLiteral("/autostart"));
+        return withTrailingSlash(
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/autostart"));
     case CSIDL_MYMUSIC:
         return standardFolder(QStandardPaths::MusicLocation);
     case CSIDL_MYVIDEO:
@@ -95,15 +92,15 @@ QString GetSpecialFolder(int csidl) {
     case CSIDL_INTERNET_CACHE:
         return standardFolder(QStandardPaths::GenericCacheLocation);
     case CSIDL_COMMON_APPDATA:
-        return withSlash(machineFolder());
+        return withTrailingSlash(machineFolder());
     case CSIDL_WINDOWS:
-        return withSlash(GetWindowsFolder());
+        return withTrailingSlash(GetWindowsFolder());
     case CSIDL_SYSTEM:
-        return withSlash(GetSystemFolder());
+        return withTrailingSlash(GetSystemFolder());
     case CSIDL_MYPICTURES:
         return standardFolder(QStandardPaths::PicturesLocation);
     case CSIDL_PROFILE:
-        return withSlash(QDir::homePath());
+        return withTrailingSlash(QDir::homePath());
     default:
         return {};
     }
@@ -112,7 +109,7 @@ QString GetSpecialFolder(int csidl) {
 QString GetCommonAppDataFolder() {
     const QFileInfo machine(machineFolder());
     if (machine.isDir() && machine.isReadable() && machine.isExecutable())
-        return withSlash(machine.filePath());
+        return withTrailingSlash(machine.filePath());
     return GetSpecialFolder(CSIDL_PERSONAL);
 }
 
@@ -125,7 +122,7 @@ QString GetSystemFolder() {
 }
 
 QString GetTempFolder() {
-    return withSlash(QDir::tempPath());
+    return withTrailingSlash(QDir::tempPath());
 }
 
 QString CreateTempFileName() {

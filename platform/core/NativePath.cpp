@@ -41,14 +41,9 @@ QStringList resolveBelowRoot(const QStringList& components) {
 
 QString joinBelow(const QString& root, const QStringList& components, bool trailingSeparator) {
     QString path = root;
-    for (const QString& component : components) {
-        if (!path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
-        path += component;
-    }
-    if (trailingSeparator && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
+    for (const QString& component : components)
+        path = withTrailingSlash(path) + component;
+    return trailingSeparator ? withTrailingSlash(path) : path;
 }
 
 QString runtimeFolder() {
@@ -90,6 +85,18 @@ QString separatorsToNative(const QString& path) {
 }
 
 } // namespace
+
+QString withTrailingSlash(const QString& folder) {
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+QString withoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
 
 bool isWindowsDrivePath(const QString& path) {
     if (path.size() < 2 || path.at(1) != QLatin1Char(':'))

@@ -19,6 +19,12 @@ class MountTable;
 // and only for UNC paths.
 QString toNativePath(const QString& path, const MountTable& mounts);
 
+// The folder with a "/" at its end (added when missing); an empty path stays
+// empty, so that it never turns into the root.
+QString withTrailingSlash(const QString& folder);
+// The path without "/" at its end; the root "/" stays.
+QString withoutTrailingSlash(QString path);
+
 // True for "X:..." drive paths and "\\host\share" UNC paths.
 bool isWindowsDrivePath(const QString& path);
 bool isUncPath(const QString& path);

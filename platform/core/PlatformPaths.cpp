@@ -1,5 +1,7 @@
 #include "platform/core/PlatformPaths.h"
 
+#include "platform/core/NativePath.h"
+
 #include <QDir>
 
 namespace {
@@ -8,12 +10,6 @@ namespace {
 QString pathFromEnvironment(const char* name, const QString& fallback) {
     const QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? fallback : value;
-}
-
-QString withoutTrailingSlash(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
 }
 
 QString configHome() {

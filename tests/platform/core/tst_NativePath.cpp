@@ -16,6 +16,8 @@ private Q_SLOTS:
     void testOwnMountTableIsUsedForShares();
     void testRecognisesWindowsPaths_data();
     void testRecognisesWindowsPaths();
+    void testTrailingSlash_data();
+    void testTrailingSlash();
 };
 
 namespace {
@@ -127,6 +129,41 @@ void TestNativePath::testRecognisesWindowsPaths() {
     QFETCH(bool, unc);
     QCOMPARE(isWindowsDrivePath(path), drive);
     QCOMPARE(isUncPath(path), unc);
+}
+
+void TestNativePath::testTrailingSlash_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<QString>("without");
+    QTest::newRow("folder") << "/home/u"
+                            << "/home/u/"
+                            << "/home/u";
+    QTest::newRow("folder with slash") << "/home/u/"
+                                       << "/home/u/"
+                                       << "/home/u";
+    QTest::newRow("several slashes") << "/home/u//"
+                                     << "/home/u//"
+                                     << "/home/u";
+    QTest::newRow("root stays the root") << "/"
+                                         << "/"
+                                         << "/";
+    QTest::newRow("slashes only") << "//"
+                                  << "//"
+                                  << "/";
+    QTest::newRow("relative") << "a"
+                              << "a/"
+                              << "a";
+    QTest::newRow("empty never becomes the root") << ""
+                                                  << ""
+                                                  << "";
+}
+
+void TestNativePath::testTrailingSlash() {
+    QFETCH(QString, path);
+    QFETCH(QString, with);
+    QFETCH(QString, without);
+    QCOMPARE(withTrailingSlash(path), with);
+    QCOMPARE(withoutTrailingSlash(path), without);
 }
 
 VX_TEST_MAIN(TestNativePath)
