@@ -1,7 +1,8 @@
 #include "foundation/settings/RegTool.h"
 
-#include "platform/core/DesktopEntry.h"
 #include "foundation/program/ProgramStart.h"
+#include "platform/core/DesktopEntry.h"
+#include "platform/core/PlatformPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,7 @@ const QString appPathsKey =
     QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\");
 
 QString autostartFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/autostart/VexaroPro.desktop");
+    return userConfigFolder() + QStringLiteral("/autostart/VexaroPro.desktop");
 }
 
 QString findProgramOnPath(const QString& programName) {

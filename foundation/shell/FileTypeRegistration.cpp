@@ -1,11 +1,12 @@
 #include "foundation/shell/FileTypeRegistration.h"
 
+#include "foundation/settings/RegTool.h"
+#include "foundation/shell/SpecialFolders.h"
 #include "platform/core/DesktopEntry.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/NativePath.h"
-#include "foundation/settings/RegTool.h"
+#include "platform/core/PlatformPaths.h"
 #include "platform/core/Registry.h"
-#include "foundation/shell/SpecialFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,10 +107,6 @@ QString dataHome() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
-QString configHome() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-}
-
 // The name of the package and desktop entry: the MIME subtype, which is also a
 // valid desktop file id.
 QString desktopIdForClass(const QString& className) {
@@ -194,13 +191,13 @@ bool writeDesktopEntry(const QString& filePath, const QString& ext, const QStrin
 }
 
 bool setDefaultApplication(const QString& mimeType, const QString& desktopFileName) {
-    const QString listFile = configHome() + QStringLiteral("/mimeapps.list");
+    const QString listFile = userConfigFolder() + QStringLiteral("/mimeapps.list");
     IniFile list;
     list.setFileName(listFile);
     // A list that exists but cannot be read must not be replaced by one line.
     if (QFileInfo::exists(listFile) && !list.load())
         return false;
-    if (!QDir().mkpath(configHome()))
+    if (!QDir().mkpath(userConfigFolder()))
         return false;
     list.writeString(QStringLiteral("Default Applications"), mimeType, desktopFileName);
     return list.save();

@@ -38,9 +38,7 @@ QString userDirValue(QString value) {
 
 // A folder that the XDG user-dirs file names, or empty when it names none.
 QString xdgUserDir(const QString& key) {
-    const QString configHome =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    QFile file(configHome + QStringLiteral("/user-dirs.dirs"));
+    QFile file(userConfigFolder() + QStringLiteral("/user-dirs.dirs"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QString folder;
@@ -75,9 +73,7 @@ QString GetSpecialFolder(int csidl) {
     case CSIDL_MYDOCUMENTS:
         return standardFolder(QStandardPaths::DocumentsLocation);
     case CSIDL_STARTUP:
-        return withTrailingSlash(
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-            QStringLiteral("/autostart"));
+        return withTrailingSlash(userConfigFolder() + QStringLiteral("/autostart"));
     case CSIDL_MYMUSIC:
         return standardFolder(QStandardPaths::MusicLocation);
     case CSIDL_MYVIDEO:

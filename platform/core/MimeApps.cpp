@@ -2,6 +2,7 @@
 
 #include "platform/core/DesktopEntry.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/PlatformPaths.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -28,7 +29,12 @@ QStringList desktopPrefixes() {
 
 // The mimeapps.list files in the order of their precedence.
 QList<IniFile> mimeAppsLists() {
+    // The user's folder first, then the system's ($XDG_CONFIG_DIRS), which Qt
+    // lists after the user's.
     QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    if (!folders.isEmpty())
+        folders.removeFirst();
+    folders.prepend(userConfigFolder());
     const QStringList dataFolders =
         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
     for (const QString& dataFolder : dataFolders)

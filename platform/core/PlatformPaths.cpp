@@ -12,15 +12,15 @@ QString pathFromEnvironment(const char* name, const QString& fallback) {
     return value.isEmpty() ? fallback : value;
 }
 
-QString configHome() {
+} // namespace
+
+QString userConfigFolder() {
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The XDG rules ignore a relative XDG_CONFIG_HOME.
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return withoutTrailingSlash(xdg);
     return withoutTrailingSlash(QDir::homePath()) + QStringLiteral("/.config");
 }
-
-} // namespace
 
 QString machineFolder() {
     return withoutTrailingSlash(
@@ -34,5 +34,5 @@ QString machineHiveFile() {
 
 QString userHiveFile() {
     return pathFromEnvironment("ZADARUD_USER_HIVE",
-                               configHome() + QStringLiteral("/zadarud/user.reg"));
+                               userConfigFolder() + QStringLiteral("/zadarud/user.reg"));
 }

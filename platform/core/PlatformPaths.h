@@ -14,6 +14,12 @@ QString machineFolder();
 // machineFolder() + "/machine.reg".
 QString machineHiveFile();
 
+// The user's configuration folder by the XDG rules: $XDG_CONFIG_HOME when it is
+// an absolute path, else ~/.config. No trailing "/". Everything of ours and of
+// the desktop that lives there (the user hive, autostart entries, systemd user
+// units, mimeapps.list, user-dirs.dirs) is found through this one function.
+QString userConfigFolder();
+
 // The user hive (HKEY_CURRENT_USER): ZADARUD_USER_HIVE, default
-// $XDG_CONFIG_HOME/zadarud/user.reg.
+// userConfigFolder() + "/zadarud/user.reg".
 QString userHiveFile();

@@ -1,5 +1,7 @@
 #include "platform/system/SystemdServices.h"
 
+#include "platform/core/PlatformPaths.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -125,8 +127,7 @@ QString UserServiceManager::unitName(const QString& serviceName) {
 }
 
 QString UserServiceManager::unitFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/systemd/user");
+    return userConfigFolder() + QStringLiteral("/systemd/user");
 }
 
 QString UserServiceManager::unitFileText(const QString& description, const QStringList& command) {

@@ -1,6 +1,8 @@
 #include "foundation/shell/SpecialFolders.h"
+#include "platform/core/PlatformPaths.h"
 
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QDir>
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void cleanup();
     void testSpecialFolder_data();
     void testSpecialFolder();
+    void testConfigFolderFollowsTheXdgRules_data();
+    void testConfigFolderFollowsTheXdgRules();
     void testTemplatesFolder_data();
     void testTemplatesFolder();
     void testCommonAppDataFolder_data();
@@ -89,6 +93,28 @@ void TestSpecialFolders::testSpecialFolder() {
     QFETCH(int, csidl);
     QFETCH(QString, folder);
     QCOMPARE(GetSpecialFolder(csidl), folder);
+}
+
+void TestSpecialFolders::testConfigFolderFollowsTheXdgRules_data() {
+    QTest::addColumn<QString>("configHome"); // XDG_CONFIG_HOME; "~": HOME
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("absolute") << "~/cfg/"
+                              << "~/cfg";
+    QTest::newRow("relative is ignored") << "cfg"
+                                         << "~/.config";
+    QTest::newRow("unset") << QString() << "~/.config";
+}
+
+// The startup folder and the user hive lie in the same configuration folder.
+void TestSpecialFolders::testConfigFolderFollowsTheXdgRules() {
+    QFETCH(QString, configHome);
+    QFETCH(QString, folder);
+    const QString home = TestEnvironment::instance().home();
+    folder.replace("~", home);
+    vxtest::EnvironmentOverride environment("XDG_CONFIG_HOME", configHome.replace("~", home));
+    QCOMPARE(userConfigFolder(), folder);
+    QCOMPARE(GetSpecialFolder(CSIDL_STARTUP), folder + "/autostart/");
+    QCOMPARE(userHiveFile(), folder + "/zadarud/user.reg");
 }
 
 void TestSpecialFolders::testTemplatesFolder_data() {
