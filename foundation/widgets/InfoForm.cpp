@@ -1,6 +1,7 @@
 #include "foundation/widgets/InfoForm.h"
 
 #include "foundation/files/TextFiles.h"
+#include "foundation/program/BusyCursor.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/widgets/FormSettings.h"
 #include "platform/core/UserInterface.h"
@@ -39,15 +40,6 @@ QString qtFileFilter(QStringView filter) {
     }
     return entries.join(QStringLiteral(";;"));
 }
-
-// The hourglass while the text goes to the printer.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -175,7 +167,7 @@ void TInfoForm::Print() {
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
-    WaitCursor waitCursor;
+    const BusyCursor busy; // while the text goes to the printer
     printLines(printer);
 }
 
