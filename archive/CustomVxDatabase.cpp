@@ -1,8 +1,8 @@
 #include "archive/CustomVxDatabase.h"
-#include "foundation/program/ProgramContext.h"
 
 #include "archive/ConnectionFile.h"
 #include "foundation/database/VxDBUtil.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/TConfiguration.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MountTable.h"
@@ -14,13 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-[[noreturn]] void raise(EDatabaseError::Kind kind, const QString& message) {
-    throw EDatabaseError(kind, 0, message);
-}
-
-} // namespace
+namespace {} // namespace
 
 TCustomVxDatabase::TCustomVxDatabase(QObject* Owner)
     : QObject(Owner) {}
@@ -35,8 +29,8 @@ void TCustomVxDatabase::SetDatabaseName(const QString& Value) {
     if (Value == m_databaseName)
         return;
     if (IsConnected())
-        raise(EDatabaseError::Other,
-              QStringLiteral("Cannot perform this operation on an open database"));
+        raiseDatabaseError(EDatabaseError::Other,
+                           QStringLiteral("Cannot perform this operation on an open database"));
     m_databaseName = Value;
     m_databaseFolder =
         Value.isEmpty() ? QString() : QFileInfo(Value).absolutePath() + QLatin1Char('/');
@@ -53,8 +47,9 @@ void TCustomVxDatabase::Connect() {
     if (IsConnected())
         return;
     if (!QFileInfo(m_databaseName).isFile())
-        raise(EDatabaseError::NotOpen,
-              QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(m_databaseName));
+        raiseDatabaseError(
+            EDatabaseError::NotOpen,
+            QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(m_databaseName));
     InitCursorSettings();
     LoadConnectionSettings();
     ApplyCursorSettings();
@@ -190,8 +185,9 @@ void TCustomVxDatabase::readConnectionFile() {
     file.lockType = m_lockType;
     file.cacheSize = m_cacheSize;
     if (!ReadConnectionFile(m_databaseName, file))
-        raise(EDatabaseError::NotOpen,
-              QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(m_databaseName));
+        raiseDatabaseError(
+            EDatabaseError::NotOpen,
+            QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(m_databaseName));
 
     m_connectionString = file.connectionString;
     m_loginPrompt = file.loginPrompt;
@@ -285,9 +281,10 @@ void TCustomVxDatabase::askForLogin(ConnectionSettings& settings) {
                               .arg(settings.database, QFileInfo(m_databaseName).fileName());
         request.userName = settings.user;
         if (!userInterface().askForLogin(request))
-            raise(EDatabaseError::NotOpen,
-                  QStringLiteral("Die Anmeldung an der Datenbank \"%1\" wurde abgebrochen.")
-                      .arg(settings.database));
+            raiseDatabaseError(
+                EDatabaseError::NotOpen,
+                QStringLiteral("Die Anmeldung an der Datenbank \"%1\" wurde abgebrochen.")
+                    .arg(settings.database));
         m_loginUser = request.userName;
         m_loginPassword = request.password;
         m_loginKnown = true;
@@ -352,6 +349,7 @@ QString TCustomVxDatabase::GetProviderInfo() const {
 
 DbConnection& TCustomVxDatabase::requireConnection() const {
     if (!m_connection)
-        raise(EDatabaseError::NotOpen, QStringLiteral("Die Datenbank ist nicht geöffnet."));
+        raiseDatabaseError(EDatabaseError::NotOpen,
+                           QStringLiteral("Die Datenbank ist nicht geöffnet."));
     return *m_connection;
 }

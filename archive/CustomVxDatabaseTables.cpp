@@ -14,16 +14,13 @@ namespace {
 
 const QString DBOPTION = QStringLiteral("DBOPTION");
 
-[[noreturn]] void raise(EDatabaseError::Kind kind, const QString& message) {
-    throw EDatabaseError(kind, 0, message);
-}
-
 // Names that become identifiers in the bound-value forms.
 void requireName(const QString& name) {
     if (!IsValidFieldName(name))
-        raise(EDatabaseError::Other, QStringLiteral("\"%1\" ist kein gültiger Tabellen- oder "
-                                                    "Feldname.")
-                                         .arg(name));
+        raiseDatabaseError(EDatabaseError::Other,
+                           QStringLiteral("\"%1\" ist kein gültiger Tabellen- oder "
+                                          "Feldname.")
+                               .arg(name));
 }
 
 // A column value as the data sets show it.
@@ -46,7 +43,7 @@ QStringList firstColumnTexts(QSqlQuery query) {
     QString message = QStringLiteral("Datenbank \"%1\" konnte nicht erzeugt werden.").arg(name);
     if (!reason.isEmpty())
         message += QLatin1Char('\n') + reason;
-    raise(EDatabaseError::Other, message);
+    raiseDatabaseError(EDatabaseError::Other, message);
 }
 
 // An option name becomes "[section]" and "key=" of an ini file: only names

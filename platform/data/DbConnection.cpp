@@ -32,10 +32,6 @@ QString driverName(DbEngine engine) {
     return engine == DbEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QMYSQL");
 }
 
-[[noreturn]] void raise(EDatabaseError::Kind kind, const QString& message) {
-    throw EDatabaseError(kind, 0, message);
-}
-
 sqlite3* sqliteHandle(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -52,18 +48,19 @@ void checkDatabaseFile(const QString& fileName, bool createIfMissing) {
     if (!info.exists()) {
         if (createIfMissing)
             return;
-        raise(EDatabaseError::NotOpen,
-              QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(fileName));
+        raiseDatabaseError(EDatabaseError::NotOpen,
+                           QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(fileName));
     }
     const QString notSQLite =
         QStringLiteral("Die Datei \"%1\" ist keine SQLite-Datenbank.").arg(fileName);
     if (info.isDir())
-        raise(EDatabaseError::NotOpen, notSQLite);
+        raiseDatabaseError(EDatabaseError::NotOpen, notSQLite);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        raise(EDatabaseError::NotOpen, QStringLiteral("Die Datei \"%1\" kann nicht gelesen "
-                                                      "werden: %2")
-                                           .arg(fileName, file.errorString()));
+        raiseDatabaseError(EDatabaseError::NotOpen,
+                           QStringLiteral("Die Datei \"%1\" kann nicht gelesen "
+                                          "werden: %2")
+                               .arg(fileName, file.errorString()));
     }
     const QByteArray header = file.read(20);
     if (header.isEmpty())
@@ -72,17 +69,19 @@ void checkDatabaseFile(const QString& fileName, bool createIfMissing) {
         return;
     const QByteArray name = header.mid(4, 15);
     if (name == "Standard Jet DB" || name == "Standard ACE DB") {
-        raise(EDatabaseError::Unsupported,
-              QStringLiteral("Die Datei \"%1\" ist eine Access-Datenbank. Access-Datenbanken "
-                             "können hier nicht geöffnet werden.")
-                  .arg(fileName));
+        raiseDatabaseError(
+            EDatabaseError::Unsupported,
+            QStringLiteral("Die Datei \"%1\" ist eine Access-Datenbank. Access-Datenbanken "
+                           "können hier nicht geöffnet werden.")
+                .arg(fileName));
     }
-    raise(EDatabaseError::NotOpen, notSQLite);
+    raiseDatabaseError(EDatabaseError::NotOpen, notSQLite);
 }
 
 void openSQLite(QSqlDatabase& db, const ConnectionSettings& settings) {
     if (settings.fileName.isEmpty())
-        raise(EDatabaseError::NotOpen, QStringLiteral("Es ist keine Datenbankdatei angegeben."));
+        raiseDatabaseError(EDatabaseError::NotOpen,
+                           QStringLiteral("Es ist keine Datenbankdatei angegeben."));
     const QString fileName = settings.fileName;
     checkDatabaseFile(fileName, settings.createIfMissing);
     db.setDatabaseName(fileName);
@@ -91,7 +90,7 @@ void openSQLite(QSqlDatabase& db, const ConnectionSettings& settings) {
     if (!db.open()) {
         const EDatabaseError error =
             EDatabaseError::fromSqlError(db.lastError(), DbEngine::SQLite, fileName);
-        raise(EDatabaseError::NotOpen, error.message());
+        raiseDatabaseError(EDatabaseError::NotOpen, error.message());
     }
 }
 
@@ -106,9 +105,10 @@ QString serverDescription(const ConnectionSettings& settings) {
 
 void openMariaDb(QSqlDatabase& db, const ConnectionSettings& settings) {
     if (settings.socket.contains(QLatin1Char(';')))
-        raise(EDatabaseError::NotOpen, QStringLiteral("Der Socket-Pfad \"%1\" enthält ein "
-                                                      "Semikolon.")
-                                           .arg(settings.socket));
+        raiseDatabaseError(EDatabaseError::NotOpen,
+                           QStringLiteral("Der Socket-Pfad \"%1\" enthält ein "
+                                          "Semikolon.")
+                               .arg(settings.socket));
     db.setHostName(settings.host);
     if (settings.port > 0)
         db.setPort(settings.port);
@@ -252,9 +252,9 @@ DbConnection::~DbConnection() {
 
 std::shared_ptr<DbConnection> DbConnection::open(const ConnectionSettings& settings) {
     if (!QSqlDatabase::isDriverAvailable(driverName(settings.engine))) {
-        raise(EDatabaseError::NotOpen,
-              QStringLiteral("Der Datenbanktreiber %1 ist nicht installiert.")
-                  .arg(driverName(settings.engine)));
+        raiseDatabaseError(EDatabaseError::NotOpen,
+                           QStringLiteral("Der Datenbanktreiber %1 ist nicht installiert.")
+                               .arg(driverName(settings.engine)));
     }
     std::shared_ptr<DbConnection> connection(new DbConnection(settings));
     QSqlDatabase db = connection->database();
@@ -271,13 +271,14 @@ std::shared_ptr<DbConnection> DbConnection::open(const ConnectionSettings& setti
 void DbConnection::setUpSQLiteSession() {
     sqlite3* handle = sqliteHandle(database());
     if (!handle)
-        raise(EDatabaseError::NotOpen, QStringLiteral("Der SQLite-Treiber gibt keinen Zugriff "
-                                                      "auf die Verbindung."));
+        raiseDatabaseError(EDatabaseError::NotOpen,
+                           QStringLiteral("Der SQLite-Treiber gibt keinen Zugriff "
+                                          "auf die Verbindung."));
     // Extended codes tell a duplicate key (1555, 2067) from other constraints.
     sqlite3_extended_result_codes(handle, 1);
     if (!registerSqliteLike(handle))
-        raise(EDatabaseError::NotOpen, QStringLiteral("Die Funktion like() kann nicht "
-                                                      "eingerichtet werden."));
+        raiseDatabaseError(EDatabaseError::NotOpen, QStringLiteral("Die Funktion like() kann nicht "
+                                                                   "eingerichtet werden."));
     for (const QString& statement : dialect().sessionSetUp(m_settings))
         exec(statement);
     const bool wal = walSuitable(m_settings.fileName, MountTable::current());
@@ -320,10 +321,11 @@ void DbConnection::requireOwnerThread() const {
     const QString database = engine() == DbEngine::SQLite
                                  ? QStringLiteral("\"%1\"").arg(m_settings.fileName)
                                  : serverDescription(m_settings);
-    raise(EDatabaseError::Other, QStringLiteral("Die Verbindung zur Datenbank %1 gehört zu einem "
-                                                "anderen Thread. Jeder Thread muss eine eigene "
-                                                "Verbindung öffnen.")
-                                     .arg(database));
+    raiseDatabaseError(EDatabaseError::Other,
+                       QStringLiteral("Die Verbindung zur Datenbank %1 gehört zu einem "
+                                      "anderen Thread. Jeder Thread muss eine eigene "
+                                      "Verbindung öffnen.")
+                           .arg(database));
 }
 
 void DbConnection::setForeignThreadAssertion(bool enabled) {
@@ -423,7 +425,8 @@ QVariant DbConnection::scalar(const QString& sql, const QVariantList& values) {
 void DbConnection::beginTransaction() {
     requireOwnerThread();
     if (m_inTransaction)
-        raise(EDatabaseError::Other, QStringLiteral("Es ist bereits eine Transaktion offen."));
+        raiseDatabaseError(EDatabaseError::Other,
+                           QStringLiteral("Es ist bereits eine Transaktion offen."));
     exec(dialect().beginTransaction());
     m_inTransaction = true;
 }
@@ -431,7 +434,8 @@ void DbConnection::beginTransaction() {
 void DbConnection::commit() {
     requireOwnerThread();
     if (!m_inTransaction)
-        raise(EDatabaseError::Other, QStringLiteral("Es ist keine Transaktion offen."));
+        raiseDatabaseError(EDatabaseError::Other,
+                           QStringLiteral("Es ist keine Transaktion offen."));
     try {
         exec(QStringLiteral("COMMIT"));
         m_inTransaction = false;
@@ -496,8 +500,8 @@ QString DbConnection::actualTableName(const QString& name) const {
 QString DbConnection::requireTable(const QString& name) const {
     const QString actual = actualTableName(name);
     if (actual.isEmpty())
-        raise(EDatabaseError::Other,
-              QStringLiteral("Die Tabelle \"%1\" ist nicht vorhanden.").arg(name));
+        raiseDatabaseError(EDatabaseError::Other,
+                           QStringLiteral("Die Tabelle \"%1\" ist nicht vorhanden.").arg(name));
     return actual;
 }
 

@@ -110,3 +110,7 @@ EDatabaseError EDatabaseError::fromSqlError(const QSqlError& error, DbEngine eng
         error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
     return fromNativeError(engine, error.nativeErrorCode().toInt(), driverText, context);
 }
+
+void raiseDatabaseError(EDatabaseError::Kind kind, const QString& message) {
+    throw EDatabaseError(kind, 0, message);
+}

@@ -41,3 +41,6 @@ private:
     Kind m_kind;
     int m_nativeCode;
 };
+
+// Raises a failure found by the program itself (no native code) with its message.
+[[noreturn]] void raiseDatabaseError(EDatabaseError::Kind kind, const QString& message);
