@@ -33,6 +33,9 @@ endfunction()
 set(VX_MARIADB_STATE_FILE ${CMAKE_BINARY_DIR}/tests/mariadb-test-server.state)
 
 # A Qt Test executable, registered with ctest and labelled by subsystem.
+# WIDGETS: the test creates widgets (VX_TEST_MAIN_WIDGETS or VX_TEST_MAIN_X11,
+# tests/support/WidgetTestMain.h); without it the test links no widgets and
+# starts with VX_TEST_MAIN or VX_TEST_MAIN_GUI (tests/support/VxTestMain.h).
 # UNPRIVILEGED: its cases need an ordinary user (read-only files, missing
 # rights); when the tests run as root it runs as "nobody".
 # MARIADB: the test needs the private MariaDB server (see vx_require_mariadb).
@@ -40,10 +43,15 @@ set(VX_MARIADB_STATE_FILE ${CMAKE_BINARY_DIR}/tests/mariadb-test-server.state)
 # <name>_<engine>, each with VX_TEST_ENGINE=<engine> in its environment; the
 # MariaDB entry needs the server.
 function(vx_add_test name)
-    cmake_parse_arguments(T "UNPRIVILEGED;MARIADB" "LABEL" "SOURCES;LIBS;ENGINES" ${ARGN})
+    cmake_parse_arguments(T "WIDGETS;UNPRIVILEGED;MARIADB" "LABEL" "SOURCES;LIBS;ENGINES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE vx_testsupport ${T_LIBS})
-    target_precompile_headers(${name} REUSE_FROM vx_pch_test)
+    if(T_WIDGETS)
+        target_link_libraries(${name} PRIVATE vx_testsupport_widgets ${T_LIBS})
+        target_precompile_headers(${name} REUSE_FROM vx_pch_test)
+    else()
+        target_link_libraries(${name} PRIVATE vx_testsupport ${T_LIBS})
+        target_precompile_headers(${name} REUSE_FROM vx_pch)
+    endif()
     if(T_UNPRIVILEGED)
         set(command ${PROJECT_SOURCE_DIR}/tests/support/run-unprivileged.sh $<TARGET_FILE:${name}>)
     else()
@@ -85,3 +93,4 @@ function(vx_require_mariadb test)
         "VX_MARIADB_TEST_SERVER=${VX_MARIADB_STATE_FILE}")
     set_property(TEST ${test} APPEND PROPERTY LABELS mariadb)
 endfunction()
+

@@ -1,5 +1,7 @@
 #include "tests/support/XvfbServer.h"
 
+#include "tests/support/TestEnvironment.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QStandardPaths>

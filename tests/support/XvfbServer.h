@@ -1,21 +1,17 @@
 #pragma once
 
-#include "tests/support/ScriptedUserInterface.h"
-#include "tests/support/TestEnvironment.h"
-
-#include <QApplication>
 #include <QString>
-#include <QTest>
 
 #include <sys/types.h>
 
 namespace vxtest {
 
 // A private X server (Xvfb) for the tests of X11 windows and input. It starts
-// before the application object, so that Qt's xcb platform connects to it; the
-// server picks a free display number itself (-displayfd), so tests running at
-// the same time never share one. While it runs, DISPLAY names it, QT_QPA_PLATFORM
-// is xcb and the session is no Wayland one. It has no window manager.
+// before the application object (VX_TEST_MAIN_X11, WidgetTestMain.h), so that
+// Qt's xcb platform connects to it; the server picks a free display number
+// itself (-displayfd), so tests running at the same time never share one. While
+// it runs, DISPLAY names it, QT_QPA_PLATFORM is xcb and the session is no
+// Wayland one. It has no window manager.
 class XvfbServer {
 public:
     XvfbServer();
@@ -38,18 +34,3 @@ private:
 };
 
 } // namespace vxtest
-
-// main() of a test executable whose cases need an X server: the private
-// environment, then the server, then the application on the xcb platform (on the
-// offscreen one when the server did not start; the cases then skip or fail).
-#define VX_TEST_MAIN_X11(TestObject)                                                               \
-    int main(int argc, char** argv) {                                                              \
-        vxtest::TestEnvironment environment;                                                       \
-        vxtest::XvfbServer xvfb;                                                                   \
-        QApplication app(argc, argv);                                                              \
-        setUserInterface(&vxtest::scriptedUi());                                                   \
-        TestObject test;                                                                           \
-        const int result = QTest::qExec(&test, argc, argv);                                        \
-        setUserInterface(nullptr);                                                                 \
-        return result;                                                                             \
-    }

@@ -8,7 +8,7 @@
 
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestDatabase.h"
-#include "tests/support/VxTestMain.h"
+#include "tests/support/WidgetTestMain.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -358,5 +358,5 @@ private Q_SLOTS:
     }
 };
 
-VX_TEST_MAIN(TestVxDBUtilSql)
+VX_TEST_MAIN_WIDGETS(TestVxDBUtilSql)
 #include "tst_VxDBUtilSql.moc"

@@ -4,6 +4,7 @@
 
 #include "tests/support/TestProcess.h"
 #include "X11TestDisplay.h"
+#include "tests/support/WidgetTestMain.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QLineEdit>

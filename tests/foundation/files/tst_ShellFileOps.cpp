@@ -685,5 +685,5 @@ void TestShellFileOps::testLastErrorTextBox() {
     QCOMPARE(SystemErrorText(ERROR_ACCESS_DENIED), u"Der Zugriff wurde verweigert.\r\n"_s);
 }
 
-VX_TEST_MAIN(TestShellFileOps)
+VX_TEST_MAIN_GUI(TestShellFileOps)
 #include "tst_ShellFileOps.moc"

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QProcessEnvironment>
 #include <QtEndian>
 
@@ -422,6 +424,6 @@ void TestRegTool::testAutostartEntryRunsTheCommandLine() {
     QCOMPARE(fileText(output), arguments.join(u'\n') + u'\n');
 }
 
-VX_TEST_MAIN(TestRegTool)
+VX_TEST_MAIN_GUI(TestRegTool)
 
 #include "tst_RegTool.moc"

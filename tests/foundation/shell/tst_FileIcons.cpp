@@ -248,5 +248,5 @@ void TestFileIcons::testIconOfDesktopEntry() {
         QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
 }
 
-VX_TEST_MAIN(TestFileIcons)
+VX_TEST_MAIN_GUI(TestFileIcons)
 #include "tst_FileIcons.moc"

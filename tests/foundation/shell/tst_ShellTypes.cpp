@@ -429,5 +429,5 @@ void TestShellTypes::testGetFileVersionText() {
     QCOMPARE(GetFileVersionText(withFixture(fileName), full), version);
 }
 
-VX_TEST_MAIN(TestShellTypes)
+VX_TEST_MAIN_GUI(TestShellTypes)
 #include "tst_ShellTypes.moc"

@@ -1,7 +1,7 @@
 #include "foundation/widgets/FormProgressBar.h"
 #include "foundation/program/ProgramTexts.h"
 #include "foundation/widgets/ProgramUserInterface.h"
-#include "tests/support/VxTestMain.h"
+#include "tests/support/WidgetTestMain.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -265,5 +265,5 @@ private Q_SLOTS:
     }
 };
 
-VX_TEST_MAIN(TestFormProgressBar)
+VX_TEST_MAIN_WIDGETS(TestFormProgressBar)
 #include "tst_FormProgressBar.moc"

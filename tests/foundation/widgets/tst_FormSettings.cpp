@@ -8,7 +8,7 @@
 #include "platform/core/Registry.h"
 
 #include "tests/support/TestFixtures.h"
-#include "tests/support/VxTestMain.h"
+#include "tests/support/WidgetTestMain.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -437,5 +437,5 @@ private Q_SLOTS:
     }
 };
 
-VX_TEST_MAIN(TestFormSettings)
+VX_TEST_MAIN_WIDGETS(TestFormSettings)
 #include "tst_FormSettings.moc"

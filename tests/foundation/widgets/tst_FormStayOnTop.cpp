@@ -1,6 +1,6 @@
 #include "foundation/widgets/FormStayOnTop.h"
 
-#include "tests/support/VxTestMain.h"
+#include "tests/support/WidgetTestMain.h"
 
 #include <QMainWindow>
 #include <QWindow>
@@ -63,5 +63,5 @@ void TestFormStayOnTop::testMainFormWhenNoneIsGiven() {
     QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
-VX_TEST_MAIN(TestFormStayOnTop)
+VX_TEST_MAIN_WIDGETS(TestFormStayOnTop)
 #include "tst_FormStayOnTop.moc"

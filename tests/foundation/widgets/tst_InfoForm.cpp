@@ -1,6 +1,6 @@
 #include "foundation/widgets/InfoForm.h"
 #include "foundation/widgets/ProgramWidgets.h"
-#include "tests/support/VxTestMain.h"
+#include "tests/support/WidgetTestMain.h"
 
 #include <QAction>
 #include <QFile>
@@ -331,6 +331,6 @@ private Q_SLOTS:
     }
 };
 
-VX_TEST_MAIN(TestInfoForm)
+VX_TEST_MAIN_WIDGETS(TestInfoForm)
 
 #include "tst_InfoForm.moc"

@@ -1,7 +1,7 @@
 #include "foundation/widgets/ProgramWidgets.h"
 #include "foundation/widgets/SelectString.h"
 #include "tests/support/ModalDriver.h"
-#include "tests/support/VxTestMain.h"
+#include "tests/support/WidgetTestMain.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -127,5 +127,5 @@ private Q_SLOTS:
     }
 };
 
-VX_TEST_MAIN(TestSelectString)
+VX_TEST_MAIN_WIDGETS(TestSelectString)
 #include "tst_SelectString.moc"

@@ -3,7 +3,7 @@
 
 #include "tests/support/TestDatabase.h"
 #include "platform/data/VxDataSet.h"
-#include "tests/support/VxTestMain.h"
+#include "tests/support/WidgetTestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -329,5 +329,5 @@ void TestTreeComboWidgets::testCreateOriItemsFromTree() {
     QCOMPARE(view.OriItems, (QStringList{"B", "Z", "Z\\Y"}));
 }
 
-VX_TEST_MAIN(TestTreeComboWidgets)
+VX_TEST_MAIN_WIDGETS(TestTreeComboWidgets)
 #include "tst_TreeComboWidgets.moc"

@@ -2,7 +2,7 @@
 #include "platform/widgets/WidgetUserInterface.h"
 
 #include "tests/support/ModalDriver.h"
-#include "tests/support/VxTestMain.h"
+#include "tests/support/WidgetTestMain.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -389,5 +389,5 @@ private Q_SLOTS:
     }
 };
 
-VX_TEST_MAIN(TestUserInterface)
+VX_TEST_MAIN_WIDGETS(TestUserInterface)
 #include "tst_UserInterface.moc"
