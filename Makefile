@@ -6,6 +6,9 @@ BUILD_TYPE ?= Debug
 # `make DEBUG_FLAGS="-O0 -g"` in a fresh build folder gives everything.
 DEBUG_FLAGS ?= -O0 -g1
 JOBS ?= $(shell nproc)
+# CI (CI set in the environment, as .ci/run has it) builds with warnings as
+# errors; taken when the build folder is configured.
+WERROR ?= $(if $(CI),ON,OFF)
 
 .PHONY: all deps configure build test run clean fuzz bench
 
@@ -17,7 +20,7 @@ deps:
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
 	  cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	    -DCMAKE_CXX_FLAGS_DEBUG="$(DEBUG_FLAGS)"; \
+	    -DCMAKE_CXX_FLAGS_DEBUG="$(DEBUG_FLAGS)" -DVX_WERROR=$(WERROR); \
 	fi
 
 build: configure
