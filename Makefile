@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 # errors; taken when the build folder is configured.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all deps configure build test run clean fuzz bench
+.PHONY: all deps configure build test run clean fuzz bench check-asan
 
 all: build
 
@@ -48,6 +48,17 @@ bench: deps
 	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-release -j $(JOBS) --target bench
 	@for program in build-release/bin/bench_*; do echo "== $$program"; "$$program" || exit 1; done
+
+# Everything built with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan and the whole suite run there (cmake/VxSanitize.cmake); not part
+# of `make test`.
+check-asan: deps
+	@if [ ! -f build-asan/build.ninja ]; then \
+	  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS_DEBUG="$(DEBUG_FLAGS)" -DVX_SANITIZE=ON; \
+	fi
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)
