@@ -332,10 +332,14 @@ void TestShellTypes::testOpenUsesDefaultApplication() {
     QFETCH(QString, oracleType);
 
     // Only the lists and entries of this test: system folders with nothing but the
-    // MIME database, no desktop.
-    const QString systemFolder = fixtureFolder() + u"/system"_s;
-    QDir().mkpath(systemFolder);
-    QVERIFY(QFile::link(systemMimeFolder(), systemFolder + u"/mime"_s));
+    // MIME database, no desktop. They outlive the case: Qt's MIME database keeps
+    // the folders it found for a few seconds, and a later case must not meet one
+    // that was removed.
+    const QString systemFolder = environment().root() + u"/system"_s;
+    if (!QFileInfo::exists(systemFolder + u"/mime"_s)) {
+        QDir().mkpath(systemFolder);
+        QVERIFY(QFile::link(systemMimeFolder(), systemFolder + u"/mime"_s));
+    }
     EnvironmentOverride environmentOverride("XDG_DATA_DIRS", systemFolder);
     environmentOverride.set("XDG_CONFIG_DIRS", systemFolder);
     environmentOverride.set("XDG_CURRENT_DESKTOP", QString());
