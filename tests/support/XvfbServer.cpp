@@ -100,6 +100,13 @@ XvfbServer::XvfbServer() {
     qunsetenv("WAYLAND_DISPLAY");
     qunsetenv("XDG_SESSION_TYPE");
     qunsetenv("XAUTHORITY");
+    // Without a session bus of the test's own (SessionBus), libdbus would start
+    // one for the display (dbus-launch --autolaunch), outside the private world
+    // and left running after the test; an address that leads nowhere stops that.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                "unix:path=" + QFile::encodeName(TestEnvironment::instance().tempFolder()) +
+                    "/no-session-bus");
     g_instance = this;
 }
 

@@ -10,8 +10,9 @@ namespace vxtest {
 // before the application object (VX_TEST_MAIN_X11, WidgetTestMain.h), so that
 // Qt's xcb platform connects to it; the server picks a free display number
 // itself (-displayfd), so tests running at the same time never share one. While
-// it runs, DISPLAY names it, QT_QPA_PLATFORM is xcb and the session is no
-// Wayland one. It has no window manager.
+// it runs, DISPLAY names it, QT_QPA_PLATFORM is xcb, the session is no
+// Wayland one and no session bus is started for the display. It has no window
+// manager.
 class XvfbServer {
 public:
     XvfbServer();
