@@ -3,7 +3,7 @@
 #include "archive/ConnectionFile.h"
 #include "foundation/database/VxDBUtil.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MountTable.h"
 #include "platform/core/NativePath.h"

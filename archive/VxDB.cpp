@@ -6,7 +6,7 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramTexts.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "foundation/web/WebAddresses.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"

@@ -3,7 +3,7 @@
 #include "foundation/program/BhCommon.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramTexts.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/program/ProgramContext.h"
 
 #include "foundation/program/SystemNames.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "foundation/shell/ShellTypes.h"
 #include "platform/core/UserInterface.h"
 

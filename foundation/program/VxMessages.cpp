@@ -2,7 +2,7 @@
 
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "platform/core/Registry.h"
 
 #include <QFileInfo>

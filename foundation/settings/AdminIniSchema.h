@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "platform/core/Exception.h"
 
 #include <variant>

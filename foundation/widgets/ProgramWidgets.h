@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/widgets/TDModImages.h"
+#include "foundation/widgets/DModImages.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 #include "archive/CustomVxDatabase.h"
 #include "foundation/database/VxDBUtil.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "platform/core/IniFile.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/VxTestMain.h"

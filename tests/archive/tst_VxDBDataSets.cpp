@@ -1,6 +1,6 @@
 #include "archive/VxDB.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/VxDataSet.h"

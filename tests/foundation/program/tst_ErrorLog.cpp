@@ -1,7 +1,7 @@
 #include "foundation/program/BhCommon.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"

@@ -1,6 +1,6 @@
 #include "foundation/program/BuildVersion.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "platform/core/Registry.h"
 
 #include "tests/support/TestProcess.h"

@@ -1,7 +1,7 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/VxMessages.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "platform/core/Registry.h"
 
 #include "tests/support/TestFixtures.h"

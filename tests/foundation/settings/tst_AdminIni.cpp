@@ -1,6 +1,6 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/AdminIniSchema.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "platform/core/IniFile.h"
 
 #include "tests/support/TestFixtures.h"

@@ -1,6 +1,6 @@
 #include "platform/core/IniFile.h"
 #include "foundation/settings/PasswordHash.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"

@@ -1,10 +1,10 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/RegTool.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
 #include "foundation/widgets/ProgramWidgets.h"
-#include "foundation/widgets/TDModImages.h"
+#include "foundation/widgets/DModImages.h"
 #include "platform/core/Registry.h"
 
 #include "tests/support/TestFixtures.h"

@@ -1,5 +1,5 @@
 #include "foundation/program/ProgramContext.h"
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 #include "foundation/shell/SpecialFolders.h"
 #include "platform/core/Registry.h"
 
@@ -454,4 +454,4 @@ private Q_SLOTS:
 
 VX_TEST_MAIN(TestTConfiguration)
 
-#include "tst_TConfiguration.moc"
+#include "tst_Configuration.moc"

@@ -1,4 +1,4 @@
-#include "foundation/widgets/TDModImages.h"
+#include "foundation/widgets/DModImages.h"
 
 #include <QPixmap>
 

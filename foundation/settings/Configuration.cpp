@@ -1,4 +1,4 @@
-#include "foundation/settings/TConfiguration.h"
+#include "foundation/settings/Configuration.h"
 
 #include "foundation/files/VxFileUtil.h"
 #include "foundation/program/ProgramContext.h"
