@@ -275,7 +275,9 @@ QString decodeCodePage(const QByteArray& bytes, int codePage) {
 QString decodeUtf16Le(QByteArrayView bytes) {
     const qsizetype count = bytes.size() / 2;
     QString text(count, Qt::Uninitialized);
-    qFromLittleEndian<quint16>(bytes.data(), count, text.data());
+    // An empty view may have no data at all, and memcpy from null is undefined.
+    if (count > 0)
+        qFromLittleEndian<quint16>(bytes.data(), count, text.data());
     return text;
 }
 
