@@ -23,8 +23,24 @@ QCollator pathCollator() {
     return collator;
 }
 
-QString withTrailingDelimiter(const QString& item) {
-    return item.endsWith(PathDelimiter) ? item : item + PathDelimiter;
+// The parts of an entry; a trailing delimiter adds no empty part.
+QStringList pathSegments(const QString& item) {
+    QStringList segments = item.split(PathDelimiter);
+    if (segments.size() > 1 && segments.constLast().isEmpty())
+        segments.removeLast();
+    return segments;
+}
+
+// Part by part, so that a node's descendants follow it directly: compared as
+// whole texts, the locale's accent rule only breaks ties after the last
+// letter, and "Muller\Akte" would sort between "Müller" and "Müller\Akte".
+template <typename Part, typename Compare>
+int compareSegmentwise(const std::vector<Part>& a, const std::vector<Part>& b, Compare compare) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i)
+        if (const int result = compare(a[i], b[i]); result != 0)
+            return result;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 // A list sorted without letter case that keeps the first of equal texts.
@@ -59,20 +75,34 @@ QString PathParent(const QString& entry) {
 }
 
 int ComparePathItems(const QString& item1, const QString& item2) {
-    return pathCollator().compare(withTrailingDelimiter(item1), withTrailingDelimiter(item2));
+    const QCollator collator = pathCollator();
+    const QStringList parts1 = pathSegments(item1);
+    const QStringList parts2 = pathSegments(item2);
+    return compareSegmentwise(
+        std::vector<QString>(parts1.cbegin(), parts1.cend()),
+        std::vector<QString>(parts2.cbegin(), parts2.cend()),
+        [&](const QString& a, const QString& b) { return collator.compare(a, b); });
 }
 
 void SortPathItems(QStringList& items) {
     const QCollator collator = pathCollator();
-    std::vector<std::pair<QCollatorSortKey, QString>> keyed;
+    std::vector<std::pair<std::vector<QCollatorSortKey>, QString>> keyed;
     keyed.reserve(items.size());
-    for (const QString& item : std::as_const(items))
-        // Folded first: in the C locale the collator's keys keep letter case.
-        keyed.emplace_back(collator.sortKey(withTrailingDelimiter(item).toCaseFolded()), item);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    for (const QString& item : std::as_const(items)) {
+        std::vector<QCollatorSortKey> keys;
+        for (const QString& segment : pathSegments(item))
+            // Folded first: in the C locale the collator's keys keep letter case.
+            keys.push_back(collator.sortKey(segment.toCaseFolded()));
+        keyed.emplace_back(std::move(keys), item);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return compareSegmentwise(a.first, b.first,
+                                  [](const QCollatorSortKey& x, const QCollatorSortKey& y) {
+                                      return x.compare(y);
+                                  }) < 0;
+    });
     items.clear();
-    for (auto& [key, item] : keyed)
+    for (auto& [keys, item] : keyed)
         items.append(std::move(item));
 }
 

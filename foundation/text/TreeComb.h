@@ -40,9 +40,10 @@ QString PathCaption(const QString& entry, QChar delimiter = DefaultTreeDelimeter
 // The entry's folder part up to and including its last "\"; "" at the top level.
 QString PathParent(const QString& entry);
 
-// Compares two entries without letter case in the user's locale, each with a
-// "\" appended, so that a node sorts before its descendants and these stay
-// together. Punctuation counts, or "A\B" would sort among "AB", "AC".
+// Compares two entries without letter case in the user's locale, part by part
+// between the "\" delimiters, so that a node sorts before its descendants and
+// these follow it directly ("A\B" before "AB"; "Muller\Akte" before "Müller").
+// A trailing delimiter is ignored.
 int ComparePathItems(const QString& item1, const QString& item2);
 // Sorts a list with ComparePathItems (sort keys, for long pick lists).
 void SortPathItems(QStringList& items);

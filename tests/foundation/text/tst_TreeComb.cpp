@@ -17,6 +17,7 @@ private Q_SLOTS:
     void testComparePathItemsKeepsDescendantsTogether_data();
     void testComparePathItemsKeepsDescendantsTogether();
     void testSortPathItemsOrdersParentsBeforeChildren();
+    void testSortPathItemsKeepsAccentedSiblingsApart();
     void testLoadPathItemsSortsLines();
     void testLoadPathItemsMissingFileRaises();
     void testSplitAtSeparator_data();
@@ -119,6 +120,10 @@ void TestTreeComb::testComparePathItemsKeepsDescendantsTogether_data() {
                                                 << "A" << 0;
     QTest::newRow("umlaut by locale") << "Äpfel"
                                       << "Birnen" << -1;
+    QTest::newRow("child before the umlaut sibling") << "Muller\\Akte"
+                                                     << "Müller" << -1;
+    QTest::newRow("umlaut sibling's child after it") << "Müller"
+                                                     << "Müller\\Akte" << -1;
 }
 
 void TestTreeComb::testComparePathItemsKeepsDescendantsTogether() {
@@ -140,6 +145,16 @@ void TestTreeComb::testSortPathItemsOrdersParentsBeforeChildren() {
     QVERIFY(items.indexOf(QStringLiteral("AB")) > parent + 3);
     std::vector<PathTreeNode> nodes;
     BuildPathTree(items, u'\\', DropDownTreeLevelError, nodes); // sorted lists always build
+}
+
+void TestTreeComb::testSortPathItemsKeepsAccentedSiblingsApart() {
+    QStringList items{"Müller\\Akte", "Muller", "Müller", "Muller\\Akte"};
+    SortPathItems(items);
+    QCOMPARE(items, (QStringList{"Muller", "Muller\\Akte", "Müller", "Müller\\Akte"}));
+    std::vector<PathTreeNode> nodes;
+    BuildPathTree(items, u'\\', DropDownTreeLevelError, nodes);
+    QCOMPARE(nodes.at(1).parent, 0); // Muller\Akte under Muller
+    QCOMPARE(nodes.at(3).parent, 2); // Müller\Akte under Müller
 }
 
 void TestTreeComb::testLoadPathItemsSortsLines() {
