@@ -143,9 +143,10 @@ void TDropDownTree::hideEvent(QHideEvent* event) {
 }
 
 void TDropDownTree::keyPressEvent(QKeyEvent* event) {
-    // The popup takes the keyboard; the box decides what a key does.
+    // The popup takes the keyboard; the box decides what a key does, and the
+    // keys it leaves go to its edit.
     if (!m_owner->HandleKey(event))
-        QTreeWidget::keyPressEvent(event);
+        m_owner->EditKey(event);
 }
 
 void TDropDownTree::mouseMoveEvent(QMouseEvent* event) {

@@ -108,6 +108,8 @@ public:
     // The tree reports a click on a node or a key pressed in it.
     void TreeItemClicked(bool keepOpen);
     bool HandleKey(QKeyEvent* event);
+    // A key the open tree does not use: typed into the edit, not searched for in the tree.
+    void EditKey(QKeyEvent* event) { QLineEdit::keyPressEvent(event); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

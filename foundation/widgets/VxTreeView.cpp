@@ -50,13 +50,10 @@ void TVxTreeView::LoadItems(const QString& fileName) {
 void TVxTreeView::BuildTree() {
     clear();
     m_selectionOrder.clear();
-    int index = 0;
-    if (m_firstNodeType != vxtvfnNormal) {
-        auto* extra = new QTreeWidgetItem(this, QStringList{m_firstNodeText});
-        extra->setData(0, Qt::UserRole, index++);
-    }
+    if (m_firstNodeType != vxtvfnNormal)
+        new QTreeWidgetItem(this, QStringList{m_firstNodeText});
     std::vector<PathTreeNode> nodes;
-    auto addNodes = [&] { index = AddPathNodes(*this, nodes, index); };
+    auto addNodes = [&] { AddPathNodes(*this, nodes, 0); };
     try {
         BuildPathTree(OriItems, SelectionTreeDelimiter, VxTreeViewLevelError, nodes);
     } catch (const ETreeViewError&) {
@@ -98,9 +95,13 @@ QList<int> TVxTreeView::SelectedNodeIndexes() const {
     for (QTreeWidgetItem* node : selected)
         if (!ordered.contains(node))
             ordered.append(node);
+    QHash<const QTreeWidgetItem*, int> positions;
+    int position = 0;
+    for (QTreeWidgetItemIterator it(const_cast<TVxTreeView*>(this)); *it; ++it)
+        positions.insert(*it, position++);
     QList<int> indexes;
     for (QTreeWidgetItem* node : ordered)
-        indexes.append(node->data(0, Qt::UserRole).toInt());
+        indexes.append(positions.value(node, -1));
     return indexes;
 }
 
@@ -130,8 +131,9 @@ QString TVxTreeView::GetOriItemFromIndex(int index) const {
 }
 
 QTreeWidgetItem* TVxTreeView::NodeAt(int index) const {
+    int position = 0;
     for (QTreeWidgetItemIterator it(const_cast<TVxTreeView*>(this)); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toInt() == index)
+        if (position++ == index)
             return *it;
     return nullptr;
 }

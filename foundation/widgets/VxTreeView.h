@@ -39,6 +39,8 @@ public:
 
 private:
     PathTreeSelection Selection() const;
+    // Nodes are counted by their display position when asked, so that nodes
+    // added or removed after the tree was built count too.
     QList<int> SelectedNodeIndexes() const;
     QTreeWidgetItem* NodeAt(int index) const;
     void TrackSelection(const QItemSelection& selected, const QItemSelection& deselected);

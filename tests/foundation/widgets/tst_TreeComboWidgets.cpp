@@ -1,8 +1,8 @@
 #include "foundation/widgets/TreeComboWidgets.h"
 #include "foundation/widgets/VxTreeView.h"
 
-#include "tests/support/TestDatabase.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/WidgetTestMain.h"
 
 #include <QSignalSpy>
@@ -27,6 +27,7 @@ private Q_SLOTS:
     void testSelectionTreeFirstNode();
     void testSelectionTreeSearchText();
     void testSelectionTreeSelectOriItem();
+    void testSelectionTreeCountsAddedNodes();
     void testCreateOriItemsFromTree();
 };
 
@@ -150,6 +151,12 @@ void TestTreeComboWidgets::testKeysInOpenTree() {
     QVERIFY(!box.DroppedDown());
     QCOMPARE(box.text(), QStringLiteral("D"));
     QCOMPARE(changes, QStringList{"box"});
+    // Other keys, typed into the open tree, go to the edit.
+    box.DropDown();
+    QTest::keyClicks(box.Tree(), QStringLiteral("ab"));
+    QVERIFY(box.DroppedDown());
+    QCOMPARE(box.text(), QStringLiteral("Dab"));
+    QCOMPARE(box.Tree()->SelectedNode(), box.Tree()->topLevelItem(1));
 }
 
 void TestTreeComboWidgets::testClickTakesNodeAndCloses() {
@@ -317,6 +324,22 @@ void TestTreeComboWidgets::testSelectionTreeSelectOriItem() {
     QStringList items;
     view.GetSelectedOriItems(items, true, false);
     QCOMPARE(items, (QStringList{"B", "B\\C"}));
+}
+
+void TestTreeComboWidgets::testSelectionTreeCountsAddedNodes() {
+    TVxTreeView view;
+    view.OriItems = QStringList{"A", "B", "D"};
+    view.SetFirstNodeType(vxtvfnAllItems);
+    auto* added = new QTreeWidgetItem(QStringList{"C"});
+    view.insertTopLevelItem(3, added); // after [alle], A and B
+    view.setCurrentItem(added, 0, QItemSelectionModel::ClearAndSelect);
+    view.CreateOriItemsFromTree();
+    QCOMPARE(view.GetSelectedOriItem(), QStringLiteral("C"));
+    QVERIFY(view.SelectOriItem(QStringLiteral("D"), true));
+    QCOMPARE(view.currentItem()->text(0), QStringLiteral("D"));
+    QVERIFY(view.SelectOriItem(QStringLiteral("C"), true));
+    QCOMPARE(view.currentItem(), added);
+    QCOMPARE(view.GetSearchFieldText(), QStringLiteral("C"));
 }
 
 void TestTreeComboWidgets::testCreateOriItemsFromTree() {
