@@ -1,6 +1,5 @@
 #include "foundation/database/VxDBUtil.h"
 
-#include "foundation/program/ProgramContext.h"
 #include "platform/data/DbConnection.h"
 
 #include <array>
@@ -124,11 +123,16 @@ QString formatClassicDateTime(const QString& format, const QDateTime& value) {
 
 } // namespace
 
+// Only the apostrophe quotes values: SQLite would read "…" as a column name.
+// SQLite ends a literal at a NUL character, so such text can only be bound.
 QString QuoteSqlString(const QString& text) {
-    const QString quote(program().QuoteChar);
+    if (text.contains(QChar(u'\0')))
+        throw EDatabaseError(EDatabaseError::Other, 0,
+                             QStringLiteral("Ein Text mit einem Nullzeichen kann nicht in eine "
+                                            "SQL-Anweisung übernommen werden."));
     QString doubled = text;
-    doubled.replace(quote, quote + quote);
-    return quote + doubled + quote;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
 QString SqlBoolText(bool value) {

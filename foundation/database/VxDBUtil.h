@@ -19,6 +19,8 @@ class VxField;
 // own texts here. Nothing here holds a connection of its own.
 
 // Values and types as SQL text.
+// A string literal: the text between apostrophes, each apostrophe doubled.
+// Raises EDatabaseError for text with a NUL character (bind such a value).
 QString QuoteSqlString(const QString& text);
 QString SqlBoolText(bool value);
 QString SqlNullText(DatabaseKind kind = dbkUnknown);

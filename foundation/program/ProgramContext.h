@@ -61,7 +61,8 @@ public:
     bool IsMainProgram = false;
     // The sorted list of known user names (the contents of "users.itm").
     QStringList UserList;
-    // The character that quotes text values in SQL (admin.ini [DataBase] QuoteChar).
+    // The character that quotes text values in SQL (admin.ini [DataBase] QuoteChar):
+    // always the apostrophe, which QuoteSqlString uses whatever this holds.
     QChar QuoteChar = QLatin1Char('\'');
     // The administrator level and developer mode of this run. Their start values
     // may come from admin.ini [Developer]; the administrator login changes them.

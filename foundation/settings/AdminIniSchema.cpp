@@ -186,16 +186,17 @@ struct AdminIniRules {
     static void writeVersion(TConfiguration&, IniFile& ini, const AdminIniKey& row) {
         ini.writeString(sectionOf(row), keyOf(row), program().ProgramVersion);
     }
-    // Only the two characters that SQL takes as text delimiters may quote values:
-    // any other character would turn quoted values into SQL text. An empty value
-    // keeps the character in use.
+    // Only the apostrophe quotes text values on both engines: SQLite reads "…"
+    // as a column name where such a column exists, so NAME = "NAME" would
+    // match every row. Any other setting is logged and read as the apostrophe.
     static void readQuoteChar(TConfiguration&, const IniFile& ini, const AdminIniKey& row) {
         const QString value = ini.readString(sectionOf(row), keyOf(row));
-        if (value.isEmpty())
-            return;
-        const QChar first = value.front();
-        if (first == QLatin1Char('\'') || first == QLatin1Char('"'))
-            program().QuoteChar = first;
+        program().QuoteChar = QLatin1Char('\'');
+        if (!value.isEmpty() && value.front() != QLatin1Char('\''))
+            qWarning().noquote() << QStringLiteral(
+                                        "ReadAdminIni: [%1] %2=%3 wird nicht verwendet; Texte in "
+                                        "SQL werden immer mit ' begrenzt.")
+                                        .arg(sectionOf(row), keyOf(row), value);
     }
     static void readCursorSetting(TConfiguration& c, const IniFile& ini, const AdminIniKey& row) {
         if (ini.valueExists(sectionOf(row), keyOf(row)))

@@ -36,10 +36,12 @@ private Q_SLOTS:
                                << "''";
         QTest::newRow("backslash stays") << QChar('\'') << "C:\\Pfad\\"
                                          << "'C:\\Pfad\\'";
-        QTest::newRow("double quote char") << QChar('"') << "O'Neil"
-                                           << "\"O'Neil\"";
-        QTest::newRow("double quote doubled") << QChar('"') << "a\"b"
-                                              << "\"a\"\"b\"";
+        // SQLite would read "…" as a column name: the apostrophe quotes whatever
+        // QuoteChar says.
+        QTest::newRow("double quote char still quotes with apostrophe") << QChar('"') << "O'Neil"
+                                                                        << "'O''Neil'";
+        QTest::newRow("double quote stays inside") << QChar('"') << "a\"b"
+                                                   << "'a\"b'";
     }
     void testQuoteSqlString() {
         QFETCH(QChar, quote);
@@ -48,6 +50,17 @@ private Q_SLOTS:
         QuoteCharGuard guard;
         program().QuoteChar = quote;
         QCOMPARE(QuoteSqlString(text), quoted);
+    }
+
+    // SQLite would cut the literal at the NUL character.
+    void testQuoteSqlStringRefusesNul() {
+        try {
+            QuoteSqlString(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"));
+            QFAIL("no error");
+        } catch (const EDatabaseError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Ein Text mit einem Nullzeichen kann nicht in "
+                                                     "eine SQL-Anweisung übernommen werden."));
+        }
     }
 
     void testSmallTexts() {

@@ -1,6 +1,7 @@
 // The SQL helpers against a real database: every generated statement runs on
 // the engine of this test entry (SQLite or the private MariaDB server).
 #include "foundation/database/VxDBUtil.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/widgets/SelectString.h"
 #include "foundation/widgets/VxDBUtilSelect.h"
 #include "platform/data/DbConnection.h"
@@ -244,6 +245,30 @@ private Q_SLOTS:
         } catch (const EDatabaseError& error) {
             QCOMPARE(error.message(), message);
         }
+    }
+
+    // A value named like the column is still a value, whatever admin.ini's
+    // QuoteChar says: SQLite reads "NAME" as the column and matches every row.
+    void testQuotedTextIsAValueNotAColumn() {
+        createSampleTable();
+        db->exec("INSERT INTO VXT (DOCID, NAME) VALUES (20, 'NAME')");
+        const QChar saved = program().QuoteChar;
+        program().QuoteChar = u'"';
+        const QString condition = "NAME = " + QuoteSqlString("NAME");
+        program().QuoteChar = saved;
+        QCOMPARE(count(condition), 1);
+    }
+
+    // A NUL character cannot stand in a literal (SQLite cuts it there); bound,
+    // the value is stored and found whole.
+    void testTextWithNulIsBoundNotQuoted() {
+        createSampleTable();
+        const QString withNul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, QuoteSqlString(withNul));
+        db->exec("INSERT INTO VXT (DOCID, NAME) VALUES (?, ?)", {20, withNul});
+        QCOMPARE(db->scalar("SELECT NAME FROM VXT WHERE DOCID = 20").toString(), withNul);
+        QCOMPARE(db->scalar("SELECT DOCID FROM VXT WHERE NAME = ?", {withNul}).toInt(), 20);
+        QCOMPARE(count("NAME = " + QuoteSqlString("a")), 0);
     }
 
     void testDateTimeLiteralFindsStoredValue() {

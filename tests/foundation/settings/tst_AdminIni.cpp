@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 using vxtest::fileText;
@@ -542,8 +543,11 @@ private Q_SLOTS:
         QTest::addColumn<QChar>("expected");
         QTest::newRow("missing key keeps apostrophe")
             << u"[DataBase]\nProtocol=1"_s << QChar(u'\'');
-        QTest::newRow("double quote") << u"[DataBase]\nQuoteChar=\""_s << QChar(u'"');
-        QTest::newRow("first character") << u"[DataBase]\nQuoteChar=\"'"_s << QChar(u'"');
+        QTest::newRow("apostrophe") << u"[DataBase]\nQuoteChar='"_s << QChar(u'\'');
+        // SQLite reads "NAME" as the column: only the apostrophe quotes values.
+        QTest::newRow("double quote read as apostrophe")
+            << u"[DataBase]\nQuoteChar=\""_s << QChar(u'\'');
+        QTest::newRow("first character") << u"[DataBase]\nQuoteChar=\"'"_s << QChar(u'\'');
         QTest::newRow("empty keeps apostrophe") << u"[DataBase]\nQuoteChar="_s << QChar(u'\'');
         QTest::newRow("no text delimiter") << u"[DataBase]\nQuoteChar=("_s << QChar(u'\'');
     }
@@ -553,6 +557,14 @@ private Q_SLOTS:
         QFETCH(QChar, expected);
         TConfiguration config = freshConfiguration();
         const IniFile ini = iniOf(iniText);
+        const QString value = ini.readString(u"DataBase"_s, u"QuoteChar"_s);
+        if (!value.isEmpty() && !value.startsWith(u'\''))
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                qPrintable(u"ReadAdminIni: [DataBase] QuoteChar=%1 wird nicht "
+                           "verwendet; Texte in SQL werden immer mit ' begrenzt."_s.arg(value)));
+        else
+            QTest::failOnWarning(QRegularExpression(u"QuoteChar"_s));
         config.ReadAdminIni(&ini);
         QCOMPARE(program().QuoteChar, expected);
     }
