@@ -3,6 +3,7 @@
 
 #include "platform/data/DbConnection.h"
 #include "platform/data/SqlDialect.h"
+#include "platform/data/SqlTokenizer.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QDebug>
@@ -47,6 +48,24 @@ QString dateCondition(const VxField& field, const QString& value) {
                                  .arg(value, field.FieldName()));
     return field.FieldName() + QLatin1Char('=') +
            QuoteSqlString(DbConnection::dateTimeText(parsed));
+}
+
+// A text field equal to value without letter case (SqlDialect::textEquals),
+// with the values quoted into the condition.
+QString textCondition(const VxField& field, const QString& value) {
+    const SqlDialect::Condition condition =
+        field.DataSet().Connection()->dialect().textEquals(field.FieldName(), value);
+    QString sql;
+    qsizetype copied = 0;
+    qsizetype next = 0;
+    for (const SqlToken& token : tokenizeSql(condition.sql)) {
+        if (!token.isSymbol('?'))
+            continue;
+        sql += QStringView(condition.sql).mid(copied, token.start - copied);
+        sql += QuoteSqlString(condition.values.at(next++).toString());
+        copied = token.end;
+    }
+    return sql + QStringView(condition.sql).mid(copied);
 }
 
 const QString kRebuildSavepoint = QStringLiteral("VX_ALTER_COLUMN");
@@ -150,8 +169,9 @@ QString BuildFieldCondition(const VxField& field, const QString& value) {
     case FieldType::String:
     case FieldType::Memo: {
         const bool pattern = value.contains(QLatin1Char('_')) || value.contains(QLatin1Char('%'));
-        return field.FieldName() + (pattern ? QStringLiteral(" LIKE ") : QStringLiteral("=")) +
-               QuoteSqlString(value);
+        if (!pattern)
+            return textCondition(field, value);
+        return field.FieldName() + QStringLiteral(" LIKE ") + QuoteSqlString(value);
     }
     case FieldType::Integer:
     case FieldType::LargeInt:

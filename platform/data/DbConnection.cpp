@@ -279,6 +279,10 @@ void DbConnection::setUpSQLiteSession() {
     if (!registerSqliteLike(handle))
         raiseDatabaseError(EDatabaseError::NotOpen, QStringLiteral("Die Funktion like() kann nicht "
                                                                    "eingerichtet werden."));
+    if (!registerSqliteTextEquals(handle))
+        raiseDatabaseError(EDatabaseError::NotOpen,
+                           QStringLiteral("Die Funktion vx_text_equals() kann nicht "
+                                          "eingerichtet werden."));
     for (const QString& statement : dialect().sessionSetUp(m_settings))
         exec(statement);
     const bool wal = walSuitable(m_settings.fileName, MountTable::current());

@@ -1,7 +1,11 @@
 #include "platform/data/SqlDialect.h"
 
+#include "platform/data/SqliteFunctions.h"
+
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -26,6 +30,44 @@ QString quoted(const QString& name, QChar quote) {
     QString doubled = name;
     doubled.replace(quote, QString(2, quote));
     return quote + doubled + quote;
+}
+
+QString placeholders(qsizetype count) {
+    return QStringList(count, QStringLiteral("?")).join(QLatin1String(", "));
+}
+
+// The texts that equal value under NOCASE once each non-ASCII letter may stand
+// in any of its cases; empty when there would be more than limit of them.
+QStringList caseVariants(const QString& value, int limit) {
+    QStringList variants{QString()};
+    for (const uint c : value.toUcs4()) {
+        const QList<char32_t> letters = textEqualsVariants(c);
+        if (variants.size() * letters.size() > limit)
+            return {};
+        QStringList longer;
+        for (const QString& variant : std::as_const(variants)) {
+            for (const char32_t letter : letters)
+                longer.append(variant + QString::fromUcs4(&letter, 1));
+        }
+        variants = longer;
+    }
+    return variants;
+}
+
+// The lower and upper bound (exclusive) under NOCASE of the texts that start
+// with value's leading ASCII characters; empty when it has none to bound.
+std::optional<std::pair<QString, QString>> asciiPrefixRange(const QString& value) {
+    qsizetype length = 0;
+    while (length < value.size() && value.at(length).unicode() < 0x80)
+        ++length;
+    QString prefix = value.left(length).toLower();
+    while (!prefix.isEmpty() && prefix.back().unicode() == 0x7F) // no ASCII successor
+        prefix.chop(1);
+    if (prefix.isEmpty())
+        return std::nullopt;
+    QString upper = prefix;
+    upper.back() = QChar(upper.back().unicode() + 1);
+    return std::make_pair(prefix, upper);
 }
 
 // --- SQLite ------------------------------------------------------------------------
@@ -92,6 +134,27 @@ public:
     QString keepSubqueryOrder() const override { return {}; }
     QString binaryEquals(const QString& column) const override {
         return column + QStringLiteral(" = ? COLLATE BINARY");
+    }
+    // The NOCASE of the condition matches the program's text columns and their
+    // indexes, and gives the same result on a column declared otherwise. The
+    // schema keeps SQLite's own collations, so other SQLite programs can read
+    // and write the file.
+    Condition textEquals(const QString& column, const QString& value) const override {
+        const QString collated = column + QStringLiteral(" COLLATE NOCASE");
+        const QStringList variants = caseVariants(value, kMaxCaseVariants);
+        if (variants.size() == 1)
+            return {collated + QStringLiteral(" = ?"), {value}};
+        if (!variants.isEmpty()) {
+            return {collated + QStringLiteral(" IN (%1)").arg(placeholders(variants.size())),
+                    QVariantList(variants.begin(), variants.end())};
+        }
+        const QString compared = QStringLiteral("vx_text_equals(%1, ?)").arg(column);
+        const auto range = asciiPrefixRange(value);
+        if (!range)
+            return {compared, {value}};
+        // In parentheses, so that the condition stays one term inside NOT or OR.
+        return {QStringLiteral("(%1 >= ? AND %1 < ? AND %2)").arg(collated, compared),
+                {range->first, range->second, value}};
     }
     QString rowIdColumn() const override { return QStringLiteral("rowid"); }
     QString lastInsertId() const override { return QStringLiteral("SELECT last_insert_rowid()"); }
@@ -221,6 +284,9 @@ public:
     }
     QString binaryEquals(const QString& column) const override {
         return QStringLiteral("BINARY ") + column + QStringLiteral(" = ?");
+    }
+    Condition textEquals(const QString& column, const QString& value) const override {
+        return {column + QStringLiteral(" = ?"), {value}};
     }
     QString rowIdColumn() const override { return {}; }
     QString lastInsertId() const override { return QStringLiteral("SELECT LAST_INSERT_ID()"); }

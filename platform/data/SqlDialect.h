@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -125,6 +126,22 @@ public:
     // "column = ?" compared exactly: letter case and trailing blanks count,
     // whatever the column's collation.
     virtual QString binaryEquals(const QString& column) const = 0;
+
+    // A condition with "?" placeholders and the values to bind to them, in order.
+    struct Condition {
+        QString sql;
+        QVariantList values;
+    };
+    // A text column equal to value without letter case, as every search for
+    // text compares: Ä = ä, MÜLLER = Müller. An index on the column stays
+    // usable. MariaDB compares by the column's collation (utf8mb4_unicode_ci,
+    // which also takes ß = ss and u = ü). SQLite compares with NOCASE, which
+    // folds ASCII letters only, so the other letters of value come in each
+    // case (NAME COLLATE NOCASE IN (?, ?, …)); beyond kMaxCaseVariants texts
+    // the leading ASCII part of value limits a range of the index and
+    // vx_text_equals() (SqliteFunctions.h) compares the rest.
+    virtual Condition textEquals(const QString& column, const QString& value) const = 0;
+    static constexpr int kMaxCaseVariants = 64;
     // The column that tells the rows of a table without a key (SQLite's row
     // id, the last insert id of such a table); empty when there is none.
     virtual QString rowIdColumn() const = 0;

@@ -25,6 +25,7 @@ public:
     bool Required() const { return m_def.required; }
     bool IsPrimaryKey() const { return m_def.primaryKey; }
     const FieldDef& Definition() const { return m_def; }
+    VxDataSet& DataSet() const { return m_owner; }
 
     QVariant Value() const;
     void SetValue(const QVariant& value); // the data set must be in edit or insert state

@@ -180,9 +180,18 @@ private Q_SLOTS:
         QTest::newRow("float with comma") << "AMOUNT"
                                           << "1,5"
                                           << "AMOUNT=1.5" << 1;
+        // Text compares without case on both engines; SQLite's NOCASE folds
+        // ASCII letters only, so the other letters come in each case.
+        const bool sqlite = vxtest::testEngine() == DbEngine::SQLite;
+        const QString nameEquals = sqlite ? "NAME COLLATE NOCASE = " : "NAME = ";
         QTest::newRow("text equal") << "NAME"
-                                    << "O'Neil"
-                                    << "NAME='O''Neil'" << 1;
+                                    << "O'Neil" << nameEquals + "'O''Neil'" << 1;
+        QTest::newRow("text in other case") << "NAME"
+                                            << "MEIER" << nameEquals + "'MEIER'" << 1;
+        QTest::newRow("umlaut in other case")
+            << "NAME"
+            << "MÜLLER"
+            << (sqlite ? "NAME COLLATE NOCASE IN ('MüLLER', 'MÜLLER')" : "NAME = 'MÜLLER'") << 1;
         QTest::newRow("text pattern") << "NAME"
                                       << "Mei%"
                                       << "NAME LIKE 'Mei%'" << 2;
@@ -202,6 +211,7 @@ private Q_SLOTS:
         QFETCH(QString, condition);
         QFETCH(int, rows);
         createSampleTable();
+        db->exec("INSERT INTO VXT (DOCID, NAME) VALUES (30, 'Müller')");
         VxDataSet set(db);
         set.SetTableName("VXT");
         set.Open();

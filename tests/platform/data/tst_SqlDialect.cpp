@@ -4,6 +4,7 @@
 
 #include "platform/data/FieldValue.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QSqlQuery>
@@ -78,6 +79,11 @@ private Q_SLOTS:
     void testLimitOfChanges();
     void testSubqueryKeepsItsOrder();
     void testBinaryEqualsComparesExactly();
+    void testTextEqualsIgnoresLetterCase_data();
+    void testTextEqualsIgnoresLetterCase();
+    void testTextEqualsUsesTheIndex_data();
+    void testTextEqualsUsesTheIndex();
+    void testFileStaysSoundForTheSqliteClient();
     void testLikeEscape_data();
     void testLikeEscape();
     void testUpsert();
@@ -91,6 +97,9 @@ private:
     const SqlDialect& dialect() const { return m_db->dialect(); }
     QString q(const QString& name) const { return dialect().quoteIdentifier(name); }
     void createNumbers(int count);
+    void createNames();
+    // The IDs of VXNAMES whose NAME equals name by textEquals, in order.
+    QVariantList idsOfName(const QString& name);
     // One increment of the counter row key; a null value when no row matched.
     static QVariant increment(DbConnection& db, const QString& key);
 
@@ -321,6 +330,111 @@ void TestSqlDialect::testSubqueryKeepsItsOrder() {
     for (const QVariant& value : read)
         numbers.append(value.toInt());
     QCOMPARE(numbers, (QVariantList{5, 4, 3, 2, 1}));
+}
+
+// Names with letters in several cases, and long ones with more case variants
+// of their umlauts than SqlDialect::kMaxCaseVariants, one of them starting
+// with ASCII letters.
+const QString kLongName = QStringLiteral("Ölförderungsüberprüfungsgebührenänderungsübersicht");
+const QString kLongAsciiStart =
+    QStringLiteral("Gebührenüberprüfungsänderungsübersichtsöffnungsgrößen");
+
+void TestSqlDialect::createNames() {
+    m_db->exec(QStringLiteral("CREATE TABLE VXNAMES (ID INT NOT NULL PRIMARY KEY, NAME %1)")
+                   .arg(dialect().columnType(ftString, 60)));
+    m_db->exec(QStringLiteral("CREATE INDEX VXNAMES_NAME ON VXNAMES (NAME)"));
+    const QVariantList names = {
+        "Müller",        "MÜLLER", "Meier",   "Ärger", "ärger", kLongName, kLongName.toUpper(),
+        kLongAsciiStart, "O'Neil", QVariant()};
+    for (int i = 0; i < names.size(); ++i)
+        m_db->exec(QStringLiteral("INSERT INTO VXNAMES (ID, NAME) VALUES (?, ?)"),
+                   {i + 1, names.at(i)});
+}
+
+QVariantList TestSqlDialect::idsOfName(const QString& name) {
+    const SqlDialect::Condition condition = dialect().textEquals(q(QStringLiteral("NAME")), name);
+    const QVariantList found = firstColumn(
+        m_db->exec(QStringLiteral("SELECT ID FROM VXNAMES WHERE %1 ORDER BY ID").arg(condition.sql),
+                   condition.values));
+    QVariantList ids;
+    for (const QVariant& id : found)
+        ids.append(id.toInt());
+    return ids;
+}
+
+// The same rows on both engines: umlauts and their capitals are one letter.
+void TestSqlDialect::testTextEqualsIgnoresLetterCase_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariantList>("ids");
+    QTest::newRow("capitals find mixed case") << "MÜLLER" << QVariantList{1, 2};
+    QTest::newRow("small letters find capitals") << "müller" << QVariantList{1, 2};
+    QTest::newRow("ASCII only") << "MEIER" << QVariantList{3};
+    QTest::newRow("umlaut first") << "ÄRGER" << QVariantList{4, 5};
+    QTest::newRow("small umlaut first") << "ärger" << QVariantList{4, 5};
+    QTest::newRow("many umlauts") << kLongName.toLower() << QVariantList{6, 7};
+    QTest::newRow("many umlauts after ASCII letters")
+        << kLongAsciiStart.toUpper().replace(QStringLiteral("SS"), QStringLiteral("ß"))
+        << QVariantList{8};
+    QTest::newRow("apostrophe") << "o'neil" << QVariantList{9};
+    QTest::newRow("a part is not equal") << "Müll" << QVariantList{};
+    QTest::newRow("one letter more is not equal") << "Müllers" << QVariantList{};
+    QTest::newRow("empty text") << "" << QVariantList{};
+}
+
+void TestSqlDialect::testTextEqualsIgnoresLetterCase() {
+    QFETCH(QString, name);
+    QFETCH(QVariantList, ids);
+    createNames();
+    QCOMPARE(idsOfName(name), ids);
+}
+
+void TestSqlDialect::testTextEqualsUsesTheIndex_data() {
+    QTest::addColumn<QString>("name");
+    if (vxtest::testEngine() != DbEngine::SQLite)
+        QSKIP("MariaDB compares by the column's own collation, as its index does");
+    QTest::newRow("ASCII only") << "meier";
+    QTest::newRow("case variants") << "MÜLLER";
+    QTest::newRow("umlaut first") << "ÄRGER";
+    QTest::newRow("range of the ASCII start") << kLongAsciiStart.toUpper();
+}
+
+void TestSqlDialect::testTextEqualsUsesTheIndex() {
+    QFETCH(QString, name);
+    createNames();
+    const SqlDialect::Condition condition = dialect().textEquals(QStringLiteral("NAME"), name);
+    QSqlQuery plan = m_db->exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT ID FROM VXNAMES WHERE ") +
+                                    condition.sql,
+                                condition.values);
+    QStringList details;
+    while (plan.next())
+        details.append(plan.value(3).toString());
+    QVERIFY2(details.size() == 1 && details.first().startsWith(QLatin1String("SEARCH ")) &&
+                 details.first().contains(QLatin1String("INDEX VXNAMES_NAME")),
+             qPrintable(details.join(QLatin1String(" | "))));
+}
+
+// The schema names only SQLite's own collations: the sqlite3 client writes
+// the same table through the same index, and the file stays sound.
+void TestSqlDialect::testFileStaysSoundForTheSqliteClient() {
+    if (m_db->engine() != DbEngine::SQLite)
+        QSKIP("the sqlite3 client opens SQLite files only");
+    createNames();
+    const QString file = m_db->settings().fileName;
+    const QString sqlite3 = QStringLiteral("/usr/bin/sqlite3");
+    vxtest::runTool(sqlite3, {file, QStringLiteral("INSERT INTO VXNAMES (ID, NAME) VALUES "
+                                                   "(20, 'ÜBEL'), (21, 'übel'), (22, 'MEIER')")});
+    QCOMPARE(vxtest::runTool(
+                 sqlite3, {file, QStringLiteral("SELECT group_concat(ID) FROM VXNAMES "
+                                                "INDEXED BY VXNAMES_NAME WHERE NAME = 'meier'")}),
+             QStringLiteral("3,22"));
+    m_db->exec(QStringLiteral("INSERT INTO VXNAMES (ID, NAME) VALUES (23, 'Übel')"));
+    m_db->exec(QStringLiteral("UPDATE VXNAMES SET NAME = 'ärgerlich' WHERE ID = 4"));
+    QCOMPARE(idsOfName(QStringLiteral("ÜBEL")), (QVariantList{20, 21, 23}));
+    QCOMPARE(idsOfName(QStringLiteral("ÄRGER")), QVariantList{5});
+    QCOMPARE(vxtest::runTool(sqlite3, {file, QStringLiteral("PRAGMA integrity_check")}),
+             QStringLiteral("ok"));
+    QCOMPARE(m_db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+             QStringLiteral("ok"));
 }
 
 // Letter case and trailing blanks count, as for finding a row without key.
