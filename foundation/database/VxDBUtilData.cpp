@@ -27,6 +27,24 @@ QString numberCondition(const VxField& field, const QString& value) {
     return field.FieldName() + QLatin1Char('=') + number;
 }
 
+// The user's "%" and "_" stay wildcards; every other character, the escape
+// character among them, matches literally.
+QString likeCondition(const VxField& field, const QString& value) {
+    const SqlDialect& dialect = field.DataSet().Connection()->dialect();
+    QString pattern;
+    qsizetype literalStart = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            pattern += dialect.escapeLike(value.mid(literalStart, i - literalStart)) + c;
+            literalStart = i + 1;
+        }
+    }
+    pattern += dialect.escapeLike(value.mid(literalStart));
+    return field.FieldName() + QStringLiteral(" LIKE ") + QuoteSqlString(pattern) +
+           dialect.likeEscape();
+}
+
 QDateTime parsedDateTime(const QString& value) {
     const QString text = value.trimmed();
     for (const char* format : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy"}) {
@@ -169,9 +187,9 @@ QString BuildFieldCondition(const VxField& field, const QString& value) {
     case FieldType::String:
     case FieldType::Memo: {
         const bool pattern = value.contains(QLatin1Char('_')) || value.contains(QLatin1Char('%'));
-        if (!pattern)
-            return textCondition(field, value);
-        return field.FieldName() + QStringLiteral(" LIKE ") + QuoteSqlString(value);
+        if (pattern)
+            return likeCondition(field, value);
+        return textCondition(field, value);
     }
     case FieldType::Integer:
     case FieldType::LargeInt:

@@ -391,19 +391,23 @@ QString SqlDialect::limit(qsizetype rows, qsizetype offset) const {
     return text;
 }
 
+// "!" rather than "\": MariaDB reads "\" in a string literal differently with
+// and without NO_BACKSLASH_ESCAPES, "!" is the same character in every mode.
+constexpr QLatin1Char kLikeEscape('!');
+
 QString SqlDialect::escapeLike(const QString& text) const {
     QString escaped;
     escaped.reserve(text.size());
     for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
+        if (c == kLikeEscape || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += kLikeEscape;
         escaped += c;
     }
     return escaped;
 }
 
 QString SqlDialect::likeEscape() const {
-    return QStringLiteral(" ESCAPE '\\'");
+    return QStringLiteral(" ESCAPE '") + kLikeEscape + QLatin1Char('\'');
 }
 
 QString SqlDialect::insertRow(const QString& table, const QStringList& columns,

@@ -149,10 +149,11 @@ public:
     // INSERT gave an auto-increment column (its own, not another connection's).
     virtual QString lastInsertId() const = 0;
 
-    // Text that a LIKE pattern matches literally: "\", "%" and "_" escaped with
-    // "\"; the pattern needs likeEscape() after it.
+    // Text that a LIKE pattern matches literally: "!", "%" and "_" escaped with
+    // "!"; the pattern needs likeEscape() after it. Every other character,
+    // "\" too, is literal in such a pattern on both engines.
     QString escapeLike(const QString& text) const;
-    // The ESCAPE clause for patterns of escapeLike: " ESCAPE '\'".
+    // The ESCAPE clause for patterns of escapeLike: " ESCAPE '!'".
     QString likeEscape() const;
 
     // --- writing -----------------------------------------------------------------

@@ -194,10 +194,10 @@ private Q_SLOTS:
             << (sqlite ? "NAME COLLATE NOCASE IN ('MüLLER', 'MÜLLER')" : "NAME = 'MÜLLER'") << 1;
         QTest::newRow("text pattern") << "NAME"
                                       << "Mei%"
-                                      << "NAME LIKE 'Mei%'" << 2;
+                                      << "NAME LIKE 'Mei%' ESCAPE '!'" << 2;
         QTest::newRow("underscore pattern") << "NAME"
                                             << "Mei_r"
-                                            << "NAME LIKE 'Mei_r'" << 1;
+                                            << "NAME LIKE 'Mei_r' ESCAPE '!'" << 1;
         QTest::newRow("date display form") << "CREATED"
                                            << "15.12.2026 08:30:05"
                                            << "CREATED='2026-12-15 08:30:05'" << 1;
@@ -217,6 +217,59 @@ private Q_SLOTS:
         set.Open();
         QCOMPARE(BuildFieldCondition(set.FieldByName(field), value), condition);
         QCOMPARE(count(condition), rows);
+    }
+
+    void testFieldPatternMatchesOtherCharactersLiterally_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("backslash before percent")
+            << "C:\\Daten\\%"
+            << QStringList{"C:\\Daten\\", "C:\\Daten\\a.pdf", "C:\\Daten\\b_c.pdf"};
+        QTest::newRow("backslash before underscore")
+            << "C:\\Daten\\_.pdf" << QStringList{"C:\\Daten\\a.pdf"};
+        QTest::newRow("backslash at the end") << "%Daten\\" << QStringList{"C:\\Daten\\"};
+        QTest::newRow("percent without backslash")
+            << "C:\\Daten%"
+            << QStringList{"C:\\Daten\\", "C:\\Daten\\a.pdf", "C:\\Daten\\b_c.pdf",
+                           "C:\\Datenbank"};
+        QTest::newRow("escape character") << "Hallo!%" << QStringList{"Hallo!", "Hallo!!"};
+        QTest::newRow("escape character before wildcard") << "%!_c%" << QStringList{"a!bc", "a!xc"};
+        QTest::newRow("percent is the user's wildcard") << "100%" << QStringList{"100%", "1000"};
+        QTest::newRow("underscore is the user's wildcard") << "a_b" << QStringList{"a_b", "axb"};
+    }
+    // "%" and "_" are the user's wildcards; "\" and the escape character
+    // match themselves, the same on both engines.
+    void testFieldPatternMatchesOtherCharactersLiterally() {
+        QFETCH(QString, value);
+        QFETCH(QStringList, names);
+        db->exec("CREATE TABLE VXL (ID INT NOT NULL PRIMARY KEY, " +
+                 ColumnDefinition("NAME", ftString, 40, true, kind()) + ")");
+        const QStringList stored = {"C:\\Daten\\",
+                                    "C:\\Daten\\a.pdf",
+                                    "C:\\Daten\\b_c.pdf",
+                                    "C:\\Datenbank",
+                                    "C:Daten",
+                                    "Hallo!",
+                                    "Hallo!!",
+                                    "Hallo",
+                                    "100%",
+                                    "1000",
+                                    "a_b",
+                                    "axb",
+                                    "a!bc",
+                                    "a!xc",
+                                    "abc"};
+        for (int i = 0; i < stored.size(); ++i)
+            db->exec("INSERT INTO VXL (ID, NAME) VALUES (?, ?)", {i, stored.at(i)});
+        VxDataSet set(db);
+        set.SetTableName("VXL");
+        set.Open();
+        const QString condition = BuildFieldCondition(set.FieldByName("NAME"), value);
+        QStringList found;
+        QSqlQuery query = db->exec("SELECT NAME FROM VXL WHERE " + condition + " ORDER BY ID");
+        while (query.next())
+            found << query.value(0).toString();
+        QCOMPARE(found, names);
     }
 
     void testFieldConditionRefusesNonNumbers_data() {

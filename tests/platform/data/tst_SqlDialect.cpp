@@ -471,6 +471,15 @@ void TestSqlDialect::testLikeEscape_data() {
     QTest::newRow("plain text") << "%"
                                 << "xb"
                                 << "%" << QStringList{"axb"};
+    QTest::newRow("escape character") << ""
+                                      << "hi!"
+                                      << "" << QStringList{"hi!"};
+    QTest::newRow("escape character before wildcard") << ""
+                                                      << "hi!"
+                                                      << "%" << QStringList{"hi!", "hi!!"};
+    QTest::newRow("escape character before percent") << "%"
+                                                     << "!%"
+                                                     << "" << QStringList{"ok!%"};
 }
 
 void TestSqlDialect::testLikeEscape() {
@@ -479,7 +488,8 @@ void TestSqlDialect::testLikeEscape() {
     QFETCH(QString, after);
     QFETCH(QStringList, names);
     m_db->exec(QStringLiteral("CREATE TABLE VXLIKE (NAME VARCHAR(20))"));
-    for (const char* name : {"100%", "1000", "a_b", "axb", "C:\\pfad", "C:pfad", "ab\\%", "ab\\x"})
+    for (const char* name : {"100%", "1000", "a_b", "axb", "C:\\pfad", "C:pfad", "ab\\%", "ab\\x",
+                             "hi!", "hi!!", "ok!%", "ok!x"})
         m_db->exec(QStringLiteral("INSERT INTO VXLIKE VALUES (?)"), {QString::fromLatin1(name)});
     const QString pattern = before + dialect().escapeLike(text) + after;
     QStringList found;
