@@ -56,8 +56,10 @@ QString WhereClauseOfSelect(const QString& sql) {
             break;
         }
     }
+    // Without its comments: callers append conditions, which a trailing
+    // comment would swallow.
     const qsizetype from = tokens.at(where).start;
-    return sql.mid(from, stop - from).trimmed();
+    return withoutSqlComments(sql.mid(from, stop - from)).trimmed();
 }
 
 QString ReplaceColumnDefinition(const QString& createSql, const QString& column,

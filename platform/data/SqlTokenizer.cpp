@@ -23,6 +23,30 @@ qsizetype skipQuoted(const QString& sql, qsizetype i, QChar close) {
     return sql.size();
 }
 
+// The end of the comment that starts at i: "--" and "#" (MariaDB's) run to the
+// end of the line, "/*" to the next "*/"; -1 when no comment starts there.
+qsizetype commentEnd(const QString& sql, qsizetype i) {
+    const QChar c = sql.at(i);
+    const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
+    if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || c == QLatin1Char('#')) {
+        const qsizetype lineEnd = sql.indexOf(QLatin1Char('\n'), i);
+        return lineEnd < 0 ? sql.size() : lineEnd;
+    }
+    if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+        const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+        return close < 0 ? sql.size() : close + 2;
+    }
+    return -1;
+}
+
+// The closing quote of a string or quoted name that starts with c; a null
+// QChar when c starts none.
+QChar closingQuote(QChar c) {
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+        return c;
+    return c == QLatin1Char('[') ? QLatin1Char(']') : QChar();
+}
+
 } // namespace
 
 bool SqlToken::isWord(const char* word) const {
@@ -53,20 +77,13 @@ QList<SqlToken> tokenizeSql(const QString& sql) {
         const QChar c = sql.at(i);
         if (c.isSpace()) {
             ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = close < 0 ? n : close + 2;
-        } else if (c == QLatin1Char('\'')) {
-            const qsizetype end = skipQuoted(sql, i, c);
-            tokens.append({SqlToken::String, i, end, depth, sql.mid(i, end - i)});
-            i = end;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+        } else if (const qsizetype afterComment = commentEnd(sql, i); afterComment >= 0) {
+            i = afterComment;
+        } else if (const QChar close = closingQuote(c); !close.isNull()) {
             const qsizetype end = skipQuoted(sql, i, close);
-            tokens.append({SqlToken::QuotedName, i, end, depth, sql.mid(i, end - i)});
+            const SqlToken::Kind kind =
+                c == QLatin1Char('\'') ? SqlToken::String : SqlToken::QuotedName;
+            tokens.append({kind, i, end, depth, sql.mid(i, end - i)});
             i = end;
         } else if (isWordStart(c)) {
             qsizetype end = i + 1;
@@ -90,4 +107,30 @@ QList<SqlToken> tokenizeSql(const QString& sql) {
         }
     }
     return tokens;
+}
+
+QString withoutSqlComments(const QString& sql) {
+    QString result;
+    result.reserve(sql.size());
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (const QChar close = closingQuote(c); !close.isNull()) {
+            const qsizetype end = skipQuoted(sql, i, close);
+            result += QStringView(sql).sliced(i, end - i);
+            i = end;
+        } else if (const qsizetype afterComment = commentEnd(sql, i); afterComment >= 0) {
+            // A blank keeps apart the tokens that the comment separated.
+            const bool spaced = (!result.isEmpty() && result.back().isSpace()) ||
+                                (afterComment < n && sql.at(afterComment).isSpace());
+            if (!spaced)
+                result += QLatin1Char(' ');
+            i = afterComment;
+        } else {
+            result += c;
+            ++i;
+        }
+    }
+    return result;
 }

@@ -5,7 +5,8 @@
 
 // One token of an SQL text. Strings, quoted names and comments are read as
 // whole (comments are dropped), so that nothing inside them is taken for a
-// keyword, a parenthesis or a statement's end.
+// keyword, a parenthesis or a statement's end. Comments are "--" and "#" (as
+// MariaDB has it) to the end of the line, and "/* … */".
 struct SqlToken {
     enum Kind { Word, QuotedName, String, Number, Symbol };
     Kind kind;
@@ -25,3 +26,7 @@ struct SqlToken {
 // with a digit), quoted names ("…", `…`, […]), strings ('…'), numbers and
 // single-character symbols. A doubled quote inside quotes stands for itself.
 QList<SqlToken> tokenizeSql(const QString& sql);
+
+// The text without its comments, strings and quoted names as written: a blank
+// stands for a comment where the comment alone kept two tokens apart.
+QString withoutSqlComments(const QString& sql);

@@ -287,7 +287,19 @@ private Q_SLOTS:
             << "WHERE A=1";
         QTest::newRow("order inside comment after")
             << "SELECT * FROM T WHERE A=1 /* ORDER BY X */ AND B=2 ORDER BY A"
-            << "WHERE A=1 /* ORDER BY X */ AND B=2";
+            << "WHERE A=1  AND B=2";
+        QTest::newRow("trailing line comment") << "SELECT * FROM T WHERE A=1 -- nur A"
+                                               << "WHERE A=1";
+        QTest::newRow("hash comment") << "SELECT * FROM T WHERE A=1 # ORDER BY X\nAND B=2"
+                                      << "WHERE A=1 \nAND B=2";
+        QTest::newRow("block comment between tokens") << "SELECT * FROM T WHERE A=1/**/AND B=2"
+                                                      << "WHERE A=1 AND B=2";
+        QTest::newRow("comment signs inside string")
+            << "SELECT * FROM T WHERE NAME = 'a -- b # c /* d */' -- e"
+            << "WHERE NAME = 'a -- b # c /* d */'";
+        QTest::newRow("comment signs inside quoted name")
+            << "SELECT * FROM T WHERE `a#b` = 1 AND \"c--d\" = 2 # e"
+            << "WHERE `a#b` = 1 AND \"c--d\" = 2";
         QTest::newRow("nested select keeps its clauses")
             << "SELECT * FROM T WHERE A IN (SELECT X FROM U WHERE Y=1 ORDER BY X) AND B=2 ORDER BY "
                "A"

@@ -334,6 +334,23 @@ private Q_SLOTS:
         QCOMPARE(count("NAME = " + QuoteSqlString("a")), 0);
     }
 
+    void testWhereClauseTakesAnotherCondition_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("plain") << "SELECT * FROM VXT WHERE DOCID=1";
+        QTest::newRow("line comment") << "SELECT * FROM VXT WHERE DOCID=1 -- Meier";
+        QTest::newRow("hash comment") << "SELECT * FROM VXT WHERE DOCID=1 # Meier";
+        QTest::newRow("block comment") << "SELECT * FROM VXT WHERE DOCID=1 /* Meier";
+        QTest::newRow("comment signs in string")
+            << "SELECT * FROM VXT WHERE DOCID=1 AND NAME <> '-- # /*' ORDER BY NAME";
+    }
+    // A search widens the condition of a SELECT by another term.
+    void testWhereClauseTakesAnotherCondition() {
+        QFETCH(QString, sql);
+        createSampleTable();
+        const QString where = WhereClauseOfSelect(sql);
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM VXT " + where + " OR DOCID=3").toInt(), 2);
+    }
+
     void testDateTimeLiteralFindsStoredValue() {
         createSampleTable();
         const QDateTime stored(QDate(2026, 12, 15), QTime(8, 30, 5));
