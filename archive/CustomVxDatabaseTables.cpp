@@ -6,6 +6,7 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "platform/core/IniFile.h"
+#include "platform/data/FieldValue.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QSqlQuery>
@@ -221,10 +222,11 @@ QStringList TCustomVxDatabase::GetFieldMaxSize(const QString& TableName) {
     VxDataSet table(m_connection);
     table.SetTableName(TableName);
     table.Open();
-    QList<qsizetype> longest(table.FieldCount(), 0);
+    // In characters, as the columns' sizes count them (an emoji is one).
+    QList<int> longest(table.FieldCount(), 0);
     for (table.First(); !table.Eof(); table.Next()) {
         for (int i = 0; i < table.FieldCount(); ++i)
-            longest[i] = std::max(longest[i], table.Fields().at(i)->AsString().size());
+            longest[i] = std::max(longest[i], characterCount(table.Fields().at(i)->AsString()));
     }
     for (int i = 0; i < table.FieldCount(); ++i)
         lines.append(

@@ -100,6 +100,21 @@ private Q_SLOTS:
         QCOMPARE(db.GetDBOption(QStringLiteral("SyncSource")), QString());
     }
 
+    void testGetFieldMaxSizeCountsCharacters() {
+        TCustomVxDatabase db;
+        db.SetDatabaseName(connectionFile());
+        db.Connect();
+        auto c = db.Connection();
+        c->exec(QStringLiteral("CREATE TABLE DOCUMENT (DOCID INT PRIMARY KEY, ") +
+                ColumnDefinition(QStringLiteral("NAME"), ftString, 40, true,
+                                 kindOfEngine(vxtest::testEngine())) +
+                QLatin1Char(')'));
+        c->exec(QStringLiteral("INSERT INTO DOCUMENT VALUES (1, ?), (2, ?)"),
+                {QStringLiteral("\U0001F600").repeated(40), QStringLiteral("Ärger")});
+        QCOMPARE(db.GetFieldMaxSize(QStringLiteral("DOCUMENT")).mid(3),
+                 (QStringList{QStringLiteral("DOCID = 1"), QStringLiteral("NAME = 40")}));
+    }
+
     void testLoginIsAskedOnce() {
         if (!onMariaDb())
             QSKIP("SQLite files have no login");
