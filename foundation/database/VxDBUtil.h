@@ -55,8 +55,8 @@ void AlterColumn(DbConnection& connection, const QString& table, const QString& 
 
 // Fields of a data set.
 QString BuildFieldCondition(const VxField& field, const QString& value); // raises EDatabaseError
-// Null, empty text or a number whose whole part is 0; also a value that cannot
-// be read (logged). False without a field.
+// Null, empty text or a number that is 0 (a float exactly 0); also a value
+// that cannot be read (logged). False without a field.
 bool IsFieldEmpty(const VxField* field);
 bool IsTextField(const VxField& field);
 bool IsValidFieldName(const QString& name);

@@ -211,10 +211,15 @@ bool IsFieldEmpty(const VxField* field) {
     try {
         if (field->IsNull() || field->AsString().isEmpty())
             return true;
-        const FieldType type = field->DataType();
-        const bool numeric =
-            type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Float;
-        return numeric && static_cast<qint64>(field->AsFloat()) == 0;
+        switch (field->DataType()) {
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            return field->AsLargeInt() == 0;
+        case FieldType::Float:
+            return field->AsFloat() == 0.0; // 0.9 is a value, not an empty field
+        default:
+            return false;
+        }
     } catch (const EDatabaseError& error) {
         qWarning().noquote() << "IsFieldEmpty:" << error.message();
         return true;

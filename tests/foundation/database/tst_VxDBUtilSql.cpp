@@ -375,6 +375,35 @@ private Q_SLOTS:
         QVERIFY(!IsTextField(set.FieldByName("DOCID")));
     }
 
+    void testIsFieldEmptyForNumbers_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("float null") << "AMOUNT" << QVariant() << true;
+        QTest::newRow("float zero") << "AMOUNT" << QVariant(0.0) << true;
+        QTest::newRow("float below one") << "AMOUNT" << QVariant(0.9) << false;
+        QTest::newRow("negative float above minus one") << "AMOUNT" << QVariant(-0.5) << false;
+        QTest::newRow("float above one") << "AMOUNT" << QVariant(2.5) << false;
+        QTest::newRow("integer zero") << "COUNTER" << QVariant(0) << true;
+        QTest::newRow("integer") << "COUNTER" << QVariant(7) << false;
+        QTest::newRow("large integer") << "BIG" << QVariant(qint64(1) << 40) << false;
+        QTest::newRow("large integer zero") << "BIG" << QVariant(qint64(0)) << true;
+    }
+    void testIsFieldEmptyForNumbers() {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, empty);
+        db->exec("CREATE TABLE VXN (ID INT NOT NULL PRIMARY KEY, " +
+                 ColumnDefinition("AMOUNT", ftFloat, 0, true, kind()) + ", " +
+                 ColumnDefinition("COUNTER", ftInteger, 0, true, kind()) + ", " +
+                 ColumnDefinition("BIG", ftLargeint, 0, true, kind()) + ")");
+        db->exec("INSERT INTO VXN (ID, " + field + ") VALUES (1, ?)", {value});
+        VxDataSet set(db);
+        set.SetTableName("VXN");
+        set.Open();
+        QCOMPARE(IsFieldEmpty(&set.FieldByName(field)), empty);
+    }
+
     void testRecordCountFilterAndLocate() {
         createSampleTable();
         QCOMPARE(GetRecordCount("VXT", QString(), *db), 4);
