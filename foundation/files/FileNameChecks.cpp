@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 bool isBlankText(const QString& text) {
@@ -29,9 +31,11 @@ QString removeAllOf(QString text, QStringView characters) {
     return text;
 }
 
-// Where the file-name part of a typed name begins: after its last "\" or ":".
+// Where the file-name part of a typed name begins: after its last "\", "/" or ":".
 qsizetype typedFileNameStart(const QString& fileName) {
-    return qMax(fileName.lastIndexOf(u'\\'), fileName.lastIndexOf(u':')) + 1;
+    return std::max({fileName.lastIndexOf(u'\\'), fileName.lastIndexOf(u'/'),
+                     fileName.lastIndexOf(u':')}) +
+           1;
 }
 
 // "\\srv\\a\\\b" -> "\\srv\a\b": runs of "\" become one, except a leading pair.
@@ -70,7 +74,7 @@ bool IsValidFileName(const QString& fileName) {
         if (colon != 1)
             return false;
     }
-    return !containsAnyOf(fileName, u"\"*/<>?|");
+    return !containsAnyOf(fileName, u"\"*<>?|");
 }
 
 bool IsValidFileNameWithExt(const QString& fileName) {
@@ -82,10 +86,9 @@ bool IsValidFileNameWithExt(const QString& fileName) {
 }
 
 QString RemoveInvalidFileNameChars(const QString& text, bool fileNameMode) {
-    const QString cleaned = removeAllOf(text, u"/[]?;\"<>|*=");
     if (fileNameMode)
-        return removeAllOf(leftCharacters(cleaned, 255), u"\\.:");
-    return reduceBackslashes(cleaned);
+        return removeAllOf(leftCharacters(removeAllOf(text, u"/[]?;\"<>|*="), 255), u"\\.:");
+    return reduceBackslashes(removeAllOf(text, u"[]?;\"<>|*="));
 }
 
 QString QuoteIfBlank(const QString& text) {

@@ -58,7 +58,11 @@ void TestFileNameRules::testIsValidFileName_data() {
     QTest::newRow("three backslashes at the start") << "\\\\\\srv\\a.doc" << false;
     QTest::newRow("question mark") << "Bericht?.doc" << false;
     QTest::newRow("asterisk") << "*.doc" << false;
-    QTest::newRow("slash") << "Daten/a.doc" << false;
+    QTest::newRow("native path") << "/home/u/Dokumente/Bericht.doc" << true;
+    QTest::newRow("native folder with slash at the end") << "/home/u/Dokumente/" << true;
+    QTest::newRow("relative native path") << "Daten/a.doc" << true;
+    QTest::newRow("mixed separators") << "C:\\Daten/a.doc" << true;
+    QTest::newRow("colon in a native folder") << "/home/u:x/a.doc" << false;
     QTest::newRow("less than") << "a<b.doc" << false;
     QTest::newRow("greater than") << "a>b.doc" << false;
     QTest::newRow("bar") << "a|b.doc" << false;
@@ -84,6 +88,8 @@ void TestFileNameRules::testIsValidFileNameWithExt_data() {
     QTest::newRow("extension is the whole name") << ".doc" << false;
     QTest::newRow("whole name after folder") << "C:\\Daten\\.doc" << false;
     QTest::newRow("dot in the folder only") << "C:\\Da.ten\\Bericht" << false;
+    QTest::newRow("native path") << "/home/u/Dokumente/a.doc" << true;
+    QTest::newRow("dot in a native folder only") << "/home/u/Da.ten/Bericht" << false;
     QTest::newRow("invalid name") << "a?.doc" << false;
 }
 
@@ -113,6 +119,11 @@ void TestFileNameRules::testRemoveInvalidFileNameChars_data() {
     QTest::newRow("path: run of backslashes")
         << "C:\\Daten\\\\\\a?.doc" << false << "C:\\Daten\\a.doc";
     QTest::newRow("path: three at the start") << "\\\\\\srv\\x" << false << "\\\\srv\\x";
+    QTest::newRow("path: native folder stays")
+        << "/home/u/Dokumente/" << false << "/home/u/Dokumente/";
+    QTest::newRow("path: native path loses only invalid characters")
+        << "/home/u/Angebot [neu]?.doc" << false << "/home/u/Angebot neu.doc";
+    QTest::newRow("name: slash goes") << "/home/u/Dokumente/" << true << "homeuDokumente";
     QTest::newRow("path: keeps dots, colons and length")
         << "C:\\a.b\\" + QString(300, u'y') << false << "C:\\a.b\\" + QString(300, u'y');
 }
