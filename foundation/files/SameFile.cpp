@@ -63,7 +63,8 @@ QString networkPathForm(const QString& absolutePath, const MountTable& mounts) {
     const MountEntry* mount = mounts.mountFor(absolutePath);
     if (!mount || !MountTable::isNetworkFileSystem(mount->fsType))
         return absolutePath;
-    const QString source = withoutTrailingSlash(mount->source);
+    // What lies at the mount point: for a bind mount or sub-mount a folder of the share.
+    const QString source = withoutTrailingSlash(mount->rootSource);
     const QString root =
         isSmbFileSystem(mount->fsType) ? smbSourceForm(source) : hostSourceForm(source);
     if (root.isEmpty())

@@ -29,6 +29,8 @@ bool SameFileOrNumberedVariant(const QString& pathA, const QString& pathB);
 bool SameFileNameIgnoringNumber(const QString& nameA, const QString& nameB);
 
 // A path on a network mount as "//server/share/rest" of the mount's source
-// ("//srv/daten" of cifs, "srv:/export" of nfs); the server and, for SMB, the
-// share in lower case, as their names carry no case. Other paths unchanged.
+// ("//srv/daten" of cifs, "srv:/export" of nfs), with the folder that a bind
+// mount or sub-mount holds ("//srv/daten/Archiv/rest"); the server and, for
+// SMB, the share in lower case, as their names carry no case. Other paths
+// unchanged.
 QString networkPathForm(const QString& absolutePath, const MountTable& mounts);

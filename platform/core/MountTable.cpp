@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 // The kernel writes blanks, tabs, line breaks and backslashes in paths as
@@ -36,6 +38,8 @@ bool parseMountInfoLine(const QString& line, MountEntry& entry) {
     const qsizetype separator = fields.indexOf(QStringLiteral("-"), 6);
     if (separator < 0 || separator + 2 >= fields.size())
         return false;
+    entry.device = fields[2];
+    entry.root = decodeOctalEscapes(fields[3]);
     entry.mountPoint = decodeOctalEscapes(fields[4]);
     entry.fsType = decodeOctalEscapes(fields[separator + 1]);
     entry.source = decodeOctalEscapes(fields[separator + 2]);
@@ -60,6 +64,52 @@ QString withoutTrailingSlashes(QString text) {
     return text;
 }
 
+// The path that a network source names on its server: "/sub" of "//srv/share/sub",
+// "/export/sub" of "srv:/export/sub"; empty for a share itself or a local source.
+QString pathOfSource(const QString& source, const QString& fsType) {
+    if (isShareFileSystem(fsType)) {
+        const qsizetype shareStart = source.indexOf(QLatin1Char('/'), 2);
+        const qsizetype pathStart =
+            shareStart < 0 ? -1 : source.indexOf(QLatin1Char('/'), shareStart + 1);
+        return pathStart < 0 ? QString() : source.mid(pathStart);
+    }
+    const qsizetype colon = source.indexOf(QLatin1String(":/"));
+    return colon < 0 || source.startsWith(QLatin1Char('/')) ? QString() : source.mid(colon + 1);
+}
+
+bool endsWithFolder(const QString& path, const QString& folder) {
+    return path.endsWith(folder) &&
+           (path.size() == folder.size() || path.at(path.size() - folder.size() - 1) == u'/');
+}
+
+// The root field is relative to the root of the mounted file system. A bind
+// mount names a folder below the source; so does a sub-mount that shares its
+// file system with a mount of the source's root. The kernel shows some
+// sub-mounts with the folder in the source and in the root field alike.
+QString rootSourceOf(const MountEntry& entry, const QList<MountEntry>& entries) {
+    const QString source = withoutTrailingSlashes(entry.source);
+    const QString root = withoutTrailingSlashes(entry.root);
+    if (root.isEmpty())
+        return source;
+    for (const MountEntry& other : entries) {
+        if (other.device == entry.device && withoutTrailingSlashes(other.root).isEmpty())
+            return withoutTrailingSlashes(other.source) + root;
+    }
+    if (endsWithFolder(pathOfSource(source, entry.fsType), root))
+        return source;
+    return source + root;
+}
+
+// "//host/share" + rest and a source root compared without case: the rest of
+// the path below the root (empty or beginning with "/"), or null.
+std::optional<QString> pathBelow(const QString& wanted, const QString& rootSource) {
+    if (!wanted.startsWith(rootSource, Qt::CaseInsensitive))
+        return std::nullopt;
+    if (wanted.size() > rootSource.size() && wanted.at(rootSource.size()) != u'/')
+        return std::nullopt;
+    return wanted.mid(rootSource.size());
+}
+
 } // namespace
 
 MountTable MountTable::current() {
@@ -77,6 +127,8 @@ MountTable MountTable::fromMountInfo(const QString& mountInfoText) {
         if (parseMountInfoLine(line, entry))
             table.m_entries.append(entry);
     }
+    for (MountEntry& entry : table.m_entries)
+        entry.rootSource = rootSourceOf(entry, table.m_entries);
     return table;
 }
 
@@ -97,10 +149,30 @@ const MountEntry* MountTable::mountOfShare(const QString& host, const QString& s
     const MountEntry* found = nullptr;
     for (const MountEntry& entry : m_entries) {
         if (isShareFileSystem(entry.fsType) &&
-            withoutTrailingSlashes(entry.source).compare(wanted, Qt::CaseInsensitive) == 0)
+            entry.rootSource.compare(wanted, Qt::CaseInsensitive) == 0)
             found = &entry;
     }
     return found;
+}
+
+QString MountTable::localPathOfShare(const QString& host, const QString& share,
+                                     const QString& rest) const {
+    const QString wanted = QStringLiteral("//") + host + QLatin1Char('/') + share + rest;
+    const MountEntry* best = nullptr;
+    QString below;
+    for (const MountEntry& entry : m_entries) {
+        if (!isShareFileSystem(entry.fsType))
+            continue;
+        const std::optional<QString> inside = pathBelow(wanted, entry.rootSource);
+        if (!inside || (best && entry.rootSource.size() > best->rootSource.size()))
+            continue;
+        best = &entry;
+        below = *inside;
+    }
+    if (!best)
+        return {};
+    const QString mountPoint = withoutTrailingSlashes(best->mountPoint);
+    return below.isEmpty() ? best->mountPoint : mountPoint + below;
 }
 
 bool MountTable::isNetworkFileSystem(const QString& fsType) {

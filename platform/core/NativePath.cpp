@@ -61,9 +61,13 @@ QString uncToNative(const QString& path, const MountTable& mounts) {
     const QStringList parts = splitAtSeparators(path);
     const QString& host = parts[0];
     const QString& share = parts[1];
-    const MountEntry* mount = mounts.mountOfShare(host, share);
-    const QString root = mount ? mount->mountPoint : desktopShareFolder(host, share);
-    return joinBelow(root, resolveBelowRoot(parts.mid(2)), endsWithSeparator(path));
+    const QStringList below = resolveBelowRoot(parts.mid(2));
+    // A mount may hold only a folder of the share (a sub-mount, a bind mount).
+    const QString rest = below.isEmpty() ? QString() : u'/' + below.join(u'/');
+    const QString mounted = mounts.localPathOfShare(host, share, rest);
+    if (!mounted.isEmpty())
+        return endsWithSeparator(path) ? withTrailingSlash(mounted) : mounted;
+    return joinBelow(desktopShareFolder(host, share), below, endsWithSeparator(path));
 }
 
 QString driveToNative(const QString& path) {

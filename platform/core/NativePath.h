@@ -7,8 +7,9 @@
 // "\" stays as it is where it separates pick-list levels or registry keys.
 //
 //   "Layouts\Layout.lay"        -> "Layouts/Layout.lay"
-//   "\\srv\share\a.doc"         -> the mount point of //srv/share when it is mounted
-//                                  (cifs, smb3), else the desktop's network folder
+//   "\\srv\share\a.doc"         -> below the mount that holds it when //srv/share or a
+//                                  folder of it is mounted (cifs, smb3; bind mounts
+//                                  and sub-mounts too), else the desktop's network folder
 //                                  $XDG_RUNTIME_DIR/gvfs/smb-share:server=srv,share=share/a.doc
 //   "C:\Daten\a.doc"            -> "/mnt/c/Daten/a.doc" (drive letters have no meaning here)
 //   "/home/u/a.doc"             -> unchanged

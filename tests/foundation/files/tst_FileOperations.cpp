@@ -1,13 +1,13 @@
 #include "foundation/files/FileAttributes.h"
 #include "foundation/files/FileLists.h"
-#include "platform/core/IniFile.h"
-#include "platform/core/MountTable.h"
 #include "foundation/files/SameFile.h"
 #include "foundation/files/ShellFileOps.h"
-#include "foundation/shell/ShellTypes.h"
-#include "foundation/shell/SpecialFolders.h"
 #include "foundation/files/TextFiles.h"
 #include "foundation/files/UniqueNames.h"
+#include "foundation/shell/ShellTypes.h"
+#include "foundation/shell/SpecialFolders.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MountTable.h"
 #include "platform/core/WindowsErrors.h"
 
 #include "tests/support/TestFixtures.h"
@@ -195,6 +195,13 @@ void TestFileOperations::testNetworkPathForm_data() {
                                             << "//srv01/daten/Sub/x.doc";
     QTest::newRow("nfs export") << "/net/home/u/x.doc"
                                 << "//srv02/export/Home/u/x.doc";
+    QTest::newRow("folder of a share bound elsewhere") << "/home/archiv/a.doc"
+                                                       << "//srv01/daten/Archiv/a.doc";
+    QTest::newRow("sub-mount sharing the share's file system") << "/mnt/sub2/x.doc"
+                                                               << "//srv01/daten/Sub2/x.doc";
+    QTest::newRow("nfs sub-mount sharing the export's file system")
+        << "/net/projekte/p.doc"
+        << "//srv02/export/Home/Projekte/p.doc";
     QTest::newRow("local disk") << "/home/u/x.doc"
                                 << "/home/u/x.doc";
     QTest::newRow("beside a mount point") << "/mnt/datenalt/x"
@@ -208,7 +215,10 @@ void TestFileOperations::testNetworkPathForm() {
         "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
         "40 22 0:50 / /mnt/daten rw,relatime - cifs //SRV01/Daten rw,vers=3.0\n"
         "41 22 0:51 / /mnt/sub rw,relatime - cifs //srv01/DATEN/Sub rw,vers=3.0\n"
-        "42 22 0:52 / /net/home rw,relatime - nfs4 Srv02:/export/Home rw\n");
+        "42 22 0:52 / /net/home rw,relatime - nfs4 Srv02:/export/Home rw\n"
+        "43 22 0:50 /Archiv /home/archiv rw,relatime - cifs //SRV01/Daten rw,vers=3.0\n"
+        "44 22 0:50 /Sub2 /mnt/sub2 rw,relatime - cifs //srv01/Daten/Sub2 rw,vers=3.0\n"
+        "45 22 0:52 /Projekte /net/projekte rw - nfs4 Srv02:/export/Home/Projekte rw\n");
     QCOMPARE(networkPathForm(path, mounts), expected);
 }
 

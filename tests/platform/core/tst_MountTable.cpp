@@ -15,6 +15,8 @@ private Q_SLOTS:
     void testMountFor();
     void testMountOfShare_data();
     void testMountOfShare();
+    void testRootSource_data();
+    void testRootSource();
     void testIsNetworkFileSystem_data();
     void testIsNetworkFileSystem();
     void testServerOfSource_data();
@@ -37,6 +39,10 @@ const char* const kMountInfo =
     "34 22 0:43 / /mnt/nfs rw - tmpfs tmpfs rw\n"
     "35 22 8:17 / /home/us rw - ext4 /dev/sdb1 rw\n"
     "36 22 0:45 /sub /mnt/tab\\011name\\134x rw - smb3 //srv03/Share\\040Zwei/ rw\n"
+    "37 30 0:40 /Archiv /home/archiv rw - cifs //SRV01/Daten rw\n"
+    "38 22 0:46 /Sub /mnt/sub rw - cifs //srv05/Daten/Sub rw\n"
+    "39 22 0:47 / /mnt/whole rw - cifs //srv06/Daten rw\n"
+    "40 22 0:47 /Teil /mnt/teil rw - cifs //srv06/Daten/Teil rw\n"
     "garbage\n"
     "1 2 3 / /nothing rw shared:1 ext4 /dev/sdc1 rw\n";
 
@@ -44,7 +50,7 @@ const char* const kMountInfo =
 
 void TestMountTable::testParsesMountInfoLines() {
     const MountTable table = MountTable::fromMountInfo(kMountInfo);
-    QCOMPARE(table.entries().size(), 9);
+    QCOMPARE(table.entries().size(), 13);
 
     const MountEntry& share = table.entries().at(3);
     QCOMPARE(share.mountPoint, "/home/user/Eigene Dateien");
@@ -56,6 +62,8 @@ void TestMountTable::testParsesMountInfoLines() {
     QCOMPARE(escaped.source, "//srv03/Share Zwei/");
 
     QCOMPARE(table.entries().at(2).source, "/dev/sda2");
+    QCOMPARE(escaped.root, "/sub");
+    QCOMPARE(escaped.device, "0:45");
     QVERIFY(MountTable::fromMountInfo({}).entries().isEmpty());
 }
 
@@ -109,33 +117,107 @@ void TestMountTable::testMountFor() {
 void TestMountTable::testMountOfShare_data() {
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("share");
-    QTest::addColumn<QString>("mountPoint"); // empty: not mounted
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<QString>("localPath"); // empty: not mounted
 
     QTest::newRow("cifs, other case") << "srv01"
                                       << "DATEN"
+                                      << ""
                                       << "/home/user/Eigene Dateien";
-    QTest::newRow("smb3 share with a blank, trailing slash") << "SRV03"
-                                                             << "share zwei"
-                                                             << "/mnt/tab\tname\\x";
+    QTest::newRow("below the share beside its bound folder")
+        << "srv01"
+        << "Daten"
+        << "/Dokumente/a.doc"
+        << "/home/user/Eigene Dateien/Dokumente/a.doc";
+    QTest::newRow("the bound folder, through the whole share")
+        << "srv01"
+        << "Daten"
+        << "/Archiv/a.doc"
+        << "/home/user/Eigene Dateien/Archiv/a.doc";
+    QTest::newRow("bound folder of a share with a blank, trailing slash") << "SRV03"
+                                                                          << "share zwei"
+                                                                          << "/SUB/x"
+                                                                          << "/mnt/tab\tname\\x/x";
+    QTest::newRow("share of which only a folder is bound") << "srv03"
+                                                           << "Share Zwei"
+                                                           << ""
+                                                           << "";
+    QTest::newRow("sub-mount") << "srv05"
+                               << "daten"
+                               << "/sub/a.doc"
+                               << "/mnt/sub/a.doc";
+    QTest::newRow("beside a sub-mount") << "srv05"
+                                        << "daten"
+                                        << "/Other/a.doc"
+                                        << "";
+    QTest::newRow("the share's root mount before a sub-mount of it") << "srv06"
+                                                                     << "Daten"
+                                                                     << "/Teil/a.doc"
+                                                                     << "/mnt/whole/Teil/a.doc";
     QTest::newRow("other share on the server") << "srv01"
                                                << "Daten2"
+                                               << ""
                                                << "";
     QTest::newRow("nfs export is no share") << "srv02"
                                             << "export"
+                                            << ""
                                             << "";
     QTest::newRow("unknown server") << "srv09"
                                     << "Daten"
+                                    << ""
                                     << "";
 }
 
 void TestMountTable::testMountOfShare() {
     QFETCH(QString, host);
     QFETCH(QString, share);
-    QFETCH(QString, mountPoint);
+    QFETCH(QString, rest);
+    QFETCH(QString, localPath);
 
     const MountTable table = MountTable::fromMountInfo(kMountInfo);
-    const MountEntry* mount = table.mountOfShare(host, share);
-    QCOMPARE(mount ? mount->mountPoint : QString(), mountPoint);
+    QCOMPARE(table.localPathOfShare(host, share, rest), localPath);
+    if (rest.isEmpty()) {
+        const MountEntry* mount = table.mountOfShare(host, share);
+        QCOMPARE(mount ? mount->mountPoint : QString(), localPath);
+    }
+}
+
+void TestMountTable::testRootSource_data() {
+    QTest::addColumn<QString>("mountPoint");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("rootSource");
+
+    QTest::newRow("whole file system") << "/mnt/nfs"
+                                       << "/"
+                                       << "tmpfs";
+    QTest::newRow("whole share, trailing slash gone") << "/home/user/Eigene Dateien"
+                                                      << "/"
+                                                      << "//SRV01/Daten";
+    QTest::newRow("bind mount of a share's folder") << "/home/archiv"
+                                                    << "/Archiv"
+                                                    << "//SRV01/Daten/Archiv";
+    QTest::newRow("bound folder without the share's mount") << "/mnt/tab\tname\\x"
+                                                            << "/sub"
+                                                            << "//srv03/Share Zwei/sub";
+    QTest::newRow("sub-mount naming its folder twice") << "/mnt/sub"
+                                                       << "/Sub"
+                                                       << "//srv05/Daten/Sub";
+    QTest::newRow("sub-mount sharing the share's file system") << "/mnt/teil"
+                                                               << "/Teil"
+                                                               << "//srv06/Daten/Teil";
+}
+
+void TestMountTable::testRootSource() {
+    QFETCH(QString, mountPoint);
+    QFETCH(QString, root);
+    QFETCH(QString, rootSource);
+
+    const MountTable table = MountTable::fromMountInfo(kMountInfo);
+    const MountEntry* mount = table.mountFor(mountPoint);
+    QVERIFY(mount);
+    QCOMPARE(mount->mountPoint, mountPoint);
+    QCOMPARE(mount->root, root);
+    QCOMPARE(mount->rootSource, rootSource);
 }
 
 void TestMountTable::testIsNetworkFileSystem_data() {
@@ -201,6 +283,7 @@ void TestMountTable::testCurrentAgreesWithFindmnt() {
     QCOMPARE(mount->mountPoint,
              vxtest::runTool("findmnt", {"-n", "-o", "TARGET", "--target", folder}));
     QCOMPARE(mount->fsType, vxtest::runTool("findmnt", {"-n", "-o", "FSTYPE", "--target", folder}));
+    QCOMPARE(mount->root, vxtest::runTool("findmnt", {"-n", "-o", "FSROOT", "--target", folder}));
 }
 
 VX_TEST_MAIN(TestMountTable)

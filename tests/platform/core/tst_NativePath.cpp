@@ -25,7 +25,10 @@ namespace {
 const char* const kMountInfo =
     "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
     "31 22 0:40 / /home/user/Eigene\\040Dateien rw,relatime shared:30 - cifs //SRV01/Daten rw\n"
-    "32 22 0:41 / /mnt/nfs rw,relatime - nfs4 srv02:/Export rw\n";
+    "32 22 0:41 / /mnt/nfs rw,relatime - nfs4 srv02:/Export rw\n"
+    "33 22 0:40 /Archiv /home/archiv rw,relatime - cifs //SRV01/Daten rw\n"
+    "34 22 0:42 / /mnt/projekte rw - cifs //srv03/Daten/Projekte rw\n"
+    "35 22 0:43 /Alt /mnt/alt rw - cifs //srv04/Daten/Alt rw\n";
 
 // "<gvfs>" stands for the desktop's network folder below $XDG_RUNTIME_DIR.
 QString withGvfs(QString path) {
@@ -72,6 +75,24 @@ void TestNativePath::testToNativePath_data() {
                                              << "/home/user/Eigene Dateien/";
     QTest::newRow("share dots stop at the share") << "\\\\srv01\\Daten\\..\\..\\etc"
                                                   << "/home/user/Eigene Dateien/etc";
+    QTest::newRow("share beside a bound folder of it")
+        << "\\\\srv01\\Daten\\Dokumente\\a.doc"
+        << "/home/user/Eigene Dateien/Dokumente/a.doc";
+    QTest::newRow("the bound folder through the whole share")
+        << "\\\\srv01\\Daten\\Archiv\\a.doc"
+        << "/home/user/Eigene Dateien/Archiv/a.doc";
+    QTest::newRow("folder held by a sub-mount") << "\\\\SRV03\\daten\\projekte\\p.doc"
+                                                << "/mnt/projekte/p.doc";
+    QTest::newRow("sub-mount itself, trailing") << "\\\\srv03\\Daten\\Projekte\\"
+                                                << "/mnt/projekte/";
+    QTest::newRow("sub-mount named in source and root") << "\\\\srv04\\Daten\\Alt\\x"
+                                                        << "/mnt/alt/x";
+    QTest::newRow("beside a sub-mount is not mounted")
+        << "\\\\srv03\\Daten\\Andere\\p.doc"
+        << "<gvfs>/smb-share:server=srv03,share=daten/Andere/p.doc";
+    QTest::newRow("name that only begins like the sub-mount")
+        << "\\\\srv03\\Daten\\ProjekteAlt\\p.doc"
+        << "<gvfs>/smb-share:server=srv03,share=daten/ProjekteAlt/p.doc";
     QTest::newRow("unmounted share") << "\\\\Srv09\\Archiv\\2020\\A.pdf"
                                      << "<gvfs>/smb-share:server=srv09,share=archiv/2020/A.pdf";
     QTest::newRow("nfs export is no share") << "\\\\srv02\\Export\\x"
