@@ -1,7 +1,9 @@
 #include "foundation/files/DriveTypes.h"
 
-#include "platform/core/MountTable.h"
+#include "foundation/files/PathParts.h"
 #include "foundation/program/SystemNames.h"
+#include "platform/core/MountTable.h"
+#include "platform/core/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +69,22 @@ const MountEntry* mountOfAbsolutePath(const QString& path, const MountTable& mou
     return mounts.mountFor(resolvedPath(path));
 }
 
+// The rest of a "\\host\share\rest" path as the mount table takes it ("/rest").
+QString uncRest(const QString& path) {
+    const QString rest = path.mid(2).section('\\', 2);
+    return rest.isEmpty() ? QString() : u'/' + QString(rest).replace('\\', '/');
+}
+
+// A drive letter stands for the folder toNativePath gives it ("C:" -> "/mnt/c/");
+// the drive exists when that folder does, or when a mount sits there.
+bool driveRootExists(const QString& path, const MountTable& mounts) {
+    const QString root = nativeFormOf(path.left(2));
+    if (QFileInfo(root).isDir())
+        return true;
+    const MountEntry* mount = mounts.mountFor(root);
+    return mount && withTrailingSlash(mount->mountPoint) == root;
+}
+
 // "removable" of a block device's sysfs folder, or of its disk for a partition.
 bool readRemovableFlag(const QString& sysfsDevice) {
     const QString device = QFileInfo(sysfsDevice).canonicalFilePath();
@@ -111,13 +129,17 @@ DriveType GetPathDriveType(const QString& path, const MountTable& mounts,
         const QString share = uncShare(path);
         if (host.isEmpty() || share.isEmpty())
             return DRIVE_NO_ROOT_DIR;
-        if (mounts.mountOfShare(host, share) || isShareOpenInNetworkFolder(host, share))
+        if (!mounts.localPathOfShare(host, share, uncRest(path)).isEmpty() ||
+            isShareOpenInNetworkFolder(host, share))
             return DRIVE_REMOTE;
         return DRIVE_NO_ROOT_DIR;
     }
-    if (!path.startsWith('/'))
+    if (isWindowsDrivePath(path) && !driveRootExists(path, mounts))
         return DRIVE_NO_ROOT_DIR;
-    const MountEntry* mount = mountOfAbsolutePath(path, mounts);
+    const QString native = nativeFormOf(path);
+    if (!native.startsWith('/'))
+        return DRIVE_NO_ROOT_DIR;
+    const MountEntry* mount = mountOfAbsolutePath(native, mounts);
     return mount ? driveTypeOfMount(*mount, isRemovable) : DRIVE_NO_ROOT_DIR;
 }
 
@@ -129,9 +151,12 @@ QString GetFileComputerName(const QString& path, const MountTable& mounts,
                             const RemovableCheck& isRemovable) {
     if (isUnc(path))
         return ExtractUncHost(path);
-    if (!path.startsWith('/'))
+    if (isWindowsDrivePath(path) && !driveRootExists(path, mounts))
+        return {};
+    const QString native = nativeFormOf(path);
+    if (!native.startsWith('/'))
         return path.contains(QLatin1StringView("://")) ? QStringLiteral("Internet") : QString();
-    const MountEntry* mount = mountOfAbsolutePath(path, mounts);
+    const MountEntry* mount = mountOfAbsolutePath(native, mounts);
     if (!mount)
         return {};
     switch (driveTypeOfMount(*mount, isRemovable)) {

@@ -29,15 +29,18 @@ QString ExtractUncHost(const QString& path);
 // of its nearest existing parent): network file systems are remote, tmpfs and
 // ramfs RAM disks, iso9660 and udf CD-ROMs, a block device that the kernel marks
 // removable removable, anything else fixed. A "\\host\share\..." path is remote
-// when that share is mounted (or open in the desktop's network folder), else it
-// has no root. Drive-letter paths ("C:\...") and relative paths have no root:
-// there are no drive letters on this system.
+// when a mount holds it (the share or the folder of it, as toNativePath finds
+// it) or the share is open in the desktop's network folder, else it has no
+// root. A drive-letter path ("C:\...") is the path toNativePath makes of it
+// ("/mnt/c/..."); it has no root when that drive folder is neither a folder nor
+// a mount point. Relative paths have no root.
 DriveType GetPathDriveType(const QString& path);
 DriveType GetPathDriveType(const QString& path, const MountTable& mounts,
                            const RemovableCheck& isRemovable);
 
 // The computer that holds a file: this computer for local drives, the server for
-// network mounts and "\\host\share" paths, "Internet" for a web address, else empty.
+// network mounts and "\\host\share" paths, "Internet" for a web address, else
+// empty (also for a drive letter without its drive folder, as above).
 QString GetFileComputerName(const QString& path);
 QString GetFileComputerName(const QString& path, const MountTable& mounts,
                             const RemovableCheck& isRemovable);

@@ -87,10 +87,11 @@ void writeCompressionFlag(const QString& fileName, bool isFolder, bool compress)
 
 bool IsFileReadOnly(const QString& fileName) {
     struct stat status {};
-    return statOf(fileName, status) && (status.st_mode & AllWriteBits) == 0;
+    return statOf(nativeFormOf(fileName), status) && (status.st_mode & AllWriteBits) == 0;
 }
 
-void SetFileReadOnly(const QString& fileName, bool readOnly) {
+void SetFileReadOnly(const QString& name, bool readOnly) {
+    const QString fileName = nativeFormOf(name);
     struct stat status {};
     if (!statOf(fileName, status))
         return;
@@ -117,12 +118,13 @@ bool VolumeSupportsCompression(const QString& path) {
 }
 
 bool IsFileCompressed(const QString& fileName) {
-    OpenFile file(fileName, O_RDONLY);
+    OpenFile file(nativeFormOf(fileName), O_RDONLY);
     int flags = 0;
     return file.isOpen() && readFlags(file.fd(), flags) && (flags & FS_COMPR_FL) != 0;
 }
 
-void SetFileCompressed(const QString& fileName, bool compress) {
+void SetFileCompressed(const QString& name, bool compress) {
+    const QString fileName = nativeFormOf(name);
     struct stat status {};
     if (!statOf(fileName, status) || !VolumeSupportsCompression(fileName) ||
         IsFileCompressed(fileName) == compress)

@@ -1,5 +1,6 @@
 #include "foundation/files/FileDates.h"
 
+#include "foundation/files/PathParts.h"
 #include "foundation/program/SystemNames.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ std::optional<FileTimes> readFileTimesWithStat(const QByteArray& path) {
 // birth time; then the earlier of the modification and the status-change time
 // is the best estimate of when the file came to be here.
 std::optional<FileTimes> readFileTimes(const QString& fileName) {
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = QFile::encodeName(nativeFormOf(fileName));
     if (path.isEmpty())
         return std::nullopt;
     struct statx info {};
@@ -126,7 +127,7 @@ bool GetFileDates(const QString& fileName, QDateTime& created, QDateTime& modifi
 }
 
 bool GetFileOwner(const QString& fileName, QString& domain, QString& name) {
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = QFile::encodeName(nativeFormOf(fileName));
     struct stat info {};
     if (path.isEmpty() || stat(path.constData(), &info) != 0)
         return false;

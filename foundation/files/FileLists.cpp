@@ -1,9 +1,9 @@
 #include "foundation/files/FileLists.h"
 
 #include "foundation/files/PathParts.h"
+#include "foundation/files/UniqueNames.h"
 #include "foundation/shell/ShellTypes.h"
 #include "foundation/shell/SpecialFolders.h"
-#include "foundation/files/UniqueNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,8 @@ QString extensionForFileName(const QString& ext) {
 
 } // namespace
 
-qint64 FileSizeOf(const QString& mask) {
+qint64 FileSizeOf(const QString& fileMask) {
+    const QString mask = nativeFormOf(fileMask);
     const QStringList names = matchingNames(mask);
     if (names.isEmpty())
         return -1;
@@ -82,8 +83,9 @@ qint64 FileSizeOf(const QString& mask) {
     return entry.isDir() ? 0 : entry.size();
 }
 
-void ListFiles(const QString& mask, FileListAttributes attributes, QStringList& list,
+void ListFiles(const QString& fileMask, FileListAttributes attributes, QStringList& list,
                bool withPath) {
+    const QString mask = nativeFormOf(fileMask);
     const QString folder = splitMask(mask).folder;
     for (const QString& name : matchingNames(mask)) {
         if (isWanted(QFileInfo(folder + name), attributes))
@@ -92,7 +94,7 @@ void ListFiles(const QString& mask, FileListAttributes attributes, QStringList& 
 }
 
 QString FindFirstFileName(const QString& mask) {
-    const QStringList names = matchingNames(mask);
+    const QStringList names = matchingNames(nativeFormOf(mask));
     return names.isEmpty() ? QString() : names.first();
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/files/FileTransfer.h"
 
 #include "foundation/files/FileDescriptor.h"
+#include "foundation/files/PathParts.h"
 #include "platform/core/WindowsErrors.h"
 
 #include <QFile>
@@ -136,8 +137,10 @@ bool copyBytes(int from, const QString& source, int to, const QString& target,
 
 } // namespace
 
-bool copyFileContents(const QString& source, const QString& target, ExistingTarget existing,
+bool copyFileContents(const QString& sourceName, const QString& targetName, ExistingTarget existing,
                       const ChunkProgress& progress) {
+    const QString source = nativeFormOf(sourceName);
+    const QString target = nativeFormOf(targetName);
     FileDescriptor in(open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!in.valid())
         return failFromErrno(source);
@@ -154,8 +157,10 @@ bool copyFileContents(const QString& source, const QString& target, ExistingTarg
            temporary.finish(sourceStat) && temporary.commit(existing);
 }
 
-bool moveFile(const QString& source, const QString& target, ExistingTarget existing,
+bool moveFile(const QString& sourceName, const QString& targetName, ExistingTarget existing,
               const ChunkProgress& progress) {
+    const QString source = nativeFormOf(sourceName);
+    const QString target = nativeFormOf(targetName);
     struct stat sourceStat;
     if (stat(encoded(source).constData(), &sourceStat) != 0)
         return failFromErrno(source);

@@ -1,5 +1,6 @@
 #include "foundation/files/FolderAccess.h"
 
+#include "foundation/files/PathParts.h"
 #include "platform/core/WindowsErrors.h"
 
 #include <QFile>
@@ -8,7 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int folderAccessError(const QString& folder) {
+int folderAccessError(const QString& folderName) {
+    const QString folder = nativeFormOf(folderName);
     const QByteArray path = QFile::encodeName(folder);
     struct stat status {};
     if (path.isEmpty() || stat(path.constData(), &status) != 0)

@@ -8,6 +8,7 @@
 
 // A path in the other platform's form ("C:\...", "\\srv\share\...") as a path
 // here; native paths stay as they are (a "\" is a plain character in them).
+// Every file helper that takes a path passes it through this at its entry.
 QString nativeFormOf(const QString& path);
 
 // The part after the last "/" (the whole path when it has none).

@@ -1,6 +1,7 @@
 #include "foundation/files/ShellFileOps.h"
 
 #include "foundation/files/FileTransfer.h"
+#include "foundation/files/PathParts.h"
 #include "foundation/program/BusyCursor.h"
 #include "foundation/shell/SpecialFolders.h"
 #include "platform/core/NativePath.h"
@@ -183,8 +184,10 @@ private:
 
 QList<Transfer> transfersInto(const QStringList& files, const QString& folder) {
     QList<Transfer> transfers;
-    for (const QString& file : files)
+    for (const QString& name : files) {
+        const QString file = nativeFormOf(name);
         transfers.append({file, withTrailingSlash(folder) + fileNameOf(file)});
+    }
     return transfers;
 }
 
@@ -266,7 +269,7 @@ bool CopyFileTo(const QString& source, const QString& dest, bool overwrite, bool
     bool copied = false;
     {
         BusyCursor busy;
-        copied = copyFileContents(source, dest,
+        copied = copyFileContents(nativeFormOf(source), nativeFormOf(dest),
                                   overwrite ? ExistingTarget::Replace : ExistingTarget::Keep);
     }
     if (!copied && showError)
@@ -274,13 +277,17 @@ bool CopyFileTo(const QString& source, const QString& dest, bool overwrite, bool
     return copied;
 }
 
-bool ShellCopyDocFile(const QString& source, const QString& dest, bool confirm) {
+bool ShellCopyDocFile(const QString& sourceName, const QString& destName, bool confirm) {
+    const QString source = nativeFormOf(sourceName);
+    const QString dest = nativeFormOf(destName);
     DocFileOperation operation(DocFileOperation::Copy, QStringLiteral("Dokumentdatei kopieren"),
                                confirm, false);
     return operation.run({{source, docFileTarget(source, dest)}});
 }
 
-bool ShellMoveDocFile(const QString& source, const QString& dest, bool confirm) {
+bool ShellMoveDocFile(const QString& sourceName, const QString& destName, bool confirm) {
+    const QString source = nativeFormOf(sourceName);
+    const QString dest = nativeFormOf(destName);
     // Within one folder the file is renamed to dest itself.
     const bool sameFolder = folderOf(source) == folderOf(dest);
     DocFileOperation operation(DocFileOperation::Move, QStringLiteral("Dokumentdatei verschieben"),
@@ -288,7 +295,8 @@ bool ShellMoveDocFile(const QString& source, const QString& dest, bool confirm) 
     return operation.run({{source, sameFolder ? dest : docFileTarget(source, dest)}});
 }
 
-bool ShellCopyDocFiles(const QStringList& files, const QString& destFolder) {
+bool ShellCopyDocFiles(const QStringList& files, const QString& destFolderName) {
+    const QString destFolder = nativeFormOf(destFolderName);
     if (!ensureFolder(destFolder))
         return false;
     DocFileOperation operation(DocFileOperation::Copy, QStringLiteral("Dokumentdateien kopieren"),
@@ -296,7 +304,8 @@ bool ShellCopyDocFiles(const QStringList& files, const QString& destFolder) {
     return operation.run(transfersInto(files, destFolder));
 }
 
-bool ShellMoveDocFiles(const QStringList& files, const QString& dest) {
+bool ShellMoveDocFiles(const QStringList& files, const QString& destName) {
+    const QString dest = nativeFormOf(destName);
     if (!QFileInfo(dest).isDir()) {
         const QString question =
             QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden. Möchten Sie ihn erstellen?")
@@ -313,7 +322,8 @@ bool ShellMoveDocFiles(const QStringList& files, const QString& dest) {
     return operation.run(transfersInto(files, dest));
 }
 
-bool ShellDeleteFile(const QString& fileName, bool confirm) {
+bool ShellDeleteFile(const QString& name, bool confirm) {
+    const QString fileName = nativeFormOf(name);
     const QFileInfo info(fileName);
     if (!info.exists() && !info.isSymLink()) {
         SetLastError(windowsErrorForMissingPath(fileName));
@@ -349,14 +359,16 @@ QString BrowseForFolder(int rootCsidl, const QString& startValue, const QString&
     FileRequest request;
     request.mode = FileRequest::Folder;
     request.caption = title;
-    request.directory = QFileInfo(startValue).isDir() ? startValue : root;
+    const QString start = nativeFormOf(startValue);
+    request.directory = QFileInfo(start).isDir() ? start : root;
     const QStringList chosen = userInterface().askForFiles(request);
     if (chosen.isEmpty() || !QFileInfo(chosen.first()).isDir())
         return startValue;
     return withTrailingSlash(chosen.first());
 }
 
-bool IsFileLocked(const QString& fileName) {
+bool IsFileLocked(const QString& name) {
+    const QString fileName = nativeFormOf(name);
     const QByteArray path = QFile::encodeName(fileName);
     struct stat fileStat;
     if (stat(path.constData(), &fileStat) != 0)

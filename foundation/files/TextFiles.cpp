@@ -1,6 +1,7 @@
 #include "foundation/files/TextFiles.h"
 
 #include "foundation/files/FileDescriptor.h"
+#include "foundation/files/PathParts.h"
 #include "foundation/program/ProgramTexts.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/LegacyText.h"
@@ -21,7 +22,7 @@ namespace {
 // Creates the file only when none of that name exists, checked and created in
 // one step, so that two writers never share a name.
 void writeNewFile(const QByteArray& bytes, const QString& fileName) {
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = QFile::encodeName(nativeFormOf(fileName));
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EEXIST)
@@ -36,7 +37,7 @@ void writeNewFile(const QByteArray& bytes, const QString& fileName) {
 }
 
 void replaceFile(const QByteArray& bytes, const QString& fileName) {
-    QSaveFile file(fileName);
+    QSaveFile file(nativeFormOf(fileName));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         raiseCannotWrite(fileName);
 }
@@ -53,7 +54,7 @@ void ReadIniSectionValues(const IniFile& ini, const QString& section, QStringLis
 }
 
 bool ReadFileToString(const QString& fileName, QString& text) {
-    QFile file(fileName);
+    QFile file(nativeFormOf(fileName));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();

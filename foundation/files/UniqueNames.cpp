@@ -50,6 +50,7 @@ QString backupFileName(const QString& fileName) {
 }
 
 void MakeUniqueFileName(QString& name) {
+    name = nativeFormOf(name);
     if (!nameTaken(name))
         return;
     for (int number = 1; number < MaxNumber; ++number) {
@@ -61,7 +62,8 @@ void MakeUniqueFileName(QString& name) {
     }
 }
 
-QString CreateUniqueFile(const QString& name) {
+QString CreateUniqueFile(const QString& fileName) {
+    const QString name = nativeFormOf(fileName);
     if (name.isEmpty()) {
         SetLastError(ERROR_INVALID_NAME);
         return {};
@@ -81,13 +83,15 @@ QString CreateUniqueFile(const QString& name) {
     return {};
 }
 
-bool MakeBackupCopy(const QString& fileName) {
+bool MakeBackupCopy(const QString& name) {
+    const QString fileName = nativeFormOf(name);
     if (!QFileInfo(fileName).isFile())
         return false;
     return CopyFileTo(fileName, backupFileName(fileName), true, true);
 }
 
-QString MakeCopyFile(const QString& fileName) {
+QString MakeCopyFile(const QString& name) {
+    const QString fileName = nativeFormOf(name);
     const QString wanted =
         pathWithoutExtension(fileName) + QStringLiteral("_Copy") + extensionOfPath(fileName);
     // The empty file holds the name while the copy fills it.
@@ -104,7 +108,7 @@ QString MakeCopyFile(const QString& fileName) {
 }
 
 bool CreateEmptyFile(const QString& fileName) {
-    switch (createExclusively(fileName)) {
+    switch (createExclusively(nativeFormOf(fileName))) {
     case Creation::Created:
         return true;
     case Creation::Exists:

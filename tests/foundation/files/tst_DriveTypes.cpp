@@ -27,7 +27,11 @@ const char* const MountInfo =
     "34 22 11:1 / @/media/dvd ro - udf /dev/sr1 ro\n"
     "35 22 8:17 / @/media/usb rw - vfat /dev/sdb1 rw\n"
     "36 22 0:43 / @/run/ram rw - tmpfs tmpfs rw\n"
-    "37 22 0:44 / @/run/ramfs rw - ramfs ramfs rw\n";
+    "37 22 0:44 / @/run/ramfs rw - ramfs ramfs rw\n"
+    "38 22 0:46 / @/mnt/sub rw - cifs //srv08/daten/Sub rw\n"
+    // Drive folders as toNativePath makes them of drive letters.
+    "39 22 8:33 / /mnt/q rw - ext4 /dev/sdc1 rw\n"
+    "40 22 0:47 / /mnt/n rw - cifs //srv07/daten rw\n";
 
 // Stands in for the kernel's flag: only the stick in the fixture is removable.
 bool fixtureRemovable(const MountEntry& mount) {
@@ -112,7 +116,16 @@ void TestDriveTypes::testDriveTypeAndComputer_data() {
     QTest::newRow("unc other case") << "\\\\SRV01\\Share\\a.doc" << DRIVE_REMOTE << "SRV01";
     QTest::newRow("unc not mounted") << "\\\\srv04\\other\\a.doc" << DRIVE_NO_ROOT_DIR << "srv04";
     QTest::newRow("unc without share") << "\\\\srv01" << DRIVE_NO_ROOT_DIR << "srv01";
-    QTest::newRow("drive letter") << "C:\\Daten\\a.doc" << DRIVE_NO_ROOT_DIR << "";
+    QTest::newRow("unc folder held by a sub-mount")
+        << "\\\\srv08\\Daten\\sub\\a.doc" << DRIVE_REMOTE << "srv08";
+    QTest::newRow("unc beside a sub-mount")
+        << "\\\\srv08\\daten\\Andere\\a.doc" << DRIVE_NO_ROOT_DIR << "srv08";
+    QTest::newRow("drive letter without drive folder")
+        << "C:\\Daten\\a.doc" << DRIVE_NO_ROOT_DIR << "";
+    QTest::newRow("drive letter on a local disk") << "Q:\\Daten\\a.doc" << DRIVE_FIXED << "@host";
+    QTest::newRow("network drive") << "N:\\Briefe\\a.doc" << DRIVE_REMOTE << "srv07";
+    QTest::newRow("network drive with slashes") << "n:/Briefe" << DRIVE_REMOTE << "srv07";
+    QTest::newRow("network drive root") << "N:\\" << DRIVE_REMOTE << "srv07";
     QTest::newRow("web address") << "http://x" << DRIVE_NO_ROOT_DIR << "Internet";
     QTest::newRow("relative") << "docs/a.doc" << DRIVE_NO_ROOT_DIR << "";
     QTest::newRow("empty") << "" << DRIVE_NO_ROOT_DIR << "";
@@ -122,6 +135,8 @@ void TestDriveTypes::testDriveTypeAndComputer() {
     QFETCH(QString, path);
     QFETCH(DriveType, type);
     QFETCH(QString, computer);
+    if (path.startsWith("C:") && QFileInfo::exists("/mnt/c"))
+        QSKIP("this machine has a folder /mnt/c");
     path.replace("@", m_root);
     if (computer == "@host")
         computer = m_host;

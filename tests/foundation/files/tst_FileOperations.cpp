@@ -1,5 +1,8 @@
 #include "foundation/files/FileAttributes.h"
+#include "foundation/files/FileDates.h"
 #include "foundation/files/FileLists.h"
+#include "foundation/files/FileTransfer.h"
+#include "foundation/files/FolderAccess.h"
 #include "foundation/files/SameFile.h"
 #include "foundation/files/ShellFileOps.h"
 #include "foundation/files/TextFiles.h"
@@ -8,6 +11,7 @@
 #include "foundation/shell/SpecialFolders.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MountTable.h"
+#include "platform/core/NativePath.h"
 #include "platform/core/WindowsErrors.h"
 
 #include "tests/support/TestFixtures.h"
@@ -20,6 +24,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -46,7 +51,22 @@ QString errorBoxText(int code) {
     return SystemErrorText(code).trimmed();
 }
 
+// A real folder reached by its native path and by a path of the other platform.
+struct TwoForms {
+    QString windows; // "\\\\server\\share\\folder"
+    QString native;
+    QString win(const QString& relative) const {
+        return windows + u'\\' + QString(relative).replace(u'/', u'\\');
+    }
+    QString nat(const QString& relative) const { return native + u'/' + relative; }
+};
+
+// Calls a routine with the Windows form and answers whether it worked on the file.
+using WindowsFormCase = std::function<bool(const TwoForms&)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(WindowsFormCase)
 
 // The file helpers that work on files: same-file tests, new names, attributes,
 // text files and file lists, each on real files in a private folder.
@@ -103,6 +123,9 @@ private Q_SLOTS:
     void testFileSizeOf();
     void testFileSizeOfBeyondFourGiB();
     void testFindAssociatedProgram();
+
+    void testRoutinesTakeWindowsPaths_data();
+    void testRoutinesTakeWindowsPaths();
 
 private:
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
@@ -689,3 +712,123 @@ void TestFileOperations::testFindAssociatedProgram() {
 
 VX_TEST_MAIN(TestFileOperations)
 #include "tst_FileOperations.moc"
+
+void TestFileOperations::testRoutinesTakeWindowsPaths_data() {
+    QTest::addColumn<WindowsFormCase>("routine");
+    using F = const TwoForms&;
+    const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
+    QTest::newRow("IsFileReadOnly")
+        << WindowsFormCase([](F f) { return IsFileReadOnly(f.win("ro.doc")); });
+    QTest::newRow("SetFileReadOnly") << WindowsFormCase([](F f) {
+        SetFileReadOnly(f.win("a.doc"), true);
+        return IsFileReadOnly(f.nat("a.doc"));
+    });
+    QTest::newRow("IsFileOwnedBy") << WindowsFormCase([](F f) {
+        QString domain;
+        QString owner;
+        return GetFileOwner(f.nat("a.doc"), domain, owner) && IsFileOwnedBy(f.win("a.doc"), owner);
+    });
+    QTest::newRow("GetFileOwner") << WindowsFormCase([](F f) {
+        QString domain;
+        QString owner;
+        return GetFileOwner(f.win("a.doc"), domain, owner);
+    });
+    QTest::newRow("GetFileCreationDate") << WindowsFormCase([](F f) {
+        QDateTime created;
+        return GetFileCreationDate(f.win("a.doc"), created);
+    });
+    QTest::newRow("GetFileDates") << WindowsFormCase([](F f) {
+        QDateTime created, modified, accessed;
+        return GetFileDates(f.win("a.doc"), created, modified, accessed);
+    });
+    QTest::newRow("FileSizeOf") << WindowsFormCase(
+        [](F f) { return FileSizeOf(f.win("a.doc")) == 4; });
+    QTest::newRow("ListFiles") << WindowsFormCase([](F f) {
+        QStringList list;
+        ListFiles(f.win("*.doc"), FileListAttribute::Files, list, false);
+        return list == QStringList{"a.doc", "ro.doc"};
+    });
+    QTest::newRow("FindFirstFileName")
+        << WindowsFormCase([](F f) { return FindFirstFileName(f.win("*.doc")) == "a.doc"; });
+    QTest::newRow("copyFileContents") << WindowsFormCase([exists](F f) {
+        return copyFileContents(f.win("a.doc"), f.win("b.doc"), ExistingTarget::Keep) &&
+               exists(f.nat("b.doc"));
+    });
+    QTest::newRow("moveFile") << WindowsFormCase([exists](F f) {
+        return moveFile(f.win("a.doc"), f.win("b.doc"), ExistingTarget::Keep) &&
+               exists(f.nat("b.doc"));
+    });
+    QTest::newRow("folderAccessError")
+        << WindowsFormCase([](F f) { return folderAccessError(f.windows) == ERROR_SUCCESS; });
+    QTest::newRow("ReadFileToString") << WindowsFormCase([](F f) {
+        QString text;
+        return ReadFileToString(f.win("a.doc"), text) && text == "Text";
+    });
+    QTest::newRow("SaveTextToFile") << WindowsFormCase([exists](F f) {
+        SaveTextToFile("neu", f.win("neu.txt"), false);
+        SaveTextToFile("neu", f.win("neu.txt"), true);
+        return exists(f.nat("neu.txt"));
+    });
+    QTest::newRow("MakeUniqueFileName") << WindowsFormCase([](F f) {
+        QString name = f.win("a.doc");
+        MakeUniqueFileName(name);
+        return name == f.nat("a1.doc");
+    });
+    QTest::newRow("CreateUniqueFile")
+        << WindowsFormCase([](F f) { return CreateUniqueFile(f.win("a.doc")) == f.nat("a1.doc"); });
+    QTest::newRow("MakeBackupCopy") << WindowsFormCase(
+        [exists](F f) { return MakeBackupCopy(f.win("a.doc")) && exists(f.nat("a.~doc")); });
+    QTest::newRow("MakeCopyFile") << WindowsFormCase(
+        [](F f) { return MakeCopyFile(f.win("a.doc")) == f.nat("a_Copy.doc"); });
+    QTest::newRow("CreateEmptyFile") << WindowsFormCase(
+        [exists](F f) { return CreateEmptyFile(f.win("leer.txt")) && exists(f.nat("leer.txt")); });
+    QTest::newRow("CopyFileTo") << WindowsFormCase([exists](F f) {
+        return CopyFileTo(f.win("a.doc"), f.win("b.doc"), false, false) && exists(f.nat("b.doc"));
+    });
+    QTest::newRow("ShellCopyDocFile") << WindowsFormCase([exists](F f) {
+        return ShellCopyDocFile(f.win("a.doc"), f.win("Kopie/b.doc"), false) &&
+               exists(f.nat("Kopie/b.doc"));
+    });
+    QTest::newRow("ShellMoveDocFile") << WindowsFormCase([exists](F f) {
+        return ShellMoveDocFile(f.win("a.doc"), f.win("Ziel/b.doc"), false) &&
+               exists(f.nat("Ziel/b.doc")) && !exists(f.nat("a.doc"));
+    });
+    QTest::newRow("ShellCopyDocFiles") << WindowsFormCase([exists](F f) {
+        return ShellCopyDocFiles({f.win("a.doc")}, f.win("Kopie")) && exists(f.nat("Kopie/a.doc"));
+    });
+    QTest::newRow("ShellMoveDocFiles") << WindowsFormCase([exists](F f) {
+        QDir().mkpath(f.nat("Ziel"));
+        return ShellMoveDocFiles({f.win("a.doc")}, f.win("Ziel")) && exists(f.nat("Ziel/a.doc"));
+    });
+    QTest::newRow("ShellDeleteFile") << WindowsFormCase([exists](F f) {
+        return ShellDeleteFile(f.win("a.doc"), false) && !exists(f.nat("a.doc"));
+    });
+    QTest::newRow("IsFileLocked") << WindowsFormCase(
+        [](F f) { return writeFile(f.nat(".~lock.a.doc#"), "x") && IsFileLocked(f.win("a.doc")); });
+    QTest::newRow("BrowseForFolder") << WindowsFormCase([](F f) {
+        scriptedUi().answerNextFiles({});
+        BrowseForFolder(CSIDL_DESKTOP, f.windows, "Ordner");
+        return scriptedUi().fileRequests().size() == 1 &&
+               scriptedUi().fileRequests().first().directory == f.native;
+    });
+    QTest::newRow("SameFilePath") << WindowsFormCase(
+        [](F f) { return SameFilePath(f.win("a.doc"), f.nat("a.doc")); });
+}
+
+// Every routine that takes a path takes it in either form; here the other
+// platform's form of a share that the desktop has open in its network folder.
+void TestFileOperations::testRoutinesTakeWindowsPaths() {
+    QFETCH(WindowsFormCase, routine);
+    TwoForms forms;
+    forms.windows = "\\\\vxtest\\daten\\Akten";
+    forms.native =
+        qEnvironmentVariable("XDG_RUNTIME_DIR") + "/gvfs/smb-share:server=vxtest,share=daten/Akten";
+    QCOMPARE(toNativePath(forms.windows), forms.native);
+    QDir(forms.native).removeRecursively();
+    QVERIFY(writeFile(forms.nat("a.doc"), "Text"));
+    QVERIFY(writeFile(forms.nat("ro.doc"), "Alt"));
+    QVERIFY(vxtest::setFileMode(forms.nat("ro.doc"), 0444));
+
+    QVERIFY(routine(forms));
+    QVERIFY(scriptedUi().shown().isEmpty());
+}
