@@ -47,13 +47,12 @@ bool ensureFolder(const QString& folder) {
     return false;
 }
 
-// Where one document file goes: into dest's folder under the source's name when
-// dest is a folder or names the same file name (letter case ignored), else dest.
+// Where one document file goes: into dest under the source's name when dest is
+// a folder, else to dest itself, with its letter case: names differ by case
+// here, and the caller records dest.
 QString docFileTarget(const QString& source, const QString& dest) {
     if (QFileInfo(dest).isDir())
         return withTrailingSlash(dest) + fileNameOf(source);
-    if (fileNameOf(source).compare(fileNameOf(dest), Qt::CaseInsensitive) == 0)
-        return folderOf(dest) + '/' + fileNameOf(source);
     return dest;
 }
 

@@ -24,15 +24,18 @@ void ShowLastErrorMessage();
 // box of the last error. Dest's folder must exist.
 bool CopyFileTo(const QString& source, const QString& dest, bool overwrite, bool showError);
 
-// Copies a document file. When both names are the same (letter case ignored),
-// or dest is an existing folder, the file goes into dest's folder under the
-// source's name, else to dest itself; missing folders are created. Without
-// confirm an existing target is replaced; with confirm the user is asked.
+// Copies a document file. When dest is an existing folder, the file goes into
+// it under the source's name, else to dest itself, with dest's letter case
+// (names that differ only in case are different files here); missing folders
+// are created. Without confirm an existing target is replaced; with confirm the
+// user is asked. True only when the file arrived there: for a file dest, a
+// file named dest exists.
 bool ShellCopyDocFile(const QString& source, const QString& dest, bool confirm);
 
 // Moves a document file: a rename when both lie in the same folder, else a move
 // (target chosen as for the copy), across file systems a copy after whose
-// success alone the source is removed. True when the file arrived.
+// success alone the source is removed. True when the file arrived, as for the
+// copy.
 bool ShellMoveDocFile(const QString& source, const QString& dest, bool confirm);
 
 // Copies the files into destFolder, which is created first when missing. An

@@ -1,13 +1,13 @@
-#include "foundation/files/ShellFileOps.h"
 #include "foundation/desktop/FileProperties.h"
+#include "foundation/files/ShellFileOps.h"
 
 #include "foundation/shell/SpecialFolders.h"
+#include "platform/core/WindowsErrors.h"
+#include "tests/support/SessionBus.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
-#include "tests/support/SessionBus.h"
 #include "tests/support/VxTestMain.h"
-#include "platform/core/WindowsErrors.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -185,7 +185,7 @@ void TestShellFileOps::testCopyDocFileTarget_data() {
     QTest::addColumn<QString>("dest");
     QTest::addColumn<QString>("target");
     QTest::newRow("same name into another folder") << u"b/x.doc"_s << u"b/x.doc"_s;
-    QTest::newRow("same name in other case goes into the folder") << u"b/X.DOC"_s << u"b/x.doc"_s;
+    QTest::newRow("same name in other case keeps dest's case") << u"b/X.DOC"_s << u"b/X.DOC"_s;
     QTest::newRow("new name") << u"b/y.doc"_s << u"b/y.doc"_s;
     QTest::newRow("missing folders are created") << u"c/d/y.doc"_s << u"c/d/y.doc"_s;
     QTest::newRow("existing folder as dest") << u"b"_s << u"b/x.doc"_s;
@@ -301,7 +301,7 @@ void TestShellFileOps::testMoveDocFile_data() {
     QTest::newRow("within one folder renames") << u"a/y.doc"_s << u"a/y.doc"_s;
     QTest::newRow("within one folder in other case renames") << u"a/X.doc"_s << u"a/X.doc"_s;
     QTest::newRow("same name into another folder") << u"b/x.doc"_s << u"b/x.doc"_s;
-    QTest::newRow("same name in other case goes into the folder") << u"b/X.DOC"_s << u"b/x.doc"_s;
+    QTest::newRow("same name in other case keeps dest's case") << u"b/X.DOC"_s << u"b/X.DOC"_s;
     QTest::newRow("new name in another folder") << u"b/y.doc"_s << u"b/y.doc"_s;
     QTest::newRow("into a missing folder creates it") << u"c/d/x.doc"_s << u"c/d/x.doc"_s;
 }
@@ -319,6 +319,8 @@ void TestShellFileOps::testMoveDocFile() {
     QVERIFY(!QFileInfo::exists(path(u"a/x.doc"_s)));
     QCOMPARE(vxtest::fileContent(path(target)), QByteArray("Dokument"));
     QCOMPARE(timeAndMode(path(target)), before);
+    QCOMPARE(entriesOf(QFileInfo(path(target)).absolutePath()),
+             QStringList{QFileInfo(target).fileName()});
     QCOMPARE(scriptedUi().progress().first().caption, u"Dokumentdatei verschieben"_s);
 }
 
