@@ -374,6 +374,9 @@ bool IsFileLocked(const QString& name) {
         return false;
     if (!S_ISREG(fileStat.st_mode) || lockedByThisProcess(fileStat))
         return true;
+    // Read-only as IsFileReadOnly sees it, also for root, whom the access check lets write.
+    if ((fileStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
     if (faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0)
         return true;
     return hasForeignAdvisoryLock(path) || hasOfficeLockFile(fileName);

@@ -55,9 +55,10 @@ bool ShellDeleteFile(const QString& fileName, bool confirm);
 // "/"; startValue when the root has no folder here or the user cancels.
 QString BrowseForFolder(int rootCsidl, const QString& startValue, const QString& title);
 
-// False for a missing file; true when the file cannot be opened for reading and
-// writing (read-only, no rights), when another holder keeps an advisory lock on
-// it, or when an office program's lock file lies beside it.
+// False for a missing file; true when the file is read-only (no write bit for
+// anyone, as IsFileReadOnly says, whoever asks, root included) or cannot be
+// opened for reading and writing (no rights), when another holder keeps an
+// advisory lock on it, or when an office program's lock file lies beside it.
 bool IsFileLocked(const QString& fileName);
 
 // A question with OK and Cancel; true for OK.

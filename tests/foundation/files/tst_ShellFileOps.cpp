@@ -1,4 +1,5 @@
 #include "foundation/desktop/FileProperties.h"
+#include "foundation/files/FileAttributes.h"
 #include "foundation/files/ShellFileOps.h"
 
 #include "foundation/shell/SpecialFolders.h"
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void testIsFileLockedByOtherProcess_data();
     void testIsFileLockedByOtherProcess();
     void testIsFileLockedKeepsOwnLocks();
+    void testReadOnlyFileIsLockedForEveryone_data();
+    void testReadOnlyFileIsLockedForEveryone();
     void testIsFileLockedByOfficeLockFile_data();
     void testIsFileLockedByOfficeLockFile();
     void testAskOkCancelSystemModal_data();
@@ -634,6 +637,27 @@ void TestShellFileOps::testIsFileLockedKeepsOwnLocks() {
     QVERIFY(other.waitForFinished(10000));
     QCOMPARE(other.exitCode(), 1); // the lock is still ours
     close(fd);
+}
+
+// Runs as root in CI too, whom the system lets write any file.
+void TestShellFileOps::testReadOnlyFileIsLockedForEveryone_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("writable for its owner") << 0644 << false;
+    QTest::newRow("writable for its owner only") << 0600 << false;
+    QTest::newRow("read-only for all") << 0444 << true;
+    QTest::newRow("read-only for its owner") << 0400 << true;
+    QTest::newRow("no rights") << 0000 << true;
+}
+
+void TestShellFileOps::testReadOnlyFileIsLockedForEveryone() {
+    QFETCH(int, mode);
+    QFETCH(bool, locked);
+    makeFile(u"a/Bericht.docx"_s);
+    QVERIFY(vxtest::setFileMode(path(u"a/Bericht.docx"_s), unsigned(mode)));
+
+    QCOMPARE(IsFileLocked(path(u"a/Bericht.docx"_s)), locked);
+    QCOMPARE(IsFileReadOnly(path(u"a/Bericht.docx"_s)), locked);
 }
 
 void TestShellFileOps::testIsFileLockedByOfficeLockFile_data() {
