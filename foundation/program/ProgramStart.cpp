@@ -4,6 +4,7 @@
 #include "foundation/program/ChildProcess.h"
 #include "foundation/settings/RegTool.h"
 #include "foundation/shell/ShellTypes.h"
+#include "platform/core/MimeApps.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/core/WindowsErrors.h"
@@ -129,6 +130,10 @@ int openFile(const QString& path, const QString& params) {
         if (!program.isEmpty())
             return launchProgram(program, QStringList{path} + splitCommandLine(params));
     }
+    // xdg-open runs detached and nobody reads how it ended, so a type without a
+    // default application has to fail here, as it does on the other platform.
+    if (defaultApplicationId(mimeTypeOfFile(path).name()).isEmpty())
+        return ERROR_GEN_FAILURE;
     // xdg-open takes one file and nothing else, so params cannot go with it.
     return launchTool(QStringLiteral("xdg-open"), {path});
 }

@@ -29,9 +29,11 @@ QStringList splitCommandLine(const QString& commandLine);
 
 // Performs verb on a file, as the desktop shell would:
 //   "open" (or empty)  a program file starts with params split into its
-//                      arguments; a document opens with xdg-open, or, when params
-//                      are given, with its default program followed by the file
-//                      and the params; a web or mail address opens with xdg-open;
+//                      arguments; a document (or folder) opens with xdg-open, or,
+//                      when params are given, with its default program followed
+//                      by the file and the params; it fails (ERROR_GEN_FAILURE)
+//                      when the desktop has no default application for its type
+//                      (MimeApps.h); a web or mail address opens with xdg-open;
 //   "print"            lp prints PDF, PostScript, plain text and image files;
 //                      other types fail (ERROR_GEN_FAILURE: no program for them);
 //   "printto"          the same on the printer named first in params;

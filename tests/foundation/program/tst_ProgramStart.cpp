@@ -1,14 +1,15 @@
 #include "foundation/program/ProgramStart.h"
 
 #include "foundation/files/ShellFileOps.h"
+#include "platform/core/WindowsErrors.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
-#include "platform/core/WindowsErrors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
@@ -38,6 +39,46 @@ bool processIsGone(qint64 pid) {
     // A zombie still answers to kill(); only a reaped child is gone.
     return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
+
+// The desktop's default application for the MIME types, in the private XDG
+// folders, for the life of the object; the system's lists are hidden meanwhile,
+// so that no type has a default application that the test did not give it.
+class DefaultApplications {
+public:
+    explicit DefaultApplications(const QStringList& mimeTypes) {
+        const vxtest::TestEnvironment& environment = vxtest::TestEnvironment::instance();
+        // The system's data folders without their applications: only the MIME
+        // database, through a link, so that files keep their types.
+        const QString dataFolder = environment.tempFolder() + u"/nur-mime"_s;
+        if (!QFileInfo(dataFolder + u"/mime"_s).exists()) {
+            QDir().mkpath(dataFolder);
+            QFile::link(QStandardPaths::locate(QStandardPaths::GenericDataLocation, u"mime"_s,
+                                               QStandardPaths::LocateDirectory),
+                        dataFolder + u"/mime"_s);
+        }
+        m_environment.set("XDG_DATA_DIRS", dataFolder);
+        m_environment.set("XDG_CONFIG_DIRS", dataFolder);
+        m_desktopFile = environment.dataHome() + u"/applications/vxtest-opener.desktop"_s;
+        m_mimeApps = environment.configHome() + u"/mimeapps.list"_s;
+        QByteArray defaults = "[Default Applications]\n";
+        for (const QString& type : mimeTypes)
+            defaults += type.toUtf8() + "=vxtest-opener.desktop\n";
+        vxtest::writeFile(m_desktopFile,
+                          "[Desktop Entry]\nType=Application\nName=Öffner\nExec=true %f\n");
+        vxtest::writeFile(m_mimeApps, defaults);
+    }
+    ~DefaultApplications() {
+        QFile::remove(m_desktopFile);
+        QFile::remove(m_mimeApps);
+    }
+    DefaultApplications(const DefaultApplications&) = delete;
+    DefaultApplications& operator=(const DefaultApplications&) = delete;
+
+private:
+    vxtest::EnvironmentOverride m_environment;
+    QString m_desktopFile;
+    QString m_mimeApps;
+};
 
 } // namespace
 
@@ -323,6 +364,7 @@ void TestProgramStart::testShellExecuteStartsProgramForVerb() {
     program.replace(u"<f>"_s, fileName);
     arguments.replaceInStrings(u"<f>"_s, fileName);
     SetLastError(ERROR_SUCCESS);
+    const DefaultApplications defaults({u"text/plain"_s, u"inode/directory"_s});
 
     QVERIFY(ShellExecuteFile(verb, fileName, params, SW_SHOWNORMAL, true));
 
@@ -365,21 +407,30 @@ void TestProgramStart::testShellExecuteFailure_data() {
     QTest::addColumn<bool>("showError");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("launches");
+    QTest::addColumn<QString>("defaultFor"); // the type with a default application
     const QByteArray docx("PK\x03\x04\x14\0\0\0", 8);
     QTest::newRow("print a type that needs its program")
-        << u"print"_s << u"Vertrag.docx"_s << docx << 0 << true << 31 << 0;
+        << u"print"_s << u"Vertrag.docx"_s << docx << 0 << true << 31 << 0 << u""_s;
     QTest::newRow("open a missing file")
-        << u"open"_s << u"fehlt.txt"_s << QByteArray() << 0 << true << 2 << 0;
+        << u"open"_s << u"fehlt.txt"_s << QByteArray() << 0 << true << 2 << 0 << u""_s;
     QTest::newRow("print in a missing folder")
-        << u"print"_s << u"fehlt/x.pdf"_s << QByteArray() << 0 << true << 3 << 0;
-    QTest::newRow("no opener installed")
-        << u"open"_s << u"Brief.txt"_s << QByteArray("Text") << ENOENT << true << 31 << 1;
+        << u"print"_s << u"fehlt/x.pdf"_s << QByteArray() << 0 << true << 3 << 0 << u""_s;
+    QTest::newRow("no opener installed") << u"open"_s << u"Brief.txt"_s << QByteArray("Text")
+                                         << ENOENT << true << 31 << 1 << u"text/plain"_s;
     QTest::newRow("program cannot start")
-        << u"open"_s << u"werkzeug.sh"_s << QByteArray("#!/bin/sh\n") << EACCES << true << 5 << 1;
+        << u"open"_s << u"werkzeug.sh"_s << QByteArray("#!/bin/sh\n") << EACCES << true << 5 << 1
+        << u""_s;
     QTest::newRow("unknown verb") << u"bearbeiten"_s << u"Brief.txt"_s << QByteArray("Text") << 0
-                                  << true << 31 << 0;
+                                  << true << 31 << 0 << u""_s;
     QTest::newRow("without error box")
-        << u"print"_s << u"Vertrag.docx"_s << docx << 0 << false << 31 << 0;
+        << u"print"_s << u"Vertrag.docx"_s << docx << 0 << false << 31 << 0 << u""_s;
+    QTest::newRow("no default application for the type")
+        << u"open"_s << u"Brief.txt"_s << QByteArray("Text") << 0 << true << 31 << 0
+        << u"image/png"_s;
+    QTest::newRow("no default application, without error box")
+        << u"open"_s << u"Brief.txt"_s << QByteArray("Text") << 0 << false << 31 << 0 << u""_s;
+    QTest::newRow("no default application for a folder")
+        << u"open"_s << u"Ordner/"_s << QByteArray() << 0 << true << 31 << 0 << u"text/plain"_s;
 }
 
 void TestProgramStart::testShellExecuteFailure() {
@@ -390,7 +441,10 @@ void TestProgramStart::testShellExecuteFailure() {
     QFETCH(bool, showError);
     QFETCH(int, code);
     QFETCH(int, launches);
+    QFETCH(QString, defaultFor);
     const QString fileName = path(file);
+    if (file.endsWith('/'))
+        QVERIFY(QDir().mkpath(fileName));
     if (!content.isEmpty()) {
         QVERIFY(vxtest::writeFile(fileName, content));
         if (content.startsWith("#!"))
@@ -400,6 +454,8 @@ void TestProgramStart::testShellExecuteFailure() {
     m_launchError = launchError;
     if (showError)
         scriptedUi().answerNext(mrOk);
+    const DefaultApplications defaults(defaultFor.isEmpty() ? QStringList()
+                                                            : QStringList{defaultFor});
 
     QVERIFY(!ShellExecuteFile(verb, fileName, QString(), SW_SHOWNORMAL, showError));
 
