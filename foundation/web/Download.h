@@ -18,7 +18,10 @@ private:
 };
 
 // Fills fileName with the body of a GET of the address: no user name, no
-// password, no proxy; redirects are followed. Only http, https and ftp are
+// password; redirects are followed. The proxy settings of the environment hold
+// (http_proxy, https_proxy, ftp_proxy, all_proxy and no_proxy, which curl
+// reads), as for the desktop's other programs: users behind a company proxy
+// could otherwise download nothing. Only http, https and ftp are
 // fetched, also where a redirect leads, and https certificates are verified.
 // The body goes to a temporary file in the target's folder that replaces
 // fileName only when it is complete, so a failed download leaves no file and

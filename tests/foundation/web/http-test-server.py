@@ -3,7 +3,8 @@
 
 Serves the files of the folder given as the first argument (python's own
 http.server handler) and a few fixed answers: /redirect/<path> answers 302 to
-/<path>, /redirect-to-file answers 302 to a file:// address, /status/<code>
+/<path>, a request for an absolute http address (as a client asks a proxy) is
+answered as if its path had been asked for, /redirect-to-file answers 302 to a file:// address, /status/<code>
 answers that status with a body. With "--tls CERT KEY" after the folder it
 answers https with that certificate. Prints the port it listens on, then serves
 until it is stopped.
@@ -16,6 +17,8 @@ import sys
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
+        if self.path.startswith("http://"):
+            self.path = "/" + self.path[len("http://"):].partition("/")[2]
         if self.path.startswith("/redirect/"):
             return self.answer(302, {"Location": "/" + self.path[len("/redirect/"):]})
         if self.path == "/redirect-to-file":

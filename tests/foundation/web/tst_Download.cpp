@@ -28,6 +28,7 @@ private Q_SLOTS:
     void testSuccessReplacesAnExistingFile();
     void testUnwritableFolderFails();
     void testUntrustedCertificateFails();
+    void testProxySettingsHold();
 
 private:
     QString url(const QString& path) const;
@@ -176,6 +177,16 @@ void TestDownload::testUntrustedCertificateFails() {
     const QString address = QStringLiteral("https://127.0.0.1:%1/Seite.htm").arg(m_tlsPort);
     QVERIFY_THROWS_EXCEPTION(EDownloadError, DownloadUrlToFile(address, file));
     QCOMPARE(targetFolderEntries(), QStringList());
+}
+
+// Users behind a company proxy reach the web only through it.
+void TestDownload::testProxySettingsHold() {
+    vxtest::EnvironmentOverride proxy("http_proxy", url(QString()));
+    const QString target = m_target + QStringLiteral("/Seite.htm");
+
+    DownloadUrlToFile(QStringLiteral("http://zadarud-proxy-test.invalid/Seite.htm"), target);
+
+    QCOMPARE(vxtest::fileContent(target), QByteArray("<html>Inhalt</html>\n"));
 }
 
 VX_TEST_MAIN(TestDownload)
