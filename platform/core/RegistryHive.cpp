@@ -304,8 +304,16 @@ std::unique_ptr<Key> parsed(const QByteArray& content, const QString& fileName) 
         const QString line = lines[number - 1].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = makeKey(*root, keyParts(line.mid(1, line.size() - 2)));
+        if (line.startsWith(QLatin1Char('['))) {
+            if (line.endsWith(QLatin1Char(']'))) {
+                current = makeKey(*root, keyParts(line.mid(1, line.size() - 2)));
+                continue;
+            }
+            // Its values belong to a key we cannot name; filed under the key
+            // above, the next change would write them there for good.
+            qWarning("%s:%d: skipping unreadable registry key line and its values",
+                     qPrintable(fileName), number);
+            current = nullptr;
             continue;
         }
         const std::optional<NamedValue> named = current ? readValueLine(line) : std::nullopt;

@@ -185,6 +185,40 @@ private Q_SLOTS:
         QCOMPARE(hive.subKeyNames("Software\\Hand"), QStringList({"Sub"}));
     }
 
+    void testUnreadableKeyLineClosesTheOpenKey_data() {
+        QTest::addColumn<QByteArray>("keyLine");
+        QTest::newRow("missing bracket") << "[Software\\Broken"_qba;
+        QTest::newRow("text after the bracket") << "[Software\\Broken] x"_qba;
+        QTest::newRow("comment after the bracket") << "[Software\\Broken] ; note"_qba;
+    }
+
+    void testUnreadableKeyLineClosesTheOpenKey() {
+        QFETCH(QByteArray, keyLine);
+        const QString file = path("broken.reg");
+        writeFile(file, "; ZadaRud registry hive 1\n"
+                        "[Software\\Good]\n"
+                        "\"Kept\"=\"1\"\n" +
+                            keyLine +
+                            "\n"
+                            "\"Lost\"=dword:00000002\n"
+                            "[Software\\Later]\n"
+                            "\"Also\"=\"3\"\n");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(":4: skipping unreadable registry key line"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(":5: skipping unreadable registry line"));
+        RegistryHive hive(file);
+        QCOMPARE(hive.valueNames("Software\\Good"), QStringList({"Kept"}));
+        QVERIFY(!hive.keyExists("Software\\Broken"));
+        QCOMPARE(hive.value("Software\\Later", "Also"), RegValue::fromString("3"));
+
+        // The next change writes the file without them.
+        QVERIFY(hive.setValue("Software\\Later", "Neu", RegValue::fromDWord(4)));
+        RegistryHive reread(file);
+        QCOMPARE(reread.valueNames("Software\\Good"), QStringList({"Kept"}));
+        QCOMPARE(reread.subKeyNames("Software"), QStringList({"Good", "Later"}));
+    }
+
     void testMissingFileReadsAsEmptyHive() {
         RegistryHive hive(path("missing/none.reg"));
         QVERIFY(hive.keyExists(""));
