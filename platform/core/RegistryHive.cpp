@@ -6,14 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +44,6 @@ namespace {
 
 const char* const headerLine = "; ZadaRud registry hive 1";
 constexpr int lockTimeoutMs = 10000;
-constexpr int staleLockMs = 30000;
 
 struct NamedValue {
     QString name; // as first written
@@ -391,21 +392,75 @@ void shareWithFolderGroup(const QString& filePath) {
                                             QFileDevice::WriteGroup);
 }
 
-// Waits for the lock in short steps: QLockFile's own waiting grows to seconds,
-// too slow for processes that write many values one after another.
-bool acquire(QLockFile& lock) {
-    lock.setStaleLockTime(staleLockMs);
-    const QDeadlineTimer deadline(lockTimeoutMs);
-    int pauseMs = 1;
-    for (;;) {
-        if (lock.tryLock(0))
-            return true;
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
-            return false;
-        QThread::msleep(pauseMs);
-        pauseMs = qMin(pauseMs * 2, 20);
+// The hive's lock: an flock on "<hive>.lock". The kernel drops it when its
+// holder ends, however it ends, so a lock file left behind by a killed writer is
+// free at once. Every lock opens the file anew, and flock excludes other open
+// file descriptions, so threads of one process exclude each other as well as
+// processes. The holder removes the file before it lets go; a waiter that then
+// gets the removed file opens the path again.
+class HiveLock {
+public:
+    explicit HiveLock(const QString& lockPath)
+        : m_path(QFile::encodeName(lockPath)) {}
+    ~HiveLock() {
+        if (m_fd < 0)
+            return;
+        ::unlink(m_path.constData());
+        ::close(m_fd);
     }
-}
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+
+    // Waits in short steps up to lockTimeoutMs for a lock that a running
+    // process holds; false when it stays held or the file cannot be opened.
+    bool acquire() {
+        const QDeadlineTimer deadline(lockTimeoutMs);
+        int pauseMs = 1;
+        for (;;) {
+            if (m_fd < 0) {
+                // Read access is enough for flock, and lets every member of the
+                // machine folder's group open a lock file another member made.
+                m_fd = ::open(m_path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+                if (m_fd < 0 && errno != EINTR && errno != EACCES)
+                    return false;
+            }
+            if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                if (isStillThePath()) {
+                    ::fchmod(m_fd, 0644); // not narrowed by this process's umask
+                    return true;
+                }
+                release(); // its holder removed it: lock the current file
+                continue;
+            }
+            if (m_fd >= 0 && errno != EWOULDBLOCK && errno != EINTR) {
+                release();
+                return false;
+            }
+            if (deadline.hasExpired()) {
+                release();
+                return false;
+            }
+            QThread::msleep(pauseMs);
+            pauseMs = qMin(pauseMs * 2, 20);
+        }
+    }
+
+private:
+    bool isStillThePath() const {
+        struct stat held;
+        struct stat named;
+        return ::fstat(m_fd, &held) == 0 && ::stat(m_path.constData(), &named) == 0 &&
+               held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+    }
+
+    void release() {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+    QByteArray m_path;
+    int m_fd = -1;
+};
 
 enum class Outcome { Failed, Unchanged, Changed };
 
@@ -467,8 +522,8 @@ struct RegistryHive::Data {
     template <typename Apply> bool change(const QString& filePath, Apply apply) {
         if (!locationWritable(filePath) || !QDir().mkpath(QFileInfo(filePath).absolutePath()))
             return false;
-        QLockFile lock(filePath + QStringLiteral(".lock"));
-        if (!acquire(lock)) {
+        HiveLock lock(filePath + QStringLiteral(".lock"));
+        if (!lock.acquire()) {
             qWarning("cannot lock the registry file %s", qPrintable(filePath));
             return false;
         }

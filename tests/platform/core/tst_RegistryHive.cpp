@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <thread>
 
 using vxtest::fileContent;
@@ -48,6 +50,27 @@ QString fileIdentity(const QString& path) {
     return vxtest::runTool(QStringLiteral("stat"),
                            {QStringLiteral("-c"), QStringLiteral("%i %y"), path});
 }
+
+// `flock` from util-linux holding the lock file until release(): `cat` echoes
+// a line only once flock has the lock and has started it.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& lockFile) {
+        m_process.start(QStringLiteral("flock"), {lockFile, QStringLiteral("cat")});
+        m_holding = m_process.waitForStarted() && m_process.write("held\n") == 5 &&
+                    m_process.waitForReadyRead(10000) && m_process.readLine() == "held\n";
+    }
+    ~LockHolder() { release(); }
+    bool holding() const { return m_holding; }
+    void release() {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+    bool m_holding = false;
+};
 
 const QString escapedText = QStringLiteral("a\\b \"c\"\nzwei\r\tdrei");
 
@@ -356,6 +379,57 @@ private Q_SLOTS:
         QVERIFY(hive.setValue("Software", "Wert", RegValue::fromDWord(1)));
         QCOMPARE(RegistryHive(file).value("Software", "Wert"), RegValue::fromDWord(1));
         QVERIFY(!QFile::exists(file + ".lock"));
+    }
+
+    void testLeftoverLockFileIsTakenAtOnce_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not a lock record") << "garbage"_qba;
+        QTest::newRow("pid of a running process that does not hold it")
+            << QByteArray::number(QCoreApplication::applicationPid()) + "\ntst\n" +
+                   QSysInfo::machineHostName().toUtf8() + "\n";
+    }
+
+    void testLeftoverLockFileIsTakenAtOnce() {
+        QFETCH(QByteArray, content);
+        const QString file = path("leftover.reg");
+        writeFile(file + ".lock", content);
+        RegistryHive hive(file);
+        QVERIFY(hive.setValue("Software", "Wert", RegValue::fromDWord(1)));
+        QCOMPARE(RegistryHive(file).value("Software", "Wert"), RegValue::fromDWord(1));
+        QVERIFY(!QFile::exists(file + ".lock"));
+    }
+
+    void testLockOfARunningProcessMakesChangesWait() {
+        const QString file = path("held.reg");
+        LockHolder holder(file + ".lock");
+        QVERIFY(holder.holding());
+        RegistryHive hive(file);
+        std::atomic<bool> done = false;
+        bool written = false;
+        std::thread writer([&] {
+            written = hive.setValue("Software", "Wert", RegValue::fromDWord(1));
+            done = true;
+        });
+        QThread::msleep(300);
+        const bool waited = !done && !QFile::exists(file);
+        holder.release();
+        writer.join();
+        QVERIFY(waited);
+        QVERIFY(written);
+        QCOMPARE(RegistryHive(file).value("Software", "Wert"), RegValue::fromDWord(1));
+        QVERIFY(!QFile::exists(file + ".lock"));
+    }
+
+    void testLockHeldBeyondTheTimeOutFailsTheChange() {
+        const QString file = path("busy.reg");
+        LockHolder holder(file + ".lock");
+        QVERIFY(holder.holding());
+        RegistryHive hive(file);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot lock the registry file"));
+        QVERIFY(!hive.setValue("Software", "Wert", RegValue::fromDWord(1)));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(QFile::exists(file + ".lock")); // the holder's file stays
     }
 
     void testTwoProcessesWritingAtOnceLoseNothing() {
