@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
 
@@ -362,6 +363,24 @@ FileStamp stampOf(const QString& filePath) {
     return stampOf(st);
 }
 
+// Removes what a writer killed while saving left beside the hive: the
+// temporary files of QSaveFile, "<hive>." and six letters or digits. Called
+// with the hive locked, so no live writer is using any of them.
+void removeStaleTemporaryFiles(const QString& filePath) {
+    const QFileInfo hiveFile(filePath);
+    const QRegularExpression temporaryName(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(hiveFile.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QDir folder = hiveFile.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!temporaryName.match(name).hasMatch())
+            continue;
+        if (!QFile::remove(folder.filePath(name)))
+            qWarning("cannot remove the stale temporary file %s",
+                     qPrintable(folder.filePath(name)));
+    }
+}
+
 bool isWritable(const QString& path) {
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
@@ -501,6 +520,7 @@ struct RegistryHive::Data {
     }
 
     bool save(const QString& filePath) {
+        removeStaleTemporaryFiles(filePath);
         const bool isNew = !stamp.exists;
         QSaveFile file(filePath);
         const bool saved =

@@ -432,6 +432,32 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(file + ".lock")); // the holder's file stays
     }
 
+    void testStaleTemporaryFilesAreRemovedOnSave_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("temporary file of the hive") << "tmp.reg.AbCdEf" << true;
+        QTest::newRow("with digits") << "tmp.reg.a1B2c3" << true;
+        QTest::newRow("other hive's temporary file") << "other.reg.AbCdEf" << false;
+        QTest::newRow("five characters") << "tmp.reg.AbCdE" << false;
+        QTest::newRow("seven characters") << "tmp.reg.AbCdEfG" << false;
+        QTest::newRow("other characters") << "tmp.reg.Ab-dEf" << false;
+        QTest::newRow("backup") << "tmp.reg.bak" << false;
+        QTest::newRow("no dot") << "tmp.regAbCdEf" << false;
+    }
+
+    void testStaleTemporaryFilesAreRemovedOnSave() {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        RegistryHive hive(path("tmp.reg"));
+        QVERIFY(hive.setValue("Software", "Wert", RegValue::fromDWord(1)));
+        writeFile(path(name), "; ZadaRud registry hive 1\n\n[Softw");
+        QVERIFY(hive.setValue("Software", "Wert", RegValue::fromDWord(1))); // no save
+        QVERIFY(QFile::exists(path(name)));
+        QVERIFY(hive.setValue("Software", "Wert", RegValue::fromDWord(2)));
+        QCOMPARE(QFile::exists(path(name)), !removed);
+        QCOMPARE(RegistryHive(path("tmp.reg")).value("Software", "Wert"), RegValue::fromDWord(2));
+    }
+
     void testTwoProcessesWritingAtOnceLoseNothing() {
         const QString file = path("race.reg");
         const QString start = path("start");
