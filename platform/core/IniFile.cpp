@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QtEndian>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -59,13 +61,29 @@ QString asSingleLine(QString text) {
     return text.trimmed();
 }
 
+// Windows takes a Ctrl-Z (the DOS end-of-file mark, often left after the last
+// line) for a blank, as it does CR.
+bool isLineBlank(QChar c) {
+    return c.isSpace() || c == QChar(0x1A);
+}
+
+QString trimmedLine(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isLineBlank(text[begin]))
+        ++begin;
+    while (end > begin && isLineBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
 bool isBlankOrComment(const QString& trimmedLine) {
     return trimmedLine.isEmpty() || trimmedLine.startsWith(QLatin1Char(';'));
 }
 
 // "[Name]" up to the last "]"; false for any other line.
 bool parseSectionHeader(const QString& line, QString& name) {
-    const QString trimmed = line.trimmed();
+    const QString trimmed = trimmedLine(line);
     if (!trimmed.startsWith(QLatin1Char('[')))
         return false;
     const qsizetype close = trimmed.lastIndexOf(QLatin1Char(']'));
@@ -73,6 +91,16 @@ bool parseSectionHeader(const QString& line, QString& name) {
         return false;
     name = trimmed.mid(1, close - 1).trimmed();
     return true;
+}
+
+constexpr QByteArrayView utf16LeBom("\xFF\xFE");
+
+// With its byte order mark, as Windows writes it.
+QByteArray encodedUtf16Le(const QString& text) {
+    QByteArray bytes(utf16LeBom.size() + text.size() * 2, Qt::Uninitialized);
+    std::copy(utf16LeBom.begin(), utf16LeBom.end(), bytes.begin());
+    qToLittleEndian<quint16>(text.utf16(), text.size(), bytes.data() + utf16LeBom.size());
+    return bytes;
 }
 
 QLocale systemNumberLocale(QLocale::NumberOptions options) {
@@ -94,7 +122,16 @@ bool IniFile::load() {
     QFile file(m_fileName);
     if (m_fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
-    const DecodedText decoded = decodeLegacyText(file.readAll());
+    const QByteArray bytes = file.readAll();
+    m_utf16Le = bytes.startsWith(utf16LeBom);
+    if (m_utf16Le) {
+        // Notepad's "Unicode" and PowerShell; such a file holds any character.
+        m_encoding = LegacyEncoding::Utf8;
+        m_bom = false;
+        parse(decodeUtf16Le(QByteArrayView(bytes).sliced(utf16LeBom.size())));
+        return true;
+    }
+    const DecodedText decoded = decodeLegacyText(bytes);
     m_encoding = decoded.encoding;
     m_bom = decoded.hadBom;
     parse(decoded.text);
@@ -109,7 +146,8 @@ bool IniFile::save() const {
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = encodeLegacyText(text(), m_encoding, m_bom);
+    const QByteArray bytes =
+        m_utf16Le ? encodedUtf16Le(text()) : encodeLegacyText(text(), m_encoding, m_bom);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
@@ -125,10 +163,9 @@ QString IniFile::text() const {
         for (const Line& line : m_sections[i].lines)
             lines.append(line.raw);
     }
-    const QString lineBreak = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString text = lines.join(lineBreak);
+    QString text = lines.join(m_lineBreak);
     if (m_finalLineBreak && !lines.isEmpty())
-        text += lineBreak;
+        text += m_lineBreak;
     return text;
 }
 
@@ -172,7 +209,7 @@ QStringList IniFile::sectionValues(const QString& section) const {
     if (!found)
         return values;
     for (const Line& line : found->lines) {
-        const QString trimmed = line.raw.trimmed();
+        const QString trimmed = trimmedLine(line.raw);
         if (!line.key.isEmpty())
             values.append(line.key + QLatin1Char('=') + line.value);
         else if (!isBlankOrComment(trimmed))
@@ -225,7 +262,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (Section* found = findSection(sectionName)) {
         qsizetype insertAt = 0;
         for (qsizetype i = 0; i < found->lines.size(); ++i) {
-            if (!isBlankOrComment(found->lines[i].raw.trimmed()))
+            if (!isBlankOrComment(trimmedLine(found->lines[i].raw)))
                 insertAt = i + 1;
         }
         found->lines.insert(insertAt, newLine);
@@ -234,7 +271,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     Section& last = m_sections.last();
     const QString lastLine = last.lines.isEmpty() ? last.header : last.lines.last().raw;
     const bool fileIsEmpty = m_sections.size() == 1 && last.lines.isEmpty();
-    if (!fileIsEmpty && !lastLine.trimmed().isEmpty())
+    if (!fileIsEmpty && !trimmedLine(lastLine).isEmpty())
         last.lines.append(Line{});
     m_sections.append(
         Section{sectionName, QLatin1Char('[') + sectionName + QLatin1Char(']'), {newLine}});
@@ -274,25 +311,35 @@ void IniFile::eraseSection(const QString& section) {
 }
 
 IniFile::Line IniFile::parseLine(const QString& raw) {
-    const QString trimmed = raw.trimmed();
+    const QString trimmed = trimmedLine(raw);
     const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
     if (isBlankOrComment(trimmed) || equals < 0)
         return Line{raw, {}, {}};
-    return Line{raw, trimmed.left(equals).trimmed(), trimmed.mid(equals + 1).trimmed()};
+    return Line{raw, trimmedLine(QStringView(trimmed).left(equals)),
+                trimmedLine(QStringView(trimmed).mid(equals + 1))};
 }
 
 void IniFile::parse(const QString& text) {
     clear();
+    // Lines end in LF or CR LF; a file without any LF may end them in CR alone
+    // (old Mac editors), which Windows reads as well.
+    QChar lineEnd = QLatin1Char('\n');
     const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
-    if (firstBreak >= 0)
-        m_crlf = firstBreak > 0 && text.at(firstBreak - 1) == QLatin1Char('\r');
-    m_finalLineBreak = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
+    if (firstBreak >= 0) {
+        m_lineBreak = firstBreak > 0 && text.at(firstBreak - 1) == QLatin1Char('\r')
+                          ? QStringLiteral("\r\n")
+                          : QStringLiteral("\n");
+    } else if (text.contains(QLatin1Char('\r'))) {
+        lineEnd = QLatin1Char('\r');
+        m_lineBreak = QStringLiteral("\r");
+    }
+    m_finalLineBreak = text.isEmpty() || text.endsWith(lineEnd);
 
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (text.isEmpty() || text.endsWith(QLatin1Char('\n')))
+    QStringList lines = text.split(lineEnd);
+    if (m_finalLineBreak)
         lines.removeLast();
     for (QString& raw : lines) {
-        if (raw.endsWith(QLatin1Char('\r')))
+        if (lineEnd == QLatin1Char('\n') && raw.endsWith(QLatin1Char('\r')))
             raw.chop(1);
         QString name;
         if (parseSectionHeader(raw, name))

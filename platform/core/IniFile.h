@@ -11,9 +11,12 @@
 // first "=" (trimmed, no escaping, no quote handling), the first of duplicate
 // sections or keys wins, and everything the program does not touch (unknown
 // sections and keys, comments, blank lines, their order) survives a save.
-// Files are read as UTF-8 when they are valid UTF-8 or carry a BOM, else as
-// Windows-1252, and written back in the encoding they came in (UTF-8 when the
-// text no longer fits Windows-1252); saving is atomic.
+// Files are read as UTF-16LE when they begin with its BOM (encoding() then
+// says Utf8: both hold every character), as UTF-8 when they are valid UTF-8 or
+// carry a BOM, else as Windows-1252, and written back in the encoding they came
+// in (UTF-8 when the text no longer fits Windows-1252). Lines end in LF, CR LF,
+// or CR in a file without any LF, and are written back alike; a Ctrl-Z counts
+// as a blank, as it does for Windows. Saving is atomic.
 class IniFile {
 public:
     IniFile() = default;
@@ -26,7 +29,7 @@ public:
     bool save() const; // writes fileName() atomically; false on failure
 
     QString text() const;              // the whole content as ini text
-    void setText(const QString& text); // replaces the content (line breaks CR LF or LF)
+    void setText(const QString& text); // replaces the content (line breaks as in the file)
     void clear();
 
     QStringList sections() const; // in file order, as first written
@@ -76,6 +79,7 @@ private:
     QList<Section> m_sections = {Section{}}; // the first one holds the lines before any header
     LegacyEncoding m_encoding = LegacyEncoding::Utf8;
     bool m_bom = false;
-    bool m_crlf = false;
-    bool m_finalLineBreak = true; // the text ends with a line break
+    bool m_utf16Le = false; // read from UTF-16LE with a BOM, and written back so
+    QString m_lineBreak = QStringLiteral("\n"); // LF, CR LF or CR, as read
+    bool m_finalLineBreak = true;               // the text ends with a line break
 };

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void testCopiesAreIndependent();
     void testWindows1252FileStaysWindows1252();
     void testWindows1252FileSwitchesToUtf8WhenAValueDoesNotFit();
+    void testWindowsFileFormsAreReadAndKept_data();
+    void testWindowsFileFormsAreReadAndKept();
     void testUtf8FileStaysUtf8_data();
     void testUtf8FileStaysUtf8();
     void testReadIntegerAndBool_data();
@@ -71,6 +73,16 @@ QStringList fixtureLines() {
 
 QByteArray joined(const QStringList& lines, const QString& lineBreak) {
     return (lines.join(lineBreak) + lineBreak).toUtf8();
+}
+
+// UTF-16LE with its byte order mark, as Notepad's "Unicode" writes it.
+QByteArray utf16LeWithBom(const QString& text) {
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
 }
 
 } // namespace
@@ -292,6 +304,64 @@ void TestIniFile::testWindows1252FileSwitchesToUtf8WhenAValueDoesNotFit() {
     QCOMPARE(reread.readString("Adresse", "Gru\u00df"), "\u03b1\u03b2");
 }
 
+// Forms Windows reads: each is read, saved untouched byte for byte, and saved
+// with a new key in the same form.
+void TestIniFile::testWindowsFileFormsAreReadAndKept_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("withNewKey");
+
+    QTest::newRow("CR only") << QByteArray("[A]\rx=1\ry=Gr\xC3\xBC\xC3\x9F"
+                                           "e\r[B]\r")
+                             << QByteArray("[A]\rx=1\ry=Gr\xC3\xBC\xC3\x9F"
+                                           "e\rz=neu\r[B]\r");
+    QTest::newRow("CR only, Windows-1252, no final line break")
+        << QByteArray("[A]\rx=1\ry=Gr\xFC\xDF"
+                      "e\r[B]")
+        << QByteArray("[A]\rx=1\ry=Gr\xFC\xDF"
+                      "e\rz=neu\r[B]");
+    QTest::newRow("UTF-16LE with BOM, CR LF")
+        << utf16LeWithBom("[A]\r\nx=1\r\ny=Gr\u00fc\u00dfe\r\n[B]\r\n")
+        << utf16LeWithBom("[A]\r\nx=1\r\ny=Gr\u00fc\u00dfe\r\nz=neu\r\n[B]\r\n");
+    QTest::newRow("UTF-16LE with BOM, no final line break")
+        << utf16LeWithBom("[A]\r\nx=1\r\ny=Gr\u00fc\u00dfe\r\n[B]")
+        << utf16LeWithBom("[A]\r\nx=1\r\ny=Gr\u00fc\u00dfe\r\nz=neu\r\n[B]");
+    QTest::newRow("UTF-16LE with BOM, CR only, Ctrl-Z")
+        << utf16LeWithBom("[A]\rx=1\ry=Gr\u00fc\u00dfe\r[B]\r\u001a")
+        << utf16LeWithBom("[A]\rx=1\ry=Gr\u00fc\u00dfe\rz=neu\r[B]\r\u001a");
+    QTest::newRow("Ctrl-Z after the last line")
+        << QByteArray("[B]\r\n[A]\r\nx=1\r\ny=Gr\xC3\xBC\xC3\x9F"
+                      "e\r\n\x1A")
+        << QByteArray("[B]\r\n[A]\r\nx=1\r\ny=Gr\xC3\xBC\xC3\x9F"
+                      "e\r\nz=neu\r\n\x1A");
+    QTest::newRow("Ctrl-Z after the last value, Windows-1252")
+        << QByteArray("[B]\r\n[A]\r\nx=1\r\ny=Gr\xFC\xDF"
+                      "e\x1A")
+        << QByteArray("[B]\r\n[A]\r\nx=1\r\ny=Gr\xFC\xDF"
+                      "e\x1A\r\nz=neu");
+}
+
+void TestIniFile::testWindowsFileFormsAreReadAndKept() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, withNewKey);
+    const QString path = writeFile("windows.ini", bytes);
+
+    IniFile ini(path);
+    QStringList sections = ini.sections();
+    sections.sort();
+    QCOMPARE(sections, (QStringList{"A", "B"}));
+    QCOMPARE(ini.keys("A"), (QStringList{"x", "y"}));
+    QCOMPARE(ini.sectionValues("A"), (QStringList{"x=1", "y=Gr\u00fc\u00dfe"}));
+    QCOMPARE(ini.readInteger("A", "x", 0), 1);
+    QCOMPARE(ini.readString("A", "y"), "Gr\u00fc\u00dfe");
+    QVERIFY(ini.save());
+    QCOMPARE(readFile(path), bytes);
+
+    ini.writeString("A", "z", "neu");
+    QVERIFY(ini.save());
+    QCOMPARE(readFile(path), withNewKey);
+    QCOMPARE(IniFile(path).readString("A", "z"), "neu");
+}
+
 void TestIniFile::testUtf8FileStaysUtf8_data() {
     QTest::addColumn<QByteArray>("prefix");
     QTest::addColumn<QByteArray>("content");
@@ -432,6 +502,8 @@ void TestIniFile::testSetTextRoundTrip_data() {
     QTest::newRow("LF") << "[A]\nx=1\n";
     QTest::newRow("CR LF") << "[A]\r\nx = 1\r\n\r\n; c\r\n";
     QTest::newRow("no final line break") << "[A]\nx=1";
+    QTest::newRow("CR only") << "[A]\rx = 1\r\r; c\r";
+    QTest::newRow("CR only, no final line break") << "[A]\rx=1";
     QTest::newRow("blank lines only") << "\n\n";
     QTest::newRow("lines before any section") << "; c\nloose\n[A]\n";
     QTest::newRow("indented header") << "  [ A ]  \nx=1\n";
