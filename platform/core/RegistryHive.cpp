@@ -473,7 +473,8 @@ private:
     }
 
     void release() {
-        ::close(m_fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
         m_fd = -1;
     }
 
