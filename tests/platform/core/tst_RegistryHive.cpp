@@ -57,8 +57,11 @@ class LockHolder {
 public:
     explicit LockHolder(const QString& lockFile) {
         m_process.start(QStringLiteral("flock"), {lockFile, QStringLiteral("cat")});
-        m_holding = m_process.waitForStarted() && m_process.write("held\n") == 5 &&
-                    m_process.waitForReadyRead(10000) && m_process.readLine() == "held\n";
+        if (!m_process.waitForStarted() || m_process.write("held\n") != 5)
+            return;
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+        }
+        m_holding = m_process.readLine() == "held\n";
     }
     ~LockHolder() { release(); }
     bool holding() const { return m_holding; }
