@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <map>
 
 #include <fcntl.h>
@@ -363,13 +364,21 @@ FileStamp stampOf(const QString& filePath) {
     return stampOf(st);
 }
 
-// Removes what a writer killed while saving left beside the hive: the
-// temporary files of QSaveFile, "<hive>." and six letters or digits. Called
-// with the hive locked, so no live writer is using any of them.
+// A hive is written as "<hive>.vxnew" (through a temporary file of its own,
+// "<hive>.vxnew." and six letters or digits) and then renamed over the hive,
+// so that what a writer killed while saving leaves is recognisably ours and
+// never a file a user put beside the hive ("<hive>.backup").
+QString pendingFileName(const QString& filePath) {
+    return filePath + QStringLiteral(".vxnew");
+}
+
+// Removes those leftovers. Called with the hive locked, so no live writer is
+// using any of them.
 void removeStaleTemporaryFiles(const QString& filePath) {
     const QFileInfo hiveFile(filePath);
     const QRegularExpression temporaryName(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(hiveFile.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+        QRegularExpression::escape(QFileInfo(pendingFileName(filePath)).fileName()) +
+        QStringLiteral("(\\.[A-Za-z0-9]{6})?")));
     const QDir folder = hiveFile.absoluteDir();
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& name : names) {
@@ -379,6 +388,27 @@ void removeStaleTemporaryFiles(const QString& filePath) {
             qWarning("cannot remove the stale temporary file %s",
                      qPrintable(folder.filePath(name)));
     }
+}
+
+// Writes data to "<hive>.vxnew" and renames it over the hive; the hive keeps
+// its mode. False, with the reason in errorText, when any step fails.
+bool replaceFile(const QString& filePath, const QByteArray& data, QString& errorText) {
+    const QString pending = pendingFileName(filePath);
+    QSaveFile file(pending);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) < 0 || !file.commit()) {
+        errorText = file.errorString();
+        return false;
+    }
+    const QByteArray pendingPath = QFile::encodeName(pending);
+    struct stat st;
+    if (::stat(QFile::encodeName(filePath).constData(), &st) == 0)
+        ::chmod(pendingPath.constData(), st.st_mode & 07777);
+    if (::rename(pendingPath.constData(), QFile::encodeName(filePath).constData()) != 0) {
+        errorText = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(pending);
+        return false;
+    }
+    return true;
 }
 
 bool isWritable(const QString& path) {
@@ -523,12 +553,10 @@ struct RegistryHive::Data {
     bool save(const QString& filePath) {
         removeStaleTemporaryFiles(filePath);
         const bool isNew = !stamp.exists;
-        QSaveFile file(filePath);
-        const bool saved =
-            file.open(QIODevice::WriteOnly) && file.write(serialized(*root)) >= 0 && file.commit();
-        if (!saved) {
+        QString errorText;
+        if (!replaceFile(filePath, serialized(*root), errorText)) {
             qWarning("cannot write the registry file %s: %s", qPrintable(filePath),
-                     qPrintable(file.errorString()));
+                     qPrintable(errorText));
             loaded = false; // the tree no longer matches the file: read it again
             return false;
         }

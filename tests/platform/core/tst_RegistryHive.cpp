@@ -438,14 +438,16 @@ private Q_SLOTS:
     void testStaleTemporaryFilesAreRemovedOnSave_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("removed");
-        QTest::newRow("temporary file of the hive") << "tmp.reg.AbCdEf" << true;
-        QTest::newRow("with digits") << "tmp.reg.a1B2c3" << true;
-        QTest::newRow("other hive's temporary file") << "other.reg.AbCdEf" << false;
-        QTest::newRow("five characters") << "tmp.reg.AbCdE" << false;
-        QTest::newRow("seven characters") << "tmp.reg.AbCdEfG" << false;
-        QTest::newRow("other characters") << "tmp.reg.Ab-dEf" << false;
+        QTest::newRow("pending hive") << "tmp.reg.vxnew" << true;
+        QTest::newRow("temporary file of the pending hive") << "tmp.reg.vxnew.AbCdEf" << true;
+        QTest::newRow("with digits") << "tmp.reg.vxnew.a1B2c3" << true;
+        QTest::newRow("other hive's temporary file") << "other.reg.vxnew.AbCdEf" << false;
+        QTest::newRow("five characters") << "tmp.reg.vxnew.AbCdE" << false;
+        QTest::newRow("seven characters") << "tmp.reg.vxnew.AbCdEfG" << false;
+        QTest::newRow("other characters") << "tmp.reg.vxnew.Ab-dEf" << false;
+        QTest::newRow("user's backup beside the hive") << "tmp.reg.backup" << false;
         QTest::newRow("backup") << "tmp.reg.bak" << false;
-        QTest::newRow("no dot") << "tmp.regAbCdEf" << false;
+        QTest::newRow("no dot") << "tmp.regvxnew" << false;
     }
 
     void testStaleTemporaryFilesAreRemovedOnSave() {
