@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+
+#include <optional>
 
 namespace {
 
@@ -43,6 +46,29 @@ bool restrictToOwner(const QString& fileName) {
     return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// Windows tools write UTF-16 with a byte order mark (as .udl files are); UTF-8
+// and Windows-1252 files are left to IniFile, which keeps their encoding.
+std::optional<QString> utf16Text(const QByteArray& bytes) {
+    const bool littleEndian = bytes.startsWith("\xff\xfe");
+    if (!littleEndian && !bytes.startsWith("\xfe\xff"))
+        return std::nullopt;
+    QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    return QString(decoder.decode(QByteArrayView(bytes).sliced(2)));
+}
+
+// Loads the file into ini; false when it cannot be read.
+bool loadConnectionFile(IniFile& ini, const QString& fileName) {
+    ini.setFileName(fileName);
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    if (const std::optional<QString> text = utf16Text(file.readAll())) {
+        ini.setText(*text);
+        return true;
+    }
+    return ini.load();
+}
+
 } // namespace
 
 QString MakeJetConnectionString(const QString& FileName) {
@@ -58,7 +84,10 @@ bool IsApplDatabaseFileName(const QString& FileName) {
 }
 
 bool WriteConnectionFile(const QString& FileName, const ConnectionFileSettings& settings) {
-    IniFile ini(FileName);
+    IniFile ini;
+    if (QFileInfo::exists(FileName))
+        loadConnectionFile(ini, FileName);
+    ini.setFileName(FileName);
     QString connectionString = settings.connectionString;
     connectionString.remove(QLatin1Char('\r'));
     connectionString.remove(QLatin1Char('\n'));
@@ -78,15 +107,14 @@ bool WriteConnectionFile(const QString& FileName, const ConnectionFileSettings& 
     writeUnlessDefault(ini, Database, QStringLiteral("LockType"), settings.lockType, {0});
     writeUnlessDefault(ini, Database, QStringLiteral("CacheSize"), settings.cacheSize, {1});
 
-    if (MaskPassword(connectionString) != connectionString && !restrictToOwner(FileName))
+    if (ConnectionStringHasPassword(connectionString) && !restrictToOwner(FileName))
         return false;
     return ini.save();
 }
 
 bool ReadConnectionFile(const QString& FileName, ConnectionFileSettings& settings) {
     IniFile ini;
-    ini.setFileName(FileName);
-    if (!ini.load())
+    if (!loadConnectionFile(ini, FileName))
         return false;
     ConnectionFileSettings& s = settings;
     s.connectionString = ini.readString(AdoConnection, QStringLiteral("ConnectionString"));
@@ -113,4 +141,16 @@ bool ReadConnectionFile(const QString& FileName, ConnectionFileSettings& setting
         s.requeryAfterPost = ini.readBool(OptionsEx, QStringLiteral("RequeryAfterPost"), false);
     }
     return true;
+}
+
+ConnectionSettings ConnectionSettingsOfFile(const QString& FileName,
+                                            const QString& connectionString) {
+    try {
+        return ConnectionSettings::fromConnectionString(connectionString);
+    } catch (const EDatabaseError& error) {
+        throw EDatabaseError(error.kind(), error.nativeCode(),
+                             QStringLiteral("Die Verbindungsdatei \"%1\" kann nicht verwendet "
+                                            "werden.\n%2")
+                                 .arg(FileName, error.message()));
+    }
 }

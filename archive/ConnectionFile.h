@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct ConnectionSettings;
+
 // The file kinds of archives and type databases, and the connection file: an
 // ini file ([AdoConnection], [Database], [OptionsEx]) that names a database
 // server. See docs/archive-database.md for the keys and what each one does here.
@@ -40,7 +42,14 @@ struct ConnectionFileSettings {
     bool requeryAfterPost = false;
 };
 
-// Reads a connection file into settings; the cursor members hold the read
+// What the connection string read from a connection file opens; raises
+// EDatabaseError (as ConnectionSettings::fromConnectionString) with a message
+// that names the file.
+ConnectionSettings ConnectionSettingsOfFile(const QString& FileName,
+                                            const QString& connectionString);
+
+// Reads a connection file (UTF-8, Windows-1252, or UTF-16 with a byte order
+// mark) into settings; the cursor members hold the read
 // defaults of the cursor keys on entry. False when the file cannot be read.
 bool ReadConnectionFile(const QString& FileName, ConnectionFileSettings& settings);
 

@@ -256,7 +256,9 @@ void TCustomVxDatabase::ApplyCursorSettings() {
 }
 
 ConnectionSettings TCustomVxDatabase::settingsForOpen(bool createIfMissing) {
-    ConnectionSettings settings = ConnectionSettings::fromConnectionString(m_connectionString);
+    ConnectionSettings settings =
+        IsConnectionFile() ? ConnectionSettingsOfFile(m_databaseName, m_connectionString)
+                           : ConnectionSettings::fromConnectionString(m_connectionString);
     settings.createIfMissing = createIfMissing;
     if (settings.engine == DbEngine::SQLite) {
         // A file named in a connection file lies beside it unless its path is absolute.

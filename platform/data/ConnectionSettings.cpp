@@ -11,10 +11,27 @@ struct Item {
     QString value;
 };
 
-QString normalisedKey(QString key) {
-    key.remove(QLatin1Char(' '));
-    key.remove(QLatin1Char('\t'));
-    return key.toLower();
+// The one key normaliser of parsing, masking and the file mode: keys compare
+// without case and without any blanks ("User ID", "userid", "USER\tID").
+QString normalisedKey(QStringView key) {
+    QString normalised;
+    normalised.reserve(key.size());
+    for (const QChar c : key) {
+        if (!c.isSpace())
+            normalised += c.toLower();
+    }
+    return normalised;
+}
+
+// Blanks the parser skips between "=" and a value; a line break ends a value.
+bool isBlankBeforeValue(QChar c) {
+    return c.isSpace() && c != QLatin1Char('\n');
+}
+
+// Password=, Pwd= and longer keys that end so ("Jet OLEDB:Database Password").
+bool isPasswordKey(const QString& normalised) {
+    return normalised.endsWith(QLatin1String("password")) ||
+           normalised.endsWith(QLatin1String("pwd"));
 }
 
 [[noreturn]] void raiseBadString(const QString& reason) {
@@ -51,13 +68,12 @@ QList<Item> parseItems(const QString& text) {
         }
         const qsizetype equals = text.indexOf(QLatin1Char('='), pos);
         const qsizetype semicolon = text.indexOf(QLatin1Char(';'), pos);
-        if (equals < 0 || (semicolon >= 0 && semicolon < equals)) {
-            raiseBadString(QStringLiteral("\"%1\" hat keinen Wert.")
-                               .arg(text.mid(pos, semicolon < 0 ? -1 : semicolon - pos).trimmed()));
-        }
-        Item item{normalisedKey(text.mid(pos, equals - pos)), {}};
+        // The item is not quoted: it may be the rest of a password cut at a ";".
+        if (equals < 0 || (semicolon >= 0 && semicolon < equals))
+            raiseBadString(QStringLiteral("der %1. Eintrag hat kein \"=\".").arg(items.size() + 1));
+        Item item{normalisedKey(QStringView(text).mid(pos, equals - pos)), {}};
         pos = equals + 1;
-        while (pos < text.size() && text[pos].isSpace() && text[pos] != QLatin1Char('\n'))
+        while (pos < text.size() && isBlankBeforeValue(text[pos]))
             ++pos;
         if (pos < text.size() && text[pos] == QLatin1Char('"')) {
             item.value = readDelimited(text, pos, QLatin1Char('"'));
@@ -114,7 +130,7 @@ int parsedNumber(const QString& value, const char* what) {
     bool ok = false;
     const int number = value.toInt(&ok);
     if (!ok || number < 0)
-        raiseBadString(QStringLiteral("%1 \"%2\" ist keine Zahl.").arg(QLatin1String(what), value));
+        raiseBadString(QStringLiteral("%1 ist keine Zahl.").arg(QLatin1String(what)));
     return number;
 }
 
@@ -194,6 +210,21 @@ void appendItem(QString& text, const char* key, const QString& value) {
 // Where a masked value ends: after its closing delimiter, or at ";" or the line's end.
 qsizetype endOfMaskedValue(const QString& text, qsizetype start) {
     const QChar first = text[start];
+    // Inside a quoted value (Extended Properties) a quoted value has doubled quotes.
+    const QLatin1String doubled("\"\"");
+    if (QStringView(text).mid(start).startsWith(doubled) && start + 2 < text.size() &&
+        text[start + 2] != QLatin1Char(';') && text[start + 2] != QLatin1Char('"')) {
+        for (qsizetype pos = start + 2; pos + 1 < text.size(); ++pos) {
+            if (QStringView(text).mid(pos, 2) != doubled)
+                continue;
+            if (QStringView(text).mid(pos + 2, 2) == doubled) {
+                pos += 3;
+                continue;
+            }
+            return pos + 2;
+        }
+        return text.size();
+    }
     const QChar close = first == QLatin1Char('"')    ? QLatin1Char('"')
                         : first == QLatin1Char('\'') ? QLatin1Char('\'')
                         : first == QLatin1Char('{')  ? QLatin1Char('}')
@@ -215,6 +246,38 @@ qsizetype endOfMaskedValue(const QString& text, qsizetype start) {
            text[pos] != QLatin1Char('\r'))
         ++pos;
     return pos;
+}
+
+// Calls found(start, end) for the non-empty value of every password key, also
+// inside quoted values (Extended Properties) and in messages that quote a
+// string; found returns false to stop. A key runs from the last delimiter
+// before its "=" and is normalised as the parser does, so every key that the
+// parser reads as a password is found.
+template <typename Found> void forEachPasswordValue(const QString& text, Found found) {
+    qsizetype keyStart = 0;
+    for (qsizetype pos = 0; pos < text.size(); ++pos) {
+        const QChar c = text[pos];
+        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\'') ||
+            c == QLatin1Char('{') || c == QLatin1Char('}')) {
+            keyStart = pos + 1;
+            continue;
+        }
+        if (c != QLatin1Char('='))
+            continue;
+        const bool password =
+            isPasswordKey(normalisedKey(QStringView(text).mid(keyStart, pos - keyStart)));
+        keyStart = pos + 1;
+        if (!password)
+            continue;
+        qsizetype start = pos + 1;
+        while (start < text.size() && isBlankBeforeValue(text[start]))
+            ++start;
+        const qsizetype end = start < text.size() ? endOfMaskedValue(text, start) : start;
+        if (end > start && !found(start, end))
+            return;
+        pos = std::max(pos, end - 1);
+        keyStart = pos + 1;
+    }
 }
 
 } // namespace
@@ -258,28 +321,25 @@ QString ConnectionSettings::connectionString(bool withPassword) const {
 }
 
 QString MaskPassword(const QString& text) {
-    static const QLatin1String keys[] = {QLatin1String("password"), QLatin1String("pwd")};
-    QString result = text;
-    for (const QLatin1String& key : keys) {
-        qsizetype from = 0;
-        while ((from = result.indexOf(key, from, Qt::CaseInsensitive)) >= 0) {
-            qsizetype pos = from + key.size();
-            while (pos < result.size() &&
-                   (result[pos] == QLatin1Char(' ') || result[pos] == QLatin1Char('\t')))
-                ++pos;
-            if (pos >= result.size() || result[pos] != QLatin1Char('=')) {
-                from = pos;
-                continue;
-            }
-            ++pos;
-            while (pos < result.size() &&
-                   (result[pos] == QLatin1Char(' ') || result[pos] == QLatin1Char('\t')))
-                ++pos;
-            const qsizetype end = pos < result.size() ? endOfMaskedValue(result, pos) : pos;
-            if (end > pos)
-                result.replace(pos, end - pos, QStringLiteral("***"));
-            from = pos;
-        }
-    }
+    QString result;
+    qsizetype copied = 0;
+    forEachPasswordValue(text, [&](qsizetype start, qsizetype end) {
+        result += QStringView(text).mid(copied, start - copied);
+        result += QLatin1String("***");
+        copied = end;
+        return true;
+    });
+    if (copied == 0)
+        return text;
+    result += QStringView(text).mid(copied);
     return result;
+}
+
+bool ConnectionStringHasPassword(const QString& text) {
+    bool found = false;
+    forEachPasswordValue(text, [&](qsizetype, qsizetype) {
+        found = true;
+        return false;
+    });
+    return found;
 }

@@ -40,8 +40,12 @@ struct ConnectionSettings {
     QString connectionString(bool withPassword) const;
 };
 
-// The text with the values of Password=/Pwd= replaced by "***".
+// The text with the values of Password=/Pwd= replaced by "***": every key that
+// ends so once blanks are dropped and case is ignored ("Pass word", "P W D",
+// "Jet OLEDB:Database Password"), also inside quoted values.
 QString MaskPassword(const QString& text);
+// Whether the text holds a non-empty value that MaskPassword would hide.
+bool ConnectionStringHasPassword(const QString& text);
 
 // Column types as the program distinguishes them.
 enum class FieldType { Unknown, String, Memo, Integer, LargeInt, Float, DateTime, Blob };

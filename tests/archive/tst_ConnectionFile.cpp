@@ -173,6 +173,15 @@ private Q_SLOTS:
         QTest::newRow("new file") << "Provider=MariaDB;Database=a;User ID=u;Password=geheim"
                                   << false;
         QTest::newRow("readable file") << "Provider=MariaDB;Database=a;Pwd={x;y}" << true;
+        QTest::newRow("blank inside the key")
+            << "Provider=MariaDB;Database=a;Pass word=geheim" << true;
+        QTest::newRow("blanks between letters")
+            << "Provider=MariaDB;Database=a;P W D=geheim" << true;
+        QTest::newRow("tab in the key") << "Provider=MariaDB;Database=a;Pass\tword=geheim" << true;
+        QTest::newRow("inside extended properties")
+            << "Provider=MSDASQL;Extended Properties=\"Driver={MySQL};P W D=geheim\"" << true;
+        QTest::newRow("masked text as the password")
+            << "Provider=MariaDB;Database=a;Password=***" << true;
     }
     void testFileWithPasswordIsPrivate() {
         QFETCH(QString, connectionString);
@@ -258,6 +267,59 @@ private Q_SLOTS:
         QVERIFY(s.hasOptionsEx);
         QVERIFY(s.refreshAfterPost);
         QVERIFY(!s.requeryAfterPost);
+    }
+
+    void testReadsUnicodeEncodings_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral(
+            "[AdoConnection]\r\nConnectionString=Provider=MariaDB;Server=db;Database=Büro\r\n"
+            "[Database]\r\nCaption=Archiv für Größen\r\n");
+        QByteArray le("\xff\xfe", 2);
+        QByteArray be("\xfe\xff", 2);
+        for (const QChar c : text) {
+            const char low = char(c.unicode() & 0xff);
+            const char high = char(c.unicode() >> 8);
+            le += low;
+            le += high;
+            be += high;
+            be += low;
+        }
+        QTest::newRow("UTF-16LE with BOM") << le;
+        QTest::newRow("UTF-16BE with BOM") << be;
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xef\xbb\xbf") + text.toUtf8();
+        QTest::newRow("UTF-8") << text.toUtf8();
+    }
+    void testReadsUnicodeEncodings() {
+        QFETCH(QByteArray, bytes);
+        const QString file = path(QStringLiteral("unicode.vxcs"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        ConnectionFileSettings s;
+        QVERIFY(ReadConnectionFile(file, s));
+        QCOMPARE(s.connectionString, QStringLiteral("Provider=MariaDB;Server=db;Database=Büro"));
+        QCOMPARE(s.caption, QStringLiteral("Archiv für Größen"));
+        // Rewritten, the file reads back the same.
+        QVERIFY(WriteConnectionFile(file, s));
+        ConnectionFileSettings again;
+        QVERIFY(ReadConnectionFile(file, again));
+        QCOMPARE(again.connectionString, s.connectionString);
+        QCOMPARE(again.caption, s.caption);
+    }
+
+    void testUnusableConnectionStringNamesTheFile() {
+        const QString file = path(QStringLiteral("kaputt.vxcs"));
+        try {
+            ConnectionSettingsOfFile(file, QStringLiteral("Provider=MariaDB;Port=x"));
+            QFAIL("an unusable connection string was accepted");
+        } catch (const EDatabaseError& error) {
+            QCOMPARE(error.kind(), EDatabaseError::Other);
+            QVERIFY2(error.message().contains(file), qPrintable(error.message()));
+            QVERIFY(error.message().contains(QStringLiteral("Die Verbindungszeichenfolge")));
+        }
+        QCOMPARE(ConnectionSettingsOfFile(file, QStringLiteral("Provider=MariaDB;Server=db")).host,
+                 QStringLiteral("db"));
     }
 
     void testReadDefaults() {

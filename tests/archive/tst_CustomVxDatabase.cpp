@@ -310,6 +310,32 @@ private Q_SLOTS:
         QVERIFY(!connected);
     }
 
+    void testMalformedConnectionFileIsNamed_data() {
+        QTest::addColumn<QString>("connectionString");
+        QTest::newRow("empty string") << "";
+        QTest::newRow("open quote") << "Provider=MariaDB;Password=\"Geheim42";
+        QTest::newRow("item without =") << "Provider=MariaDB;Server;Password=Geheim42";
+        QTest::newRow("unsupported provider") << "Provider=SQLOLEDB.1;Data Source=srv";
+    }
+    void testMalformedConnectionFileIsNamed() {
+        QFETCH(QString, connectionString);
+        const QString file = writeConnectionFile(
+            QStringLiteral("[AdoConnection]\nConnectionString=%1\n").arg(connectionString));
+        TCustomVxDatabase db;
+        db.SetDatabaseName(file);
+        try {
+            db.Connect();
+            QFAIL("a malformed connection file was opened");
+        } catch (const EDatabaseError& error) {
+            QVERIFY2(error.message().startsWith(
+                         QStringLiteral("Die Verbindungsdatei \"%1\" kann nicht verwendet werden.")
+                             .arg(file)),
+                     qPrintable(error.message()));
+            QVERIFY(!error.message().contains(QStringLiteral("Geheim42")));
+        }
+        QVERIFY(!db.IsConnected());
+    }
+
     void testRenamingWhileOpenIsRefused() {
         TCustomVxDatabase db;
         const QString file = newArchiveFile();

@@ -242,11 +242,48 @@ private Q_SLOTS:
                                         << "Password=;User=a";
         QTest::newRow("no password") << "Die Tabelle DOCUMENT fehlt."
                                      << "Die Tabelle DOCUMENT fehlt.";
+        QTest::newRow("blank inside the key") << "Pass word=geheim;User=a"
+                                              << "Pass word=***;User=a";
+        QTest::newRow("blanks between letters") << "P W D={ge;heim};User=a"
+                                                << "P W D=***;User=a";
+        QTest::newRow("tabs in the key") << "x=1;\tPass\tword\t=\tgeheim"
+                                         << "x=1;\tPass\tword\t=\t***";
+        QTest::newRow("blank key in extended properties")
+            << "Extended Properties=\"DRIVER={MySQL};P w d=geheim;UID=a\""
+            << "Extended Properties=\"DRIVER={MySQL};P w d=***;UID=a\"";
     }
 
     void maskPasswordHidesValues() {
         QFETCH(QString, text);
         QTEST(MaskPassword(text), "masked");
+    }
+
+    // Whatever the parser reads as a password, masking hides and the file mode
+    // sees.
+    void passwordsThatTheParserReadsAreMasked_data() {
+        QTest::addColumn<QString>("text");
+        const QString server = QStringLiteral("Provider=MariaDB;Server=db;");
+        QTest::newRow("Password") << server + "Password=" + kSecret;
+        QTest::newRow("blank inside") << server + "Pass word=" + kSecret;
+        QTest::newRow("P W D") << server + "P W D=" + kSecret;
+        QTest::newRow("tabs") << server + "\tP\tWD\t=\t" + kSecret;
+        QTest::newRow("no-break space before the value")
+            << server + "Pwd=" + QChar(0x00a0) + "\"" + kSecret + ";x\"";
+        QTest::newRow("line break inside the key") << server + "Pass\nword=" + kSecret;
+        QTest::newRow("extended properties")
+            << "Provider=MSDASQL;Extended Properties=\"Driver={MySQL};Server=db;P W\tD={" +
+                   kSecret + ";x}\"";
+        QTest::newRow("doubled quotes in extended properties")
+            << "Provider=MSDASQL;Extended Properties=\"Driver={MySQL};Server=db;Pass word=\"\"" +
+                   kSecret + "\"\"\"";
+    }
+
+    void passwordsThatTheParserReadsAreMasked() {
+        QFETCH(QString, text);
+        const ConnectionSettings settings = ConnectionSettings::fromConnectionString(text);
+        QVERIFY2(settings.password.contains(kSecret), qPrintable(settings.password));
+        QVERIFY2(!MaskPassword(text).contains(kSecret.left(6)), qPrintable(MaskPassword(text)));
+        QVERIFY(ConnectionStringHasPassword(text));
     }
 
     void unsupportedProvidersAreRefused_data() {
@@ -297,6 +334,10 @@ private Q_SLOTS:
         QTest::newRow("port not a number") << "Provider=MariaDB;Port=drei";
         QTest::newRow("open quote") << "Provider=MariaDB;Password=\"" + kSecret;
         QTest::newRow("key without value") << "Provider=MariaDB;Server;Password=" + kSecret;
+        QTest::newRow("password cut at a semicolon")
+            << "Provider=MariaDB;Password=x;" + kSecret + ";User=a";
+        QTest::newRow("port with a password in it")
+            << "Provider=MariaDB;Port=" + kSecret + ";Password=" + kSecret;
     }
 
     void malformedConnectionStringsAreRefused() {
