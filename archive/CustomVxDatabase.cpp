@@ -80,6 +80,9 @@ void TCustomVxDatabase::CloseConnection() {
 void TCustomVxDatabase::releaseConnection() {
     for (VxDataSet* dataSet : ownedDataSets())
         dataSet->SetConnection(nullptr); // closes it
+    // Other holders (data sets of callers, a kept Connection()) must not keep
+    // the database open once it is closed.
+    m_connection->close();
     m_connection.reset();
 }
 

@@ -60,7 +60,8 @@ public:
     void Connect(); // raises EDatabaseError; the component then stays closed
     void CloseConnection();
     bool IsConnected() const { return m_connection != nullptr; }
-    // The open connection (null while closed); let it go before CloseConnection.
+    // The open connection (null while closed). CloseConnection closes it for
+    // every holder: a copy kept here raises EDatabaseError when used afterwards.
     std::shared_ptr<DbConnection> Connection() const { return m_connection; }
 
     const QString& DatabaseName() const { return m_databaseName; }

@@ -311,7 +311,40 @@ const SqlDialect& DbConnection::dialect() const {
 
 QSqlDatabase DbConnection::database() const {
     requireOwnerThread();
+    requireOpen();
     return QSqlDatabase::database(m_name, false);
+}
+
+void DbConnection::requireOpen() const {
+    if (m_closed)
+        raiseDatabaseError(EDatabaseError::NotOpen,
+                           QStringLiteral("Die Datenbankverbindung wurde geschlossen."));
+}
+
+std::shared_ptr<DbConnection> DbConnection::openCompanion() {
+    requireOwnerThread();
+    std::shared_ptr<DbConnection> companion = openAnother();
+    std::erase_if(m_companions, [](const std::weak_ptr<DbConnection>& c) { return c.expired(); });
+    m_companions.push_back(companion);
+    return companion;
+}
+
+// Holders share the connection; closing it must release the database (an SQLite
+// file to be moved or repaired) for all of them, not only drop one reference.
+void DbConnection::close() {
+    requireOwnerThread();
+    if (m_closed)
+        return;
+    for (const std::weak_ptr<DbConnection>& weak : m_companions) {
+        if (const std::shared_ptr<DbConnection> companion = weak.lock())
+            companion->close();
+    }
+    m_companions.clear();
+    m_closed = true;
+    m_inTransaction = false;
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (db.isOpen())
+        db.close();
 }
 
 // Qt's SQL connections work only in the thread that made them: every way to the
@@ -337,6 +370,7 @@ void DbConnection::setForeignThreadAssertion(bool enabled) {
 }
 
 std::shared_ptr<DbConnection> DbConnection::openAnother() const {
+    requireOpen();
     ConnectionSettings settings = m_settings;
     settings.createIfMissing = false;
     return open(settings);

@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 class MountTable;
 class SqlDialect;
@@ -82,6 +84,15 @@ public:
     const SqlDialect& dialect() const; // the engine's SQL (platform/data/SqlDialect.h)
     QSqlDatabase database() const;
     std::shared_ptr<DbConnection> openAnother() const;
+    // Another connection to the same database that belongs to this one (a data
+    // set's reader): close() closes it too. Only in the owner thread.
+    std::shared_ptr<DbConnection> openCompanion();
+
+    // Closes the connection for every holder, with its companions: any later
+    // use (openAnother too) raises EDatabaseError (NotOpen) "Die
+    // Datenbankverbindung wurde geschlossen.". Closing twice does nothing.
+    void close();
+    bool isClosed() const { return m_closed; }
 
     QSqlQuery exec(const QString& sql, const QVariantList& values = {});
     int execute(const QString& sql, const QVariantList& values = {}); // rows affected
@@ -115,6 +126,7 @@ public:
 
 private:
     void requireOwnerThread() const;
+    void requireOpen() const;
     explicit DbConnection(const ConnectionSettings& settings);
     void setUpSQLiteSession();
     void setUpMariaDbSession();
@@ -127,4 +139,6 @@ private:
     QString m_name; // the QSqlDatabase connection name
     Qt::HANDLE m_ownerThread;
     bool m_inTransaction = false;
+    std::atomic<bool> m_closed{false}; // openAnother may ask from another thread
+    std::vector<std::weak_ptr<DbConnection>> m_companions;
 };

@@ -286,6 +286,34 @@ private Q_SLOTS:
         QCOMPARE(events, (QStringList{QStringLiteral("connect"), QStringLiteral("close")}));
     }
 
+    void testCloseConnectionClosesItForEveryHolder() {
+        TCustomVxDatabase db;
+        const QString file = newArchiveFile();
+        db.SetDatabaseName(file);
+        db.Connect();
+        db.CreateTableDBOption();
+        const std::shared_ptr<DbConnection> kept = db.Connection();
+        VxDataSet foreign(kept); // not owned by the component
+        foreign.SetTableName(QStringLiteral("DBOPTION"));
+        foreign.Open();
+        db.CloseConnection();
+        QVERIFY(kept->isClosed());
+        try {
+            kept->scalar(QStringLiteral("SELECT COUNT(*) FROM DBOPTION"));
+            QFAIL("a closed connection was used");
+        } catch (const EDatabaseError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Die Datenbankverbindung wurde geschlossen."));
+        }
+        foreign.Close();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, foreign.Open());
+        // The file is free: no descriptor of the process refers to it.
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+            QVERIFY(QFile::symLinkTarget(fds.filePath(fd)) != QFileInfo(file).absoluteFilePath());
+        db.Connect(); // opens anew
+        QVERIFY(!db.Connection()->isClosed());
+    }
+
     void testMissingFileIsNotOpened_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("archive file") << "fehlt.vxp";

@@ -350,6 +350,33 @@ private Q_SLOTS:
         QVERIFY(!error.message().contains(kSecret));
     }
 
+    // --- closing -------------------------------------------------------------------
+
+    void closingClosesForEveryHolder() {
+        m_db->exec("CREATE TABLE T (A INTEGER)");
+        const std::shared_ptr<DbConnection> other = m_db; // a second holder
+        const std::shared_ptr<DbConnection> companion = m_db->openCompanion();
+        QCOMPARE(companion->scalar("SELECT COUNT(*) FROM T").toInt(), 0);
+        m_db->close();
+        m_db->close(); // twice: nothing happens
+        QVERIFY(other->isClosed());
+        QVERIFY(companion->isClosed());
+        for (const auto& holder : {other, companion}) {
+            const EDatabaseError error = expectDbError([&] { holder->exec("SELECT 1"); });
+            QCOMPARE(error.kind(), EDatabaseError::NotOpen);
+            QCOMPARE(error.message(), QStringLiteral("Die Datenbankverbindung wurde geschlossen."));
+        }
+        QCOMPARE(expectDbError([&] { other->openAnother(); }).kind(), EDatabaseError::NotOpen);
+        QVERIFY(!other->inTransaction());
+        if (sqlite()) {
+            // No descriptor of the process refers to the file any more.
+            const QString file = other->settings().fileName;
+            const QDir fds(QStringLiteral("/proc/self/fd"));
+            for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+                QVERIFY2(QFile::symLinkTarget(fds.filePath(fd)) != file, qPrintable(file));
+        }
+    }
+
     // --- SQLite files -----------------------------------------------------------
 
     void sqliteFilesAreRecognisedByHeader_data() {
