@@ -2,6 +2,8 @@
 
 #include "platform/data/DbConnection.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 EDatabaseError::Kind kindOfSQLiteCode(int code) {
@@ -37,6 +39,7 @@ EDatabaseError::Kind kindOfMariaDbCode(int code) {
     case 2055: // CR_SERVER_LOST_EXTENDED
     case 4031: // the server closed an idle connection
         return EDatabaseError::LostConnection;
+    case 1406: // ER_DATA_TOO_LONG (strict mode)
     case 1048: // ER_BAD_NULL_ERROR
     case 1216: // ER_NO_REFERENCED_ROW
     case 1217: // ER_ROW_IS_REFERENCED
@@ -79,6 +82,15 @@ QString summaryOf(EDatabaseError::Kind kind) {
     return QStringLiteral("Datenbankfehler.");
 }
 
+// "Data too long for column 'NOTES' at row 1": the field named in German.
+QString tooLongMessage(const QString& driverText) {
+    static const QRegularExpression column(QStringLiteral("column '([^']*)'"));
+    const QRegularExpressionMatch match = column.match(driverText);
+    if (!match.hasMatch())
+        return QStringLiteral("Ein Wert ist zu lang für sein Feld.");
+    return QStringLiteral("Der Wert für das Feld \"%1\" ist zu lang.").arg(match.captured(1));
+}
+
 } // namespace
 
 // Every message passes MaskPassword: a connection string in a driver's text or
@@ -97,6 +109,8 @@ EDatabaseError EDatabaseError::fromNativeError(DbEngine engine, int nativeCode,
                                                const QString& driverText, const QString& context) {
     const Kind kind = kindOfNativeCode(engine, nativeCode);
     QString message = summaryOf(kind);
+    if (engine == DbEngine::MariaDB && nativeCode == 1406)
+        message = tooLongMessage(driverText);
     if (!driverText.trimmed().isEmpty())
         message += QStringLiteral("\n") + driverText.trimmed();
     if (!context.isEmpty())

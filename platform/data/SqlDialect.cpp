@@ -257,16 +257,17 @@ public:
     // time-out does.
     QStringList sessionSetUp(const ConnectionSettings& settings) const override {
         const int lockWaitSec = std::max(1, (settings.busyTimeoutMs + 999) / 1000);
-        return {QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"),
-                QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM "
-                               "CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES'))"),
-                QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSec)};
+        // Strict mode refuses a value too long for its column instead of cutting
+        // it, whatever the server's own sql_mode is. lock_wait_timeout bounds
+        // waits for metadata locks (ALTER TABLE behind a reader) like row locks.
+        return {
+            QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"),
+            QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(@@SESSION.sql_mode, "
+                           "',STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'))"),
+            QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSec),
+            QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(lockWaitSec)};
     }
     QString beginTransaction() const override { return QStringLiteral("START TRANSACTION"); }
-    QStringList readSnapshot() const override {
-        return {QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
-                QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")};
-    }
 
     QString quoteIdentifier(const QString& name) const override {
         return quoted(name, QLatin1Char('`'));

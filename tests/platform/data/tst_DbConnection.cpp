@@ -725,6 +725,39 @@ private Q_SLOTS:
         }
     }
 
+    // The server's own sql_mode may be lax; the session makes it strict, so a
+    // value too long for its column is refused, not cut.
+    void tooLongValueIsRefusedNamingTheField() {
+        if (sqlite())
+            QSKIP("SQLite keeps what it is given; the data sets check declared lengths");
+        const QString globalMode = m_db->scalar("SELECT @@GLOBAL.sql_mode").toString();
+        m_db->exec("SET GLOBAL sql_mode = ''");
+        std::shared_ptr<DbConnection> lax;
+        try {
+            lax = DbConnection::open(vxtest::testDatabaseSettings());
+        } catch (...) {
+            m_db->exec("SET GLOBAL sql_mode = '" + globalMode + "'");
+            throw;
+        }
+        m_db->exec("SET GLOBAL sql_mode = '" + globalMode + "'");
+        const QString mode = lax->scalar("SELECT @@SESSION.sql_mode").toString();
+        QVERIFY2(mode.contains(QStringLiteral("STRICT_TRANS_TABLES")), qPrintable(mode));
+        QVERIFY2(mode.contains(QStringLiteral("NO_BACKSLASH_ESCAPES")), qPrintable(mode));
+        const int waitSec = (lax->settings().busyTimeoutMs + 999) / 1000;
+        QCOMPARE(lax->scalar("SELECT @@SESSION.lock_wait_timeout").toInt(), waitSec);
+
+        lax->exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, NOTES TEXT)");
+        const QString memo(100000, QLatin1Char('x'));
+        const EDatabaseError error =
+            expectDbError([&] { lax->exec("INSERT INTO T (ID, NOTES) VALUES (1, ?)", {memo}); });
+        QCOMPARE(error.kind(), EDatabaseError::Constraint);
+        QCOMPARE(error.nativeCode(), 1406);
+        QVERIFY2(error.message().startsWith(
+                     QStringLiteral("Der Wert für das Feld \"NOTES\" ist zu lang.")),
+                 qPrintable(error.message()));
+        QCOMPARE(count("T"), 0);
+    }
+
     void likeIgnoresCaseAndHonoursEscape_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("pattern");
