@@ -61,11 +61,11 @@ void DataSetReader::open(const ReadPlan& plan, int firstRows) {
     const bool pages = readsInPages(*m_connection);
     // Once the second SQLite connection exists, a statement there costs no
     // more than one on the first.
-    if ((pages || !m_snapshot) && probe(plan, firstRows))
+    if ((pages || !m_second) && probe(plan, firstRows))
         return;
     try {
         if (pages)
-            openMariaDbSnapshot();
+            openMariaDbPages();
         else
             openSqliteCursor();
     } catch (const EDatabaseError&) {
@@ -73,7 +73,7 @@ void DataSetReader::open(const ReadPlan& plan, int firstRows) {
         // is read whole, which is slower but right; an error of the statement
         // itself comes again from there.
         close();
-        m_snapshot.reset();
+        m_second.reset();
         m_rowsSource = 0;
         m_atEnd = false;
         readWhole(plan);
@@ -84,7 +84,6 @@ void DataSetReader::close() {
     if (m_cursor.isActive())
         m_cursor.finish();
     m_cursor = QSqlQuery();
-    endSnapshot();
     m_buffer.clear();
     m_bufferPos = 0;
     m_mode = Mode::Buffered;
@@ -118,7 +117,7 @@ qsizetype DataSetReader::rowCount() {
     if (m_rowCount < 0) {
         const QString sql =
             QStringLiteral("SELECT COUNT(*) FROM (%1\n) AS VX_COUNT").arg(m_plan.sql);
-        QSqlQuery query = run(snapshotConnection(), sql, m_plan.values);
+        QSqlQuery query = run(secondConnection(), sql, m_plan.values);
         m_rowCount = query.next() ? query.value(0).toLongLong() : 0;
         query.finish();
     }
@@ -178,18 +177,24 @@ bool DataSetReader::probe(const ReadPlan& plan, int firstRows) {
 }
 
 void DataSetReader::openSqliteCursor() {
-    DbConnection& connection = snapshotConnection();
+    DbConnection& connection = secondConnection();
     m_cursor = run(connection, m_plan.sql, m_plan.values);
     m_record = m_cursor.record();
     m_mode = Mode::SqliteCursor;
 }
 
-void DataSetReader::openMariaDbSnapshot() {
-    DbConnection& connection = snapshotConnection();
-    for (const QString& statement : connection.dialect().readSnapshot())
-        connection.exec(statement);
-    m_snapshotTransaction = true;
+// Each page is a statement of its own in autocommit: a transaction kept open
+// between pages would hold the tables' metadata locks, so that another
+// connection's ALTER TABLE, and every statement queued behind it, would wait
+// while the data set is only browsed.
+void DataSetReader::openMariaDbPages() {
+    secondConnection();
     m_mode = Mode::MariaDbPages;
+}
+
+void DataSetReader::rowLeftReadPart() {
+    if (m_mode == Mode::MariaDbPages && !m_atEnd && m_rowsSource > 0)
+        --m_rowsSource;
 }
 
 void DataSetReader::stepCursor(int wanted) {
@@ -197,7 +202,7 @@ void DataSetReader::stepCursor(int wanted) {
     for (int i = 0; i < wanted; ++i) {
         if (!m_cursor.next()) {
             if (m_cursor.lastError().isValid())
-                throw m_snapshot->errorOf(m_cursor, m_plan.sql);
+                throw m_second->errorOf(m_cursor, m_plan.sql);
             m_cursor.finish();
             m_atEnd = true;
             return;
@@ -211,7 +216,7 @@ void DataSetReader::readPage(int wanted) {
     const int size = std::max(wanted, m_pageSize);
     m_pageSize = std::min(size * 2, kLargestPage);
     const QString sql = limited(*m_connection, m_plan.sql, size, m_rowsSource);
-    QSqlQuery query = run(snapshotConnection(), sql, m_plan.values);
+    QSqlQuery query = run(secondConnection(), sql, m_plan.values);
     const int columns = m_record.count();
     int rows = 0;
     while (query.next()) {
@@ -219,13 +224,11 @@ void DataSetReader::readPage(int wanted) {
         ++rows;
     }
     if (query.lastError().isValid())
-        throw m_snapshot->errorOf(query, sql);
+        throw m_second->errorOf(query, sql);
     query.finish();
     m_rowsSource += rows;
-    if (rows != size) {
+    if (rows != size)
         m_atEnd = true;
-        endSnapshot();
-    }
 }
 
 QSqlQuery DataSetReader::run(DbConnection& connection, const QString& sql,
@@ -245,19 +248,8 @@ QSqlQuery DataSetReader::run(DbConnection& connection, const QString& sql,
     return query;
 }
 
-DbConnection& DataSetReader::snapshotConnection() {
-    if (!m_snapshot)
-        m_snapshot = m_connection->openAnother();
-    return *m_snapshot;
-}
-
-void DataSetReader::endSnapshot() {
-    if (!m_snapshotTransaction)
-        return;
-    m_snapshotTransaction = false;
-    try {
-        m_snapshot->exec(QStringLiteral("COMMIT"));
-    } catch (const EDatabaseError&) {
-        // A snapshot only read; a lost connection has ended it anyway.
-    }
+DbConnection& DataSetReader::secondConnection() {
+    if (!m_second)
+        m_second = m_connection->openCompanion();
+    return *m_second;
 }

@@ -21,16 +21,18 @@ struct ReadPlan {
 // The rows of a data set, read lazily.
 //
 // A result of at most firstRows rows is read at once on the data set's own
-// connection (SQLite: until the data set has its second connection). A longer one is read from a
-// snapshot on a second connection of the same database, kept while the result is only partly read:
-// SQLite steps a statement there (in WAL mode a reader never blocks writers, and the data set's own
-// connection keeps no stale read transaction that would make its writes fail with a busy snapshot);
-// MariaDB, whose Qt driver transfers a whole result at once, reads pages with LIMIT and OFFSET
-// inside a consistent-snapshot transaction. Rows that the data set writes meanwhile are not in the
-// snapshot, so pages neither repeat nor skip rows. The whole result is read at once instead while
-// the connection is inside a transaction (the snapshot would not see its uncommitted rows), for an
-// SQLite file without WAL (a reader's lock would block writers on network file systems) and for
-// statements that cannot be paged.
+// connection (SQLite: until the data set has its second connection). A longer one is read on a
+// second connection of the same database (a companion of the first), kept while the result is
+// only partly read: SQLite steps a statement there (in WAL mode a reader never blocks writers, and
+// the data set's own connection keeps no stale read transaction that would make its writes fail
+// with a busy snapshot); MariaDB, whose Qt driver transfers a whole result at once, reads pages
+// with LIMIT and OFFSET, each page a statement of its own in autocommit, so that no transaction
+// holds metadata locks while the data set is browsed. Pages see the rows as they are when each is
+// read: the data set reports rows of its own that leave the part read (rowLeftReadPart) and drops
+// rows it already holds. The whole result is read at once instead while the connection is inside
+// a transaction (the second connection would not see its uncommitted rows), for an SQLite file
+// without WAL (a reader's lock would block writers on network file systems) and for statements
+// that cannot be paged.
 class DataSetReader {
 public:
     // Whether results on the connection are read in pages (MariaDB: Qt's
@@ -45,7 +47,7 @@ public:
 
     // Runs the statement; the columns are known afterwards. Raises EDatabaseError.
     void open(const ReadPlan& plan, int firstRows);
-    void close(); // ends the statement and the snapshot
+    void close(); // ends the statement
     const QSqlRecord& record() const { return m_record; }
 
     // Up to maxRows further rows (fewer only at the end of the result); the
@@ -53,8 +55,12 @@ public:
     QList<QVariantList> read(int maxRows);
     bool atEnd() const { return m_atEnd && buffered() == 0; }
     qsizetype rowsRead() const { return m_rowsRead; }
-    // All rows of the result as the snapshot sees them (counted, not read).
+    // All rows of the result as the reader sees them (counted, not read).
     qsizetype rowCount();
+    // MariaDB pages: a row already read was deleted or may have moved past the
+    // part read, so the next page starts one row earlier (the caller drops a
+    // row it already holds).
+    void rowLeftReadPart();
 
 private:
     enum class Mode { Buffered, SqliteCursor, MariaDbPages };
@@ -64,16 +70,14 @@ private:
     void readWhole(const ReadPlan& plan);
     bool probe(const ReadPlan& plan, int firstRows);
     void openSqliteCursor();
-    void openMariaDbSnapshot();
+    void openMariaDbPages();
     void readPage(int wanted);
     void stepCursor(int wanted);
     QSqlQuery run(DbConnection& connection, const QString& sql, const QVariantList& values);
-    DbConnection& snapshotConnection();
-    void endSnapshot();
+    DbConnection& secondConnection();
 
     std::shared_ptr<DbConnection> m_connection;
-    std::shared_ptr<DbConnection> m_snapshot; // the second connection, kept for reuse
-    bool m_snapshotTransaction = false;
+    std::shared_ptr<DbConnection> m_second; // the second connection, kept for reuse
     ReadPlan m_plan;
     Mode m_mode = Mode::Buffered;
     QSqlQuery m_cursor;

@@ -119,7 +119,6 @@ public:
         return {QStringLiteral("PRAGMA foreign_keys = ON")};
     }
     QString beginTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
-    QStringList readSnapshot() const override { return {}; }
 
     QString quoteIdentifier(const QString& name) const override {
         return quoted(name, QLatin1Char('"'));
@@ -129,6 +128,7 @@ public:
     }
     // Only a lone INTEGER PRIMARY KEY column is the row id, which SQLite numbers.
     QString autoIncrementKey() const override { return QStringLiteral("INTEGER PRIMARY KEY"); }
+    bool trimsFixedLengthText() const override { return false; }
 
     bool limitsChanges() const override { return false; }
     QString keepSubqueryOrder() const override { return {}; }
@@ -278,6 +278,7 @@ public:
     QString autoIncrementKey() const override {
         return QStringLiteral("INT AUTO_INCREMENT PRIMARY KEY");
     }
+    bool trimsFixedLengthText() const override { return true; }
 
     bool limitsChanges() const override { return true; }
     QString keepSubqueryOrder() const override {

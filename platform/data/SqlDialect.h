@@ -90,10 +90,6 @@ public:
     // IMMEDIATE), so a busy file waits for the busy time-out there rather than
     // failing at the first write.
     virtual QString beginTransaction() const = 0;
-    // The statements that start a read-only transaction on one snapshot, for
-    // reading a result in pages; empty where a statement reads one snapshot
-    // by itself until it is finished (SQLite).
-    virtual QStringList readSnapshot() const = 0;
 
     // --- names, types and literals ---------------------------------------------
 
@@ -104,6 +100,10 @@ public:
     virtual QString columnType(TFieldType type, int size) const = 0;
     // An integer key that the database numbers: its new value is lastInsertId().
     virtual QString autoIncrementKey() const = 0;
+    // Whether CHAR(n) columns give their text back without trailing blanks
+    // (MariaDB pads them when storing and drops the pad when reading; SQLite
+    // keeps the text as it was given).
+    virtual bool trimsFixedLengthText() const = 0;
     // The text that the engine reads as a date-time, in literals and as a bound
     // value: the data layer's one form "yyyy-MM-dd hh:mm:ss", which SQLite
     // stores as it is and compares in time order.

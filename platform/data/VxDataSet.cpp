@@ -40,6 +40,16 @@ bool isPlainName(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
+// CHAR(n), NCHAR(n), CHARACTER(n) as the schema spells them; not VARCHAR or
+// CHARACTER VARYING.
+bool isFixedLengthText(const QString& declaredType) {
+    const QString type = declaredType.trimmed().toUpper();
+    const QString head = type.section(QLatin1Char('('), 0, 0).simplified();
+    return head == QLatin1String("CHAR") || head == QLatin1String("NCHAR") ||
+           head == QLatin1String("CHARACTER") || head == QLatin1String("NATIONAL CHAR") ||
+           head == QLatin1String("NATIONAL CHARACTER");
+}
+
 bool isText(FieldType type) {
     return type == FieldType::String || type == FieldType::Memo;
 }
@@ -145,6 +155,9 @@ struct VxDataSet::Private {
 
     QHash<QString, int> keyIndex; // key text -> row, for rows [0, indexedRows)
     int indexedRows = 0;
+    // MariaDB pages are read as the rows are then: after writes of the data set
+    // itself a page may bring a row that the cache already holds.
+    bool pagesMayRepeat = false;
 
     QPointer<VxDataSet> master;
     QStringList masterFields;
@@ -234,6 +247,7 @@ struct VxDataSet::Private {
                 plan.sql += where;
             if (!keys.isEmpty())
                 plan.sql += QLatin1String(" ORDER BY ") + keys;
+            plan.pageable = !pages || !keys.isEmpty();
             return plan;
         }
         const SelectStatement& s = statement;
@@ -253,7 +267,7 @@ struct VxDataSet::Private {
                     s.body() + QLatin1String("\nORDER BY ") +
                     (s.orderBy().isEmpty() ? keys : s.orderBy() + QLatin1String("\n, ") + keys);
             }
-            plan.pageable = !pages || keyed || s.orderBy().isEmpty();
+            plan.pageable = !pages || keyed;
             return plan;
         }
         if (s.orderBy().isEmpty() || !s.orderByColumns().isEmpty()) {
@@ -266,7 +280,7 @@ struct VxDataSet::Private {
                        QLatin1String("\n) AS VX_ROWS") + where;
             if (!order.isEmpty())
                 plan.sql += QLatin1String(" ORDER BY ") + order.join(QLatin1String(", "));
-            plan.pageable = !pages || keyedOutside || s.orderBy().isEmpty();
+            plan.pageable = !pages || keyedOutside;
             return plan;
         }
         // An order by expressions stays inside, where the engine may need to
@@ -352,6 +366,7 @@ struct VxDataSet::Private {
         rows.clear();
         keyIndex.clear();
         indexedRows = 0;
+        pagesMayRepeat = false;
         current = -1;
         reader->open(plan(), kPageRows);
         if (!sameColumns(reader->record()) || q.m_fieldList.isEmpty())
@@ -384,11 +399,15 @@ struct VxDataSet::Private {
         return values;
     }
 
+    // The rows taken from the reader (rows the cache already holds among them).
     int fetch(int count) {
         if (fullyFetched())
             return 0;
         QList<QVariantList> read = reader->read(count);
         const int first = int(rows.size());
+        const bool dropHeld = pagesMayRepeat && !keyColumns.isEmpty();
+        if (dropHeld)
+            extendIndex();
         for (QVariantList& row : read) {
             row.resize(fieldCount());
             for (int i = 0; i < fieldCount(); ++i) {
@@ -396,11 +415,24 @@ struct VxDataSet::Private {
                 if (type != FieldType::DateTime)
                     row[i] = normalizedFieldValue(type, row.at(i));
             }
+            if (dropHeld && keyIndex.contains(keyText(keyValuesOf(row))))
+                continue;
             rows.push_back(std::move(row));
         }
-        if (!read.isEmpty())
+        if (int(rows.size()) > first)
             notifyFetched(first, int(rows.size()) - 1);
         return int(read.size());
+    }
+
+    // A write of the data set while MariaDB pages are read only in part: a
+    // row that was read may have left the part read (deleted, or moved by a
+    // new value of an ORDER BY column), so the next page starts earlier.
+    void ownWriteWhileReading(bool rowMayHaveLeft) {
+        if (fullyFetched() || !readsInPages())
+            return;
+        pagesMayRepeat = true;
+        if (rowMayHaveLeft)
+            reader->rowLeftReadPart();
     }
 
     void fetchAll() {
@@ -812,7 +844,27 @@ struct VxDataSet::Private {
         const QVariant insertId = query.lastInsertId();
         query.finish();
         takeAutoNumber(insertId);
-        rereadInserted(insertId);
+        takeStoredText(columns);
+        rereadPosted(writable, insertId);
+    }
+
+    // A CHAR column pads its text; where the engine gives it back without
+    // trailing blanks, the cache holds it so too, or the row would no longer
+    // be found by its values (tables without a key).
+    void takeStoredText(const QList<int>& columns) {
+        if (!dialect().trimsFixedLengthText())
+            return;
+        for (int column : columns) {
+            const FieldDef& def = defs.at(column);
+            const QVariant& value = buffer.at(column);
+            if (def.type != FieldType::String || !isFixedLengthText(def.declaredType) ||
+                !value.isValid() || !value.toString().endsWith(QLatin1Char(' ')))
+                continue;
+            QString text = value.toString();
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            buffer[column] = text;
+        }
     }
 
     void takeAutoNumber(const QVariant& insertId) {
@@ -824,9 +876,10 @@ struct VxDataSet::Private {
         }
     }
 
-    // Defaults and values the database filled in come back into the cache:
-    // found by the key, or on SQLite by the row id of the insert.
-    void rereadInserted(const QVariant& insertId) {
+    // The columns as the database stored them come back into the cache (the
+    // defaults of a new row, text that a CHAR column padded): found by the
+    // key, or on SQLite by the row id of an insert.
+    void rereadPosted(const QList<int>& columns, const QVariant& insertId) {
         QString where;
         QVariantList values;
         if (!keyColumns.isEmpty()) {
@@ -841,8 +894,10 @@ struct VxDataSet::Private {
         } else {
             return;
         }
+        if (columns.isEmpty())
+            return;
         QStringList names;
-        for (int column : writable)
+        for (int column : columns)
             names.append(quotedColumn(column));
         try {
             QSqlQuery query = connection().exec(
@@ -850,8 +905,8 @@ struct VxDataSet::Private {
                     QLatin1String(" FROM ") + quotedTable() + QLatin1String(" WHERE ") + where,
                 values);
             if (query.next()) {
-                for (int i = 0; i < writable.size(); ++i) {
-                    const int column = writable.at(i);
+                for (int i = 0; i < columns.size(); ++i) {
+                    const int column = columns.at(i);
                     const QVariant raw = query.isNull(i) ? QVariant() : query.value(i);
                     buffer[column] = normalizedFieldValue(defs.at(column).type, raw);
                 }
@@ -890,6 +945,8 @@ struct VxDataSet::Private {
             values + whereValues);
         if (changed == 0)
             raiseRecordGone();
+        takeStoredText(columns);
+        rereadPosted(columns, {});
     }
 
     void deleteRecord() {
@@ -1197,6 +1254,7 @@ void VxDataSet::Post() {
     // OnPostError hears of it.
     d->guarded(OnPostError, [this] { retryOnBusy(d->connection(), [this] { d->writeRecord(); }); });
     const bool inserted = m_state == DataSetState::dsInsert;
+    d->ownWriteWhileReading(!inserted && !d->keyColumns.isEmpty());
     QVariantList& row = d->rows.at(d->current);
     if (inserted || d->keyChanged(row, d->buffer))
         d->invalidateIndex();
@@ -1244,6 +1302,7 @@ void VxDataSet::Delete() {
     if (BeforeScroll)
         BeforeScroll(*this);
     d->guarded(OnDeleteError, [this] { d->deleteRecord(); });
+    d->ownWriteWhileReading(true);
     d->endEditing();
     d->rows.erase(d->rows.begin() + d->current);
     d->invalidateIndex();

@@ -63,6 +63,9 @@ private Q_SLOTS:
     void testBusyPostRetriedByPolicy_data();
     void testBusyPostRetriedByPolicy();
     void testPostWhileAnotherConnectionWroteDuringRead();
+    void testTrailingBlanksPostAgain_data();
+    void testTrailingBlanksPostAgain();
+    void testPartlyReadSetLetsAlterTableThrough();
 
 private:
     // DDL in one spelling for both engines: {id} an auto-increment key,
@@ -1191,13 +1194,78 @@ void TestDataSet::testPostWhileAnotherConnectionWroteDuringRead() {
     ds->Post();
     QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM BIG WHERE ID = 1")).toString(),
              QStringLiteral("eigen"));
-    // The rest comes from the snapshot taken at Open.
+    // SQLite reads the rest from the statement's snapshot taken at Open;
+    // MariaDB reads each page as the rows are then (no transaction stays open).
+    const bool snapshot = !mariaDb();
     QVERIFY(ds->Locate(QStringLiteral("ID"), {1500}));
-    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Name 001500"));
-    QVERIFY(!ds->Locate(QStringLiteral("ID"), {9000}));
-    QCOMPARE(ds->RecordCount(), 2000);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(),
+             snapshot ? QStringLiteral("Name 001500") : QStringLiteral("fremd geändert"));
+    QCOMPARE(ds->Locate(QStringLiteral("ID"), {9000}), !snapshot);
+    QCOMPARE(ds->RecordCount(), snapshot ? 2000 : 2001);
     ds->Refresh();
     QCOMPARE(ds->RecordCount(), 2001);
+}
+
+void TestDataSet::testTrailingBlanksPostAgain_data() {
+    QTest::addColumn<QString>("textType");
+    QTest::addColumn<bool>("keyed");
+    QTest::newRow("CHAR with a key") << "CHAR(10)" << true;
+    QTest::newRow("CHAR without a key") << "CHAR(10)" << false;
+    QTest::newRow("VARCHAR with a key") << "VARCHAR(10)" << true;
+    QTest::newRow("VARCHAR without a key") << "VARCHAR(10)" << false;
+}
+
+// A CHAR column on MariaDB drops the trailing blanks that it was given; the
+// posted row must still be found when it is changed again.
+void TestDataSet::testTrailingBlanksPostAgain() {
+    QFETCH(QString, textType);
+    QFETCH(bool, keyed);
+    createTable(QStringLiteral("CODES"),
+                (keyed ? QStringLiteral("ID {id}, ") : QStringLiteral("ID INTEGER, ")) +
+                    QStringLiteral("CODE %1, NOTE VARCHAR(20)").arg(textType));
+    auto ds = openTable(QStringLiteral("CODES"));
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID")).SetAsInteger(1);
+    ds->FieldByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("abc  "));
+    ds->FieldByName(QStringLiteral("NOTE")).SetAsString(QStringLiteral("eins"));
+    ds->Post();
+    const QString stored = scalar(QStringLiteral("SELECT CODE FROM CODES")).toString();
+    QCOMPARE(ds->FieldByName(QStringLiteral("CODE")).AsString(), stored);
+
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NOTE")).SetAsString(QStringLiteral("zwei"));
+    ds->Post();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("abc  "));
+    ds->FieldByName(QStringLiteral("NOTE")).SetAsString(QStringLiteral("drei"));
+    ds->Post();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("xy "));
+    ds->Post();
+    ds->Delete();
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CODES")).toInt(), 0);
+}
+
+// Browsing a data set read only in part holds no lock that would keep another
+// connection's ALTER TABLE (and every statement queued behind it) waiting.
+void TestDataSet::testPartlyReadSetLetsAlterTableThrough() {
+    createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
+    fillNumbered(QStringLiteral("BIG"), 150);
+    auto ds = openTable(QStringLiteral("BIG"));
+    ds->MoveBy(50);
+    QVERIFY(!ds->isFullyFetched());
+
+    ConnectionSettings settings = m_db->settings();
+    settings.busyTimeoutMs = 2000;
+    auto other = DbConnection::open(settings);
+    if (mariaDb())
+        other->exec(QStringLiteral("SET SESSION lock_wait_timeout = 2"));
+    other->exec(QStringLiteral("ALTER TABLE BIG ADD COLUMN EXTRA INTEGER"));
+    QCOMPARE(other->scalar(QStringLiteral("SELECT COUNT(*) FROM BIG")).toInt(), 150);
+
+    ds->Last();
+    QCOMPARE(ds->RecNo(), 150);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Name 000150"));
 }
 
 VX_TEST_MAIN(TestDataSet)
