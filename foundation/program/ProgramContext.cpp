@@ -11,6 +11,8 @@
 
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 QString programFolder() {
@@ -36,11 +38,15 @@ void ProgramContext::SetProgramNames(const QString& name, const QString& suffix)
 void ProgramContext::InitializeUserGlobals() {
     ProgramDir = programFolder();
     ComputerName = GetLocalComputerName();
-    UserName = GetWindowsUserName();
-    DomainUserName = UserName;
-    UserDomain = GetUserDomainName();
-    if (!UserDomain.isEmpty())
-        DomainUserName = UserDomain + QLatin1Char('\\') + UserName;
+    SetUserAccount(accountNameOfUid(geteuid()));
+}
+
+void ProgramContext::SetUserAccount(const QString& accountName) {
+    // The domain goes only into DomainUserName: "alice@example.org" and
+    // "EXAMPLE\alice" both run as UserName "alice".
+    UserName = userOfAccountName(accountName);
+    UserDomain = accountName.isEmpty() ? QString() : domainOfAccountName(accountName);
+    DomainUserName = UserDomain.isEmpty() ? UserName : UserDomain + QLatin1Char('\\') + UserName;
 }
 
 std::shared_ptr<TConfiguration> ProgramContext::Configuration() const {

@@ -47,12 +47,15 @@ public:
     // replaced later by the login and by the macro command that sets it.
     QString ProgramDir;     // folder of the program file, with trailing "/"
     QString ComputerName;   // GetLocalComputerName
-    QString UserName;       // GetWindowsUserName
+    QString UserName;       // GetWindowsUserName: the account's name without its domain
     QString UserDomain;     // GetUserDomainName
     QString DomainUserName; // UserDomain + "\" + UserName, or UserName without a domain
 
     // Reads the five values above from the system.
     void InitializeUserGlobals();
+    // Sets UserName, UserDomain and DomainUserName from an account name as the
+    // user database gives it ("alice", "alice@example.org", "EXAMPLE\alice").
+    void SetUserAccount(const QString& accountName);
 
     // ---- The flags of the run
     // Whether this run is the main program; the converter leaves it false. Set

@@ -32,8 +32,18 @@ QString domainOfAccountName(const QString& accountName) {
     return GetLocalComputerName();
 }
 
+QString userOfAccountName(const QString& accountName) {
+    const qsizetype at = accountName.lastIndexOf('@');
+    if (at > 0 && at + 1 < accountName.size())
+        return accountName.left(at);
+    const qsizetype backslash = accountName.indexOf('\\');
+    if (backslash > 0)
+        return accountName.mid(backslash + 1);
+    return accountName;
+}
+
 QString GetWindowsUserName() {
-    return accountNameOfUid(geteuid());
+    return userOfAccountName(accountNameOfUid(geteuid()));
 }
 
 QString GetLocalComputerName() {
@@ -44,7 +54,7 @@ QString GetLocalComputerName() {
 }
 
 QString GetUserDomainName() {
-    const QString account = GetWindowsUserName();
+    const QString account = accountNameOfUid(geteuid());
     if (account.isEmpty())
         return {};
     return domainOfAccountName(account);

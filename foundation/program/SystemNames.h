@@ -4,7 +4,9 @@
 
 // Who runs the program, on which computer and processor.
 
-// The login name of the effective user; empty when the account is unknown.
+// The user name of the effective user: the bare name of its account, without
+// the realm of "user@realm" (SSSD) or the domain of "DOM\user" (winbind); empty
+// when the account is unknown.
 QString GetWindowsUserName();
 // This computer's host name, as the system gives it (not cut to a NetBIOS length).
 QString GetLocalComputerName();
@@ -29,6 +31,9 @@ QString NewGuidString();
 QString accountNameOfUid(uint uid);
 // The domain part of an account name, as GetUserDomainName explains it.
 QString domainOfAccountName(const QString& accountName);
+// The user part of an account name: "alice" of "alice@example.org" and of
+// "EXAMPLE\alice"; a local account's name as it is.
+QString userOfAccountName(const QString& accountName);
 
 // The processor-type numbers of the other platform that the text knows.
 enum ProcessorType {

@@ -73,6 +73,36 @@ private Q_SLOTS:
         QVERIFY(ui.shown().isEmpty());
     }
 
+    void testUserNamesOfAnAccount_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("domain"); // empty: this computer's name
+        QTest::newRow("local account") << u"alice"_s << QString();
+        QTest::newRow("SSSD realm") << u"alice@example.org"_s << u"example.org"_s;
+        QTest::newRow("winbind domain") << u"EXAMPLE\\alice"_s << u"EXAMPLE"_s;
+    }
+    void testUserNamesOfAnAccount() {
+        QFETCH(QString, account);
+        QFETCH(QString, domain);
+        if (domain.isEmpty())
+            domain = vxtest::runTool("hostname", {});
+        ProgramContext& context = program();
+        const QString savedUser = context.UserName;
+        const QString savedDomain = context.UserDomain;
+        const QString savedDomainUser = context.DomainUserName;
+
+        context.SetUserAccount(account);
+        const QString userName = context.UserName;
+        const QString userDomain = context.UserDomain;
+        const QString domainUserName = context.DomainUserName;
+        context.UserName = savedUser;
+        context.UserDomain = savedDomain;
+        context.DomainUserName = savedDomainUser;
+
+        QCOMPARE(userName, u"alice"_s);
+        QCOMPARE(userDomain, domain);
+        QCOMPARE(domainUserName, domain + u"\\alice"_s);
+    }
+
     void testStartUpInstallsTheUserInterface() {
         vxtest::ScriptedUserInterface ui;
         InitializeProgram({false, &ui});

@@ -85,7 +85,7 @@ private Q_SLOTS:
 };
 
 void TestSystemNames::testUserNameIsTheLoginName() {
-    QCOMPARE(GetWindowsUserName(), runTool("id", {"-un"}));
+    QCOMPARE(GetWindowsUserName(), userOfAccountName(runTool("id", {"-un"})));
 }
 
 void TestSystemNames::testComputerNameIsTheHostName() {
@@ -100,25 +100,33 @@ void TestSystemNames::testAccountNameOfUid() {
 void TestSystemNames::testDomainOfAccountName_data() {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("domain"); // "@host": this computer's name
+    QTest::addColumn<QString>("user");
 
     QTest::newRow("SSSD realm") << "alice@example.org"
-                                << "example.org";
+                                << "example.org"
+                                << "alice";
     QTest::newRow("winbind domain") << "EXAMPLE\\alice"
-                                    << "EXAMPLE";
+                                    << "EXAMPLE"
+                                    << "alice";
     QTest::newRow("local account") << "alice"
-                                   << "@host";
+                                   << "@host"
+                                   << "alice";
     QTest::newRow("empty realm") << "alice@"
-                                 << "@host";
+                                 << "@host"
+                                 << "alice@";
     QTest::newRow("empty domain") << "\\alice"
-                                  << "@host";
+                                  << "@host"
+                                  << "\\alice";
 }
 
 void TestSystemNames::testDomainOfAccountName() {
     QFETCH(QString, account);
     QFETCH(QString, domain);
+    QFETCH(QString, user);
     if (domain == "@host")
         domain = runTool("hostname", {});
     QCOMPARE(domainOfAccountName(account), domain);
+    QCOMPARE(userOfAccountName(account), user);
 }
 
 void TestSystemNames::testUserDomainOfThisAccount() {
