@@ -11,6 +11,7 @@
 #include "platform/core/LegacyText.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/Registry.h"
+#include "platform/core/SharedFolderFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -403,8 +404,9 @@ QString LayoutFolder() {
 QString UsersItmFile() {
     const QString folder = commonFilesPathNow();
     const QString name = folder + QStringLiteral("users.itm");
-    if (!QFileInfo::exists(toNativePath(name)) && QDir(toNativePath(folder)).exists())
-        CreateEmptyFile(toNativePath(name));
+    if (!QFileInfo::exists(toNativePath(name)) && QDir(toNativePath(folder)).exists() &&
+        CreateEmptyFile(toNativePath(name)))
+        shareWithFolderGroup(toNativePath(name));
     return name;
 }
 

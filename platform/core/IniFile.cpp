@@ -1,5 +1,7 @@
 #include "platform/core/IniFile.h"
 
+#include "platform/core/SharedFolderFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -143,6 +145,7 @@ bool IniFile::save() const {
         return false;
     // QSaveFile writes a temporary file beside the target and renames it over the
     // target, giving it the permissions of the file it replaces.
+    const bool isNew = !QFileInfo::exists(m_fileName);
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -152,7 +155,11 @@ bool IniFile::save() const {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    if (isNew)
+        shareWithFolderGroup(m_fileName);
+    return true;
 }
 
 QString IniFile::text() const {

@@ -27,6 +27,8 @@ public:
 
     bool load();       // reads fileName(); false (and empty content) when it cannot be read
     bool save() const; // writes fileName() atomically; false on failure
+    // A file that save() creates in a group-writable folder is writable for the
+    // group too (SharedFolderFiles.h).
 
     QString text() const;              // the whole content as ini text
     void setText(const QString& text); // replaces the content (line breaks as in the file)

@@ -1,6 +1,7 @@
 #include "platform/core/RegistryHive.h"
 
 #include "platform/core/PlatformPaths.h"
+#include "platform/core/SharedFolderFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -430,15 +431,6 @@ bool locationWritable(const QString& filePath) {
         folder = parent;
     }
     return QFileInfo(folder).isDir() && isWritable(folder);
-}
-
-// A new hive in a folder its group may write (the machine folder) is made
-// writable for that group too; else its first writer would lock the others out.
-void shareWithFolderGroup(const QString& filePath) {
-    const QFileInfo folder(QFileInfo(filePath).absolutePath());
-    if (folder.permissions() & QFileDevice::WriteGroup)
-        QFile::setPermissions(filePath, QFile::permissions(filePath) | QFileDevice::ReadGroup |
-                                            QFileDevice::WriteGroup);
 }
 
 // The hive's lock: an flock on "<hive>.lock". The kernel drops it when its

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "platform/core/IniFile.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -48,6 +50,19 @@ public:
 
 private:
     QMap<QByteArray, std::optional<QByteArray>> m_saved;
+};
+
+// Sets the umask for the life of the object.
+class UmaskOverride {
+public:
+    explicit UmaskOverride(mode_t mask)
+        : m_saved(::umask(mask)) {}
+    ~UmaskOverride() { ::umask(m_saved); }
+    UmaskOverride(const UmaskOverride&) = delete;
+    UmaskOverride& operator=(const UmaskOverride&) = delete;
+
+private:
+    mode_t m_saved;
 };
 
 // Points the machine hive at a path below a regular file, where it can never be

@@ -390,6 +390,19 @@ private Q_SLOTS:
             fileText(adminIni()).startsWith(u"; Notizen des Administrators\r\n[MyNotes]\r\n"_s));
     }
 
+    void testNewAdminIniSharesTheFoldersGroupWrite_data() {
+        QTest::addColumn<bool>("groupWritableFolder");
+        QTest::newRow("group-writable folder") << true;
+        QTest::newRow("private folder") << false;
+    }
+    void testNewAdminIniSharesTheFoldersGroupWrite() {
+        QFETCH(bool, groupWritableFolder);
+        const vxtest::UmaskOverride umask(022);
+        QVERIFY(vxtest::setFileMode(m_folder, groupWritableFolder ? 02775 : 0755));
+        freshConfiguration().WriteAdminIni();
+        QCOMPARE(vxtest::fileMode(adminIni()) & 0060, groupWritableFolder ? 0060u : 0040u);
+    }
+
     void testWriteAdminIniValue() {
         writeFile(adminIni(), "[MyNotes]\r\nA=1\r\n");
         TConfiguration config = freshConfiguration();
