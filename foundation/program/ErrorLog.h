@@ -12,6 +12,11 @@
 // threads and processes may write at once: every entry is one locked append, and
 // every further line of a message is indented, so no line is lost, mixed or
 // forged. A failure costs only a beep.
+// A new log is written in UTF-8, so that every name and message keeps all its
+// characters; a log that is not UTF-8 (Windows-1252, from an older version or
+// another program) gets its entries in Windows-1252, characters it lacks as '?',
+// so that no log mixes both and the legacy-text readers read it whole. A log
+// made in a group-writable folder is writable for the group too.
 void WriteErrorLog(const QString& msg, const QString& logFile = QString());
 
 // The message built from a text with "%s"/"%d" placeholders (formatText), then logged.

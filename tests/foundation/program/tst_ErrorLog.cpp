@@ -172,6 +172,67 @@ private Q_SLOTS:
             QVERIFY2(wellFormed.match(line).hasMatch(), qPrintable(line));
     }
 
+    void testLogKeepsItsEncoding_data() {
+        QTest::addColumn<QByteArray>("existing"); // the log before the entry; empty: none
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("appended"); // how the message reaches the file
+        const QString message = QStringLiteral("Größe 5 € für Łódź");
+        const QByteArray inUtf8 = message.toUtf8();
+        const QByteArray in1252 = "Gr\xF6\xDF"
+                                  "e 5 \x80 f\xFCr ?\xF3"
+                                  "d?";
+        QTest::newRow("new log") << QByteArray() << message << inUtf8;
+        QTest::newRow("UTF-8 log") << QByteArray("[x]: Gr\xC3\xB6\xC3\x9F"
+                                                 "e\r\n")
+                                   << message << inUtf8;
+        QTest::newRow("UTF-8 log with BOM")
+            << QByteArray("\xEF\xBB\xBF[x]: alt\r\n") << message << inUtf8;
+        QTest::newRow("ASCII log") << QByteArray("[x]: alt\r\n") << message << inUtf8;
+        QTest::newRow("Windows-1252 log") << QByteArray("[x]: Gr\xF6\xDF"
+                                                        "e\r\n")
+                                          << message << in1252;
+        QTest::newRow("ASCII entry in a Windows-1252 log")
+            << QByteArray("[x]: Gr\xF6\xDF"
+                          "e\r\n")
+            << QStringLiteral("plain") << QByteArray("plain");
+    }
+    void testLogKeepsItsEncoding() {
+        QFETCH(QByteArray, existing);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, appended);
+        const QString log = m_common + "Error.log";
+        QFile::remove(log); // the folder serves every row
+        if (!existing.isEmpty())
+            QVERIFY(vxtest::writeFile(log, existing));
+        const QString userName = program().UserName;
+        const QString computerName = program().ComputerName;
+        program().UserName = QStringLiteral("anna");
+        program().ComputerName = QStringLiteral("PC1");
+        WriteErrorLog(message);
+        program().UserName = userName;
+        program().ComputerName = computerName;
+        const QByteArray bytes = vxtest::fileContent(log);
+        QVERIFY(bytes.startsWith(existing));
+        const QByteArray entry = bytes.mid(existing.size());
+        const QByteArray ending = QByteArray(" anna an PC1]: ") + appended + "\r\n";
+        QVERIFY2(entry.startsWith('[') && entry.endsWith(ending), entry.constData());
+    }
+
+    void testNewLogSharesTheFoldersGroupWrite_data() {
+        QTest::addColumn<bool>("groupWritableFolder");
+        QTest::newRow("group-writable folder") << true;
+        QTest::newRow("private folder") << false;
+    }
+    void testNewLogSharesTheFoldersGroupWrite() {
+        QFETCH(bool, groupWritableFolder);
+        const vxtest::UmaskOverride umask(022);
+        QVERIFY(vxtest::setFileMode(m_common, groupWritableFolder ? 02775 : 0755));
+        QFile::remove(m_common + "Error.log"); // the folder serves every row
+        WriteErrorLog("erste Zeile");
+        QCOMPARE(vxtest::fileMode(m_common + "Error.log") & 0060,
+                 groupWritableFolder ? 0060u : 0040u);
+    }
+
     void testReportErrorShowsBoxWithAdministratorText_data() {
         QTest::addColumn<int>("helpContext");
         QTest::addColumn<int>("buttons");
