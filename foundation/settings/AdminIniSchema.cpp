@@ -154,11 +154,16 @@ void writeIndexedLines(IniFile& ini, const QString& section, const QStringList& 
         ini.writeString(section, QString::number(i), lines.at(i));
 }
 
+// The values of every key=value line: the keys only number the lines, so a
+// repeated key (or one differing only in case) is a line of its own.
 QStringList valuesOf(const IniFile& ini, const QString& section) {
     QStringList values;
-    const QStringList keys = ini.keys(section);
-    for (const QString& key : keys)
-        values.append(ini.readString(section, key));
+    const QStringList lines = ini.sectionValues(section);
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            values.append(line.mid(equals + 1));
+    }
     return values;
 }
 

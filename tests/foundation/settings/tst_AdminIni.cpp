@@ -489,6 +489,28 @@ private Q_SLOTS:
         QVERIFY(!config.ImportFaxDefaultFields.has_value()); // fax import is off
     }
 
+    void testEveryLineOfAListSectionIsRead_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("repeated key")
+            << u"Maske=~*\nMaske=*.tmp\n"_s << QStringList({u"~*"_s, u"*.tmp"_s});
+        QTest::newRow("keys differing in case") << u"Maske=~*\nMASKE=*.tmp\nmaske=*.bak\n"_s
+                                                << QStringList({u"~*"_s, u"*.tmp"_s, u"*.bak"_s});
+        QTest::newRow("lines without a key")
+            << u"; Kommentar\n=*.alt\nMaske=~*\nohne\n"_s << QStringList({u"~*"_s});
+    }
+    void testEveryLineOfAListSectionIsRead() {
+        QFETCH(QString, lines);
+        QFETCH(QStringList, values);
+        TConfiguration config = freshConfiguration();
+        const IniFile ini = iniOf(u"[ImportFilter]\n"_s + lines + u"[DirWatchDirList]\n"_s + lines);
+        config.ReadAdminIni(&ini);
+        QCOMPARE(config.ImportFilter, values);
+        QStringList folders = values;
+        folders.sort(Qt::CaseInsensitive);
+        QCOMPARE(config.DirWatchDirList, folders);
+    }
+
     void testFaxDefaultFieldsOnlyWithFaxMode() {
         TConfiguration config = freshConfiguration();
         const IniFile ini = iniOf(u"[ImportFax]\nMode=1\n[ImportFaxDefaultFields]\nName=Fax\n"_s);
