@@ -18,8 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
-
 namespace {
 
 // ---- Comma text: items separated by commas (or blanks), an item holding a
@@ -124,10 +122,6 @@ QStringList linesOf(const QString& text) {
 constexpr unsigned char umlautsAndSharpS[] = {196, 214, 220, 223, 228, 246, 252};
 
 constexpr int scrambleOffset = 3;
-
-int roundHalfToEven(double value) {
-    return static_cast<int>(std::nearbyint(value)); // the default rounding mode: ties to even
-}
 
 QString commonFilesPathNow() {
     const std::shared_ptr<TConfiguration> configuration = program().Configuration();
@@ -434,6 +428,30 @@ QString UnscramblePassword(const QString& text) {
 
 // ---- Picture sizes
 
+namespace {
+
+// value * numerator / denominator rounded half to even, exactly: floating point
+// would round 800 * 161 / 320 = 402.5 up. A zero denominator counts as a ratio
+// of 1, as for a picture without width or height.
+qint64 scaledExactly(qint64 value, qint64 numerator, qint64 denominator) {
+    if (denominator == 0)
+        return value;
+    qint64 product = value * numerator;
+    if (denominator < 0) {
+        product = -product;
+        denominator = -denominator;
+    }
+    const bool negative = product < 0;
+    const qint64 magnitude = negative ? -product : product;
+    qint64 quotient = magnitude / denominator;
+    const qint64 twiceRemainder = 2 * (magnitude % denominator);
+    if (twiceRemainder > denominator || (twiceRemainder == denominator && quotient % 2 != 0))
+        ++quotient;
+    return negative ? -quotient : quotient;
+}
+
+} // namespace
+
 void ScaleToFit(int maxWidth, int maxHeight, int width, int height, bool enlarge, int& newWidth,
                 int& newHeight) {
     if (!enlarge && width < maxWidth && height < maxHeight) {
@@ -441,21 +459,21 @@ void ScaleToFit(int maxWidth, int maxHeight, int width, int height, bool enlarge
         newHeight = height;
         return;
     }
-    const double widthPerHeight = height == 0 ? 1.0 : double(width) / height;
-    const double heightPerWidth = width == 0 ? 1.0 : double(height) / width;
-    if (height - maxHeight < width - maxWidth) {
-        newWidth = maxWidth;
-        newHeight = roundHalfToEven(maxWidth * heightPerWidth);
-        if (newHeight > maxHeight) {
-            newHeight = maxHeight;
-            newWidth = roundHalfToEven(maxHeight * widthPerHeight);
+    qint64 fitWidth = maxWidth;
+    qint64 fitHeight = maxHeight;
+    if (qint64(height) - maxHeight < qint64(width) - maxWidth) {
+        fitHeight = scaledExactly(maxWidth, height, width);
+        if (fitHeight > maxHeight) {
+            fitHeight = maxHeight;
+            fitWidth = scaledExactly(maxHeight, width, height);
         }
     } else {
-        newHeight = maxHeight;
-        newWidth = roundHalfToEven(maxHeight * widthPerHeight);
-        if (newWidth > maxWidth) {
-            newWidth = maxWidth;
-            newHeight = roundHalfToEven(maxWidth * heightPerWidth);
+        fitWidth = scaledExactly(maxHeight, width, height);
+        if (fitWidth > maxWidth) {
+            fitWidth = maxWidth;
+            fitHeight = scaledExactly(maxWidth, height, width);
         }
     }
+    newWidth = int(fitWidth);
+    newHeight = int(fitHeight);
 }

@@ -434,6 +434,12 @@ private Q_SLOTS:
         QTest::newRow("half rounded up to even") << 7 << 7 << 14 << 7 << false << 7 << 4;
         QTest::newRow("zero height") << 400 << 400 << 100 << 0 << true << 400 << 0;
         QTest::newRow("zero width") << 400 << 400 << 0 << 100 << true << 0 << 400;
+        QTest::newRow("exact half of a wide picture")
+            << 800 << 600 << 320 << 161 << true << 800 << 402;
+        QTest::newRow("exact half of a tall picture")
+            << 600 << 800 << 161 << 320 << true << 402 << 800;
+        QTest::newRow("products beyond 32 bits")
+            << 2000000000 << 2000000000 << 3 << 2 << true << 2000000000 << 1333333333;
     }
 
     void testScaleToFit() {
