@@ -363,6 +363,10 @@ void TConfiguration::SetDeveloperPasswordSuffix(const QString& suffix) {
         DeveloperPasswordSuffix.clear();
         return;
     }
+    if (suffix.size() > MaxDeveloperSuffixLength)
+        throw EAdminIniError(QStringLiteral("Das Entwickler-Passwort darf höchstens %1 Zeichen "
+                                            "lang sein.")
+                                 .arg(MaxDeveloperSuffixLength));
     const QString hash = HashPassword(PasswordCaseFolded(suffix));
     if (hash.isEmpty())
         throw EAdminIniError(
@@ -373,8 +377,9 @@ void TConfiguration::SetDeveloperPasswordSuffix(const QString& suffix) {
 bool TConfiguration::CheckDeveloperEntry(const QString& entry) const {
     if (!IsPasswordHash(DeveloperPasswordSuffix))
         return false;
-    // The suffix's length is not stored: try every ending, shortest first.
-    for (qsizetype start = entry.size() - 1; start >= 0; --start) {
+    // The suffix's length is not stored: try its possible endings, shortest first.
+    const qsizetype firstStart = qMax<qsizetype>(0, entry.size() - MaxDeveloperSuffixLength);
+    for (qsizetype start = entry.size() - 1; start >= firstStart; --start) {
         if (VerifyPassword(PasswordCaseFolded(entry.mid(start)), DeveloperPasswordSuffix))
             return CheckAdminPass(entry.left(start));
     }

@@ -71,11 +71,16 @@ public:
 
     // The developer-mode suffix typed directly after the administrator password.
     // Held as a salted hash of its upper-cased text in DeveloperPasswordSuffix;
-    // an empty text switches developer mode by password off.
+    // an empty text switches developer mode by password off. A suffix longer
+    // than MaxDeveloperSuffixLength is refused.
     void SetDeveloperPasswordSuffix(const QString& suffix);
     // The entry is the administrator password followed by the suffix (letters
     // a to z without regard to case); with no password stored, the suffix alone.
+    // The suffix's length is not stored, so every ending up to
+    // MaxDeveloperSuffixLength is tried: a check costs at most that many hash
+    // runs and one more for the password, however long the entry.
     bool CheckDeveloperEntry(const QString& entry) const;
+    static constexpr qsizetype MaxDeveloperSuffixLength = 16;
 
     // ---- Machine settings (HKEY_LOCAL_MACHINE RegistryPathCfg)
     bool FirstRun = true;

@@ -2,11 +2,19 @@
 
 #include <crypt.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
 
 constexpr char yescryptPrefix[] = "$y$";
+
+std::atomic<quint64> g_hashRuns{0};
+
+const char* hashOnce(const char* text, const char* setting, crypt_data& data) {
+    ++g_hashRuns;
+    return crypt_rn(text, setting, &data, sizeof data);
+}
 
 bool equalInConstantTime(const char* left, const char* right) {
     const size_t length = std::strlen(left);
@@ -30,7 +38,7 @@ QString HashPassword(const QString& text) {
     if (!crypt_gensalt_rn(yescryptPrefix, 0, nullptr, 0, setting, sizeof setting))
         return {};
     crypt_data data{};
-    const char* hash = crypt_rn(text.toUtf8().constData(), setting, &data, sizeof data);
+    const char* hash = hashOnce(text.toUtf8().constData(), setting, data);
     return isFailure(hash) ? QString() : QString::fromLatin1(hash);
 }
 
@@ -39,8 +47,12 @@ bool VerifyPassword(const QString& text, const QString& storedHash) {
         return false;
     const QByteArray setting = storedHash.toLatin1();
     crypt_data data{};
-    const char* hash = crypt_rn(text.toUtf8().constData(), setting.constData(), &data, sizeof data);
+    const char* hash = hashOnce(text.toUtf8().constData(), setting.constData(), data);
     return !isFailure(hash) && equalInConstantTime(hash, setting.constData());
+}
+
+quint64 passwordHashRuns() {
+    return g_hashRuns;
 }
 
 bool IsPasswordHash(const QString& value) {

@@ -1,6 +1,7 @@
-#include "platform/core/IniFile.h"
-#include "foundation/settings/PasswordHash.h"
+#include "foundation/settings/AdminIniSchema.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/settings/PasswordHash.h"
+#include "platform/core/IniFile.h"
 
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
@@ -187,6 +188,10 @@ private Q_SLOTS:
         QTest::newRow("no password, more before the suffix")
             << QString() << u"Suf"_s << u"xsuf"_s << false;
         QTest::newRow("empty entry") << QString() << u"Suf"_s << QString() << false;
+        QTest::newRow("suffix of the longest length")
+            << u"PW"_s << u"SUFFIX7890123456"_s << u"pwsuffix7890123456"_s << true;
+        QTest::newRow("long password and suffix")
+            << QString(300, u'p') << u"Suf"_s << QString(300, u'P') + u"suf"_s << true;
     }
 
     void testDeveloperEntries() {
@@ -195,6 +200,22 @@ private Q_SLOTS:
         QFETCH(QString, entry);
         QFETCH(bool, developer);
         QCOMPARE(withPasswords(adminPass, suffix).CheckDeveloperEntry(entry), developer);
+    }
+
+    // Every ending tried costs a full hash: a long entry must not cost more.
+    void testLongDeveloperEntryCostsBoundedHashRuns() {
+        const TConfiguration& config = withPasswords(u"PW"_s, u"Suf"_s);
+        const quint64 before = passwordHashRuns();
+        QVERIFY(!config.CheckDeveloperEntry(QString(10000, u'x')));
+        QVERIFY(passwordHashRuns() - before <=
+                quint64(TConfiguration::MaxDeveloperSuffixLength + 1));
+    }
+
+    void testOverlongDeveloperSuffixRefused() {
+        TConfiguration config = freshConfiguration();
+        const QString suffix(TConfiguration::MaxDeveloperSuffixLength + 1, u'S');
+        QVERIFY_THROWS_EXCEPTION(EAdminIniError, config.SetDeveloperPasswordSuffix(suffix));
+        QVERIFY(config.DeveloperPasswordSuffix.isEmpty());
     }
 
     void testDeveloperSuffixStoredInAdminIni() {
