@@ -12,10 +12,11 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QMutex>
-#include <QMutexLocker>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -79,19 +80,50 @@ QString programOfDefaultApplication(const QString& path) {
     return desktopEntryProgram(findDesktopFile(desktopId));
 }
 
-// QMimeType gives its comment in the language of the default locale. The program
-// sets a German default at start-up; until it has, the default is German for the
-// moment of the call.
+// The comments of a type in the shared MIME database's file of it, by language
+// ("de", "de_DE"; "" for the untranslated one).
+QHash<QString, QString> commentsInDatabase(const QMimeType& type) {
+    QHash<QString, QString> comments;
+    QFile file(
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                               QStringLiteral("mime/") + type.name() + QStringLiteral(".xml")));
+    if (!file.open(QIODevice::ReadOnly))
+        return comments;
+    QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement())
+        return comments;
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("comment")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        const QString language = xml.attributes().value(QStringLiteral("xml:lang")).toString();
+        const QString text = xml.readElementText();
+        if (!comments.contains(language))
+            comments.insert(language, text);
+    }
+    return comments;
+}
+
+// QMimeType gives its comment only in the language of the process-wide default
+// locale, which other threads read at the same time: so the German text comes
+// from the database's file, looked up as QMimeType looks up its own.
 QString germanComment(const QMimeType& type) {
     if (QLocale().language() == QLocale::German)
         return type.comment();
-    static QMutex localeMutex;
-    QMutexLocker lock(&localeMutex);
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString comment = type.comment();
-    QLocale::setDefault(previous);
-    return comment;
+    const QHash<QString, QString> comments = commentsInDatabase(type);
+    const QStringList languages = QLocale(QLocale::German, QLocale::Germany).uiLanguages();
+    for (QString language : languages) {
+        language.replace(QLatin1Char('-'), QLatin1Char('_'));
+        const QString baseLanguage = language.section(QLatin1Char('_'), 0, 0);
+        for (const QString& candidate : {language, baseLanguage}) {
+            const QString comment = comments.value(candidate);
+            if (!comment.isEmpty())
+                return comment;
+        }
+    }
+    const QString untranslated = comments.value(QString());
+    return untranslated.isEmpty() ? type.comment() : untranslated;
 }
 
 } // namespace

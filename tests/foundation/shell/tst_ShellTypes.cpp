@@ -15,6 +15,9 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
+#include <atomic>
+#include <thread>
+
 using vxtest::environment;
 using vxtest::EnvironmentOverride;
 using vxtest::fixtureFolder;
@@ -101,6 +104,7 @@ private Q_SLOTS:
     void testGetShellTypeName_data();
     void testGetShellTypeName();
     void testTypeNameKeepsTheLocale();
+    void testTypeNameLeavesTheDefaultLocaleToOtherThreads();
 
     void testGetFileVersionText_data();
     void testGetFileVersionText();
@@ -404,6 +408,31 @@ void TestShellTypes::testTypeNameKeepsTheLocale() {
     const QLocale before;
     QCOMPARE(GetShellTypeName(u"a.pdf"_s), germanCommentInDatabase(u"application/pdf"_s));
     QCOMPARE(QLocale().name(), before.name());
+}
+
+// The default locale is the whole process's: a worker asking for type names must
+// never let the main thread see it switched.
+void TestShellTypes::testTypeNameLeavesTheDefaultLocaleToOtherThreads() {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString expected = germanCommentInDatabase(u"application/pdf"_s);
+    std::atomic<int> calls{0};
+    std::atomic<bool> allGerman{true};
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i, ++calls) {
+            if (GetShellTypeName(u"a.pdf"_s) != expected)
+                allGerman = false;
+        }
+    });
+    bool sawGerman = false;
+    while (calls < 200)
+        sawGerman = sawGerman || QLocale().language() == QLocale::German;
+    worker.join();
+    const QLocale after;
+    QLocale::setDefault(before);
+    QVERIFY(allGerman);
+    QVERIFY(!sawGerman);
+    QCOMPARE(after.language(), QLocale::English);
 }
 
 void TestShellTypes::testGetFileVersionText_data() {
