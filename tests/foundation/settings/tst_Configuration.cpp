@@ -354,6 +354,26 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(file).size(), 0);
     }
 
+    void testNewUsersItmSharesTheFoldersGroupWrite_data() {
+        QTest::addColumn<bool>("groupWritableFolder");
+        QTest::newRow("group-writable folder") << true;
+        QTest::newRow("private folder") << false;
+    }
+    void testNewUsersItmSharesTheFoldersGroupWrite() {
+        QFETCH(bool, groupWritableFolder);
+        const QString folder = vxtest::TestEnvironment::instance().root() + u"/geteilt/"_s;
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(vxtest::setFileMode(folder, groupWritableFolder ? 02775 : 0755));
+        auto config = std::make_shared<TConfiguration>(false);
+        config->CommonFilesPath = folder;
+        program().SetConfiguration(config);
+        const vxtest::UmaskOverride umask(022);
+        QCOMPARE(UsersItmFile(), folder + u"users.itm"_s);
+        QCOMPARE(vxtest::fileMode(folder + u"users.itm"_s) & 0060,
+                 groupWritableFolder ? 0060u : 0040u);
+    }
+
     void testUsersItmFileKeepsExistingFile() {
         const QString file = defaultCommonFolder() + u"users.itm"_s;
         writeFile(file, "anna\r\nbernd\r\n");
