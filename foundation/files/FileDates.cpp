@@ -135,6 +135,7 @@ bool GetFileOwner(const QString& fileName, QString& domain, QString& name) {
     if (owner.isEmpty())
         return false;
     domain = domainOfAccountName(owner);
-    name = owner;
+    name = userOfAccountName(owner); // the bare name, as UserName is
+
     return true;
 }

@@ -31,7 +31,8 @@ bool GetFileCreationDate(const QString& fileName, QDateTime& date);
 bool GetFileDates(const QString& fileName, QDateTime& created, QDateTime& modified,
                   QDateTime& accessed);
 
-// The account that owns a file and its domain (as GetUserDomainName gives it for
-// that account: the computer name for a local account). False for a missing file
+// The account that owns a file, by its bare name (as UserName: "alice" for
+// "alice@example.org" or "EXAMPLE\alice"), and its domain (as GetUserDomainName
+// gives it for that account: the computer name for a local account). False for a missing file
 // or an owner without an account.
 bool GetFileOwner(const QString& fileName, QString& domain, QString& name);

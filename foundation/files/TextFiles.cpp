@@ -5,8 +5,10 @@
 #include "foundation/program/ProgramTexts.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/LegacyText.h"
+#include "platform/core/SharedFolderFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -34,12 +36,17 @@ void writeNewFile(const QByteArray& bytes, const QString& fileName) {
         ::unlink(path.constData());
         raiseCannotWrite(fileName);
     }
+    shareWithFolderGroup(nativeFormOf(fileName));
 }
 
 void replaceFile(const QByteArray& bytes, const QString& fileName) {
-    QSaveFile file(nativeFormOf(fileName));
+    const QString path = nativeFormOf(fileName);
+    const bool isNew = !QFileInfo::exists(path);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         raiseCannotWrite(fileName);
+    if (isNew)
+        shareWithFolderGroup(path);
 }
 
 } // namespace

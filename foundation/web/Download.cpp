@@ -1,7 +1,9 @@
 #include "foundation/web/Download.h"
 
 #include "foundation/files/PathParts.h"
+#include "platform/core/SharedFolderFiles.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <curl/curl.h>
@@ -71,7 +73,9 @@ EDownloadError::EDownloadError(const QString& message, long httpStatus)
 
 void DownloadUrlToFile(const QString& url, const QString& fileName) {
     initCurlOnce();
-    QSaveFile file(nativeFormOf(fileName));
+    const QString path = nativeFormOf(fileName);
+    const bool isNew = !QFileInfo::exists(path);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EDownloadError(file.errorString(), 0);
     const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
@@ -95,4 +99,6 @@ void DownloadUrlToFile(const QString& url, const QString& fileName) {
     }
     if (!file.commit())
         throw EDownloadError(file.errorString(), status);
+    if (isNew)
+        shareWithFolderGroup(path);
 }

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void testSaveTextToFileLineEnds();
     void testSaveTextToFileWithoutOverwriteRaises();
     void testSaveTextToFileOverwriteReplaces();
+    void testNewTextFileSharesTheFoldersGroupWrite_data();
+    void testNewTextFileSharesTheFoldersGroupWrite();
     void testSaveTextToFileUnwritablePlaceRaises_data();
     void testSaveTextToFileUnwritablePlaceRaises();
     void testReadFileToString_data();
@@ -532,6 +534,25 @@ void TestFileOperations::testSaveTextToFileWithoutOverwriteRaises() {
         QCOMPARE(error.message(), "\"" + file + "\" ist bereits vorhanden.");
     }
     QCOMPARE(fileContent(file), QByteArray("keep"));
+}
+
+void TestFileOperations::testNewTextFileSharesTheFoldersGroupWrite_data() {
+    QTest::addColumn<bool>("groupWritableFolder");
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("shared folder, new file") << true << false;
+    QTest::newRow("shared folder, replacing call") << true << true;
+    QTest::newRow("private folder, new file") << false << false;
+    QTest::newRow("private folder, replacing call") << false << true;
+}
+
+void TestFileOperations::testNewTextFileSharesTheFoldersGroupWrite() {
+    QFETCH(bool, groupWritableFolder);
+    QFETCH(bool, overwrite);
+    const vxtest::UmaskOverride umask(022);
+    const QString folder = freshFolder(QTest::currentDataTag());
+    QVERIFY(vxtest::setFileMode(folder, groupWritableFolder ? 02775 : 0755));
+    SaveTextToFile("neu", folder + "Liste.txt", overwrite);
+    QCOMPARE(vxtest::fileMode(folder + "Liste.txt") & 0060, groupWritableFolder ? 0060u : 0040u);
 }
 
 void TestFileOperations::testSaveTextToFileOverwriteReplaces() {
