@@ -89,8 +89,9 @@ QString textWithCrLfLines(const QString& text) {
     return result;
 }
 
-void SaveTextToFile(const QString& text, const QString& fileName, bool overwrite) {
-    const QByteArray bytes = textWithCrLfLines(text).toUtf8();
+void SaveTextToFile(const QString& text, const QString& fileName, bool overwrite,
+                    LegacyEncoding encoding, bool withBom) {
+    const QByteArray bytes = encodeLegacyText(textWithCrLfLines(text), encoding, withBom);
     if (overwrite)
         replaceFile(bytes, fileName);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Exception.h"
+#include "platform/core/LegacyText.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,14 +26,16 @@ void ReadIniSectionValues(const IniFile& ini, const QString& section, QStringLis
 // Windows-1252); false when the file is missing, unreadable or empty.
 bool ReadFileToString(const QString& fileName, QString& text);
 
-// Writes the text as lines, each ended by CR LF, in UTF-8. Without overwrite
+// Writes the text as lines, each ended by CR LF, in UTF-8 (or in the encoding
+// given, with or without a UTF-8 BOM: encodeLegacyText). Without overwrite
 // the file is created only when no file of that name exists, checked and
 // created in one step; an existing one raises ETextFileError with
 // ""<name>" ist bereits vorhanden.". With overwrite the file is replaced
 // atomically (readers see the old or the new text, never a part). Any other
 // failure raises ETextFileError with "In "<name>" konnte nicht geschrieben
 // werden.".
-void SaveTextToFile(const QString& text, const QString& fileName, bool overwrite);
+void SaveTextToFile(const QString& text, const QString& fileName, bool overwrite,
+                    LegacyEncoding encoding = LegacyEncoding::Utf8, bool withBom = false);
 
 // The text with every line ended by CR LF; line breaks in the text may be
 // CR LF, LF or CR, and a final break adds no empty line.
