@@ -152,9 +152,9 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("todoId");
         QTest::addColumn<int>("wordId");
         using Ids = std::optional<QList<int>>;
-        QTest::newRow("archive higher") << QList<int>{3, 7} << Ids({12, 5}) << Ids({4})
-                                        << Ids({9, 2}) << 13 << QVariant(5) << 10;
-        QTest::newRow("archive lower") << QList<int>{3, 7} << Ids({2}) << Ids(QList<int>{})
+        QTest::newRow("archive higher") << QList<int>{3, 7} << Ids(QList<int>{12, 5}) << Ids(QList<int>{4})
+                                        << Ids(QList<int>{9, 2}) << 13 << QVariant(5) << 10;
+        QTest::newRow("archive lower") << QList<int>{3, 7} << Ids(QList<int>{2}) << Ids(QList<int>{})
                                        << Ids(QList<int>{}) << 8 << QVariant(1) << 1;
         QTest::newRow("no archive, todo, word tables")
             << QList<int>{7} << Ids() << Ids() << Ids() << 8 << QVariant() << 77;
