@@ -1,7 +1,8 @@
 // Draws numbers of the counter "DOCID" and prints each on a line of its own:
 // the other program of the test that two programs drawing at once never get
 // the same number.
-// Usage: IdentNoDrawer <start file> <count>, the connection string on stdin.
+// Usage: IdentNoDrawer <start file> <count>, the connection string on stdin;
+// prints "ready" once connected.
 
 #include "archive/IdentNo.h"
 #include "platform/data/DbConnection.h"
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
     try {
         const auto connection =
             DbConnection::open(ConnectionSettings::fromConnectionString(connectionString));
-        // Both programs wait for the start file, so that their draws overlap.
+        // Both programs say when they are connected and wait for the start
+        // file, so that their draws overlap.
+        std::printf("ready\n");
+        std::fflush(stdout);
         const QDeadlineTimer deadline(60000);
         while (!QFile::exists(arguments[1])) {
             if (deadline.hasExpired())
@@ -32,8 +36,12 @@ int main(int argc, char** argv) {
             QThread::msleep(1);
         }
         const int count = arguments[2].toInt();
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             std::printf("%d\n", GetNextID(*connection, QStringLiteral("DOCID")));
+            // A program does other work between draws; without it the one
+            // drawing first would keep the lock and run alone.
+            QThread::usleep(500);
+        }
     } catch (const Exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

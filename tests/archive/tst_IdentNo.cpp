@@ -152,10 +152,12 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("todoId");
         QTest::addColumn<int>("wordId");
         using Ids = std::optional<QList<int>>;
-        QTest::newRow("archive higher") << QList<int>{3, 7} << Ids(QList<int>{12, 5}) << Ids(QList<int>{4})
-                                        << Ids(QList<int>{9, 2}) << 13 << QVariant(5) << 10;
-        QTest::newRow("archive lower") << QList<int>{3, 7} << Ids(QList<int>{2}) << Ids(QList<int>{})
-                                       << Ids(QList<int>{}) << 8 << QVariant(1) << 1;
+        QTest::newRow("archive higher")
+            << QList<int>{3, 7} << Ids(QList<int>{12, 5}) << Ids(QList<int>{4})
+            << Ids(QList<int>{9, 2}) << 13 << QVariant(5) << 10;
+        QTest::newRow("archive lower")
+            << QList<int>{3, 7} << Ids(QList<int>{2}) << Ids(QList<int>{}) << Ids(QList<int>{}) << 8
+            << QVariant(1) << 1;
         QTest::newRow("no archive, todo, word tables")
             << QList<int>{7} << Ids() << Ids() << Ids() << 8 << QVariant() << 77;
         QTest::newRow("empty") << QList<int>{} << Ids() << Ids() << Ids() << 1 << QVariant() << 77;
@@ -257,6 +259,11 @@ private Q_SLOTS:
             QVERIFY(drawer.waitForStarted());
             drawer.write(m_settings.connectionString(true).toUtf8() + '\n');
             drawer.closeWriteChannel();
+        }
+        for (QProcess& drawer : drawers) {
+            while (!drawer.canReadLine())
+                QVERIFY2(drawer.waitForReadyRead(60000), drawer.readAllStandardError().constData());
+            QCOMPARE(drawer.readLine(), QByteArray("ready\n"));
         }
         QFile startFile(start);
         QVERIFY(startFile.open(QIODevice::WriteOnly));
