@@ -1,11 +1,14 @@
 #include "archive/VxDBField.h"
 
 #include "foundation/files/TextFiles.h"
+#include "foundation/files/UniqueNames.h"
+#include "foundation/program/ProgramTexts.h"
 #include "foundation/text/TreeComb.h"
 #include "platform/core/LegacyText.h"
 
 #include <QCollator>
 #include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -136,4 +139,26 @@ void WritePickListFile(const QStringList& Items, const QString& FileName) {
         SaveTextToFile(text, FileName, true, LegacyEncoding::Windows1252);
     else
         SaveTextToFile(text, FileName, true, LegacyEncoding::Utf8, true);
+}
+
+void RewriteLayoutFieldName(const QString& LayoutFile, const QString& OldName,
+                            const QString& NewName) {
+    QFile file(LayoutFile);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw ETextFileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(LayoutFile));
+    const DecodedText layout = decodeLegacyText(file.readAll());
+    file.close();
+    QString text = layout.text;
+    text.replace(QStringLiteral(",Doc,%1,").arg(OldName), QStringLiteral(",Doc,%1,").arg(NewName),
+                 Qt::CaseInsensitive);
+    if (text == layout.text)
+        return;
+    QSaveFile rewritten(LayoutFile);
+    const QByteArray bytes = encodeLegacyText(text, layout.encoding, layout.hadBom);
+    if (!MakeBackupCopy(LayoutFile) || !rewritten.open(QIODevice::WriteOnly) ||
+        rewritten.write(bytes) != bytes.size() || !rewritten.commit())
+        throw ETextFileError(formatText(rsCannotWriteTo, {LayoutFile}));
 }

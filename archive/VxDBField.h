@@ -61,3 +61,11 @@ QStringList ReadPickListFile(const QString& FileName);
 // (the files are shared with older installations), else in UTF-8 with a BOM.
 // Raises ETextFileError when the file cannot be written.
 void WritePickListFile(const QStringList& Items, const QString& FileName);
+
+// A field renamed from OldName to NewName in the archive's layout file: every
+// ",Doc,<OldName>," (letter case ignored) becomes ",Doc,<NewName>,", after the
+// old file was copied to its backup "<name>.~lay". The file keeps its
+// encoding and line ends. Nothing happens when the file is missing or names
+// no such field; raises ETextFileError when it cannot be read or written.
+void RewriteLayoutFieldName(const QString& LayoutFile, const QString& OldName,
+                            const QString& NewName);

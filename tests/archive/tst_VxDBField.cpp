@@ -175,6 +175,42 @@ private Q_SLOTS:
         QCOMPARE(ReadPickListFile(name), items);
     }
 
+    // Renaming NAME2 to NAME3 rewrites ",Doc,NAME2," in any case and keeps a
+    // backup; NAME20 and the file's Windows-1252 text and line ends stay.
+    void testRewriteLayoutFieldName() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("Archiv.lay");
+        const QByteArray old = "[Panel]\r\nE1=Edit,Doc,NAME2,Gr\xf6\xdf"
+                               "e\r\n"
+                               "E2=Label,doc,name2,x\nE3=Edit,Doc,NAME20,y\r\n";
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.close();
+        RewriteLayoutFieldName(name, "NAME2", "NAME3");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[Panel]\r\nE1=Edit,Doc,NAME3,Gr\xf6\xdf"
+                                            "e\r\n"
+                                            "E2=Label,Doc,NAME3,x\nE3=Edit,Doc,NAME20,y\r\n"));
+        file.close();
+        QFile backup(dir.filePath("Archiv.~lay"));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), old);
+    }
+
+    void testRewriteLayoutWithoutTheFieldOrFile() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("Archiv.lay");
+        RewriteLayoutFieldName(name, "NAME2", "NAME3"); // no file: nothing to do
+        QVERIFY(!QFile::exists(name));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("E1=Edit,Doc,NOTES,\r\n");
+        file.close();
+        RewriteLayoutFieldName(name, "NAME2", "NAME3");
+        QVERIFY(!QFile::exists(dir.filePath("Archiv.~lay")));
+    }
+
     void testMissingPickListFileIsEmpty() {
         QTemporaryDir dir;
         QCOMPARE(ReadPickListFile(dir.filePath("MISSING.itm")), QStringList());
