@@ -15,15 +15,6 @@ namespace {
 
 const QString DBOPTION = QStringLiteral("DBOPTION");
 
-// Names that become identifiers in the bound-value forms.
-void requireName(const QString& name) {
-    if (!IsValidFieldName(name))
-        raiseDatabaseError(EDatabaseError::Other,
-                           QStringLiteral("\"%1\" ist kein gültiger Tabellen- oder "
-                                          "Feldname.")
-                               .arg(name));
-}
-
 // A column value as the data sets show it.
 QString textOf(const QVariant& value) {
     if (value.isNull())
@@ -89,8 +80,8 @@ void TCustomVxDatabase::DeleteRecords(const QString& Table, const QString& Field
 
 int TCustomVxDatabase::DeleteRecordsByValue(const QString& Table, const QString& Field,
                                             const QVariant& Value) {
-    requireName(Table);
-    requireName(Field);
+    RequireValidFieldName(Table);
+    RequireValidFieldName(Field);
     return requireConnection().execute(
         QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Table, Field), {Value});
 }
@@ -108,8 +99,8 @@ void TCustomVxDatabase::GetFieldValues(const QString& Table, const QString& Fiel
                                        const QString& ExtraSQL, const QVariantList& Values,
                                        QStringList& Strings) {
     Strings.clear();
-    requireName(Table);
-    requireName(Field);
+    RequireValidFieldName(Table);
+    RequireValidFieldName(Field);
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(Field, Table);
     if (!ExtraSQL.isEmpty())
         sql += QLatin1Char('\n') + ExtraSQL;

@@ -2,10 +2,10 @@
 // copies between data sets.
 #include "archive/VxDB.h"
 
-#include "platform/data/DbConnection.h"
+#include "foundation/database/VxDBUtil.h"
 #include "foundation/program/ErrorLog.h"
 #include "platform/core/UserInterface.h"
-#include "foundation/database/VxDBUtil.h"
+#include "platform/data/DbConnection.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QCoreApplication>
@@ -91,18 +91,11 @@ void startTargetRecord(VxDataSet& source, VxDataSet& dest, const QString& keyFie
     dest.Append();
 }
 
-void checkPlainName(const QString& name) {
-    if (!IsValidFieldName(name))
-        throw EDatabaseError(
-            EDatabaseError::Other, 0,
-            QStringLiteral("\"%1\" ist kein gültiger Tabellen- oder Feldname.").arg(name));
-}
-
 } // namespace
 
 int GetMaxID(DbConnection& connection, const QString& tableName, const QString& fieldName) {
-    checkPlainName(tableName);
-    checkPlainName(fieldName);
+    RequireValidFieldName(tableName);
+    RequireValidFieldName(fieldName);
     const QVariant maxId = connection.scalar(QStringLiteral("SELECT MAX(") + fieldName +
                                              QStringLiteral(") AS MAX_ID FROM ") + tableName);
     if (maxId.isNull() || maxId.toString().isEmpty())

@@ -1,6 +1,7 @@
 #include "foundation/database/VxDBUtil.h"
 
 #include "platform/data/DbConnection.h"
+#include "platform/data/DbError.h"
 
 #include <array>
 #include <optional>
@@ -196,6 +197,13 @@ QString SqlAlterColumn(const QString& table, const QString& column, const QStrin
 
 QString SqlUpdateColumn(const QString& table, const QString& value, const QString& column) {
     return QStringLiteral("UPDATE %1 SET %2=%3").arg(table, column, value);
+}
+
+void RequireValidFieldName(const QString& name) {
+    if (!IsValidFieldName(name))
+        raiseDatabaseError(
+            EDatabaseError::Other,
+            QStringLiteral("\"%1\" ist kein gültiger Tabellen- oder Feldname.").arg(name));
 }
 
 bool IsValidFieldName(const QString& name) {

@@ -60,6 +60,9 @@ QString BuildFieldCondition(const VxField& field, const QString& value); // rais
 bool IsFieldEmpty(const VxField* field);
 bool IsTextField(const VxField& field);
 bool IsValidFieldName(const QString& name);
+// Raises EDatabaseError „"<name>" ist kein gültiger Tabellen- oder Feldname."
+// unless IsValidFieldName: for names that go into statements as identifiers.
+void RequireValidFieldName(const QString& name);
 
 // Connection strings.
 DatabaseKind DatabaseKindOf(const QString& connectionString);
