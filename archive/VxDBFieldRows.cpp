@@ -157,7 +157,9 @@ void UpdateFieldRow(DbConnection& connection, const QString& OldName, const VxDB
     const QSet<QString> tableColumns = fieldTableColumns(connection);
     QStringList assignments;
     QVariantList values;
-    for (const auto& [name, value] : rowColumns(Row, tableColumns)) {
+    ColumnValues columns = rowColumns(Row, tableColumns);
+    columns.append({QStringLiteral("DBEDITTABSH"), Row.DbEditTabSh});
+    for (const auto& [name, value] : columns) {
         assignments.append(name + QStringLiteral(" = ?"));
         values.append(value);
     }

@@ -53,8 +53,8 @@ QList<VxDBFieldRow> ReadFieldRows(DbConnection& connection);
 // upper case.
 void InsertFieldRow(DbConnection& connection, const VxDBFieldRow& Row, int DbEditTabSh);
 // Gives the row of OldName (found without letter case) Row's values, its name
-// too; DBEDITTABSH and ACCESSRIGHTS stay as stored. Without such a row, Row is
-// inserted with DBEDITTABSH -1.
+// and DBEDITTABSH too; ACCESSRIGHTS stays as stored. Without such a row, Row is
+// inserted with DBEDITTABSH -1 (a new row's tab is chosen later).
 void UpdateFieldRow(DbConnection& connection, const QString& OldName, const VxDBFieldRow& Row);
 // Deletes the row of FieldName (found without letter case); none is no error.
 void DeleteFieldRow(DbConnection& connection, const QString& FieldName);

@@ -126,7 +126,7 @@ private Q_SLOTS:
         UpdateFieldRow(*m_db, QStringLiteral("projekt"), added);
         readBack = readRow(QStringLiteral("PROJEKT"));
         QCOMPARE(readBack.Caption, added.Caption);
-        QCOMPARE(readBack.DbEditTabSh, 3);
+        QCOMPARE(readBack.DbEditTabSh, added.DbEditTabSh); // an update writes the row's tab sheet
         QVERIFY(readBack.AllowEmpty);
         QVERIFY(!readBack.GlobalList);
         QCOMPARE(rowCount(QStringLiteral("DOCFLD")), 2);
@@ -199,10 +199,11 @@ private Q_SLOTS:
         makeFieldTable();
         InsertFieldRow(*m_db, fieldRow(QStringLiteral("NAME1")), 1);
         InsertFieldRow(*m_db, fieldRow(QStringLiteral("NAME2")), 5);
+        // The rename takes the row's tab sheet, as every update of a field does.
         UpdateFieldRow(*m_db, QStringLiteral("name2"), fieldRow(QStringLiteral("NAME3"), 7));
         QCOMPARE(namesOf(ReadFieldRows(*m_db)),
                  (QStringList{QStringLiteral("NAME1"), QStringLiteral("NAME3")}));
-        QCOMPARE(readRow(QStringLiteral("NAME3")).DbEditTabSh, 5);
+        QCOMPARE(readRow(QStringLiteral("NAME3")).DbEditTabSh, 7);
         QCOMPARE(readRow(QStringLiteral("NAME3")).Caption, QStringLiteral("Caption NAME3"));
     }
 
