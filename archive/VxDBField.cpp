@@ -125,12 +125,7 @@ QStringList ReadPickListFile(const QString& FileName) {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QString text = decodeLegacyText(file.readAll()).text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    return textLines(decodeLegacyText(file.readAll()).text);
 }
 
 void WritePickListFile(const QStringList& Items, const QString& FileName) {

@@ -1,6 +1,7 @@
 #include "archive/VxDBFieldRows.h"
 
 #include "archive/VxDBField.h"
+#include "foundation/files/TextFiles.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/RetryOnBusy.h"
 #include "platform/data/SqlDialect.h"
@@ -113,15 +114,6 @@ void insertRows(DbConnection& connection, const QList<VxDBFieldRow>& rows,
     }
 }
 
-QStringList listLines(const QVariant& value) {
-    QString text = value.toString();
-    text.replace(kLineBreak, QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 } // namespace
 
 QList<VxDBFieldRow> ReadFieldRows(DbConnection& connection) {
@@ -206,7 +198,7 @@ QHash<QString, QStringList> ReadAllLocalPickLists(DbConnection& connection) {
     QHash<QString, QStringList> lists;
     QSqlQuery query = connection.exec(QStringLiteral("SELECT ITMNAME, ITMLIST FROM ITEMLISTS"));
     while (query.next())
-        lists.insert(query.value(0).toString().toUpper(), listLines(query.value(1)));
+        lists.insert(query.value(0).toString().toUpper(), textLines(query.value(1).toString()));
     query.finish();
     return lists;
 }
@@ -214,8 +206,11 @@ QHash<QString, QStringList> ReadAllLocalPickLists(DbConnection& connection) {
 QStringList ReadLocalPickList(DbConnection& connection, const QString& FieldName) {
     const SqlDialect::Condition byName =
         connection.dialect().textEquals(kListNameColumn, FieldName);
-    return listLines(connection.scalar(
-        QStringLiteral("SELECT ITMLIST FROM ITEMLISTS WHERE ") + byName.sql, byName.values));
+    return textLines(
+        connection
+            .scalar(QStringLiteral("SELECT ITMLIST FROM ITEMLISTS WHERE ") + byName.sql,
+                    byName.values)
+            .toString());
 }
 
 bool HasLocalPickList(DbConnection& connection, const QString& FieldName) {

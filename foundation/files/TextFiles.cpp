@@ -71,6 +71,15 @@ bool ReadFileToString(const QString& fileName, QString& text) {
     return true;
 }
 
+QStringList textLines(const QString& text) {
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (lines.endsWith(QLatin1Char('\n')))
+        lines.chop(1);
+    return lines.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n'));
+}
+
 QString textWithCrLfLines(const QString& text) {
     QString result;
     result.reserve(text.size() + text.size() / 16);

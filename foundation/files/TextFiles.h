@@ -37,6 +37,10 @@ bool ReadFileToString(const QString& fileName, QString& text);
 void SaveTextToFile(const QString& text, const QString& fileName, bool overwrite,
                     LegacyEncoding encoding = LegacyEncoding::Utf8, bool withBom = false);
 
+// The lines of a text, separated by CR LF, LF or CR; a final break adds no
+// empty line and an empty text has none.
+QStringList textLines(const QString& text);
+
 // The text with every line ended by CR LF; line breaks in the text may be
 // CR LF, LF or CR, and a final break adds no empty line.
 QString textWithCrLfLines(const QString& text);

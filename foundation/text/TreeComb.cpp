@@ -1,11 +1,11 @@
 #include "foundation/text/TreeComb.h"
 
+#include "foundation/files/TextFiles.h"
 #include "platform/core/LegacyText.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -111,14 +111,7 @@ QStringList LoadPathItems(const QString& fileName) {
     if (!file.open(QIODevice::ReadOnly))
         throw EPickListFileError(
             QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(fileName));
-    QString text = decodeLegacyText(file.readAll()).text;
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    if (text.endsWith(u'\r'))
-        text.chop(1);
-    QStringList items;
-    if (!text.isEmpty())
-        items = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    QStringList items = textLines(decodeLegacyText(file.readAll()).text);
     SortPathItems(items);
     return items;
 }
