@@ -2,6 +2,7 @@
 
 #include "archive/VxDB.h"
 #include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramTexts.h"
 #include "foundation/program/VxMessages.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/SqlDialect.h"
@@ -20,8 +21,7 @@ const QString kNextColumn = QStringLiteral("NEXTID");
 const QString kInsertCounter = QStringLiteral("INSERT INTO IDENTNO (IDNAME, NEXTID) VALUES (?, ?)");
 
 QString savingErrorText(const QString& idName) {
-    return QStringLiteral("Fehler beim Speichern von \"%1\" in Tabelle \"%2\".")
-        .arg(idName, kIdentTable);
+    return formatText(rsErrorSavingToTable, {idName, kIdentTable});
 }
 
 // A deadlock has rolled back the transaction it hit; only the code that began

@@ -2,6 +2,7 @@
 
 #include "archive/VxDBField.h"
 #include "foundation/files/TextFiles.h"
+#include "foundation/program/ProgramTexts.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/RetryOnBusy.h"
 #include "platform/data/SqlDialect.h"
@@ -97,8 +98,8 @@ void insertRow(DbConnection& connection, const VxDBFieldRow& row, int dbEditTabS
 
 // Names no secret: the field's name and caption.
 QString savingErrorText(const VxDBFieldRow& row) {
-    return QStringLiteral("Fehler beim Speichern von \"%1\" in Tabelle \"%2\".")
-        .arg(row.FieldName + QLatin1Char(',') + row.Caption, kFieldTable);
+    return formatText(rsErrorSavingToTable,
+                      {QString(row.FieldName + QLatin1Char(',') + row.Caption), kFieldTable});
 }
 
 void insertRows(DbConnection& connection, const QList<VxDBFieldRow>& rows,
