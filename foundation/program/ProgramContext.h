@@ -71,6 +71,10 @@ public:
     // may come from admin.ini [Developer]; the administrator login changes them.
     bool AdminLevelActive = false;
     bool DeveloperModeActive = false;
+    // The internal text editor changed the text of the current internal
+    // document; cleared when the document query moves to another record. The
+    // full-text index then indexes the document's text again.
+    bool InternalTextModified = false;
 
     // ---- The settings object
     // Configuration() hands out the current object; whoever holds the pointer

@@ -1,0 +1,3 @@
+#include "archive/CustomDocDatabase.h"
+
+#include "archive/VxDBFields.h"
