@@ -108,6 +108,11 @@ public:
     void SaveAllPickItems();
 
 private:
+    TVxDBField* addField(const VxDBFieldRow& Row, DbConnection* Connection,
+                         const QHash<QString, QStringList>* LocalLists);
+    void movePickList(TVxDBField& field);
+    void rewriteLayout(const QString& oldName, const QString& newName);
+
     TCustomDocDatabase* m_database;
     QStringList m_names;
     std::vector<std::unique_ptr<TVxDBField>> m_items;
