@@ -13,6 +13,7 @@
 #include <memory>
 
 class EDatabaseError;
+struct PersistedRowset;
 class TVxDBField;
 class TVxDBFields;
 class VxDataSet;
@@ -178,9 +179,34 @@ public:
     // The pick list of APPLNAME or TEMPLATE, which the archive takes from its
     // document-type database; none here.
     virtual QStringList GetTypeDatabasePickItems(const QString& FieldName);
-    // The archive's layout file, rewritten when a field is renamed; empty
-    // (nothing to rewrite) until the layout lookup is there.
+
+    // ---- Field templates (FLDTEMPL), record transfer, the layout file
+    // QueryFldTempl on the template's row; with CreateWhenMissing a missing
+    // row is made. Raises EDatabaseError "Datensatz <name> konnte in FLDTEMPL
+    // nicht erstellt werden" when the row is not there afterwards.
+    void SelectFieldTemplate(const QString& TemplateName, bool CreateWhenMissing);
+    // The "Default" template's attribute values (DOCID excepted) into the
+    // current record of the document query, which the caller has put into
+    // edit or insert state.
+    void ApplyDefaultEntries();
+    // Every column of the open template row except TEMPLATENAME := null.
+    void ClearFieldTemplate();
+    // The whole current search, all columns, as an XML rowset file (an old
+    // file is first copied to its backup and moved to the trash). The binary
+    // form (AsXml false) is refused. Errors propagate.
+    void ExportToFile(const QString& FileName, bool AsXml);
+    // Imports the records of an XML rowset file as new documents after the
+    // user agreed, with progress; errors are reported.
+    void ImportFromFile(const QString& FileName);
+    // The archive's layout file: the first candidate that exists (DBOPTION
+    // LayoutFile, its name in the layouts folder, the database's own ".lay"
+    // beside it and in the layouts folder, the user's layout file,
+    // "layout.lay" in the layouts folder), else "default.lay" in the program
+    // folder. Raises EDatabaseError without a DBOPTION table.
     virtual QString GetLayoutFileName();
+    // Expands the macro text of an imported FILENAME with the items that only
+    // build paths and names (the owner sets it; nothing is expanded without).
+    TGetValueExNotifyEvent OnConvertImportedText;
 
     // ---- Virtual operations, the document query's handlers among them
     virtual void GetCreateDocTableSQL(QStringList& SQL, const QString& TableName) = 0;
@@ -216,6 +242,8 @@ protected:
 
 private:
     void openQueryDocOrRestore(TSqlExecuteMode Mode);
+    void importRecords(const PersistedRowset& rowset);
+    void prepareImportedRecord();
 
     std::unique_ptr<TVxDBFields> m_dbFields;
     QString m_docTableName = QStringLiteral("DOCUMENT");

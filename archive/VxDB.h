@@ -99,6 +99,10 @@ bool PostOrCancelDataSet(VxDataSet& dataSet, TPostOrCancelMode mode);
 // auto-increment columns. A value that cannot be taken is logged and skipped.
 void CopyFieldValues(VxDataSet& source, VxDataSet& dest, const QString& exceptFieldName,
                      bool allFields);
+// The same from columns given by name with their values (a record read from
+// a file).
+void CopyFieldValues(const QStringList& names, const QVariantList& values, VxDataSet& dest,
+                     const QString& exceptFieldName, bool allFields);
 // Appends name=text for every column that is not null.
 void FieldValuesToStrings(VxDataSet& query, QStringList& list, bool allFields);
 // Sets the columns named in the name=value lines; edits the query when needed

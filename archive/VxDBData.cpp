@@ -158,15 +158,27 @@ bool PostOrCancelDataSet(VxDataSet& dataSet, TPostOrCancelMode mode) {
 
 void CopyFieldValues(VxDataSet& source, VxDataSet& dest, const QString& exceptFieldName,
                      bool allFields) {
+    QStringList names;
+    QVariantList values;
     for (VxField* sourceField : source.Fields()) {
-        if (!allFields && !IsAttributeDocField(sourceField->FieldName()))
+        names << sourceField->FieldName();
+        values << sourceField->Value();
+    }
+    CopyFieldValues(names, values, dest, exceptFieldName, allFields);
+}
+
+void CopyFieldValues(const QStringList& names, const QVariantList& values, VxDataSet& dest,
+                     const QString& exceptFieldName, bool allFields) {
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        if (!allFields && !IsAttributeDocField(name))
             continue;
-        VxField* destField = dest.FindField(sourceField->FieldName());
+        VxField* destField = dest.FindField(name);
         if (!destField || destField->Definition().autoIncrement ||
             destField->FieldName().compare(exceptFieldName, Qt::CaseInsensitive) == 0)
             continue;
         try {
-            destField->SetValue(sourceField->Value());
+            destField->SetValue(values.value(i));
         } catch (const std::exception&) {
             WriteErrorLog(QStringLiteral("Fieldvalue from \"%1\" could not be read.")
                               .arg(destField->FieldName()));
