@@ -30,7 +30,8 @@ constexpr int kImportHelpContext = 5001;
 // Ends transfer mode however the import ends.
 class TransferModeScope {
 public:
-    explicit TransferModeScope(TCustomVxDatabase& database) : m_database(database) {
+    explicit TransferModeScope(TCustomVxDatabase& database)
+        : m_database(database) {
         m_database.BeginTransferMode();
     }
     ~TransferModeScope() { m_database.EndTransferMode(); }
@@ -45,7 +46,9 @@ QString existingFile(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
-QString layoutFolder() { return withTrailingSlash(nativeFormOf(LayoutFolder())); }
+QString layoutFolder() {
+    return withTrailingSlash(toNativePath(LayoutFolder()));
+}
 
 } // namespace
 
@@ -63,10 +66,9 @@ void TCustomDocDatabase::SelectFieldTemplate(const QString& TemplateName, bool C
         m_queryFldTempl->FieldByName(kTemplateColumn).SetAsString(TemplateName);
         m_queryFldTempl->Post();
     }
-    if (m_queryFldTempl->IsEmpty() ||
-        m_queryFldTempl->FieldByName(kTemplateColumn)
-                .AsString()
-                .compare(TemplateName, Qt::CaseInsensitive) != 0)
+    if (m_queryFldTempl->IsEmpty() || m_queryFldTempl->FieldByName(kTemplateColumn)
+                                              .AsString()
+                                              .compare(TemplateName, Qt::CaseInsensitive) != 0)
         raiseDatabaseError(EDatabaseError::Other,
                            formatText(u"Datensatz %s konnte in %s nicht erstellt werden",
                                       {TemplateName, kTemplateTable}));
@@ -126,8 +128,8 @@ void TCustomDocDatabase::importRecords(const PersistedRowset& rowset) {
         names << field.name;
     const int count = int(rowset.rows.size());
     BusyCursor busy;
-    const std::unique_ptr<ProgressReporter> progress = userInterface().beginProgress(
-        rsImportData.toString() + QStringLiteral("..."), count, true);
+    const std::unique_ptr<ProgressReporter> progress =
+        userInterface().beginProgress(rsImportData.toString() + QStringLiteral("..."), count, true);
     progress->setText(formatText(rsCountOfTotal, {1, count}));
     TransferModeScope transfer(*this);
     for (int i = 0; i < count; ++i) {
@@ -186,7 +188,7 @@ QString TCustomDocDatabase::GetLayoutFileName() {
         stored.isEmpty() ? QString() : folder + fileNamePart(stored),
         DatabaseName().isEmpty() ? QString() : ownLayout,
         DatabaseName().isEmpty() ? QString() : folder + fileNamePart(ownLayout),
-        configuration ? nativeFormOf(configuration->LayoutFile) : QString(),
+        configuration ? toNativePath(configuration->LayoutFile) : QString(),
         folder + QStringLiteral("layout.lay"),
     };
     for (const QString& candidate : candidates)

@@ -291,11 +291,11 @@ void TVxDBFields::movePickList(TVxDBField& field) {
 void TVxDBFields::rewriteLayout(const QString& oldName, const QString& newName) {
     if (!m_database)
         return;
-    const QString layoutFile = m_database->GetLayoutFileName();
-    if (layoutFile.isEmpty())
-        return;
+    QString layoutFile;
     try {
-        RewriteLayoutFieldName(layoutFile, oldName, newName);
+        layoutFile = m_database->GetLayoutFileName();
+        if (!layoutFile.isEmpty())
+            RewriteLayoutFieldName(layoutFile, oldName, newName);
     } catch (const Exception&) {
         ReportError(kLayoutUpdateFailed + QStringLiteral("\r") + layoutFile);
     }

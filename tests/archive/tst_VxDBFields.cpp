@@ -1,4 +1,4 @@
-#include "archive/ConnectionFile.h"
+#include "TestDocDatabase.h"
 #include "archive/CustomDocDatabase.h"
 #include "archive/VxDBFields.h"
 #include "foundation/program/ErrorLog.h"
@@ -16,23 +16,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// A document database with what the archive would add: the type database's
-// lists and a layout file.
-class FieldTestDatabase : public TCustomDocDatabase {
-public:
-    QString layoutFile;
-    QStringList typeNames{QStringLiteral("Brief"), QStringLiteral("Zeichnung")};
-
-    TDocClassType GetCurrDocType() override { return dctFile; }
-    void GetCreateDocTableSQL(QStringList&, const QString&) override {}
-    void QueryDocBeforeDelete(VxDataSet&) override {}
-    bool CheckFileLinks() override { return true; }
-    QStringList GetTypeDatabasePickItems(const QString& FieldName) override {
-        return FieldName == QLatin1String("APPLNAME") ? typeNames : QStringList();
-    }
-    QString GetLayoutFileName() override { return layoutFile; }
-};
 
 const QString kCreateDocFld = QStringLiteral(
     "CREATE TABLE DOCFLD (FIELDNAME VARCHAR(40) NOT NULL PRIMARY KEY, CAPTION VARCHAR(80), "
@@ -55,7 +38,7 @@ private:
     QString m_common; // the common files folder, ends in "/"
     ConnectionSettings m_settings;
     std::shared_ptr<DbConnection> m_db;
-    std::unique_ptr<FieldTestDatabase> m_docDb;
+    std::unique_ptr<vxtest::TestDocDatabase> m_docDb;
 
     bool m_optionalColumns = true;
 
@@ -99,16 +82,9 @@ private:
         return m_db->scalar(QStringLiteral("SELECT %1 FROM DOCFLD WHERE FIELDNAME = ?").arg(column),
                             {fieldName});
     }
-    FieldTestDatabase& openDocDb() {
-        m_docDb = std::make_unique<FieldTestDatabase>();
-        const QString file = m_dir.filePath(QStringLiteral("archive.vxcs"));
-        if (!WriteConnectionFile(file, {.connectionString = m_settings.connectionString(true),
-                                        .caption = QStringLiteral("Test"),
-                                        .loginPrompt = false,
-                                        .lockType = 0,
-                                        .dbDriver = 0}))
-            qFatal("cannot write %s", qPrintable(file));
-        m_docDb->SetDatabaseName(file);
+    vxtest::TestDocDatabase& openDocDb() {
+        m_docDb = std::make_unique<vxtest::TestDocDatabase>();
+        m_docDb->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
         m_docDb->Open();
         return *m_docDb;
     }

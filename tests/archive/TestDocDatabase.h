@@ -1,0 +1,74 @@
+#pragma once
+
+#include "archive/ConnectionFile.h"
+#include "archive/CustomDocDatabase.h"
+#include "platform/data/DbConnection.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace vxtest {
+
+// A document database with what the archive adds kept small: the type
+// database's list for APPLNAME and a layout file a test may name.
+class TestDocDatabase : public TCustomDocDatabase {
+public:
+    QString layoutFile; // empty: the real lookup
+    QStringList typeNames{QStringLiteral("Brief"), QStringLiteral("Zeichnung")};
+
+    TDocClassType GetCurrDocType() override { return dctFile; }
+    void GetCreateDocTableSQL(QStringList&, const QString&) override {}
+    void QueryDocBeforeDelete(VxDataSet&) override {}
+    bool CheckFileLinks() override { return true; }
+    QStringList GetTypeDatabasePickItems(const QString& FieldName) override {
+        return FieldName == QLatin1String("APPLNAME") ? typeNames : QStringList();
+    }
+    QString GetLayoutFileName() override {
+        return layoutFile.isEmpty() ? TCustomDocDatabase::GetLayoutFileName() : layoutFile;
+    }
+};
+
+// Writes "<folder>/<name>.vxcs" naming the database of the settings, for a
+// component to open on either engine; fails the test run when it cannot.
+inline QString writeConnectionFile(const ConnectionSettings& settings, const QString& folder,
+                                   const QString& name = QStringLiteral("archive")) {
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".vxcs"));
+    if (!WriteConnectionFile(file, {.connectionString = settings.connectionString(true),
+                                    .caption = QStringLiteral("Test"),
+                                    .loginPrompt = false,
+                                    .lockType = 0,
+                                    .dbDriver = 0}))
+        qFatal("cannot write %s", qPrintable(file));
+    return file;
+}
+
+// The tables a document database opens on, with a few document columns:
+// DOCUMENT, FLDTEMPL, DOCFLD, ITEMLISTS, IDENTNO, DOCBLOBS and DBOPTION.
+inline void createDocumentTables(DbConnection& db) {
+    const QString documentColumns = QStringLiteral(
+        "NAME VARCHAR(80), PROJECT VARCHAR(80), FILENAME VARCHAR(254), USERNAME VARCHAR(40), "
+        "APPLNAME VARCHAR(40), CREATEDATE DATETIME, EDITDATE DATETIME, FAVORITE VARCHAR(1), "
+        "DOCGUID VARCHAR(38), NOTES TEXT");
+    db.exec(QStringLiteral("CREATE TABLE DOCUMENT (DOCID INT NOT NULL PRIMARY KEY, %1)")
+                .arg(documentColumns));
+    db.exec(QStringLiteral("CREATE TABLE FLDTEMPL (TEMPLATENAME VARCHAR(40) NOT NULL PRIMARY KEY, "
+                           "DOCID INT, %1)")
+                .arg(documentColumns));
+    db.exec(QStringLiteral(
+        "CREATE TABLE DOCFLD (FIELDNAME VARCHAR(40) NOT NULL PRIMARY KEY, CAPTION VARCHAR(80), "
+        "VISIBLE VARCHAR(1), ALLOWEMPTY VARCHAR(1), SHOWINSEARCHMENU VARCHAR(1), DBEDITTABSH INT, "
+        "EDITSTYLE INT, UPDATELIST VARCHAR(1), FILEPATH VARCHAR(254), GLOBALLIST VARCHAR(1), "
+        "ACCESSRIGHTS VARCHAR(254))"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE ITEMLISTS (ITMNAME VARCHAR(40) NOT NULL PRIMARY KEY, ITMLIST TEXT)"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE IDENTNO (IDNAME VARCHAR(40) NOT NULL PRIMARY KEY, NEXTID INT)"));
+    db.exec(QStringLiteral("CREATE TABLE DOCBLOBS (DOCID INT NOT NULL PRIMARY KEY, RTFTEXT TEXT)"));
+    db.exec(QStringLiteral("CREATE TABLE DBOPTION (OPTNAME VARCHAR(80) NOT NULL PRIMARY KEY, "
+                           "OPTVALUE VARCHAR(254))"));
+}
+
+} // namespace vxtest
