@@ -156,6 +156,9 @@ public:
         return {QStringLiteral("(%1 >= ? AND %1 < ? AND %2)").arg(collated, compared),
                 {range->first, range->second, value}};
     }
+    QString searchLike(const QString& column) const override {
+        return QStringLiteral("RTRIM(%1) LIKE ?").arg(column) + likeEscape();
+    }
     QString rowIdColumn() const override { return QStringLiteral("rowid"); }
     QString lastInsertId() const override { return QStringLiteral("SELECT last_insert_rowid()"); }
 
@@ -289,6 +292,11 @@ public:
     }
     Condition textEquals(const QString& column, const QString& value) const override {
         return {column + QStringLiteral(" = ?"), {value}};
+    }
+    // utf8mb4_unicode_ci would also take u = ü and ß = ss, which SQLite does not.
+    QString searchLike(const QString& column) const override {
+        return QStringLiteral("LOWER(RTRIM(%1)) LIKE LOWER(?) COLLATE utf8mb4_bin").arg(column) +
+               likeEscape();
     }
     QString rowIdColumn() const override { return {}; }
     QString lastInsertId() const override { return QStringLiteral("SELECT LAST_INSERT_ID()"); }

@@ -155,6 +155,15 @@ public:
     QString escapeLike(const QString& text) const;
     // The ESCAPE clause for patterns of escapeLike: " ESCAPE '!'".
     QString likeEscape() const;
+    // "column LIKE ?" with likeEscape(), as the search expressions of the
+    // document search compare text, finding the same rows on both engines:
+    // letter case does not count (MÜLLER = Müller, by simple case folding),
+    // accents and ß do (Muller is not Müller, GRÖSSE not Größe), and neither do
+    // trailing blanks of the column's value (MariaDB's CHAR columns drop them
+    // anyway). SQLite: the connection's like() folds case; MariaDB: both sides
+    // in lower case, compared by code point instead of the column's
+    // accent-blind collation. The one "?" takes an escapeLike pattern.
+    virtual QString searchLike(const QString& column) const = 0;
 
     // --- writing -----------------------------------------------------------------
 

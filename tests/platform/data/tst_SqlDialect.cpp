@@ -86,6 +86,8 @@ private Q_SLOTS:
     void testFileStaysSoundForTheSqliteClient();
     void testLikeEscape_data();
     void testLikeEscape();
+    void testSearchLikeFindsTheSameRowsOnBothEngines_data();
+    void testSearchLikeFindsTheSameRowsOnBothEngines();
     void testUpsert();
     void testInsertOrIgnore();
     void testCounterIncrementReadsItsOwnValue();
@@ -498,6 +500,45 @@ void TestSqlDialect::testLikeEscape() {
              {pattern})))
         found.append(name.toString());
     QCOMPARE(found, names);
+}
+
+void TestSqlDialect::testSearchLikeFindsTheSameRowsOnBothEngines_data() {
+    QTest::addColumn<QString>("pattern"); // escaped
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("umlaut in any case") << "müller" << QStringList{"Müller", "MÜLLER", "Müller "};
+    QTest::newRow("no umlaut") << "Muller" << QStringList{"Muller"};
+    QTest::newRow("sharp s") << "größe" << QStringList{"Größe"};
+    QTest::newRow("ss in capitals") << "GRÖSSE" << QStringList{"GRÖSSE"};
+    QTest::newRow("ss without umlaut") << "grosse" << QStringList{"Grosse"};
+    QTest::newRow("with wildcards")
+        << "M_ller%" << QStringList{"Müller", "MÜLLER", "Muller", "Müller "};
+    QTest::newRow("a blank inside") << "Müller %" << QStringList{};
+}
+
+// Text columns of both kinds (CHAR on MariaDB, TEXT for memos), the pattern bound.
+void TestSqlDialect::testSearchLikeFindsTheSameRowsOnBothEngines() {
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, names);
+    m_db->exec(QStringLiteral("CREATE TABLE VXSEARCH (ID INT, NAME %1, NOTES %2)")
+                   .arg(dialect().columnType(ftString, 20), dialect().columnType(ftMemo, 0)));
+    const QStringList values{"Müller", "MÜLLER", "Muller", "Größe", "GRÖSSE", "Grosse", "Müller "};
+    for (int i = 0; i < values.size(); ++i)
+        m_db->exec(QStringLiteral("INSERT INTO VXSEARCH VALUES (?, ?, ?)"),
+                   {i, values.at(i), values.at(i)});
+    for (const char* column : {"NAME", "NOTES"}) {
+        QStringList found;
+        for (const QVariant& value : firstColumn(m_db->exec(
+                 QStringLiteral("SELECT %1 FROM VXSEARCH WHERE %2 ORDER BY ID")
+                     .arg(QLatin1String(column), dialect().searchLike(QLatin1String(column))),
+                 {pattern}))) {
+            found.append(value.toString());
+        }
+        // MariaDB gives CHAR values back without their trailing blanks.
+        QStringList expected = names;
+        if (dialect().trimsFixedLengthText() && qstrcmp(column, "NAME") == 0)
+            expected.replaceInStrings(QStringLiteral("Müller "), QStringLiteral("Müller"));
+        QCOMPARE(found, expected);
+    }
 }
 
 // --- writing -------------------------------------------------------------------------------
