@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -241,7 +242,16 @@ protected:
     void QueryDocBlobsBeforePost(VxDataSet& DataSet);
 
 private:
-    void openQueryDocOrRestore(TSqlExecuteMode Mode);
+    // The document query's SQL with the values bound to its "?" placeholders.
+    struct DocSearch {
+        QString sql;
+        QVariantList values;
+    };
+    DocSearch currentSearch() const;
+    void setSearch(const DocSearch& search);
+    void runQueryDoc(const DocSearch& search, TSqlExecuteMode Mode);
+    void openQueryDocOrRestore();
+    void restoreLastSearch();
     void importRecords(const PersistedRowset& rowset);
     void prepareImportedRecord();
 
@@ -254,6 +264,10 @@ private:
     int m_newDocID = 0;
     bool m_postingNewDocument = false;
     QStringList m_lastSQL;
+    QVariantList m_lastValues; // bound to m_lastSQL
+    // Values bound to the document query's SQL while it is still m_boundSql.
+    QString m_boundSql;
+    QVariantList m_boundValues;
     int m_executeCount = 0;
     int m_docImportRunning = 0;
     QString m_importedDocIDs;

@@ -242,7 +242,18 @@ inline constexpr QStringView rsEmptyValue = u"<<LEER>>";
 // The title of the shell's delete operation; it is not among the texts above.
 inline constexpr QStringView rsDeleteFilesTitle = u"Dateien löschen";
 
-// All the shared texts above (not rsDeleteFilesTitle) in their fixed order.
+// The document database's messages about saving a new document; not among the
+// texts above either.
+inline constexpr QStringView rsDocumentNotSaved =
+    u"Dokumentdatensatz kann nicht gespeichert werden.";
+inline constexpr QStringView rsIdentNoRepaired =
+    u"Bei Speichern des neuen Datensatzes ist ein Indexfehler aufgetreten. Die Ursache lag in "
+    u"der Datenbanktabelle IDENTNO. Das Problem wurde behoben, der Fehler sollte jetzt nicht "
+    u"mehr auftreten.";
+inline constexpr QStringView rsIdentNoRepairedIds = u"(Fehler bei ID=%d, korrigiert in %d)";
+
+// All the shared texts above (not rsDeleteFilesTitle and the document
+// database's messages) in their fixed order.
 std::span<const QStringView> programTexts();
 
 // Fills the placeholders of a text from left to right: "%s" takes an argument
