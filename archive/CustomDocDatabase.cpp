@@ -3,6 +3,7 @@
 #include "archive/DocumentDates.h"
 #include "archive/IdentNo.h"
 #include "archive/ProjectNames.h"
+#include "archive/SearchExpressions.h"
 #include "archive/VxDBFields.h"
 #include "foundation/database/VxDBUtil.h"
 #include "foundation/files/PathParts.h"
@@ -370,7 +371,10 @@ bool TCustomDocDatabase::FindDocByFieldValue(const QString& FieldName, const QSt
     }
     if (TryLocate(*m_queryDoc, column.name, {Value}))
         return true;
-    const auto condition = fieldValueCondition(openConnection(*this).dialect(), column, Value);
+    // The new search takes the search wildcards ("*", "?") as well.
+    const QString searchText =
+        SearchTextToSql(Value, SearchSettings::FromProgram().SysChar2WildeCard);
+    const auto condition = fieldValueCondition(openConnection(*this).dialect(), column, searchText);
     if (!condition || !IsValidFieldName(m_docTableName))
         return false;
     runQueryDoc({QStringLiteral("SELECT * FROM ") + m_docTableName + QStringLiteral(" WHERE ") +

@@ -415,6 +415,8 @@ private Q_SLOTS:
                                     << "o'brien" << true << 3 << true;
         QTest::newRow("wildcards") << "NAME"
                                    << "O%Bri_n" << true << 3 << true;
+        QTest::newRow("search wildcards") << "NAME"
+                                          << "o*bri?n" << true << 3 << true;
         QTest::newRow("umlaut without case") << "NAME"
                                              << "MÜLLER" << true << 4 << true;
         QTest::newRow("injection finds nothing") << "NAME"
