@@ -72,7 +72,3 @@ bool TCustomDocDatabase::AddMailAttachIcoField() {
 QStringList TCustomDocDatabase::GetTypeDatabasePickItems(const QString&) {
     return {};
 }
-
-QString TCustomDocDatabase::GetLayoutFileName() {
-    return {};
-}
