@@ -234,6 +234,8 @@ private Q_SLOTS:
     void testKnownGuidIsLogged() {
         m_db->exec(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, DOCGUID) VALUES "
                                   "(1, 'a', '{11111111-2222-3333-4444-555555555555}')"));
+        // The counter past the stored document, so that the import draws a free id.
+        m_db->execute(QStringLiteral("INSERT INTO IDENTNO (IDNAME, NEXTID) VALUES ('DOCID', 2)"));
         openDocDb().SelectAllDocuments();
         const QString file = m_dir.filePath(QStringLiteral("guid.xml"));
         m_docDb->ExportToFile(file, true);
