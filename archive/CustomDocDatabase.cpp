@@ -649,9 +649,21 @@ void TCustomDocDatabase::QueryDocPostError(VxDataSet& DataSet, const EDatabaseEr
         return;
     docId.SetAsInteger(firstFree);
     m_newDocID = firstFree;
+    replaceImportedDocID(oldId, firstFree);
     ReportError(rsIdentNoRepaired.toString() + QLatin1Char('\r') +
                 formatText(rsIdentNoRepairedIds, {oldId, firstFree}));
     Action = DataAction::daRetry;
+}
+
+// The open import bracket lists the id a repaired post was retried with, not
+// the refused one.
+void TCustomDocDatabase::replaceImportedDocID(int oldId, int newId) {
+    const QString oldEntry = QString::number(oldId) + QLatin1Char(',');
+    const qsizetype start = m_importedDocIDs.size() - oldEntry.size();
+    if (m_docImportRunning <= 0 || !m_importedDocIDs.endsWith(oldEntry) ||
+        (start > 0 && m_importedDocIDs.at(start - 1) != u','))
+        return;
+    m_importedDocIDs.replace(start, oldEntry.size(), QString::number(newId) + QLatin1Char(','));
 }
 
 void TCustomDocDatabase::QueryDocBlobsBeforePost(VxDataSet& DataSet) {

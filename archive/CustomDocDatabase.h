@@ -252,6 +252,7 @@ private:
     void runQueryDoc(const DocSearch& search, TSqlExecuteMode Mode);
     void openQueryDocOrRestore();
     void restoreLastSearch();
+    void replaceImportedDocID(int oldId, int newId);
     void importRecords(const PersistedRowset& rowset);
     void prepareImportedRecord();
 

@@ -375,9 +375,14 @@ private Q_SLOTS:
         }
         m_db->exec(QStringLiteral("INSERT INTO IDENTNO (IDNAME, NEXTID) VALUES ('DOCID', 3)"));
         m_doc->Open();
+        QString imported;
+        m_doc->AfterImportDocuments = [&](QObject*, const QString& AParam) { imported = AParam; };
         vxtest::scriptedUi().answerNext(mrOk);
+        m_doc->BeginDocImport();
         postNewDocument(QStringLiteral("Neu"));
+        m_doc->EndDocImport();
         QCOMPARE(m_doc->NewDocID(), expected);
+        QCOMPARE(imported, QString::number(expected)); // the id stored, not the refused one
         QCOMPARE(stored(QStringLiteral("SELECT NAME FROM DOCUMENT WHERE DOCID = ?"), {expected})
                      .toString(),
                  QStringLiteral("Neu"));
