@@ -265,6 +265,17 @@ void TCustomDocDatabase::SelectDocuments(const QString& WhereAndOrder) {
     ExecuteQueryDoc(sql, semOpen);
 }
 
+QString TCustomDocDatabase::CreateSearchStr(const QString& FieldName, const QString& Entry,
+                                            bool IgnoreFalse) {
+    const VxField* column = m_queryDoc->FindField(FieldName);
+    if (!column)
+        return {};
+    const TVxDBField* definition = m_dbFields ? m_dbFields->FindField(FieldName) : nullptr;
+    return CreateFieldSearchStr(column->Definition(),
+                                definition ? std::optional(definition->MultiSelect) : std::nullopt,
+                                Entry, IgnoreFalse, openConnection(*this).dialect());
+}
+
 bool TCustomDocDatabase::HasSearchCondition() const {
     return !WhereClauseOfSelect(m_queryDoc->SQL()).isEmpty();
 }

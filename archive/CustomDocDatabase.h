@@ -93,6 +93,10 @@ public:
     // "SELECT * FROM <DocTableName>" followed by WhereAndOrder (a WHERE clause,
     // an ORDER BY clause or both) when that is not empty.
     void SelectDocuments(const QString& WhereAndOrder);
+    // The condition of a search-mask entry on the field (the search language
+    // of archive/SearchExpressions.h) followed by " AND "; empty when the
+    // document query has no such column or the entry gives no condition.
+    QString CreateSearchStr(const QString& FieldName, const QString& Entry, bool IgnoreFalse);
     // The document query's SQL has a WHERE clause.
     bool HasSearchCondition() const;
     // The document query's SQL widened by the document(s): see

@@ -106,6 +106,31 @@ private Q_SLOTS:
         QCOMPARE(m_doc->DocVersCount(), 0);
     }
 
+    // A search-mask entry takes the column of the document query and the
+    // field definition's multiple selection.
+    void testSearchMaskEntries() {
+        addDocument(1, QStringLiteral("Meier"), QStringLiteral("Rot; Grün"));
+        addDocument(2, QStringLiteral("Meierhof"), QStringLiteral("Blau; Rot"));
+        addDocument(3, QStringLiteral("Schulz"), QStringLiteral("Blau"));
+        m_db->exec(QStringLiteral("INSERT INTO DOCFLD (FIELDNAME, EDITSTYLE, FILEPATH) "
+                                  "VALUES ('PROJECT', 4, 'T')"));
+        m_doc->Open();
+        QCOMPARE(m_doc->CreateSearchStr(QStringLiteral("NOSUCH"), QStringLiteral("x"), true),
+                 QString());
+        QString where =
+            m_doc->CreateSearchStr(QStringLiteral("PROJECT"), QStringLiteral("Rot"), true) +
+            m_doc->CreateSearchStr(QStringLiteral("NAME"), QStringLiteral("meier"), true);
+        QVERIFY(where.endsWith(QStringLiteral(" AND ")));
+        where.chop(5);
+        m_doc->SelectDocuments(QStringLiteral("WHERE ") + where +
+                               QStringLiteral(" ORDER BY DOCID"));
+        QCOMPARE(m_doc->QueryDocRecordCount(), 2);
+        // NAME has no definition: searched without multiple selection, logged.
+        QVERIFY(
+            vxtest::fileText(ErrorLogFile())
+                .contains(QStringLiteral("FCreateSearchStrFromToken: AVxDBField not assigned")));
+    }
+
     void testFirstDocumentGetsIdOne() {
         m_doc->Open();
         postNewDocument(QStringLiteral("Brief"));

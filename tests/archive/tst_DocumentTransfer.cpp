@@ -167,6 +167,44 @@ private Q_SLOTS:
         QVERIFY(progress.first().finished);
     }
 
+    // A file as a Windows installation writes it: columns the archive lacks are
+    // left out, a pending insert counts, a pending delete does not.
+    void testWindowsFileImports() {
+        const QString file = m_dir.filePath(QStringLiteral("windows.xml"));
+        QVERIFY(vxtest::writeFile(file, R"(<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00C04FD2A9AF'
+	xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'
+	xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>
+<s:Schema id='RowsetSchema'>
+	<s:ElementType name='row' content='eltOnly' rs:updatable='true'>
+		<s:AttributeType name='DOCID' rs:number='1' rs:keycolumn='true'>
+			<s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' rs:maybenull='false'/>
+		</s:AttributeType>
+		<s:AttributeType name='NAME' rs:number='2' rs:nullable='true'>
+			<s:datatype dt:type='string' dt:maxLength='80'/>
+		</s:AttributeType>
+		<s:AttributeType name='USERNAME' rs:number='3' rs:nullable='true'>
+			<s:datatype dt:type='string' dt:maxLength='40'/>
+		</s:AttributeType>
+		<s:AttributeType name='c3' rs:name='NUR WINDOWS' rs:number='4' rs:nullable='true'>
+			<s:datatype dt:type='string' dt:maxLength='10'/>
+		</s:AttributeType>
+		<s:extends type='rs:rowbase'/>
+	</s:ElementType>
+</s:Schema>
+<rs:data>
+	<z:row DOCID='7' NAME='Übergabe &amp; Abnahme' USERNAME='carla' c3='x'/>
+	<rs:insert><z:row DOCID='8' NAME='Nachtrag'/></rs:insert>
+	<rs:delete><z:row DOCID='9' NAME='weg'/></rs:delete>
+</rs:data>
+</xml>
+)"));
+        openDocDb();
+        vxtest::scriptedUi().answerNext(mrYes);
+        m_docDb->ImportFromFile(file);
+        QCOMPARE(documentRows(), (QStringList{"1|Übergabe & Abnahme|carla|[automatisch]",
+                                              "2|Nachtrag|tester|[automatisch]"}));
+    }
+
     void testImportStopsWhereTheUserCancels() {
         const QString file = exportedFile();
         openDocDb();
