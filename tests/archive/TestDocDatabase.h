@@ -2,6 +2,8 @@
 
 #include "archive/ConnectionFile.h"
 #include "archive/CustomDocDatabase.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
 #include "platform/data/DbConnection.h"
 
 #include <QDir>
@@ -43,6 +45,20 @@ inline QString writeConnectionFile(const ConnectionSettings& settings, const QSt
                                     .dbDriver = 0}))
         qFatal("cannot write %s", qPrintable(file));
     return file;
+}
+
+// An empty folder "common" below parent as the common files folder of a fresh
+// settings object (Error.log and the .itm files go there); the folder, ending
+// in "/". The settings object is returned for a test to change further.
+inline std::shared_ptr<TConfiguration> useFreshCommonFolder(const QString& parent,
+                                                            QString& folder) {
+    folder = QDir(parent).filePath(QStringLiteral("common")) + QLatin1Char('/');
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    auto config = std::make_shared<TConfiguration>(false);
+    config->CommonFilesPath = folder;
+    program().SetConfiguration(config);
+    return config;
 }
 
 // The tables a document database opens on, with a few document columns:

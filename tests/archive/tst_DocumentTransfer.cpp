@@ -75,13 +75,8 @@ private Q_SLOTS:
     }
     void init() {
         vxtest::scriptedUi().clear();
-        m_common = m_dir.filePath(QStringLiteral("common")) + QLatin1Char('/');
-        QDir(m_common).removeRecursively();
-        QDir().mkpath(m_common);
-        auto config = std::make_shared<TConfiguration>(false);
-        config->CommonFilesPath = m_common;
-        config->LayoutFile = m_common + QStringLiteral("Layouts\\Layout.lay");
-        program().SetConfiguration(config);
+        vxtest::useFreshCommonFolder(m_dir.path(), m_common)->LayoutFile =
+            m_common + QStringLiteral("Layouts\\Layout.lay");
         program().UserName = QStringLiteral("tester");
         vxtest::dropAllTables(*m_db);
         vxtest::createDocumentTables(*m_db);

@@ -100,12 +100,7 @@ private Q_SLOTS:
     }
     void init() {
         vxtest::scriptedUi().clear();
-        m_common = m_dir.filePath(QStringLiteral("common")) + QLatin1Char('/');
-        QDir(m_common).removeRecursively();
-        QDir().mkpath(m_common);
-        auto config = std::make_shared<TConfiguration>(false);
-        config->CommonFilesPath = m_common;
-        program().SetConfiguration(config);
+        vxtest::useFreshCommonFolder(m_dir.path(), m_common);
         makeTables();
     }
     void cleanup() {
