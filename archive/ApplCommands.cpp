@@ -192,8 +192,10 @@ void TApplDatabase::CreateStandardCmds(const QString& ExeName) {
         {QStringLiteral("open"), QStringLiteral("Öffnen"), true},
         {QStringLiteral("print"), QStringLiteral("Drucken..."), true},
     };
+    // Asked of the table itself: while a new type is inserted its detail rows
+    // do not show yet.
     for (const StandardCmd& cmd : standardCmds) {
-        if (!LocateApplCmd(cmd.name))
+        if (!commandExists(applName, cmd.name))
             SaveApplCmd(applName, cmd.name, cmd.caption, ExeName, true, cmd.visible, QString(), {},
                         false);
     }
@@ -568,4 +570,39 @@ QString TApplDatabase::GetApplFileFilter(const QString& ApplName, bool WithNames
     if (filter.startsWith(QLatin1Char('|')) || filter.startsWith(QLatin1Char(';')))
         filter.remove(0, 1);
     return filter;
+}
+
+// ---- Handlers of APPLCMD and FILEEXT
+
+void TApplDatabase::tableApplCmdAfterInsert(VxDataSet& DataSet) {
+    const TDocClassType kind = GetDocClassType();
+    DataSet.FieldByName(QStringLiteral("CHANGEDIR")).SetAsBoolean(false);
+    DataSet.FieldByName(QStringLiteral("VISIBLE")).SetAsBoolean(true);
+    DataSet.FieldByName(QStringLiteral("SWSHOW"))
+        .SetAsInteger(kind == dctFile || kind == dctWeb ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    DataSet.FieldByName(QStringLiteral("DEFAULTCMD")).SetAsBoolean(true);
+    DataSet.FieldByName(QStringLiteral("TERMWAIT")).SetAsBoolean(false);
+    DataSet.FieldByName(QStringLiteral("EXECMACRO")).SetAsBoolean(false);
+    DataSet.FieldByName(QStringLiteral("FILEASPARAM")).SetAsBoolean(true);
+}
+
+void TApplDatabase::tableApplCmdBeforePost(VxDataSet& DataSet) {
+    const QString cmdName = DataSet.FieldByName(kCmdName).AsString();
+    if (cmdName.isEmpty()) {
+        ReportError(QStringLiteral("Geben Sie bitte eine Bezeichnung für den Befehl ein."));
+        Abort();
+    }
+    VxField& caption = DataSet.FieldByName(QStringLiteral("CMDCAPTION"));
+    if (caption.AsString().isEmpty())
+        caption.SetAsString(cmdName);
+}
+
+void TApplDatabase::tableApplCmdAfterPost(VxDataSet&) {
+    UpdateVisibleCmds();
+    UpdateHasExecEvent();
+}
+
+void TApplDatabase::tableFileExtBeforePost(VxDataSet& DataSet) {
+    VxField& ext = DataSet.FieldByName(QStringLiteral("FILEEXT"));
+    ext.SetAsString(QString(ext.AsString()).remove(QLatin1Char('.')).toLower());
 }

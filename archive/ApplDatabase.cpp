@@ -150,7 +150,31 @@ TApplDatabase::TApplDatabase(QObject* Owner)
 }
 
 TApplDatabase::~TApplDatabase() {
-    CloseConnection();
+    // The handlers reach this object, so they go before the base closes the
+    // tables; a pending change is dropped, never posted.
+    for (VxDataSet* table : {m_tableAppl, m_tableApplCmd, m_tableFileExt, m_tableTemplate}) {
+        table->AfterInsert = nullptr;
+        table->AfterEdit = nullptr;
+        table->BeforePost = nullptr;
+        table->AfterPost = nullptr;
+        table->BeforeDelete = nullptr;
+        table->AfterDelete = nullptr;
+        table->OnPostError = nullptr;
+        try {
+            if (isEditing(*table))
+                table->Cancel();
+        } catch (const Exception& error) {
+            qWarning().noquote() << "~TApplDatabase:" << error.message();
+        }
+    }
+}
+
+TCustomDocDatabase* TApplDatabase::DocArchive() const {
+    return m_docArchive;
+}
+
+void TApplDatabase::SetDocArchive(TCustomDocDatabase* Value) {
+    m_docArchive = Value;
 }
 
 void TApplDatabase::wireTables() {

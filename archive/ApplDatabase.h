@@ -49,8 +49,8 @@ public:
     const QStringList& TemplateNames() const { return m_templateNames; }
 
     // The archive whose documents use these types (not owned; may be null).
-    TCustomDocDatabase* DocArchive() const { return m_docArchive; }
-    void SetDocArchive(TCustomDocDatabase* Value) { m_docArchive = Value; }
+    TCustomDocDatabase* DocArchive() const;
+    void SetDocArchive(TCustomDocDatabase* Value);
     // The pictures of the types as stored in APPLIMAGE (PNG); a new type takes
     // the first.
     QList<QByteArray> DocImages;
