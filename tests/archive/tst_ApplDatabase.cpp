@@ -153,6 +153,16 @@ private:
     }
     QString errorLog() { return vxtest::fileText(ErrorLogFile()); }
 
+    void addFilterTypes() {
+        addType(u"Brief"_s, u"doc"_s);
+        addType(u"Bild"_s, u"png"_s);
+        addType(u"Notiz"_s, QString(), u"O"_s);
+        addFileExt(u"Bild"_s, u"jpg"_s);
+        sql().execute(u"UPDATE APPL SET VISIBLECMDS = CASE WHEN APPLNAME = 'Bild' THEN 'NO' "
+                      "ELSE 'O' END"_s);
+        m_db->TableAppl()->Refresh();
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void init() {
@@ -482,40 +492,57 @@ private Q_SLOTS:
 
     // ---- Filters
 
+    // Which types each filter shows; a filter that finds no type by command
+    // shows them all, one that finds none by extension shows none.
+    void testFilters_data() {
+        QTest::addColumn<QString>("by"); // "ext", "cmd" or "kind"
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("filtered");
+        QTest::newRow("main and further extensions")
+            << u"ext"_s << u".jpg.doc."_s << QStringList{u"Bild"_s, u"Brief"_s} << true;
+        QTest::newRow("extension of no type") << u"ext"_s << u".xyz"_s << QStringList() << true;
+        QTest::newRow("apostrophe in an extension")
+            << u"ext"_s << u".o'x"_s << QStringList() << true;
+        QTest::newRow("internal texts") << u"kind"_s << u"O"_s << QStringList{u"Notiz"_s} << true;
+        QTest::newRow("no mail type") << u"kind"_s << u"M"_s << QStringList() << true;
+        QTest::newRow("command new") << u"cmd"_s << u"1"_s << QStringList{u"Bild"_s} << true;
+        QTest::newRow("command open")
+            << u"cmd"_s << u"2"_s << QStringList{u"Bild"_s, u"Brief"_s, u"Notiz"_s} << true;
+        QTest::newRow("command print: no type, all shown")
+            << u"cmd"_s << u"3"_s << QStringList{u"Bild"_s, u"Brief"_s, u"Notiz"_s} << false;
+    }
     void testFilters() {
+        QFETCH(QString, by);
+        QFETCH(QString, argument);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, filtered);
         TApplDatabase& db = openNew();
-        addType(u"Brief"_s, u"doc"_s);
-        addType(u"Bild"_s, u"png"_s);
-        addType(u"Notiz"_s, QString(), u"O"_s);
-        addFileExt(u"Bild"_s, u"jpg"_s);
-        db.LocateApplName(u"Bild"_s);
+        addFilterTypes();
+        if (by == u"ext"_s)
+            db.FilterApplTableByFileExt(argument);
+        else if (by == u"cmd"_s)
+            db.FilterApplTableByCmd(argument.toInt());
+        else
+            db.FilterApplTableByDocClassType(CharToDocClassType(argument.at(0)));
+        QCOMPARE(db.IsApplTableFiltered(), filtered);
+        QStringList names;
         VxDataSet& appl = *db.TableAppl();
+        for (appl.First(); !appl.Eof(); appl.Next())
+            names << db.GetApplName();
+        names.sort();
+        QCOMPARE(names, shown);
+    }
 
-        db.FilterApplTableByFileExt(u".jpg.doc."_s);
-        QVERIFY(db.IsApplTableFiltered());
-        QCOMPARE(appl.RecordCount(), 2);
-        db.FilterApplTableByFileExt(u".xyz"_s);
-        QCOMPARE(appl.RecordCount(), 0); // no type: nothing shows
-        db.FilterApplTableByDocClassType(dctIntern);
-        QCOMPARE(appl.RecordCount(), 1);
-        QCOMPARE(db.GetApplName(), u"Notiz"_s);
-
-        db.SetApplFieldValue(u"VISIBLECMDS"_s, u"O"_s); // Notiz offers only "open"
-        sql().execute(u"UPDATE APPL SET VISIBLECMDS = 'O' WHERE APPLNAME = 'Brief'"_s);
-        db.FilterApplTableByCmd(1);
-        QCOMPARE(appl.RecordCount(), 1);
-        QCOMPARE(db.GetApplName(), u"Bild"_s);
-        sql().execute(u"UPDATE APPL SET VISIBLECMDS = 'O'"_s);
-        db.FilterApplTableByCmd(3); // no type prints: all show
-        QVERIFY(!db.IsApplTableFiltered());
-        QCOMPARE(appl.RecordCount(), 3);
+    void testClearApplTableFilterKeepsTheType() {
+        TApplDatabase& db = openNew();
+        addFilterTypes();
         QVERIFY_THROWS_EXCEPTION(Exception, db.FilterApplTableByCmd(4));
-
         db.FilterApplTableByFileExt(u".doc"_s);
         QCOMPARE(db.GetApplName(), u"Brief"_s);
         db.ClearApplTableFilter();
         QVERIFY(!db.IsApplTableFiltered());
-        QCOMPARE(appl.RecordCount(), 3);
+        QCOMPARE(db.TableAppl()->RecordCount(), 3);
         QCOMPARE(db.GetApplName(), u"Brief"_s);
     }
 
