@@ -449,6 +449,22 @@ private Q_SLOTS:
         dataSet->Cancel();
     }
 
+    void testTemplatesFillTheirList() {
+        TApplDatabase& db = openNew();
+        addType(u"Brief"_s, u"doc"_s);
+        VxDataSet& templates = *db.TableTemplate();
+        templates.Append();
+        templates.FieldByName(u"TEMPLATENAME"_s).SetAsString(u"Standard"_s);
+        templates.Post();
+        QCOMPARE(stored(u"SELECT APPLNAME FROM TEMPLATE"_s).toString(), u"Brief"_s);
+        QCOMPARE(db.TemplateNames(), QStringList{u"Standard"_s});
+        templates.Last();
+        QVERIFY(db.LocateTemplate(u"STANDARD"_s));
+        QVERIFY(!db.LocateTemplate(u"Fehlt"_s));
+        templates.Delete();
+        QVERIFY(db.TemplateNames().isEmpty());
+    }
+
     // ---- Finding types
 
     void testLocateApplNameIgnoresCase() {
