@@ -153,6 +153,31 @@ private:
     }
     QString errorLog() { return vxtest::fileText(ErrorLogFile()); }
 
+    // A desktop of the test's own: the MIME database, no desktop environment,
+    // PDF files opened by "vxbetrachter" (vxtest-betrachter.desktop) and a
+    // second program "vxeditor", both in m_dir/programme.
+    std::unique_ptr<vxtest::EnvironmentOverride> useTestDesktop() {
+        const QString systemFolder = vxtest::environment().root() + u"/system"_s;
+        if (!QFileInfo::exists(systemFolder + u"/mime"_s)) {
+            QDir().mkpath(systemFolder);
+            QFile::link(systemMimeFolder(), systemFolder + u"/mime"_s);
+        }
+        auto environment =
+            std::make_unique<vxtest::EnvironmentOverride>("XDG_DATA_DIRS", systemFolder);
+        environment->set("XDG_CONFIG_DIRS", systemFolder);
+        environment->set("XDG_CURRENT_DESKTOP", QString());
+        const QString folder = m_dir.filePath(u"programme"_s);
+        const QString viewer = makeScript(folder + u"/vxbetrachter"_s, "exit 0\n");
+        makeScript(folder + u"/vxeditor"_s, "exit 0\n");
+        vxtest::writeFile(
+            vxtest::environment().dataHome() + u"/applications/vxtest-betrachter.desktop"_s,
+            "[Desktop Entry]\nType=Application\nName=Betrachter\nExec=" + viewer.toUtf8() +
+                " %f\n");
+        vxtest::writeFile(vxtest::environment().configHome() + u"/mimeapps.list"_s,
+                          "[Default Applications]\napplication/pdf=vxtest-betrachter.desktop\n");
+        return environment;
+    }
+
     void addFilterTypes() {
         addType(u"Brief"_s, u"doc"_s);
         addType(u"Bild"_s, u"png"_s);
@@ -174,6 +199,8 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_db.reset();
+        QFile::remove(vxtest::environment().configHome() + u"/mimeapps.list"_s);
+        QDir(vxtest::environment().dataHome() + u"/applications"_s).removeRecursively();
         QCOMPARE(vxtest::scriptedUi().unexpected(), 0);
     }
     void cleanupTestCase() {
@@ -822,29 +849,7 @@ private Q_SLOTS:
     // ---- Programs of commands
 
     void testGetDefaultCmdExe() {
-        // Only the lists and entries of this test: the MIME database, no desktop.
-        const QString systemFolder = vxtest::environment().root() + u"/system"_s;
-        if (!QFileInfo::exists(systemFolder + u"/mime"_s)) {
-            QDir().mkpath(systemFolder);
-            QVERIFY(QFile::link(systemMimeFolder(), systemFolder + u"/mime"_s));
-        }
-        vxtest::EnvironmentOverride environment("XDG_DATA_DIRS", systemFolder);
-        environment.set("XDG_CONFIG_DIRS", systemFolder);
-        environment.set("XDG_CURRENT_DESKTOP", QString());
-        const QString folder = m_dir.filePath(u"programme"_s);
-        const QString viewer = makeScript(folder + u"/vxbetrachter"_s, "exit 0\n");
-        const QString editor = makeScript(folder + u"/vxeditor"_s, "exit 0\n");
-        const QString applications = vxtest::environment().dataHome() + u"/applications"_s;
-        QVERIFY(vxtest::writeFile(applications + u"/vxtest-betrachter.desktop"_s,
-                                  "[Desktop Entry]\nType=Application\nName=Betrachter\nExec=" +
-                                      viewer.toUtf8() + " %f\n"));
-        const QString mimeApps = vxtest::environment().configHome() + u"/mimeapps.list"_s;
-        QVERIFY(vxtest::writeFile(
-            mimeApps, "[Default Applications]\napplication/pdf=vxtest-betrachter.desktop\n"));
-        const auto removeLists = qScopeGuard([&] {
-            QFile::remove(mimeApps);
-            QDir(applications).removeRecursively();
-        });
+        const auto desktop = useTestDesktop();
         if (vxtest::haveTool(u"xdg-mime"_s)) {
             QProcessEnvironment tools = QProcessEnvironment::systemEnvironment();
             tools.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
@@ -852,6 +857,8 @@ private Q_SLOTS:
                                      {u"query"_s, u"default"_s, u"application/pdf"_s}, tools),
                      u"vxtest-betrachter.desktop"_s);
         }
+        const QString viewer = m_dir.filePath(u"programme/vxbetrachter"_s);
+        const QString editor = m_dir.filePath(u"programme/vxeditor"_s);
 
         TApplDatabase& db = openNew();
         addType(u"PDF"_s, u"pdf"_s);
