@@ -1,3 +1,4 @@
+#include "TestDocDatabase.h"
 #include "archive/ApplDatabase.h"
 #include "archive/ConnectionFile.h"
 #include "foundation/database/VxDBUtil.h"
@@ -76,6 +77,14 @@ public:
     }
 };
 
+// An archive whose documents cannot be changed.
+class RefusingDocDatabase : public vxtest::TestDocDatabase {
+public:
+    void QueryDocBeforePost(VxDataSet&) override {
+        throw EDatabaseError(EDatabaseError::Other, 0, u"Dokument gesperrt"_s);
+    }
+};
+
 } // namespace
 
 // The document-type database on both engines: creation, the handlers of the
@@ -89,6 +98,7 @@ private:
     int m_counter = 0;
     QStringList m_serverDatabases;
     std::unique_ptr<TApplDatabase> m_db;
+    std::unique_ptr<vxtest::TestDocDatabase> m_archive;
 
     bool onMariaDb() const { return vxtest::testEngine() == DbEngine::MariaDB; }
 
@@ -178,6 +188,28 @@ private:
         return environment;
     }
 
+    // An archive of the test engine with documents of the types "Brief" and
+    // "Bild" in DOCUMENT and DOCARCH, set as the type database's DocArchive.
+    vxtest::TestDocDatabase& openArchive(std::unique_ptr<vxtest::TestDocDatabase> archive = {}) {
+        ConnectionSettings settings = vxtest::testDatabaseSettings();
+        {
+            auto db = DbConnection::open(settings);
+            vxtest::dropAllTables(*db);
+            vxtest::createDocumentTables(*db);
+            db->exec(u"CREATE TABLE DOCARCH (DOCID INT NOT NULL PRIMARY KEY, "
+                     "APPLNAME VARCHAR(40))"_s);
+            db->exec(u"INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME) VALUES (1, 'a', 'Brief'), "
+                     "(2, 'b', 'Bild'), (3, 'c', 'Brief')"_s);
+            db->exec(u"INSERT INTO DOCARCH (DOCID, APPLNAME) VALUES (10, 'Brief')"_s);
+        }
+        settings.createIfMissing = false;
+        m_archive = archive ? std::move(archive) : std::make_unique<vxtest::TestDocDatabase>();
+        m_archive->SetDatabaseName(
+            vxtest::writeConnectionFile(settings, m_dir.path(), u"archiv%1"_s.arg(++m_counter)));
+        m_archive->Open();
+        m_db->SetDocArchive(m_archive.get());
+        return *m_archive;
+    }
     void addFilterTypes() {
         addType(u"Brief"_s, u"doc"_s);
         addType(u"Bild"_s, u"png"_s);
@@ -186,6 +218,12 @@ private:
         sql().execute(u"UPDATE APPL SET VISIBLECMDS = CASE WHEN APPLNAME = 'Bild' THEN 'NO' "
                       "ELSE 'O' END"_s);
         m_db->TableAppl()->Refresh();
+    }
+
+    QStringList archiveNames(const QString& table) {
+        QStringList names;
+        m_archive->GetFieldValues(table, u"APPLNAME"_s, u"ORDER BY DOCID"_s, names);
+        return names;
     }
 
 private Q_SLOTS:
@@ -199,6 +237,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_db.reset();
+        m_archive.reset();
         QFile::remove(vxtest::environment().configHome() + u"/mimeapps.list"_s);
         QDir(vxtest::environment().dataHome() + u"/applications"_s).removeRecursively();
         QCOMPARE(vxtest::scriptedUi().unexpected(), 0);
@@ -974,6 +1013,111 @@ private Q_SLOTS:
         QCOMPARE(stored(u"SELECT FILEEXT FROM FILEEXT"_s).toString(), u"rtf"_s);
         target.UpdateApplNameLists();
         QCOMPARE(target.ApplNames(), QStringList{u"Brief"_s});
+    }
+
+    // ---- With the archive
+
+    // A command that takes the default program opens the current document
+    // with the desktop's program when the document is of this type.
+    void testGetDefaultCmdExeOfTheCurrentDocument_data() {
+        QTest::addColumn<bool>("defaultCmd");
+        QTest::addColumn<QString>("docApplName");
+        QTest::addColumn<QString>("program"); // in m_dir/programme
+        QTest::newRow("default program of the document") << true << u"pdf"_s << u"vxbetrachter"_s;
+        QTest::newRow("own program") << false << u"PDF"_s << u"vxeditor"_s;
+        QTest::newRow("document of another type") << true << u"Brief"_s << u"vxeditor"_s;
+    }
+    void testGetDefaultCmdExeOfTheCurrentDocument() {
+        QFETCH(bool, defaultCmd);
+        QFETCH(QString, docApplName);
+        QFETCH(QString, program);
+        const auto desktop = useTestDesktop();
+        TApplDatabase& db = openNew();
+        addType(u"PDF"_s, u"pdf"_s);
+        QVERIFY(db.SaveApplCmd(u"PDF"_s, u"open"_s, u"Öffnen"_s,
+                               m_dir.filePath(u"programme/vxeditor"_s), defaultCmd, true, {}, {},
+                               false));
+        vxtest::TestDocDatabase& archive = openArchive();
+        const QString file = m_dir.filePath(u"Bericht.pdf"_s);
+        QVERIFY(vxtest::writeFile(file, "%PDF-1.4\n"));
+        archive.Connection()->execute(
+            u"UPDATE DOCUMENT SET FILENAME = ?, APPLNAME = ? WHERE DOCID = 1"_s,
+            {file, docApplName});
+        archive.SelectDocuments(u"WHERE DOCID = 1"_s);
+        QVERIFY(db.LocateApplCmd(u"open"_s));
+        QCOMPARE(db.GetDefaultCmdExe(), m_dir.filePath(u"programme/"_s + program));
+    }
+
+    void testRenameApplReachesTheArchive() {
+        TApplDatabase& db = openNew();
+        addType(u"Brief"_s, u"doc"_s);
+        addFileExt(u"Brief"_s, u"rtf"_s);
+        vxtest::TestDocDatabase& archive = openArchive();
+        archive.SelectDocuments(u"WHERE DOCID > 1"_s);
+        const QString search = archive.QueryDoc()->SQL();
+        db.RenameAppl(u"Brief"_s, u"Schreiben"_s);
+        QCOMPARE(archiveNames(u"DOCUMENT"_s),
+                 (QStringList{u"Schreiben"_s, u"Bild"_s, u"Schreiben"_s}));
+        QCOMPARE(archiveNames(u"DOCARCH"_s), QStringList{u"Schreiben"_s});
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM APPLCMD WHERE APPLNAME = 'Schreiben'"_s).toInt(), 3);
+        QCOMPARE(archive.QueryDoc()->SQL(), search); // the search comes back
+        QVERIFY(archive.QueryDoc()->Active());
+    }
+
+    // The archive refuses: neither database keeps any part of the rename.
+    void testRenameApplRefusedByTheArchiveChangesNeither() {
+        TApplDatabase& db = openNew();
+        addType(u"Brief"_s, u"doc"_s);
+        openArchive(std::make_unique<RefusingDocDatabase>());
+        vxtest::scriptedUi().answerNext(mrOk);
+        QVERIFY_THROWS_EXCEPTION(EAbort, db.RenameAppl(u"Brief"_s, u"Schreiben"_s));
+        QCOMPARE(vxtest::scriptedUi().shown().size(), 1);
+        QVERIFY(vxtest::scriptedUi().shownTexts().first().contains(u"Dokument gesperrt"_s));
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM APPLCMD WHERE APPLNAME = 'Brief'"_s).toInt(), 3);
+        QCOMPARE(archiveNames(u"DOCUMENT"_s), (QStringList{u"Brief"_s, u"Bild"_s, u"Brief"_s}));
+        QCOMPARE(archiveNames(u"DOCARCH"_s), QStringList{u"Brief"_s});
+        QVERIFY(!sql().inTransaction());
+        QVERIFY(!m_archive->Connection()->inTransaction());
+    }
+
+    // Deleting a type that documents use asks; No leaves everything.
+    void testDeleteWarnsWhenDocumentsUseTheType_data() {
+        QTest::addColumn<QString>("applName");
+        QTest::addColumn<int>("answer"); // mrNone: no question
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("used, kept") << u"Brief"_s << int(mrNo) << false;
+        QTest::newRow("used, deleted") << u"Brief"_s << int(mrYes) << true;
+        QTest::newRow("unused") << u"Zeichnung"_s << int(mrNone) << true;
+    }
+    void testDeleteWarnsWhenDocumentsUseTheType() {
+        QFETCH(QString, applName);
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        TApplDatabase& db = openNew();
+        addType(applName, u"doc"_s);
+        addFileExt(applName, u"rtf"_s);
+        sql().execute(u"INSERT INTO TEMPLATE (APPLNAME, TEMPLATENAME) VALUES (?, 'A')"_s,
+                      {applName});
+        openArchive();
+        auto& ui = vxtest::scriptedUi();
+        ui.clear();
+        if (answer != mrNone)
+            ui.answerNext(answer);
+        if (deleted)
+            db.TableAppl()->Delete();
+        else
+            QVERIFY_THROWS_EXCEPTION(EAbort, db.TableAppl()->Delete());
+        QCOMPARE(ui.shown().size(), answer == mrNone ? 0 : 1);
+        if (answer != mrNone)
+            QCOMPARE(ui.shownTexts().first(),
+                     u"Dem Dokumenttyp Brief sind Dokumente zugeordnet. Wenn Sie den Dokumenttyp "
+                     "löschen, können diese Dokumente nicht mehr bearbeitet werden. Sind Sie "
+                     "sicher, dass Sie Brief löschen möchten?"_s);
+        const int left = deleted ? 0 : 1;
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM APPL"_s).toInt(), left);
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM APPLCMD"_s).toInt(), 3 * left);
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM FILEEXT"_s).toInt(), left);
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM TEMPLATE"_s).toInt(), left);
     }
 };
 
