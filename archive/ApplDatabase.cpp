@@ -29,22 +29,22 @@ const QString kTemplate = QStringLiteral("TEMPLATE");
 const QString kApplName = QStringLiteral("APPLNAME");
 const QStringList kDetailTables{kApplCmd, kFileExt, kTemplate};
 
-struct ColumnSpec {
+struct TypeColumn {
     const char* name;
     TFieldType type;
     int size;
     bool key;
 };
 
-struct TableSpec {
+struct TypeTable {
     const char* name;
-    QList<ColumnSpec> columns;
+    QList<TypeColumn> columns;
     const char* primaryKey;
 };
 
 // The four tables in creation order; flags are one-character text columns.
-const QList<TableSpec>& typeTables() {
-    static const QList<TableSpec> tables{
+const QList<TypeTable>& typeTables() {
+    static const QList<TypeTable> tables{
         {"APPL",
          {{"APPLNAME", ftString, 40, true},
           {"APPLINTERN", ftString, 40, false},
@@ -101,9 +101,9 @@ const QList<TableSpec>& typeTables() {
     return tables;
 }
 
-QString createTableSql(const TableSpec& table, DatabaseKind kind) {
+QString createTableSql(const TypeTable& table, DatabaseKind kind) {
     QString sql = QStringLiteral("CREATE TABLE %1 (").arg(QLatin1String(table.name));
-    for (const ColumnSpec& column : table.columns)
+    for (const TypeColumn& column : table.columns)
         sql += ColumnDefinition(QLatin1String(column.name), column.type, column.size, !column.key,
                                 kind) +
                QLatin1Char(',');
@@ -215,7 +215,7 @@ bool TApplDatabase::Close() {
 
 void TApplDatabase::createTables() {
     DbConnection& db = *Connection();
-    for (const TableSpec& table : typeTables())
+    for (const TypeTable& table : typeTables())
         db.exec(createTableSql(table, DBDriver()));
 }
 
