@@ -242,7 +242,8 @@ public:
 
 protected:
     void QueryDocAfterInsert(VxDataSet& DataSet);
-    void QueryDocPostError(VxDataSet& DataSet, const EDatabaseError& Error, DataAction& Action);
+    virtual void QueryDocPostError(VxDataSet& DataSet, const EDatabaseError& Error,
+                                   DataAction& Action);
     void QueryDocBlobsBeforePost(VxDataSet& DataSet);
 
 private:

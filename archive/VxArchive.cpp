@@ -1,0 +1,536 @@
+#include "archive/VxArchive.h"
+
+#include "archive/ApplDatabase.h"
+#include "archive/VxDBField.h"
+#include "foundation/database/VxDBUtil.h"
+#include "foundation/files/DriveTypes.h"
+#include "foundation/files/FileAttributes.h"
+#include "foundation/files/PathParts.h"
+#include "foundation/files/SameFile.h"
+#include "foundation/files/ShellFileOps.h"
+#include "foundation/files/UniqueNames.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/program/ProgramTexts.h"
+#include "foundation/program/SystemNames.h"
+#include "foundation/program/VxMessages.h"
+#include "foundation/settings/Configuration.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/NativePath.h"
+#include "platform/core/UserInterface.h"
+#include "platform/data/DbError.h"
+#include "platform/data/VxDataSet.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+const QString kActEditAtt = QStringLiteral("ActHiddenDocEditAtt");
+const QString kActEditState = QStringLiteral("ActHiddenDocEditState");
+const QString kActEditFile = QStringLiteral("ActHiddenDocEditFile");
+const QString kActDocDelete = QStringLiteral("ActDocDelete");
+const QString kAutomatic = QStringLiteral("[automatisch]");
+const QString kInternalDocument = QStringLiteral("(internes Dokument)");
+
+// The settings of the run; their defaults while none are set (tests, tools).
+std::shared_ptr<const TConfiguration> currentSettings() {
+    const auto configuration = program().Configuration();
+    return configuration ? configuration : std::make_shared<const TConfiguration>(false);
+}
+
+QString text(VxDataSet& dataSet, const QString& field) {
+    const VxField* column = dataSet.FindField(field);
+    return column ? column->AsString() : QString();
+}
+
+} // namespace
+
+TVxArchive::TVxArchive(QObject* Owner)
+    : TCustomDocDatabase(Owner) {
+    SetCursorLocation(clUseServer);
+    SetCursorType(ctKeyset);
+    SetLockType(ltOptimistic);
+    SetCacheSize(1);
+    VxDataSet* queryDoc = QueryDoc();
+    queryDoc->AfterPost = [this](VxDataSet& dataSet) { QueryDocAfterPost(dataSet); };
+    queryDoc->AfterDelete = [this](VxDataSet&) { endDeleteTransaction(true); };
+    queryDoc->OnDeleteError = [this](VxDataSet&, const EDatabaseError&, DataAction&) {
+        endDeleteTransaction(false);
+    };
+    for (VxDataSet** query :
+         {&m_queryDocVers, &m_queryTodo, &m_queryTodoPopup, &m_queryPrtcl, &m_querySpare}) {
+        *query = CreateQuery();
+        RegisterDataSet(*query);
+    }
+}
+
+TVxArchive::~TVxArchive() {
+    Close();
+}
+
+// ---- Life cycle
+
+void TVxArchive::Open() {
+    if (IsConnected())
+        return;
+    m_todoPopupNesting = 0;
+    if (!m_applDatabase)
+        throw Exception(QStringLiteral("Entwickler: Anwendungsdatenbank ist nicht zugeordnet"));
+    SetDocTableSource(dtsDocument);
+    SetCaption(fileNamePart(nativeFormOf(DatabaseName())));
+    TCustomDocDatabase::Open();
+    if (OnCaptionChange)
+        OnCaptionChange(this);
+    const auto config = currentSettings();
+    m_useAccessRights = config->DefineAccessRights && program().IsWinNT &&
+                        DocFieldExists(QStringLiteral("ACCESSRIGHTS"));
+    m_ftiUseIndexingService =
+        config->DuvuvoZazudar &&
+        (IsConnectionFile() || GetPathDriveType(nativeFormOf(DatabaseName())) == DRIVE_REMOTE);
+    loadTodoLists();
+    LoadAdminOptions();
+    startTodoTimer();
+}
+
+bool TVxArchive::Close() {
+    const bool closed = TCustomDocDatabase::Close();
+    delete m_todoTimer;
+    m_todoTimer = nullptr;
+    return closed;
+}
+
+void TVxArchive::loadTodoLists() {
+    const QString folder = currentSettings()->CommonFilesPath;
+    QStringList* lists[] = {&m_todoTypeList, &m_todoNameList, &m_todoPrtList};
+    const char* names[] = {"todotype.itm", "todoname.itm", "todoprt.itm"};
+    bool complete = true;
+    for (int i = 0; i < 3; ++i) {
+        const QString file = folder + QLatin1String(names[i]);
+        complete = QFileInfo(file).isFile() && complete;
+        *lists[i] = ReadPickListFile(file);
+    }
+    if (!complete)
+        WriteErrorLog(QStringLiteral("Fehler beim Lesen der Auswahllisten todo* aus ") + folder);
+}
+
+void TVxArchive::LoadAdminOptions() {
+    IniFile options; // in memory only: the options never reach a file
+    const auto configuration = program().Configuration();
+    if (ExportDBOptions(options) && configuration)
+        configuration->ApplyArchiveOptions(options);
+}
+
+void TVxArchive::startTodoTimer() {
+    const auto config = currentSettings();
+    if (config->TodoTimerInterval <= 0 || !OnTodoPopup)
+        return;
+    m_todoTimer = new QTimer(this);
+    m_todoTimer->setInterval(config->TimerFistInterval);
+    connect(m_todoTimer, &QTimer::timeout, this, [this] { TodoPopupTimer(); });
+    m_todoTimer->start();
+}
+
+void TVxArchive::SetDocTableSource(TDocTableSource Value) {
+    m_docTableSource = Value;
+    SetDocTableName(Value == dtsDocArchive ? QStringLiteral("DOCARCH")
+                                           : QStringLiteral("DOCUMENT"));
+    if (OnChangeDocTableSource)
+        OnChangeDocTableSource(this, Value);
+}
+
+// ---- The current document
+
+TDocClassType TVxArchive::GetCurrDocType() {
+    return QueryDoc()->Active()
+               ? GetFieldDocClassType(QueryDoc()->FindField(QStringLiteral("DOCTYPE")))
+               : dctUnknown;
+}
+
+QString TVxArchive::CurrentDocGuid() const {
+    return QueryDoc()->Active() ? text(*QueryDoc(), QStringLiteral("DOCGUID")) : QString();
+}
+
+QString TVxArchive::GetEMailAttribute(const QString& Name) const {
+    const auto config = currentSettings();
+    const QString name = Name.toLower();
+    QString fieldName;
+    if (name == QLatin1String("to"))
+        fieldName = config->FieldTo;
+    else if (name == QLatin1String("from"))
+        fieldName = config->FieldFrom;
+    else if (name == QLatin1String("subject"))
+        fieldName = config->FieldSubject;
+    else if (name == QLatin1String("body"))
+        fieldName = config->FieldBody;
+    else if (name == QLatin1String("x-mailer"))
+        fieldName = config->FieldMailer;
+    else if (name == QLatin1String("client"))
+        fieldName = config->FieldClient;
+    if (fieldName.isEmpty() || !QueryDoc()->Active())
+        return {};
+    if (!QueryDoc()->FindField(fieldName)) {
+        WriteErrorLog(QStringLiteral("GetEMailAttribute: invalide FieldName = ") + fieldName);
+        return {};
+    }
+    return text(*QueryDoc(), fieldName);
+}
+
+bool TVxArchive::ApplMatchesCurrDoc() const {
+    try {
+        return m_applDatabase && m_applDatabase->TableAppl()->Active() && QueryDoc()->Active() &&
+               m_applDatabase->GetApplName() == text(*QueryDoc(), QStringLiteral("APPLNAME"));
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool TVxArchive::IsCmdAvailable(TApplCmdKind Kind, const QString& Name) const {
+    if (ApplMatchesCurrDoc())
+        return m_applDatabase->IsCmdAvailable(Kind, Name);
+    return Kind == ackNew || Kind == ackOpen || Kind == ackPrint;
+}
+
+bool TVxArchive::IsCurrentArchiveFormat() const {
+    return fileNamePart(nativeFormOf(DatabaseName()))
+               .compare(QLatin1String("document.db"), Qt::CaseInsensitive) != 0;
+}
+
+// ---- Access rules
+
+bool TVxArchive::IsActionLocked(const QStringList& Actions, const QString& State) {
+    const QStringList locked = currentSettings()->LockedDocuments;
+    if (locked.isEmpty())
+        return false;
+    const QString prefix = State.toLower() + QLatin1Char('=');
+    QString value;
+    for (const QString& line : locked)
+        if (line.startsWith(prefix))
+            value = line.mid(prefix.size());
+    for (const QString& action : Actions)
+        if (value.contains(QLatin1Char('.') + action.toLower() + QLatin1Char('.')))
+            return true;
+    return false;
+}
+
+bool TVxArchive::isOwner() const {
+    return QueryDoc()->Active() && text(*QueryDoc(), QStringLiteral("USERNAME"))
+                                           .compare(program().UserName, Qt::CaseInsensitive) == 0;
+}
+
+bool TVxArchive::isActionProtected(const QString& ActionName) const {
+    bool isProtected = false;
+    if (OnGetActionProtect)
+        OnGetActionProtect(const_cast<TVxArchive*>(this), ActionName, isProtected);
+    return isProtected;
+}
+
+QString TVxArchive::currentState() const {
+    return QueryDoc()->Active() ? text(*QueryDoc(), QStringLiteral("STATE")) : QString();
+}
+
+bool TVxArchive::CanEditDocState() const {
+    if (program().AdminLevelActive)
+        return true;
+    if (!IsActionLocked({kActEditState, kActEditAtt}, currentState()))
+        return true;
+    return currentSettings()->AllowOwnerToUnlock && isOwner();
+}
+
+bool TVxArchive::canEditDocument(const QString& ActionName, bool withArchivedTest) const {
+    if (isActionProtected(ActionName) || (withArchivedTest && m_docTableSource == dtsDocArchive))
+        return false;
+    if (!currentSettings()->AllowEditAll && !program().AdminLevelActive && !isOwner())
+        return false;
+    return !IsActionLocked({ActionName}, currentState());
+}
+
+bool TVxArchive::CanEditDocAttributes() const {
+    return canEditDocument(kActEditAtt, true);
+}
+
+bool TVxArchive::CanEditDocFile() const {
+    return canEditDocument(kActEditFile, true);
+}
+
+bool TVxArchive::CanRecoverDoc() const {
+    return canEditDocument(kActEditAtt, false);
+}
+
+bool TVxArchive::CanDeleteDoc() const {
+    if (isActionProtected(kActDocDelete) || !CanEditDocFile())
+        return false;
+    if (!currentSettings()->AllowDeleteAll && !program().AdminLevelActive && !isOwner())
+        return false;
+    return !IsActionLocked({kActDocDelete}, currentState());
+}
+
+// ---- Handlers of the document query
+
+void TVxArchive::QueryDocAfterScroll(VxDataSet& DataSet) {
+    m_accessRightsPending = false;
+    TCustomDocDatabase::QueryDocAfterScroll(DataSet);
+}
+
+void TVxArchive::QueryDocBeforeEdit(VxDataSet& DataSet) {
+    TCustomDocDatabase::QueryDocBeforeEdit(DataSet);
+    if (m_useAccessRights)
+        m_editStartAccessRights = text(DataSet, QStringLiteral("ACCESSRIGHTS"));
+    m_editStartState = text(DataSet, QStringLiteral("STATE"));
+}
+
+void TVxArchive::QueryDocBeforePost(VxDataSet& DataSet) {
+    m_movedFrom.clear();
+    m_movedTo.clear();
+    TCustomDocDatabase::QueryDocBeforePost(DataSet);
+    if (VxField* guid = DataSet.FindField(QStringLiteral("DOCGUID")); guid && IsFieldEmpty(guid))
+        guid->SetAsString(NewGuidString());
+    const bool isNew = PostingNewDocument();
+    if (isNew)
+        stampNewDocument(DataSet);
+    else
+        checkChangedDocument(DataSet);
+    if (currentSettings()->NoUppercase)
+        if (VxField* docNo = DataSet.FindField(QStringLiteral("DOCNO")))
+            docNo->SetAsString(docNo->AsString().toUpper());
+    if (!isNew)
+        moveFileForAttributes(DataSet);
+    AddRecordValuesToPickLists();
+    if (currentSettings()->CreateMode != 0 && OnQueueDocumentForIndex) {
+        try {
+            OnQueueDocumentForIndex(DataSet.FieldByName(QStringLiteral("DOCID")).AsInteger(),
+                                    isNew);
+        } catch (const Exception& error) {
+            // The index catches up later; the post goes on.
+            WriteErrorLog(QStringLiteral("TVxArchive.QueryDocBeforePost: ") + error.message());
+        }
+    }
+    applyAccessRights(DataSet, isNew);
+    if (BeforePostDocument)
+        BeforePostDocument(DataSet);
+}
+
+void TVxArchive::stampNewDocument(VxDataSet& DataSet) {
+    const auto config = currentSettings();
+    m_accessRightsPending =
+        m_useAccessRights && !text(DataSet, QStringLiteral("ACCESSRIGHTS")).isEmpty();
+    VxField* docType = DataSet.FindField(QStringLiteral("DOCTYPE"));
+    if (docType && !(TransferMode() && !IsFieldEmpty(docType)) && m_applDatabase &&
+        m_applDatabase->LocateApplName(text(DataSet, QStringLiteral("APPLNAME"))))
+        docType->SetAsString(
+            m_applDatabase->TableAppl()->FieldByName(QStringLiteral("DOCTYPE")).AsString());
+    VxField* docNo = DataSet.FindField(QStringLiteral("DOCNO"));
+    if (docNo && config->CreateDocNumber && !(config->AllowEditDocNumber && !IsFieldEmpty(docNo))) {
+        QString number = config->DefaultDocNumber;
+        if (OnConvertCmdStr)
+            OnConvertCmdStr(this, config->DefaultDocNumber, number);
+        docNo->SetAsString(number);
+    }
+    VxField* fileName = DataSet.FindField(QStringLiteral("FILENAME"));
+    switch (GetCurrDocType()) {
+    case dctUnknown:
+        WriteErrorLog(QStringLiteral("QDBP GetCurrDocType=dctUnknown"));
+        break;
+    case dctFile:
+    case dctMail:
+        if (fileName && fileName->AsString().startsWith(kAutomatic)) {
+            // "[automatisch].pdf" asks for that extension.
+            const QString wanted = fileName->AsString().mid(kAutomatic.size());
+            QString generated = GetNewDocFileName(wanted);
+            if (!generated.isEmpty()) {
+                MakeUniqueFileName(generated);
+                fileName->SetAsString(generated);
+            }
+        }
+        break;
+    case dctIntern:
+        if (fileName)
+            fileName->SetAsString(kInternalDocument);
+        break;
+    case dctWeb:
+        break;
+    }
+    if (!TransferMode() && OnCreateNewDocument)
+        OnCreateNewDocument(this);
+}
+
+void TVxArchive::checkChangedDocument(VxDataSet& DataSet) {
+    const QString applName = text(DataSet, QStringLiteral("APPLNAME"));
+    if (applName != PrevApplName() && m_applDatabase &&
+        DataSet.FindField(QStringLiteral("DOCTYPE")) &&
+        (m_applDatabase->GetApplName() == applName || m_applDatabase->LocateApplName(applName)))
+        DataSet.FieldByName(QStringLiteral("DOCTYPE"))
+            .SetAsString(
+                m_applDatabase->TableAppl()->FieldByName(QStringLiteral("DOCTYPE")).AsString());
+    VxField* state = DataSet.FindField(QStringLiteral("STATE"));
+    if (!state || state->AsString() == m_editStartState)
+        return;
+    if (IsActionLocked({kActEditAtt, kActEditState}, state->AsString()) && !CanEditDocState() &&
+        MessageDlg(QStringLiteral("Mit dem Status \"") + state->AsString() +
+                       QStringLiteral("\" sperren Sie den Datensatz. Sie haben aber keine "
+                                      "Berechtigung, die Sperre wieder aufzuheben. Möchten Sie "
+                                      "den Status ändern?"),
+                   mtWarning, mbYes | mbNo) != mrYes)
+        state->SetAsString(m_editStartState);
+}
+
+// A changed record whose attributes decide its file's place: the file moves
+// to the place they name now (admin.ini [Document] DefaultForExistingFile).
+void TVxArchive::moveFileForAttributes(VxDataSet& DataSet) {
+    const auto config = currentSettings();
+    VxField* fileName = DataSet.FindField(QStringLiteral("FILENAME"));
+    const QString current = fileName ? nativeFormOf(fileName->AsString()) : QString();
+    if (TransferMode() || !config->DefaultForExistingFile || config->AllowEditFilename ||
+        current.isEmpty() || !QFileInfo(current).isFile() ||
+        (!config->DocTypeIgnoreDFEF.isEmpty() &&
+         config->DocTypeIgnoreDFEF.contains(text(DataSet, QStringLiteral("APPLNAME")))) ||
+        !text(DataSet, QStringLiteral("CLONEGRP")).isEmpty())
+        return;
+    QString target = GetNewDocFileName(extensionOfPath(current));
+    if (target.isEmpty() || SameFileOrNumberedVariant(current, target))
+        return;
+    MakeUniqueFileName(target);
+    if (DirWatchAddIgnoredFile)
+        DirWatchAddIgnoredFile(this, target);
+    const bool readOnly = IsFileReadOnly(current);
+    for (;;) {
+        if (readOnly)
+            SetFileReadOnly(current, false);
+        if (ShellMoveDocFile(current, target, false)) {
+            fileName->SetAsString(target);
+            m_movedFrom = current;
+            m_movedTo = target;
+            AddPrtclEntry(
+                QStringLiteral("Datei wurde wegen Attributänderung umbenannt/verschoben"));
+            if (readOnly)
+                SetFileReadOnly(target, true);
+            return;
+        }
+        if (ShowCopyMoveFailed(current) == mrCancel) {
+            if (readOnly)
+                SetFileReadOnly(current, true);
+            AddPrtclEntry(QStringLiteral("Datei sollte wegen Attributänderung verschoben werden. "
+                                         "Verschieben ist gescheitert."));
+            return;
+        }
+    }
+}
+
+void TVxArchive::applyAccessRights(VxDataSet& DataSet, bool isNew) {
+    if (!m_useAccessRights)
+        return;
+    const QString file = nativeFormOf(text(DataSet, QStringLiteral("FILENAME")));
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    const QString rights = text(DataSet, QStringLiteral("ACCESSRIGHTS"));
+    if ((!isNew && rights == m_editStartAccessRights) || rights.isEmpty())
+        return;
+    if (OnSetFileAccessRights)
+        OnSetFileAccessRights(this, file, rights, text(DataSet, QStringLiteral("USERNAME")));
+    m_accessRightsPending = false;
+}
+
+void TVxArchive::QueryDocPostError(VxDataSet& DataSet, const EDatabaseError& Error,
+                                   DataAction& Action) {
+    TCustomDocDatabase::QueryDocPostError(DataSet, Error, Action);
+    if (Action != DataAction::daFail || m_movedFrom.isEmpty())
+        return;
+    // The record keeps its old file name, so the file goes back to it.
+    if (ShellMoveDocFile(m_movedTo, m_movedFrom, false)) {
+        if (VxField* fileName = DataSet.FindField(QStringLiteral("FILENAME")))
+            fileName->SetAsString(m_movedFrom);
+    } else {
+        WriteErrorLog(QStringLiteral("Die Datei \"%1\" konnte nach einem gescheiterten Speichern "
+                                     "nicht nach \"%2\" zurückgeschoben werden.")
+                          .arg(m_movedTo, m_movedFrom));
+    }
+    m_movedFrom.clear();
+    m_movedTo.clear();
+}
+
+void TVxArchive::QueryDocAfterPost(VxDataSet& DataSet) {
+    if (OptionsEx() & (oxRefreshAfterPost | oxRequeryAfterPost))
+        DataSet.Refresh();
+    if (OnExecuteCommand && m_applDatabase &&
+        (ApplMatchesCurrDoc() ||
+         m_applDatabase->LocateApplName(text(DataSet, QStringLiteral("APPLNAME"))))) {
+        const QString event = PostingNewDocument() ? QStringLiteral("AfterPostNewDoc")
+                                                   : QStringLiteral("AfterPostChangedDoc");
+        const QString command =
+            m_applDatabase->GetExecEventCmdName(text(DataSet, QStringLiteral("APPLNAME")), event);
+        if (!command.isEmpty())
+            OnExecuteCommand(this, command);
+    }
+    if (AfterPostDocument)
+        AfterPostDocument(DataSet);
+}
+
+void TVxArchive::QueryDocBeforeDelete(VxDataSet& DataSet) {
+    if (!CanDeleteDoc()) {
+        ReportError(QLatin1Char('\'') + text(DataSet, QStringLiteral("NAME")) +
+                    QStringLiteral("' wurde nicht gelöscht, weil Sie nicht die Berechtigung zum "
+                                   "Löschen dieses Dokument haben."));
+        Abort();
+    }
+    const int docId = DataSet.FieldByName(QStringLiteral("DOCID")).AsInteger();
+    WriteErrorLog(QStringLiteral("Dokument \"%1\" gelöscht").arg(docId));
+    // The document's rows go with it or not at all: the transaction ends
+    // after the delete of the record (AfterDelete, OnDeleteError).
+    DbConnection& connection = *Connection();
+    m_deleteTransaction = !connection.inTransaction();
+    if (m_deleteTransaction)
+        connection.beginTransaction();
+    try {
+        deleteDependentRows(docId);
+    } catch (...) {
+        endDeleteTransaction(false);
+        throw;
+    }
+    if (currentSettings()->CreateMode != 0 && OnRemoveDocumentFromIndex)
+        OnRemoveDocumentFromIndex(docId);
+}
+
+void TVxArchive::deleteDependentRows(int DocID) {
+    for (const char* table : {"TODO", "DOCVERS", "DOCPRTCL", "DOCBLOBS"})
+        if (TableExists(QLatin1String(table)))
+            DeleteRecordsByValue(QLatin1String(table), QStringLiteral("DOCID"), DocID);
+}
+
+void TVxArchive::endDeleteTransaction(bool commit) {
+    if (!m_deleteTransaction || !IsConnected())
+        return;
+    m_deleteTransaction = false;
+    if (commit)
+        Connection()->commit();
+    else
+        Connection()->rollback();
+}
+
+// ---- What later parts of the archive fill in
+
+void TVxArchive::GetCreateDocTableSQL(QStringList& SQL, const QString& TableName) {
+    Q_UNUSED(SQL);
+    Q_UNUSED(TableName);
+}
+
+bool TVxArchive::CheckFileLinks() {
+    return true;
+}
+
+QStringList TVxArchive::GetTypeDatabasePickItems(const QString& FieldName) {
+    if (!m_applDatabase)
+        return {};
+    if (FieldName == QLatin1String("APPLNAME"))
+        return m_applDatabase->ApplNames();
+    if (FieldName == QLatin1String("TEMPLATE"))
+        return m_applDatabase->TemplateNames();
+    return {};
+}
+
+QString TVxArchive::GetNewDocFileName(const QString&) {
+    return {};
+}
+
+void TVxArchive::AddPrtclEntry(const QString&) {}
+
+void TVxArchive::TodoPopupTimer() {}

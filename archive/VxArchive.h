@@ -1,0 +1,170 @@
+#pragma once
+
+#include "archive/CustomDocDatabase.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+class TApplDatabase;
+
+// The table the document query reads.
+enum TDocTableSource : int { dtsDocument = 0, dtsDocArchive = 1 };
+// Whose data and whose file win when two archives are synchronised.
+enum TSyncDataPriority : int { sdpMainDB = 0, sdpSyncDB = 1 };
+enum TSyncFilePriority : int { sfpUserDlg = 0, sfpNewest = 1, sfpMainDB = 2, sfpSyncDB = 3 };
+
+using TChangeDocTableSourceNotifyEvent =
+    std::function<void(QObject* Sender, TDocTableSource Source)>;
+using TConvertFileNotifyEvent =
+    std::function<void(QObject* Sender, const QString& FileName, QString& TextFileName)>;
+using TSetFileAccessRightsNotifyEvent =
+    std::function<void(QObject* Sender, const QString& AFileName, const QString& AAccessRights,
+                       const QString& AOwner)>;
+
+// The archive as the program uses it: a document database with its
+// document-type database. It stamps every posted document (DOCGUID, DOCTYPE,
+// document number, file name), moves a document's file when its attributes
+// change, decides who may change, delete or restore a document and loads the
+// archive's own administrator options. It never expands macro text or runs
+// commands itself: it asks its owner through its events. See
+// docs/archive-database.md, "The archive".
+class TVxArchive : public TCustomDocDatabase {
+    Q_OBJECT
+public:
+    explicit TVxArchive(QObject* Owner = nullptr);
+    ~TVxArchive() override;
+
+    // ---- Life cycle
+    // Raises Exception "Entwickler: Anwendungsdatenbank ist nicht zugeordnet"
+    // without a type database; a failing connection propagates.
+    void Open() override;
+    bool Close() override;
+    // The archive's DBOPTION "section.key" rows over the shared settings (the
+    // keys that grant rights excepted), in memory for this run.
+    void LoadAdminOptions();
+
+    // ---- Properties
+    TApplDatabase* ApplDatabase() const { return m_applDatabase; }
+    void SetApplDatabase(TApplDatabase* Value) { m_applDatabase = Value; }
+    TDocTableSource DocTableSource() const { return m_docTableSource; }
+    // Switches the table the document query reads and fires
+    // OnChangeDocTableSource.
+    virtual void SetDocTableSource(TDocTableSource Value);
+    bool SyncCreateBackup = false;
+    TSyncDataPriority SyncDataPriority = sdpMainDB;
+    TSyncFilePriority SyncFilePriority = sfpUserDlg;
+    // The file rights of documents are managed (admin.ini [Secure]
+    // DefineAccessRights and the column ACCESSRIGHTS); set by Open.
+    bool UseAccessRights() const { return m_useAccessRights; }
+    // A new document's rights wait for its file; cleared on every scroll.
+    bool AccessRightsPending() const { return m_accessRightsPending; }
+    void SetAccessRightsPending(bool Value) { m_accessRightsPending = Value; }
+    // The index uses the indexing service (set by Open).
+    bool FtiUseIndexingService() const { return m_ftiUseIndexingService; }
+    // The to-do types, names and priorities of the common files folder.
+    const QStringList& TodoTypeList() const { return m_todoTypeList; }
+    const QStringList& TodoNameList() const { return m_todoNameList; }
+    const QStringList& TodoPrtList() const { return m_todoPrtList; }
+    // The data sets of versions, to-dos, due reminders and the protocol.
+    VxDataSet* QueryDocVers() const { return m_queryDocVers; }
+    VxDataSet* QueryTodo() const { return m_queryTodo; }
+    VxDataSet* QueryTodoPopup() const { return m_queryTodoPopup; }
+    VxDataSet* QueryPrtcl() const { return m_queryPrtcl; }
+    // The reminder timer while one runs.
+    QTimer* TodoTimer() const { return m_todoTimer; }
+
+    // ---- The current document
+    TDocClassType GetCurrDocType() override;
+    QString CurrentDocGuid() const;
+    // The value of the document field that admin.ini [eMail] names for "To",
+    // "From", "Subject", "Body", "X-Mailer" or "Client" (any case).
+    QString GetEMailAttribute(const QString& Name) const;
+    // The type database's current type is the current document's.
+    bool ApplMatchesCurrDoc() const;
+    bool IsCmdAvailable(TApplCmdKind Kind, const QString& Name) const;
+    // False for a version-5 archive ("document.db").
+    bool IsCurrentArchiveFormat() const;
+
+    // ---- Access rules
+    // The state locks one of the actions (admin.ini [LockedDocuments]).
+    static bool IsActionLocked(const QStringList& Actions, const QString& State);
+    bool CanEditDocState() const;
+    bool CanEditDocAttributes() const;
+    bool CanEditDocFile() const;
+    bool CanRecoverDoc() const;
+    bool CanDeleteDoc() const;
+
+    // ---- Handlers of the document query
+    void QueryDocAfterScroll(VxDataSet& DataSet) override;
+    void QueryDocBeforeEdit(VxDataSet& DataSet) override;
+    void QueryDocBeforePost(VxDataSet& DataSet) override;
+    virtual void QueryDocAfterPost(VxDataSet& DataSet);
+    void QueryDocBeforeDelete(VxDataSet& DataSet) override;
+    void GetCreateDocTableSQL(QStringList& SQL, const QString& TableName) override;
+    bool CheckFileLinks() override;
+    QStringList GetTypeDatabasePickItems(const QString& FieldName) override;
+
+    // ---- Document files, protocol, reminders
+    // The generated file name of the current document, with the extension
+    // Ext (with its dot; empty: the type's); empty when none can be made.
+    virtual QString GetNewDocFileName(const QString& Ext);
+    // A line of the current document's protocol.
+    virtual void AddPrtclEntry(const QString& Text);
+    // The reminder timer's tick.
+    virtual void TodoPopupTimer();
+
+    // ---- Events
+    TDataSetNotifyEvent AfterPostDocument;
+    TVxDBNotifyEvent DirWatchAddIgnoredFile;
+    TChangeDocTableSourceNotifyEvent OnChangeDocTableSource;
+    TConvertFileNotifyEvent OnConvertFileForFTI;
+    TVxDBNotifyEvent OnExecuteCommand;
+    TSetFileAccessRightsNotifyEvent OnSetFileAccessRights;
+    TDataSetNotifyEvent OnTodoPopup;
+    // The full-text index forgets a deleted document (set by the index).
+    std::function<void(int DocID)> OnRemoveDocumentFromIndex;
+
+protected:
+    void QueryDocPostError(VxDataSet& DataSet, const EDatabaseError& Error,
+                           DataAction& Action) override;
+
+private:
+    bool isOwner() const;
+    bool isActionProtected(const QString& ActionName) const;
+    QString currentState() const;
+    bool canEditDocument(const QString& ActionName, bool withArchivedTest) const;
+    void loadTodoLists();
+    void startTodoTimer();
+    void stampNewDocument(VxDataSet& DataSet);
+    void checkChangedDocument(VxDataSet& DataSet);
+    void moveFileForAttributes(VxDataSet& DataSet);
+    void applyAccessRights(VxDataSet& DataSet, bool isNew);
+    void deleteDependentRows(int DocID);
+    void endDeleteTransaction(bool commit);
+
+    TApplDatabase* m_applDatabase = nullptr;
+    TDocTableSource m_docTableSource = dtsDocument;
+    bool m_useAccessRights = false;
+    bool m_accessRightsPending = false;
+    bool m_ftiUseIndexingService = false;
+    QString m_editStartState;
+    QString m_editStartAccessRights;
+    QStringList m_todoTypeList;
+    QStringList m_todoNameList;
+    QStringList m_todoPrtList;
+    VxDataSet* m_queryDocVers = nullptr;
+    VxDataSet* m_queryTodo = nullptr;
+    VxDataSet* m_queryTodoPopup = nullptr;
+    VxDataSet* m_queryPrtcl = nullptr;
+    VxDataSet* m_querySpare = nullptr;
+    QTimer* m_todoTimer = nullptr;
+    int m_todoPopupNesting = 0;
+    bool m_deleteTransaction = false;
+    // A file the post moved, put back when the post fails.
+    QString m_movedFrom;
+    QString m_movedTo;
+};

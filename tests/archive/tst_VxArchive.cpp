@@ -1,0 +1,546 @@
+#include "TestDocDatabase.h"
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "archive/VxDBField.h"
+#include "foundation/files/FileAttributes.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "platform/data/DbError.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/VxTestMain.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// The archive with the document-file names a test gives it and its protocol
+// lines kept.
+class TestArchive : public TVxArchive {
+public:
+    QString newFileName; // "<folder>/name" without extension; empty: none
+    QStringList protocol;
+
+    QString GetNewDocFileName(const QString& Ext) override {
+        return newFileName.isEmpty() ? QString()
+                                     : newFileName + (Ext.isEmpty() ? QStringLiteral(".doc") : Ext);
+    }
+    void AddPrtclEntry(const QString& Text) override { protocol << Text; }
+};
+
+} // namespace
+
+// The archive on both engines: opening, what a post stamps and checks, the
+// file moved with its attributes, the access rules and the delete.
+class TestVxArchive : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_common;
+    ConnectionSettings m_settings;
+    std::shared_ptr<DbConnection> m_db;
+    std::unique_ptr<TApplDatabase> m_types;
+    std::unique_ptr<TestArchive> m_archive;
+    std::shared_ptr<TConfiguration> m_config;
+
+    VxDataSet& query() { return *m_archive->QueryDoc(); }
+
+    TestArchive& openArchive(const QString& name = QStringLiteral("archiv")) {
+        m_archive = std::make_unique<TestArchive>();
+        m_archive->SetApplDatabase(m_types.get());
+        m_archive->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path(), name));
+        m_archive->Open();
+        return *m_archive;
+    }
+    void addType(const QString& name, const QString& ext, const QString& docType) {
+        VxDataSet& appl = *m_types->TableAppl();
+        appl.Append();
+        appl.FieldByName(QStringLiteral("APPLNAME")).SetAsString(name);
+        appl.FieldByName(QStringLiteral("FILEEXT")).SetAsString(ext);
+        appl.FieldByName(QStringLiteral("DOCTYPE")).SetAsString(docType);
+        appl.Post();
+    }
+    void addDocument(int docId, const QString& name, const QString& user,
+                     const QString& state = QString(), const QString& fileName = QString()) {
+        m_db->execute(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, USERNAME, STATE, "
+                                     "FILENAME, APPLNAME, DOCTYPE) VALUES (?, ?, ?, ?, ?, "
+                                     "'Brief', 'D')"),
+                      {docId, name, user, state, fileName});
+    }
+    void showDocument(int docId) {
+        m_archive->SelectDocuments(QStringLiteral("WHERE DOCID = %1").arg(docId));
+        QCOMPARE(m_archive->CurrentDocID(), docId);
+    }
+    VxField& field(const QString& name) { return query().FieldByName(name); }
+    QVariant stored(const QString& sql, const QVariantList& values = {}) {
+        return m_db->scalar(sql, values);
+    }
+    QString errorLog() { return vxtest::fileText(ErrorLogFile()); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_settings = vxtest::testDatabaseSettings();
+        m_db = DbConnection::open(m_settings);
+        m_settings.createIfMissing = false;
+    }
+    void init() {
+        vxtest::scriptedUi().clear();
+        m_config = vxtest::useFreshCommonFolder(m_dir.path(), m_common);
+        program().UserName = QStringLiteral("anna");
+        program().AdminLevelActive = false;
+        vxtest::dropAllTables(*m_db);
+        vxtest::createDocumentTables(*m_db);
+        for (const char* column : {"DOCNO VARCHAR(20)", "STATE VARCHAR(30)", "DOCTYPE VARCHAR(2)",
+                                   "CLONEGRP VARCHAR(38)", "ACCESSRIGHTS VARCHAR(254)"})
+            m_db->exec(QStringLiteral("ALTER TABLE DOCUMENT ADD %1").arg(QLatin1String(column)));
+        m_db->exec(QStringLiteral("CREATE TABLE TODO (DOCID INT, TODOID INT)"));
+        m_db->exec(QStringLiteral("CREATE TABLE DOCVERS (DOCID INT, DOCVERS INT)"));
+        m_db->exec(QStringLiteral("CREATE TABLE DOCPRTCL (DOCID INT, REMARK VARCHAR(80))"));
+        m_db->exec(QStringLiteral("INSERT INTO IDENTNO (IDNAME, NEXTID) VALUES ('DOCID', 20)"));
+        m_types = std::make_unique<TApplDatabase>();
+        const QString types = m_dir.filePath(QStringLiteral("typen.apl"));
+        QFile::remove(types);
+        m_types->SetDatabaseName(types);
+        QVERIFY(m_types->CreateNewDatabase());
+        m_types->Open();
+        addType(QStringLiteral("Brief"), QStringLiteral("doc"), QStringLiteral("D"));
+        addType(QStringLiteral("Notiz"), QString(), QStringLiteral("O"));
+    }
+    void cleanup() {
+        m_archive.reset();
+        m_types.reset();
+        program().AdminLevelActive = false;
+        QCOMPARE(vxtest::scriptedUi().unexpected(), 0);
+    }
+    void cleanupTestCase() { m_db.reset(); }
+
+    // ---- Opening
+
+    void testOpenNeedsTheTypeDatabase() {
+        TVxArchive archive;
+        archive.SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
+        try {
+            archive.Open();
+            QFAIL("no error");
+        } catch (const Exception& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Entwickler: Anwendungsdatenbank ist nicht zugeordnet"));
+        }
+        QVERIFY(!archive.IsConnected());
+    }
+
+    void testOpenReadsListsOptionsAndTimer() {
+        WritePickListFile({QStringLiteral("Anruf"), QStringLiteral("Termin")},
+                          m_common + QStringLiteral("todotype.itm"));
+        m_db->exec(QStringLiteral("INSERT INTO DBOPTION (OPTNAME, OPTVALUE) VALUES "
+                                  "('Document.DefaultDocNumber', 'A-{Nr}')"));
+        m_config->TodoTimerInterval = 5;
+        m_config->TimerFistInterval = 60000;
+        int captionChanges = 0;
+        m_archive = std::make_unique<TestArchive>();
+        m_archive->SetApplDatabase(m_types.get());
+        m_archive->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
+        m_archive->OnCaptionChange = [&](QObject*) { ++captionChanges; };
+        m_archive->OnTodoPopup = [](VxDataSet&) {};
+        m_archive->Open();
+        QCOMPARE(m_archive->Caption(), QStringLiteral("archive.vxcs"));
+        QCOMPARE(captionChanges, 1);
+        QCOMPARE(m_archive->DocTableSource(), dtsDocument);
+        QCOMPARE(m_archive->TodoTypeList(), (QStringList{"Anruf", "Termin"}));
+        // The other two lists are missing.
+        QVERIFY(errorLog().contains(
+            QStringLiteral("Fehler beim Lesen der Auswahllisten todo* aus ") + m_common));
+        QCOMPARE(program().Configuration()->DefaultDocNumber, QStringLiteral("A-{Nr}"));
+        QVERIFY(m_archive->TodoTimer() && m_archive->TodoTimer()->isActive());
+        QCOMPARE(m_archive->TodoTimer()->interval(), 60000);
+        QVERIFY(m_archive->Close());
+        QVERIFY(!m_archive->TodoTimer());
+        QCOMPARE(captionChanges, 2);
+    }
+
+    void testOldArchiveFormatIsRecognised() {
+        QCOMPARE(openArchive(QStringLiteral("DOCUMENT")).IsCurrentArchiveFormat(), true);
+        TVxArchive old;
+        old.SetDatabaseName(QStringLiteral("C:\\Archiv\\DOCUMENT.DB"));
+        QVERIFY(!old.IsCurrentArchiveFormat());
+    }
+
+    // ---- Posting
+
+    void testNewDocumentIsStamped() {
+        m_config->CreateDocNumber = true;
+        m_config->DefaultDocNumber = QStringLiteral("{Jahr}-");
+        m_config->NoUppercase = true;
+        openArchive();
+        int created = 0;
+        m_archive->OnCreateNewDocument = [&](QObject*) { ++created; };
+        m_archive->OnConvertCmdStr = [](QObject*, const QString& Src, QString& Value) {
+            Value = QString(Src).replace(QStringLiteral("{Jahr}"), QStringLiteral("2026x"));
+        };
+        query().Append();
+        field(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Notiz"));
+        query().Post();
+        QCOMPARE(field(QStringLiteral("DOCTYPE")).AsString(), QStringLiteral("O"));
+        QCOMPARE(field(QStringLiteral("FILENAME")).AsString(),
+                 QStringLiteral("(internes Dokument)"));
+        QCOMPARE(field(QStringLiteral("DOCNO")).AsString(), QStringLiteral("2026X-"));
+        const QString guid = field(QStringLiteral("DOCGUID")).AsString();
+        QCOMPARE(guid.size(), 38);
+        QCOMPARE(guid, guid.toUpper());
+        QVERIFY(guid.startsWith(u'{') && guid.endsWith(u'}'));
+        QCOMPARE(created, 1);
+
+        // Transfer mode keeps a brought kind and announces nothing.
+        m_archive->BeginTransferMode();
+        query().Append();
+        field(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Notiz"));
+        field(QStringLiteral("DOCTYPE")).SetAsString(QStringLiteral("W"));
+        query().Post();
+        m_archive->EndTransferMode();
+        QCOMPARE(field(QStringLiteral("DOCTYPE")).AsString(), QStringLiteral("W"));
+        QCOMPARE(created, 1);
+    }
+
+    void testTypedDocNumberIsUpperCased() {
+        m_config->NoUppercase = true;
+        addDocument(1, QStringLiteral("Brief"), QStringLiteral("anna"));
+        openArchive();
+        query().Edit();
+        field(QStringLiteral("DOCNO")).SetAsString(QStringLiteral("ab-12"));
+        query().Post();
+        QCOMPARE(stored(QStringLiteral("SELECT DOCNO FROM DOCUMENT WHERE DOCID = 1")).toString(),
+                 QStringLiteral("AB-12"));
+    }
+
+    void testAutomaticFileNameTakesItsExtension_data() {
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("extension given") << "[automatisch].pdf"
+                                         << "brief.pdf";
+        QTest::newRow("the type's") << "[automatisch]"
+                                    << "brief.doc";
+        QTest::newRow("taken name") << "[automatisch].txt"
+                                    << "brief1.txt";
+    }
+    void testAutomaticFileNameTakesItsExtension() {
+        QFETCH(QString, placeholder);
+        QFETCH(QString, expected);
+        const QString folder = m_dir.filePath(QStringLiteral("dokumente"));
+        QVERIFY(vxtest::writeFile(folder + QStringLiteral("/brief.txt"), "belegt"));
+        openArchive().newFileName = folder + QStringLiteral("/brief");
+        query().Append();
+        field(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Brief"));
+        query().Post(); // AfterInsert put "[automatisch]"
+        query().Append();
+        field(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Brief"));
+        field(QStringLiteral("FILENAME")).SetAsString(placeholder);
+        query().Post();
+        const QString name = field(QStringLiteral("FILENAME")).AsString();
+        QVERIFY2(name.startsWith(folder + u'/'), qPrintable(name));
+        QCOMPARE(QFileInfo(name).fileName(), expected);
+    }
+
+    void testChangedTypeAndLockingState_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("storedState");
+        QTest::newRow("keeps the lock") << int(mrYes) << "Erledigt";
+        QTest::newRow("takes it back") << int(mrNo) << "offen";
+    }
+    void testChangedTypeAndLockingState() {
+        QFETCH(int, answer);
+        QFETCH(QString, storedState);
+        m_config->LockedDocuments = {QStringLiteral("erledigt=.acthiddendoceditatt.")};
+        m_config->AllowOwnerToUnlock = false;
+        addDocument(1, QStringLiteral("Brief"), QStringLiteral("anna"), QStringLiteral("offen"));
+        openArchive();
+        query().Edit();
+        field(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Notiz"));
+        field(QStringLiteral("STATE")).SetAsString(QStringLiteral("Erledigt"));
+        vxtest::scriptedUi().answerNext(TModalResult(answer));
+        query().Post();
+        QVERIFY(vxtest::scriptedUi().shownTexts().value(0).startsWith(QStringLiteral(
+            "Mit dem Status \"Erledigt\" sperren Sie den Datensatz. Sie haben aber keine "
+            "Berechtigung, die Sperre wieder aufzuheben.")));
+        QCOMPARE(stored(QStringLiteral("SELECT STATE FROM DOCUMENT")).toString(), storedState);
+        QCOMPARE(stored(QStringLiteral("SELECT DOCTYPE FROM DOCUMENT")).toString(),
+                 QStringLiteral("O"));
+    }
+
+    void testFileFollowsChangedAttributes() {
+        m_config->DefaultForExistingFile = true;
+        m_config->AllowEditFilename = false;
+        const QString oldFile = m_dir.filePath(QStringLiteral("alt/brief.doc"));
+        QVERIFY(vxtest::writeFile(oldFile, "inhalt"));
+        SetFileReadOnly(oldFile, true);
+        addDocument(1, QStringLiteral("Brief"), QStringLiteral("anna"), QString(), oldFile);
+        openArchive().newFileName = m_dir.filePath(QStringLiteral("neu/kunde"));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("neu")));
+        QStringList ignored;
+        m_archive->DirWatchAddIgnoredFile = [&](QObject*, const QString& file) { ignored << file; };
+        query().Edit();
+        field(QStringLiteral("NAME")).SetAsString(QStringLiteral("Kunde"));
+        query().Post();
+        const QString newFile = m_dir.filePath(QStringLiteral("neu/kunde.doc"));
+        QCOMPARE(stored(QStringLiteral("SELECT FILENAME FROM DOCUMENT")).toString(), newFile);
+        QVERIFY(!QFile::exists(oldFile));
+        QCOMPARE(vxtest::fileContent(newFile), QByteArray("inhalt"));
+        QVERIFY(IsFileReadOnly(newFile));
+        QCOMPARE(ignored, QStringList{newFile});
+        QCOMPARE(m_archive->protocol,
+                 QStringList{"Datei wurde wegen Attributänderung umbenannt/verschoben"});
+        SetFileReadOnly(newFile, false);
+    }
+
+    void testFailedPostPutsTheFileBack() {
+        m_config->DefaultForExistingFile = true;
+        const QString oldFile = m_dir.filePath(QStringLiteral("alt/brief.doc"));
+        QVERIFY(vxtest::writeFile(oldFile, "inhalt"));
+        addDocument(1, QStringLiteral("Brief"), QStringLiteral("anna"), QString(), oldFile);
+        openArchive().newFileName = m_dir.filePath(QStringLiteral("kunde"));
+        // A second row with the key the post will want: the update fails.
+        m_db->exec(QStringLiteral("CREATE UNIQUE INDEX NAMEUNIQUE ON DOCUMENT (NAME)"));
+        addDocument(2, QStringLiteral("Kunde"), QStringLiteral("anna"));
+        query().Edit();
+        field(QStringLiteral("NAME")).SetAsString(QStringLiteral("Kunde"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, query().Post());
+        QVERIFY(QFile::exists(oldFile));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("kunde.doc"))));
+        QCOMPARE(field(QStringLiteral("FILENAME")).AsString(), oldFile);
+        query().Cancel();
+    }
+
+    void testAfterPostRunsTheTypesCommand() {
+        QVERIFY(m_types->LocateApplName(QStringLiteral("Brief")));
+        QVERIFY(m_types->SaveApplCmd(QStringLiteral("Brief"), QStringLiteral("Stempeln"),
+                                     QStringLiteral("Stempeln"), QString(), false, true, QString(),
+                                     {}, false));
+        VxDataSet& commands = *m_types->TableApplCmd();
+        QVERIFY(commands.Locate(QStringLiteral("CMDNAME"), {QStringLiteral("Stempeln")}));
+        commands.Edit();
+        commands.FieldByName(QStringLiteral("EXECEVENT"))
+            .SetAsString(QStringLiteral("AfterPostNewDoc"));
+        commands.Post();
+        openArchive();
+        QStringList run;
+        int posted = 0;
+        m_archive->OnExecuteCommand = [&](QObject*, const QString& name) { run << name; };
+        m_archive->AfterPostDocument = [&](VxDataSet&) { ++posted; };
+        query().Append();
+        field(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Brief"));
+        query().Post();
+        query().Edit();
+        field(QStringLiteral("NAME")).SetAsString(QStringLiteral("geändert"));
+        query().Post();
+        QCOMPARE(run, QStringList{"Stempeln"}); // no command for a changed document
+        QCOMPARE(posted, 2);
+    }
+
+    void testAccessRightsOnlyWhenChanged() {
+        m_config->DefineAccessRights = true;
+        const QString file = m_dir.filePath(QStringLiteral("rechte.doc"));
+        QVERIFY(vxtest::writeFile(file, "x"));
+        addDocument(1, QStringLiteral("Brief"), QStringLiteral("anna"), QString(), file);
+        m_db->exec(QStringLiteral("UPDATE DOCUMENT SET ACCESSRIGHTS = 'anna:rw'"));
+        openArchive();
+        QVERIFY(m_archive->UseAccessRights());
+        QStringList applied;
+        m_archive->OnSetFileAccessRights = [&](QObject*, const QString& f, const QString& rights,
+                                               const QString& owner) {
+            applied << f + u'|' + rights + u'|' + owner;
+        };
+        query().Edit();
+        field(QStringLiteral("NAME")).SetAsString(QStringLiteral("x"));
+        query().Post();
+        QVERIFY(applied.isEmpty());
+        query().Edit();
+        field(QStringLiteral("ACCESSRIGHTS")).SetAsString(QStringLiteral("anna:r"));
+        query().Post();
+        QCOMPARE(applied, QStringList{file + QStringLiteral("|anna:r|anna")});
+        // A new document's rights wait for its file.
+        query().Append();
+        field(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Brief"));
+        field(QStringLiteral("ACCESSRIGHTS")).SetAsString(QStringLiteral("bert:rw"));
+        query().Post();
+        QVERIFY(m_archive->AccessRightsPending());
+        QCOMPARE(applied.size(), 1);
+    }
+
+    // ---- Access rules
+
+    void testAccessRules_data() {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("protectedAction");
+        QTest::addColumn<bool>("archived");
+        QTest::addColumn<bool>("disallow"); // DisallowEditAll and DisallowDeleteAll
+        QTest::addColumn<bool>("ownerUnlocks");
+        // CanEditDocState, CanEditDocAttributes, CanEditDocFile, CanRecoverDoc, CanDeleteDoc
+        QTest::addColumn<QString>("expected");
+        const QString none;
+        QTest::newRow("free") << "bert" << false << "offen" << none << false << false << false
+                              << "TTTTT";
+        QTest::newRow("done locks delete for everybody")
+            << "anna" << true << "Erledigt" << none << false << false << false << "TTTTF";
+        QTest::newRow("locked attributes")
+            << "anna" << false << "Gesperrt" << none << false << false << false << "FFTFT";
+        QTest::newRow("owner may unlock")
+            << "anna" << false << "Gesperrt" << none << false << false << true << "TFTFT";
+        QTest::newRow("administrator unlocks")
+            << "bert" << true << "Gesperrt" << none << false << false << false << "TFTFT";
+        QTest::newRow("delete protected") << "anna" << false << "offen"
+                                          << "ActDocDelete" << false << false << false << "TTTTF";
+        QTest::newRow("file protected")
+            << "anna" << false << "offen"
+            << "ActHiddenDocEditFile" << false << false << false << "TTFTF";
+        QTest::newRow("archived documents shown")
+            << "anna" << false << "offen" << none << true << false << false << "TFFTF";
+        QTest::newRow("others' documents")
+            << "bert" << false << "offen" << none << false << true << false << "TFFFF";
+        QTest::newRow("own documents")
+            << "ANNA" << false << "offen" << none << false << true << false << "TTTTT";
+        QTest::newRow("administrator, others'")
+            << "bert" << true << "offen" << none << false << true << false << "TTTTT";
+    }
+    void testAccessRules() {
+        QFETCH(QString, owner);
+        QFETCH(bool, admin);
+        QFETCH(QString, state);
+        QFETCH(QString, protectedAction);
+        QFETCH(bool, archived);
+        QFETCH(bool, disallow);
+        QFETCH(bool, ownerUnlocks);
+        QFETCH(QString, expected);
+        m_config->LockedDocuments = {QStringLiteral("erledigt=.actdocdelete."),
+                                     QStringLiteral("gesperrt=.acthiddendoceditatt.")};
+        m_config->AllowEditAll = !disallow;
+        m_config->AllowDeleteAll = !disallow;
+        m_config->AllowOwnerToUnlock = ownerUnlocks;
+        program().AdminLevelActive = admin;
+        addDocument(1, QStringLiteral("Brief"), owner, state);
+        openArchive();
+        m_archive->OnGetActionProtect = [&](QObject*, const QString& action, bool& isProtected) {
+            isProtected = action == protectedAction;
+        };
+        showDocument(1);
+        if (archived)
+            m_archive->SetDocTableSource(dtsDocArchive);
+        const auto flag = [](bool value) { return value ? u'T' : u'F'; };
+        const QString actual = QString(flag(m_archive->CanEditDocState())) +
+                               flag(m_archive->CanEditDocAttributes()) +
+                               flag(m_archive->CanEditDocFile()) +
+                               flag(m_archive->CanRecoverDoc()) + flag(m_archive->CanDeleteDoc());
+        QCOMPARE(actual, expected);
+    }
+
+    void testActionLocks_data() {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("named action") << QStringList{"ActDocDelete"} << "Erledigt" << true;
+        QTest::newRow("one of two")
+            << QStringList{"ActHiddenDocEditFile", "ActDocDelete"} << "ERLEDIGT" << true;
+        QTest::newRow("other action") << QStringList{"ActHiddenDocEditAtt"} << "Erledigt" << false;
+        QTest::newRow("part of a name") << QStringList{"ActDoc"} << "Erledigt" << false;
+        QTest::newRow("other state") << QStringList{"ActDocDelete"} << "offen" << false;
+    }
+    void testActionLocks() {
+        QFETCH(QStringList, actions);
+        QFETCH(QString, state);
+        QFETCH(bool, locked);
+        m_config->LockedDocuments = {
+            QStringLiteral("erledigt=.actdocdelete.acthiddendoceditfile.")};
+        QCOMPARE(TVxArchive::IsActionLocked(actions, state), locked);
+        m_config->LockedDocuments.clear();
+        QVERIFY(!TVxArchive::IsActionLocked(actions, state));
+    }
+
+    // ---- Deleting
+
+    void testRefusedDeleteKeepsEverything() {
+        m_config->LockedDocuments = {QStringLiteral("erledigt=.actdocdelete.")};
+        addDocument(1, QStringLiteral("Vertrag"), QStringLiteral("anna"),
+                    QStringLiteral("Erledigt"));
+        openArchive();
+        vxtest::scriptedUi().answerNext(mrOk);
+        QVERIFY_THROWS_EXCEPTION(EAbort, query().Delete());
+        QVERIFY(vxtest::scriptedUi().shownTexts().value(0).startsWith(QStringLiteral(
+            "'Vertrag' wurde nicht gelöscht, weil Sie nicht die Berechtigung zum Löschen dieses "
+            "Dokument haben.")));
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT")).toInt(), 1);
+    }
+
+    void testDeleteTakesTheDocumentsRows_data() {
+        QTest::addColumn<bool>("deleteFails");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("delete fails") << true;
+    }
+    void testDeleteTakesTheDocumentsRows() {
+        QFETCH(bool, deleteFails);
+        addDocument(1, QStringLiteral("Vertrag"), QStringLiteral("anna"));
+        for (const char* table : {"TODO", "DOCVERS", "DOCPRTCL", "DOCBLOBS"})
+            m_db->exec(
+                QStringLiteral("INSERT INTO %1 (DOCID) VALUES (1)").arg(QLatin1String(table)));
+        openArchive();
+        if (deleteFails) {
+            // The record's own delete fails after its rows were deleted.
+            m_db->exec(vxtest::testEngine() == DbEngine::MariaDB
+                           ? QStringLiteral("CREATE TRIGGER NODELETE BEFORE DELETE ON DOCUMENT FOR "
+                                            "EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                            "'nein'")
+                           : QStringLiteral("CREATE TRIGGER NODELETE BEFORE DELETE ON DOCUMENT "
+                                            "BEGIN SELECT RAISE(ABORT, 'nein'); END"));
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, query().Delete());
+        } else {
+            query().Delete();
+        }
+        const int left = deleteFails ? 1 : 0;
+        for (const char* table : {"DOCUMENT", "TODO", "DOCVERS", "DOCPRTCL", "DOCBLOBS"})
+            QCOMPARE(
+                stored(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(),
+                left);
+        QVERIFY(!m_archive->Connection()->inTransaction());
+        QVERIFY(errorLog().contains(QStringLiteral("Dokument \"1\" gelöscht")));
+    }
+
+    // ---- The current document
+
+    void testMailAttributesAndCommands() {
+        m_config->FieldTo = QStringLiteral("NAME");
+        m_config->FieldFrom = QStringLiteral("NOSUCH");
+        m_config->FieldSubject.clear();
+        addDocument(1, QStringLiteral("kunde@example.org"), QStringLiteral("anna"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO DOCFLD (FIELDNAME, EDITSTYLE) VALUES ('APPLNAME', 2)"));
+        openArchive();
+        QCOMPARE(m_archive->GetEMailAttribute(QStringLiteral("TO")),
+                 QStringLiteral("kunde@example.org"));
+        QCOMPARE(m_archive->GetEMailAttribute(QStringLiteral("Subject")), QString());
+        QCOMPARE(m_archive->GetEMailAttribute(QStringLiteral("from")), QString());
+        QVERIFY(
+            errorLog().contains(QStringLiteral("GetEMailAttribute: invalide FieldName = NOSUCH")));
+        QCOMPARE(m_archive->GetCurrDocType(), dctFile);
+
+        QVERIFY(m_types->LocateApplName(QStringLiteral("Notiz")));
+        QVERIFY(!m_archive->ApplMatchesCurrDoc());
+        QVERIFY(m_archive->IsCmdAvailable(ackOpen, QStringLiteral("open")));
+        QVERIFY(!m_archive->IsCmdAvailable(ackNamed, QStringLiteral("Stempeln")));
+        QVERIFY(m_types->LocateApplName(QStringLiteral("Brief")));
+        QVERIFY(m_archive->ApplMatchesCurrDoc());
+        QCOMPARE(m_archive->IsCmdAvailable(ackNamed, QStringLiteral("Stempeln")),
+                 m_types->IsCmdAvailable(ackNamed, QStringLiteral("Stempeln")));
+        // The type names are APPLNAME's list.
+        QCOMPARE(m_archive->GetPickListItems(QStringLiteral("APPLNAME")), m_types->ApplNames());
+        QVERIFY(m_types->ApplNames().contains(QStringLiteral("Notiz")));
+    }
+};
+
+VX_TEST_MAIN(TestVxArchive)
+#include "tst_VxArchive.moc"
