@@ -198,6 +198,8 @@ public:
         return {};
     }
     QString createDatabase(const QString&) const override { return {}; }
+    QString tableOptions() const override { return {}; }
+    bool transactionalSchemaChanges() const override { return true; }
 
 protected:
     QString updateOnConflict(const QStringList& keyColumns,
@@ -213,14 +215,16 @@ protected:
 // --- MariaDB -----------------------------------------------------------------------
 
 // Text compares without case through the database's collation (utf8mb4_unicode_ci).
+// Text is VARCHAR (CHAR would drop trailing blanks), memos LONGTEXT (TEXT
+// refuses more than 64 KB) and floats DOUBLE (FLOAT loses digits).
 const TypeColumn kMariaDbTypes = {
     "",              // ftUnknown
-    "CHAR(n)",       // ftString
+    "VARCHAR(n)",    // ftString
     "SMALLINT",      // ftSmallint
     "INT",           // ftInteger
     "INT",           // ftWord
     "CHAR(1)",       // ftBoolean
-    "FLOAT",         // ftFloat
+    "DOUBLE",        // ftFloat
     "DECIMAL(13,2)", // ftCurrency
     "",              // ftBCD
     "DATETIME",      // ftDate
@@ -230,15 +234,15 @@ const TypeColumn kMariaDbTypes = {
     "",              // ftVarBytes
     "INT",           // ftAutoInc
     "BLOB",          // ftBlob
-    "TEXT",          // ftMemo
+    "LONGTEXT",      // ftMemo
     "BLOB",          // ftGraphic
-    "TEXT",          // ftFmtMemo
+    "LONGTEXT",      // ftFmtMemo
     "BLOB",          // ftParadoxOle
     "",              // ftDBaseOle
     "BLOB",          // ftTypedBinary
     "",              // ftCursor
     "CHAR(n)",       // ftFixedChar
-    "CHAR(n)",       // ftWideString
+    "VARCHAR(n)",    // ftWideString
     "BIGINT",        // ftLargeint
     "",              // ftADT
     "",              // ftArray
@@ -345,6 +349,13 @@ public:
                               "utf8mb4_unicode_ci")
             .arg(name);
     }
+    // InnoDB for transactions and row locks; the character set and collation
+    // of the databases we create, also in a database that an administrator
+    // made with other defaults.
+    QString tableOptions() const override {
+        return QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
+    }
+    bool transactionalSchemaChanges() const override { return false; }
 
 protected:
     QString updateOnConflict(const QStringList&, const QStringList& updated) const override {

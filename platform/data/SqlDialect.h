@@ -215,6 +215,12 @@ public:
     // Creates a database named name (a server's database); empty where a
     // database is a file, created by opening it.
     virtual QString createDatabase(const QString& name) const = 0;
+    // What follows the closing parenthesis of a CREATE TABLE: the storage
+    // engine and character set of a server's table; empty for SQLite.
+    virtual QString tableOptions() const = 0;
+    // Whether CREATE TABLE and CREATE INDEX take part in a transaction, so that
+    // a rollback removes the tables again (SQLite); MariaDB commits them at once.
+    virtual bool transactionalSchemaChanges() const = 0;
 
 protected:
     SqlDialect() = default;

@@ -77,7 +77,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("string 300 file clamps")
             << int(ftString) << 300 << int(dbkFile) << "VARCHAR(254) COLLATE NOCASE";
-        QTest::newRow("string 255 clamps") << int(ftString) << 255 << int(dbkMySql) << "CHAR(254)";
+        QTest::newRow("string 255 clamps")
+            << int(ftString) << 255 << int(dbkMySql) << "VARCHAR(254)";
+        QTest::newRow("fixedchar mysql") << int(ftFixedChar) << 10 << int(dbkMySql) << "CHAR(10)";
+        QTest::newRow("memo mysql") << int(ftMemo) << 0 << int(dbkMySql) << "LONGTEXT";
+        QTest::newRow("fmtmemo mysql") << int(ftFmtMemo) << 0 << int(dbkMySql) << "LONGTEXT";
         QTest::newRow("string 254 mssql")
             << int(ftString) << 254 << int(dbkMsSql) << "VARCHAR(254)";
         QTest::newRow("string sybase") << int(ftString) << 20 << int(dbkSybase) << "CHAR(20)";
@@ -92,7 +96,7 @@ private Q_SLOTS:
         QTest::newRow("currency mssql") << int(ftCurrency) << 0 << int(dbkMsSql) << "MONEY";
         QTest::newRow("currency kind 9 as other") << int(ftCurrency) << 0 << 9 << "DECIMAL(13,2)";
         QTest::newRow("float sybase") << int(ftFloat) << 0 << int(dbkSybase) << "DOUBLE";
-        QTest::newRow("float mysql") << int(ftFloat) << 0 << int(dbkMySql) << "FLOAT";
+        QTest::newRow("float mysql") << int(ftFloat) << 0 << int(dbkMySql) << "DOUBLE";
         QTest::newRow("integer mssql") << int(ftInteger) << 0 << int(dbkMsSql) << "INT";
         QTest::newRow("integer other") << int(ftInteger) << 0 << int(dbkOther) << "INTEGER";
         QTest::newRow("largeint mysql") << int(ftLargeint) << 0 << int(dbkMySql) << "BIGINT";

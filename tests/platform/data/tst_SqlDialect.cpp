@@ -32,15 +32,19 @@ const QDateTime kSampleDate(QDate(2026, 1, 2), QTime(3, 4, 5));
 QVariant sampleOf(TFieldType type, FieldType readAs) {
     switch (readAs) {
     case FieldType::String:
-        return type == ftBoolean ? QStringLiteral("T") : QStringLiteral("Äpfel & Birnen");
+        // Only a fixed-length column may drop trailing blanks.
+        if (type == ftBoolean)
+            return QStringLiteral("T");
+        return type == ftFixedChar ? QStringLiteral("Äpfel & Birnen")
+                                   : QStringLiteral("Äpfel & Birnen ");
     case FieldType::Memo:
-        return QString(5000, QChar(u'ä'));
+        return QString(70000, QChar(u'ä')); // more than the 64 KB of a TEXT column
     case FieldType::Integer:
         return 32767; // the largest SMALLINT
     case FieldType::LargeInt:
         return qlonglong(1) << 40;
     case FieldType::Float:
-        return type == ftCurrency ? 12345.67 : 1.25;
+        return type == ftCurrency ? 12345.67 : 0.1234567890123; // more than single precision
     case FieldType::DateTime:
         return kSampleDate;
     case FieldType::Blob:
@@ -94,6 +98,7 @@ private Q_SLOTS:
     void testCounterIncrementUnderTwoConnections();
     void testTableColumnAndKeyListings();
     void testAlterColumn();
+    void testCreatedTablesAndTransactions();
 
 private:
     const SqlDialect& dialect() const { return m_db->dialect(); }
@@ -515,17 +520,18 @@ void TestSqlDialect::testSearchLikeFindsTheSameRowsOnBothEngines_data() {
     QTest::newRow("a blank inside") << "Müller %" << QStringList{};
 }
 
-// Text columns of both kinds (CHAR on MariaDB, TEXT for memos), the pattern bound.
+// Text columns of every kind (fixed and variable length, memos), the pattern bound.
 void TestSqlDialect::testSearchLikeFindsTheSameRowsOnBothEngines() {
     QFETCH(QString, pattern);
     QFETCH(QStringList, names);
-    m_db->exec(QStringLiteral("CREATE TABLE VXSEARCH (ID INT, NAME %1, NOTES %2)")
-                   .arg(dialect().columnType(ftString, 20), dialect().columnType(ftMemo, 0)));
+    m_db->exec(QStringLiteral("CREATE TABLE VXSEARCH (ID INT, NAME %1, NOTES %2, CODE %3)")
+                   .arg(dialect().columnType(ftString, 20), dialect().columnType(ftMemo, 0),
+                        dialect().columnType(ftFixedChar, 20)));
     const QStringList values{"Müller", "MÜLLER", "Muller", "Größe", "GRÖSSE", "Grosse", "Müller "};
     for (int i = 0; i < values.size(); ++i)
-        m_db->exec(QStringLiteral("INSERT INTO VXSEARCH VALUES (?, ?, ?)"),
-                   {i, values.at(i), values.at(i)});
-    for (const char* column : {"NAME", "NOTES"}) {
+        m_db->exec(QStringLiteral("INSERT INTO VXSEARCH VALUES (?, ?, ?, ?)"),
+                   {i, values.at(i), values.at(i), values.at(i)});
+    for (const char* column : {"NAME", "NOTES", "CODE"}) {
         QStringList found;
         for (const QVariant& value : firstColumn(m_db->exec(
                  QStringLiteral("SELECT %1 FROM VXSEARCH WHERE %2 ORDER BY ID")
@@ -535,7 +541,7 @@ void TestSqlDialect::testSearchLikeFindsTheSameRowsOnBothEngines() {
         }
         // MariaDB gives CHAR values back without their trailing blanks.
         QStringList expected = names;
-        if (dialect().trimsFixedLengthText() && qstrcmp(column, "NAME") == 0)
+        if (dialect().trimsFixedLengthText() && qstrcmp(column, "CODE") == 0)
             expected.replaceInStrings(QStringLiteral("Müller "), QStringLiteral("Müller"));
         QCOMPARE(found, expected);
     }
@@ -711,6 +717,25 @@ void TestSqlDialect::testAlterColumn() {
     QVERIFY(name.required);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT NAME FROM VXALT")).toString(),
              QStringLiteral("a"));
+}
+
+// A table with the dialect's options is what the engine says: rolled back with
+// its transaction where schema changes are transactional, kept where the
+// engine commits them; on a server a utf8mb4 InnoDB table.
+void TestSqlDialect::testCreatedTablesAndTransactions() {
+    m_db->beginTransaction();
+    m_db->exec(QStringLiteral("CREATE TABLE VXNEW (ID INT NOT NULL PRIMARY KEY, NAME %1)%2")
+                   .arg(dialect().columnType(ftString, 20), dialect().tableOptions()));
+    m_db->exec(QStringLiteral("CREATE INDEX VXNEW_NAME ON VXNEW (NAME)"));
+    m_db->rollback();
+    QCOMPARE(m_db->tableExists(QStringLiteral("VXNEW")), !dialect().transactionalSchemaChanges());
+    if (m_db->engine() != DbEngine::MariaDB)
+        return;
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT CONCAT(ENGINE, ' ', TABLE_COLLATION) FROM "
+                                         "information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                         "DATABASE() AND TABLE_NAME = 'VXNEW'"))
+                 .toString(),
+             QStringLiteral("InnoDB utf8mb4_unicode_ci"));
 }
 
 VX_TEST_MAIN(TestSqlDialect)
