@@ -156,7 +156,8 @@ void TCustomVxDatabase::CreateTableDBOption() {
                     ColumnDefinition(QStringLiteral("OPTNAME"), ftString, 25, false, m_dbDriver) +
                     QLatin1Char(',') +
                     ColumnDefinition(QStringLiteral("OPTVALUE"), ftString, 254, true, m_dbDriver) +
-                    QStringLiteral(",PRIMARY KEY (OPTNAME))"));
+                    QStringLiteral(",PRIMARY KEY (OPTNAME))") +
+                    connection.dialect().tableOptions());
     const QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("IsVXP"), SqlBoolText(program().IsMainProgram)},
         {QStringLiteral("ProgramName"), program().ProgramName},
