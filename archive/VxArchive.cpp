@@ -1,6 +1,7 @@
 #include "archive/VxArchive.h"
 
 #include "archive/ApplDatabase.h"
+#include "archive/ArchiveSchema.h"
 #include "archive/VxDBField.h"
 #include "foundation/database/VxDBUtil.h"
 #include "foundation/files/DriveTypes.h"
@@ -509,8 +510,15 @@ void TVxArchive::endDeleteTransaction(bool commit) {
 // ---- What later parts of the archive fill in
 
 void TVxArchive::GetCreateDocTableSQL(QStringList& SQL, const QString& TableName) {
-    Q_UNUSED(SQL);
-    Q_UNUSED(TableName);
+    SQL = DocumentTableSql(TableName, DBDriver());
+}
+
+bool TVxArchive::CreateArchive(TVxArchive* Template) {
+    return ::CreateArchive(*this, Template);
+}
+
+bool TVxArchive::CreateArchiveTables(TVxArchive* Template) {
+    return ::CreateArchiveTables(*this, Template);
 }
 
 bool TVxArchive::CheckFileLinks() {

@@ -47,6 +47,13 @@ public:
     // keys that grant rights excepted), in memory for this run.
     void LoadAdminOptions();
 
+    // Creates the database DatabaseName names with every table of an
+    // archive (archive/ArchiveSchema.h); the template's document columns and
+    // field definitions are copied. True on success.
+    bool CreateArchive(TVxArchive* Template);
+    // Every table on the open connection; true.
+    bool CreateArchiveTables(TVxArchive* Template);
+
     // ---- Properties
     TApplDatabase* ApplDatabase() const { return m_applDatabase; }
     void SetApplDatabase(TApplDatabase* Value) { m_applDatabase = Value; }

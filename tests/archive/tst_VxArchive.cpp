@@ -96,14 +96,11 @@ private Q_SLOTS:
         program().UserName = QStringLiteral("anna");
         program().AdminLevelActive = false;
         vxtest::dropAllTables(*m_db);
-        vxtest::createDocumentTables(*m_db);
-        for (const char* column : {"DOCNO VARCHAR(20)", "STATE VARCHAR(30)", "DOCTYPE VARCHAR(2)",
-                                   "CLONEGRP VARCHAR(38)", "ACCESSRIGHTS VARCHAR(254)"})
-            m_db->exec(QStringLiteral("ALTER TABLE DOCUMENT ADD %1").arg(QLatin1String(column)));
-        m_db->exec(QStringLiteral("CREATE TABLE TODO (DOCID INT, TODOID INT)"));
-        m_db->exec(QStringLiteral("CREATE TABLE DOCVERS (DOCID INT, DOCVERS INT)"));
-        m_db->exec(QStringLiteral("CREATE TABLE DOCPRTCL (DOCID INT, REMARK VARCHAR(80))"));
-        m_db->exec(QStringLiteral("INSERT INTO IDENTNO (IDNAME, NEXTID) VALUES ('DOCID', 20)"));
+        // The tables of a real new archive.
+        TVxArchive creator;
+        creator.SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
+        QVERIFY(creator.CreateArchive(nullptr));
+        m_db->exec(QStringLiteral("UPDATE IDENTNO SET NEXTID = 20 WHERE IDNAME = 'DOCID'"));
         m_types = std::make_unique<TApplDatabase>();
         const QString types = m_dir.filePath(QStringLiteral("typen.apl"));
         QFile::remove(types);
@@ -485,9 +482,10 @@ private Q_SLOTS:
     void testDeleteTakesTheDocumentsRows() {
         QFETCH(bool, deleteFails);
         addDocument(1, QStringLiteral("Vertrag"), QStringLiteral("anna"));
-        for (const char* table : {"TODO", "DOCVERS", "DOCPRTCL", "DOCBLOBS"})
-            m_db->exec(
-                QStringLiteral("INSERT INTO %1 (DOCID) VALUES (1)").arg(QLatin1String(table)));
+        for (const char* row :
+             {"TODO (DOCID, TODOID) VALUES (1, 1)", "DOCVERS (DOCID, DOCVERS) VALUES (1, 1)",
+              "DOCPRTCL (DOCID) VALUES (1)", "DOCBLOBS (DOCID) VALUES (1)"})
+            m_db->exec(QStringLiteral("INSERT INTO ") + QLatin1String(row));
         openArchive();
         if (deleteFails) {
             // The record's own delete fails after its rows were deleted.
@@ -517,8 +515,6 @@ private Q_SLOTS:
         m_config->FieldFrom = QStringLiteral("NOSUCH");
         m_config->FieldSubject.clear();
         addDocument(1, QStringLiteral("kunde@example.org"), QStringLiteral("anna"));
-        m_db->exec(
-            QStringLiteral("INSERT INTO DOCFLD (FIELDNAME, EDITSTYLE) VALUES ('APPLNAME', 2)"));
         openArchive();
         QCOMPARE(m_archive->GetEMailAttribute(QStringLiteral("TO")),
                  QStringLiteral("kunde@example.org"));
