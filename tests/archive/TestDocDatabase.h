@@ -5,12 +5,14 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "platform/data/DbConnection.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDir>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace vxtest {
 
@@ -45,6 +47,15 @@ inline QString writeConnectionFile(const ConnectionSettings& settings, const QSt
                                     .dbDriver = 0}))
         qFatal("cannot write %s", qPrintable(file));
     return file;
+}
+
+// The database of the test engine, opened (a new SQLite file, or the MariaDB
+// test database), with the settings that name it for connection files.
+inline std::pair<ConnectionSettings, std::shared_ptr<DbConnection>> openTestArchiveDatabase() {
+    ConnectionSettings settings = testDatabaseSettings();
+    auto connection = DbConnection::open(settings);
+    settings.createIfMissing = false; // it exists now
+    return {settings, connection};
 }
 
 // An empty folder "common" below parent as the common files folder of a fresh

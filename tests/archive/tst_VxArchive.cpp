@@ -86,9 +86,7 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        m_settings = vxtest::testDatabaseSettings();
-        m_db = DbConnection::open(m_settings);
-        m_settings.createIfMissing = false;
+        std::tie(m_settings, m_db) = vxtest::openTestArchiveDatabase();
     }
     void init() {
         vxtest::scriptedUi().clear();
