@@ -55,6 +55,12 @@ TVxArchive::TVxArchive(QObject* Owner)
     SetCacheSize(1);
     VxDataSet* queryDoc = QueryDoc();
     queryDoc->AfterPost = [this](VxDataSet& dataSet) { QueryDocAfterPost(dataSet); };
+    // A locked state is read-only while its record is edited; a new record's
+    // state is free.
+    queryDoc->BeforeInsert = [](VxDataSet& dataSet) {
+        if (VxField* state = dataSet.FindField(QStringLiteral("STATE")))
+            state->SetReadOnly(false);
+    };
     queryDoc->AfterDelete = [this](VxDataSet&) { endDeleteTransaction(true); };
     queryDoc->OnDeleteError = [this](VxDataSet&, const EDatabaseError&, DataAction&) {
         endDeleteTransaction(false);
@@ -278,6 +284,8 @@ void TVxArchive::QueryDocBeforeEdit(VxDataSet& DataSet) {
     if (m_useAccessRights)
         m_editStartAccessRights = text(DataSet, QStringLiteral("ACCESSRIGHTS"));
     m_editStartState = text(DataSet, QStringLiteral("STATE"));
+    if (VxField* state = DataSet.FindField(QStringLiteral("STATE")))
+        state->SetReadOnly(!CanEditDocState());
 }
 
 void TVxArchive::QueryDocBeforePost(VxDataSet& DataSet) {

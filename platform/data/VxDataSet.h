@@ -43,6 +43,10 @@ public:
     bool AsBoolean() const; // "T"/"F" text columns as the archive stores flags, numbers != 0
     void SetAsBoolean(bool value);
     QVariant OldValue() const; // the value before the edit
+    // A read-only field refuses new values (SetValue raises EDatabaseError);
+    // controls bound to it do not offer editing. Fields start writable.
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value) { m_readOnly = value; }
 
 private:
     friend class VxDataSet;
@@ -50,6 +54,7 @@ private:
     VxDataSet& m_owner;
     FieldDef m_def;
     int m_index;
+    bool m_readOnly = false;
 };
 
 enum class DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };

@@ -23,6 +23,10 @@ QVariant VxField::Value() const {
 }
 
 void VxField::SetValue(const QVariant& value) {
+    if (m_readOnly)
+        raiseDatabaseError(
+            EDatabaseError::Other,
+            QStringLiteral("Das Feld \"%1\" kann nicht geändert werden.").arg(m_def.name));
     m_owner.setFieldValue(m_index, value);
 }
 

@@ -268,6 +268,26 @@ private Q_SLOTS:
                  QStringLiteral("O"));
     }
 
+    // A state that the user could not unlock again cannot be changed.
+    void testLockedStateIsReadOnlyWhileEdited() {
+        m_config->LockedDocuments = {QStringLiteral("gesperrt=.acthiddendoceditstate.")};
+        m_config->AllowOwnerToUnlock = false;
+        addDocument(1, QStringLiteral("Brief"), QStringLiteral("anna"), QStringLiteral("Gesperrt"));
+        openArchive();
+        query().Edit();
+        QVERIFY(field(QStringLiteral("STATE")).ReadOnly());
+        QVERIFY_THROWS_EXCEPTION(
+            EDatabaseError, field(QStringLiteral("STATE")).SetAsString(QStringLiteral("offen")));
+        query().Cancel();
+        query().Append();
+        QVERIFY(!field(QStringLiteral("STATE")).ReadOnly());
+        query().Cancel();
+        program().AdminLevelActive = true;
+        query().Edit();
+        QVERIFY(!field(QStringLiteral("STATE")).ReadOnly());
+        query().Cancel();
+    }
+
     void testFileFollowsChangedAttributes() {
         m_config->DefaultForExistingFile = true;
         m_config->AllowEditFilename = false;

@@ -330,6 +330,15 @@ void TestDataSet::testAppendEditPostCancelDelete() {
     ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Verworfen"));
     ds->Cancel();
     QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Geändert"));
+
+    // A read-only field refuses a new value and keeps its own.
+    ds->FieldByName(QStringLiteral("NAME")).SetReadOnly(true);
+    ds->Edit();
+    QVERIFY_THROWS_EXCEPTION(
+        EDatabaseError, ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("x")));
+    ds->Cancel();
+    ds->FieldByName(QStringLiteral("NAME")).SetReadOnly(false);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Geändert"));
     QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM PEOPLE WHERE ID = ?"), {newId}).toString(),
              QStringLiteral("Geändert"));
 
