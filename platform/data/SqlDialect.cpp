@@ -214,7 +214,7 @@ protected:
 
 // --- MariaDB -----------------------------------------------------------------------
 
-// Text compares without case through the database's collation (utf8mb4_unicode_ci).
+// Text compares without case through the database's collation (kMariaDbCollation).
 // Text is VARCHAR (CHAR would drop trailing blanks), memos LONGTEXT (TEXT
 // refuses more than 64 KB) and floats DOUBLE (FLOAT loses digits).
 const TypeColumn kMariaDbTypes = {
@@ -268,7 +268,7 @@ public:
         // it, whatever the server's own sql_mode is. lock_wait_timeout bounds
         // waits for metadata locks (ALTER TABLE behind a reader) like row locks.
         return {
-            QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"),
+            QStringLiteral("SET NAMES utf8mb4 COLLATE %1").arg(QLatin1String(kMariaDbCollation)),
             QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(@@SESSION.sql_mode, "
                            "',STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'))"),
             QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSec),
@@ -297,7 +297,8 @@ public:
     Condition textEquals(const QString& column, const QString& value) const override {
         return {column + QStringLiteral(" = ?"), {value}};
     }
-    // utf8mb4_unicode_ci would also take u = ü and ß = ss, which SQLite does not.
+    // Both sides in lower case, compared by code point: the same rows as
+    // SQLite's like() also in columns of another collation.
     QString searchLike(const QString& column) const override {
         return QStringLiteral("LOWER(RTRIM(%1)) LIKE LOWER(?) COLLATE utf8mb4_bin").arg(column) +
                likeEscape();
@@ -345,15 +346,15 @@ public:
         return QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3").arg(table, column, definition);
     }
     QString createDatabase(const QString& name) const override {
-        return QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE "
-                              "utf8mb4_unicode_ci")
-            .arg(name);
+        return QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE %2")
+            .arg(name, QLatin1String(kMariaDbCollation));
     }
     // InnoDB for transactions and row locks; the character set and collation
     // of the databases we create, also in a database that an administrator
     // made with other defaults.
     QString tableOptions() const override {
-        return QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
+        return QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=") +
+               QLatin1String(kMariaDbCollation);
     }
     bool transactionalSchemaChanges() const override { return false; }
 

@@ -73,8 +73,20 @@ enum TFieldType : int {
 //
 // SQLite sessions and MariaDB sessions are set up by sessionSetUp, so that
 // both read string literals the same way (MariaDB: NO_BACKSLASH_ESCAPES).
+//
+// Which texts are equal: on both engines letter case does not count for ASCII
+// letters, accents and umlauts do (ä is not a, ß is not ss) and trailing
+// blanks do. MariaDB's tables, databases and sessions use kMariaDbCollation,
+// which also folds the case of the other letters; SQLite's text columns are
+// COLLATE NOCASE, which folds ASCII letters only, so two keys that differ only
+// in the case of an umlaut ("Ärger", "ärger") are one key on MariaDB and two
+// on SQLite. Searches (textEquals, searchLike) fold every letter on both.
 class SqlDialect {
 public:
+    // Accent-sensitive, case-insensitive Unicode 14 collation without padding:
+    // MariaDB 10.10 and newer.
+    static constexpr const char* kMariaDbCollation = "utf8mb4_uca1400_nopad_as_ci";
+
     static const SqlDialect& of(DbEngine engine);
     virtual ~SqlDialect() = default;
 
@@ -134,8 +146,8 @@ public:
     };
     // A text column equal to value without letter case, as every search for
     // text compares: Ä = ä, MÜLLER = Müller. An index on the column stays
-    // usable. MariaDB compares by the column's collation (utf8mb4_unicode_ci,
-    // which also takes ß = ss and u = ü). SQLite compares with NOCASE, which
+    // usable. MariaDB compares by the column's collation (kMariaDbCollation).
+    // SQLite compares with NOCASE, which
     // folds ASCII letters only, so the other letters of value come in each
     // case (NAME COLLATE NOCASE IN (?, ?, …)); beyond kMaxCaseVariants texts
     // the leading ASCII part of value limits a range of the index and

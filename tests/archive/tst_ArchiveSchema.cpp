@@ -6,6 +6,7 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "platform/data/DbError.h"
+#include "platform/data/SqlDialect.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
@@ -396,7 +397,8 @@ private Q_SLOTS:
         // Every table in utf8mb4 on InnoDB, whatever the database's defaults.
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
                                            "TABLE_SCHEMA = DATABASE() AND (ENGINE <> 'InnoDB' OR "
-                                           "TABLE_COLLATION <> 'utf8mb4_unicode_ci')"))
+                                           "TABLE_COLLATION <> ?)"),
+                            {QLatin1String(SqlDialect::kMariaDbCollation)})
                      .toInt(),
                  0);
     }

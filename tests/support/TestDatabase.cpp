@@ -65,9 +65,8 @@ ConnectionSettings createProcessDatabase() {
     try {
         auto connection = DbConnection::open(settings);
         connection->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
-        connection->exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 "
-                                        "COLLATE utf8mb4_unicode_ci")
-                             .arg(name));
+        connection->exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE %2")
+                             .arg(name, QLatin1String(SqlDialect::kMariaDbCollation)));
     } catch (const EDatabaseError& error) {
         giveUp(QStringLiteral("the test database %1 cannot be created: %2")
                    .arg(name, error.message()));

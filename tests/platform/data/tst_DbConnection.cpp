@@ -3,6 +3,7 @@
 #include "platform/core/MountTable.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/RetryOnBusy.h"
+#include "platform/data/SqlDialect.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/VxTestMain.h"
 
@@ -721,7 +722,7 @@ private Q_SLOTS:
                         .toString()
                         .contains(QStringLiteral("NO_BACKSLASH_ESCAPES")));
             QCOMPARE(m_db->scalar("SELECT @@SESSION.collation_connection").toString(),
-                     QStringLiteral("utf8mb4_unicode_ci"));
+                     QLatin1String(SqlDialect::kMariaDbCollation));
         }
     }
 

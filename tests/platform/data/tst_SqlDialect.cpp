@@ -92,6 +92,8 @@ private Q_SLOTS:
     void testLikeEscape();
     void testSearchLikeFindsTheSameRowsOnBothEngines_data();
     void testSearchLikeFindsTheSameRowsOnBothEngines();
+    void testEqualTextsAsKeysAndInSearches_data();
+    void testEqualTextsAsKeysAndInSearches();
     void testUpsert();
     void testInsertOrIgnore();
     void testCounterIncrementReadsItsOwnValue();
@@ -520,6 +522,56 @@ void TestSqlDialect::testSearchLikeFindsTheSameRowsOnBothEngines_data() {
     QTest::newRow("a blank inside") << "Müller %" << QStringList{};
 }
 
+void TestSqlDialect::testEqualTextsAsKeysAndInSearches_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("oneKey");   // the other text is refused as a second key
+    QTest::addColumn<bool>("searched"); // textEquals on the other text finds the stored one
+    const bool mariaDb = vxtest::testEngine() == DbEngine::MariaDB;
+    QTest::newRow("ASCII case") << "Meier"
+                                << "MEIER" << true << true;
+    QTest::newRow("sharp s is no ss") << "Größe"
+                                      << "Grosse" << false << false;
+    QTest::newRow("sharp s in capitals") << "Größe"
+                                         << "GRÖSSE" << false << false;
+    QTest::newRow("umlaut is no base letter") << "Müller"
+                                              << "Muller" << false << false;
+    QTest::newRow("accent counts") << "Café"
+                                   << "Cafe" << false << false;
+    QTest::newRow("trailing blank counts") << "Meier"
+                                           << "Meier " << false << false;
+    // SQLite's NOCASE folds ASCII letters only (a collation of ours stored in
+    // the file would lock out the sqlite3 client); searches fold every letter.
+    QTest::newRow("case of an umlaut") << "Ärger"
+                                       << "ärger" << mariaDb << true;
+}
+
+// Which texts are one: as keys of a table made with the dialect's text
+// column type and table options, and in a search by textEquals.
+void TestSqlDialect::testEqualTextsAsKeysAndInSearches() {
+    QFETCH(QString, stored);
+    QFETCH(QString, other);
+    QFETCH(bool, oneKey);
+    QFETCH(bool, searched);
+    m_db->exec(QStringLiteral("CREATE TABLE VXKEYS (K %1 NOT NULL PRIMARY KEY)")
+                   .arg(dialect().columnType(ftString, 40)) +
+               dialect().tableOptions());
+    m_db->execute(QStringLiteral("INSERT INTO VXKEYS (K) VALUES (?)"), {stored});
+    const SqlDialect::Condition condition = dialect().textEquals(QStringLiteral("K"), other);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM VXKEYS WHERE ") + condition.sql,
+                          condition.values)
+                 .toInt(),
+             searched ? 1 : 0);
+    bool refused = false;
+    try {
+        m_db->execute(QStringLiteral("INSERT INTO VXKEYS (K) VALUES (?)"), {other});
+    } catch (const EDatabaseError& error) {
+        QVERIFY2(error.isDuplicateKey(), qPrintable(error.message()));
+        refused = true;
+    }
+    QCOMPARE(refused, oneKey);
+}
+
 // Text columns of every kind (fixed and variable length, memos), the pattern bound.
 void TestSqlDialect::testSearchLikeFindsTheSameRowsOnBothEngines() {
     QFETCH(QString, pattern);
@@ -735,7 +787,7 @@ void TestSqlDialect::testCreatedTablesAndTransactions() {
                                          "information_schema.TABLES WHERE TABLE_SCHEMA = "
                                          "DATABASE() AND TABLE_NAME = 'VXNEW'"))
                  .toString(),
-             QStringLiteral("InnoDB utf8mb4_unicode_ci"));
+             QStringLiteral("InnoDB ") + QLatin1String(SqlDialect::kMariaDbCollation));
 }
 
 VX_TEST_MAIN(TestSqlDialect)
