@@ -115,10 +115,14 @@ public:
     bool CheckFileLinks() override;
     QStringList GetTypeDatabasePickItems(const QString& FieldName) override;
 
-    // ---- Document files, protocol, reminders
+    // ---- Document files, paths and templates
     // The generated file name of the current document, with the extension
     // Ext (with its dot; empty: the type's); empty when none can be made.
     virtual QString GetNewDocFileName(const QString& Ext);
+
+    // ---- Versions and archiving
+
+    // ---- To-dos, protocol and reminders
     // A line of the current document's protocol.
     virtual void AddPrtclEntry(const QString& Text);
     // The reminder timer's tick.
