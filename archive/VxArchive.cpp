@@ -546,7 +546,3 @@ QStringList TVxArchive::GetTypeDatabasePickItems(const QString& FieldName) {
 QString TVxArchive::GetNewDocFileName(const QString&) {
     return {};
 }
-
-void TVxArchive::AddPrtclEntry(const QString&) {}
-
-void TVxArchive::TodoPopupTimer() {}

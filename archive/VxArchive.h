@@ -2,6 +2,7 @@
 
 #include "archive/CustomDocDatabase.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -123,10 +124,40 @@ public:
     // ---- Versions and archiving
 
     // ---- To-dos, protocol and reminders
+    // QueryTodo on the to-dos of the current document (or of all documents)
+    // assigned to User; with IncludeOthers also those User created and
+    // everybody's non-private ones, and for the administrator all of them.
+    void SelectTodos(bool AllDocuments, bool IncludeOthers, const QString& User);
+    // QueryTodo on one TODOID or a list of them separated by ","; raises
+    // Exception for an entry that is no number.
+    void SelectTodosByID(const QString& TodoIDs);
+    // Appends a to-do (New) or changes the current one and posts it; the
+    // query is opened on all of User's visible to-dos when it is closed.
+    bool SaveTodo(bool New, bool Private, bool Reminder, const QString& TodoName,
+                  const QString& User, const QString& TodoType, int DocID);
+    // Asks, notes the end in the linked document's protocol and deletes the
+    // current to-do; true when deleted.
+    bool DeleteTodo();
+    // BeforePost of QueryTodo: a new to-do gets TODOID from the counter
+    // "TODOID" and a TODOGUID.
+    void QueryTodoBeforePost(VxDataSet& DataSet);
+    // The reminder timer's tick: the user's due reminders go to OnTodoPopup.
+    // A failed query is reported once and ends reminding until the next Open.
+    virtual void TodoPopupTimer();
+    // Nesting counter of the reminder: it only runs while every disable has
+    // been matched by an enable.
+    void EnableTodoPopup() { ++m_todoPopupNesting; }
+    void DisableTodoPopup() { --m_todoPopupNesting; }
+    // One DOCPRTCL row with admin.ini [DataBase] Protocol on and DocID not 0;
+    // quotes are taken out of Text. A failure is logged, never raised.
+    void WriteProtocol(int DocID, const QString& Text);
     // A line of the current document's protocol.
     virtual void AddPrtclEntry(const QString& Text);
-    // The reminder timer's tick.
-    virtual void TodoPopupTimer();
+    // QueryPrtcl on the protocol of DocID; an error propagates.
+    void SelectDocProtocol(int DocID);
+    // The time to-dos, reminders and protocol lines take; null: the system
+    // clock. Tests set a fixed time.
+    std::function<QDateTime()> Clock;
 
     // ---- Events
     TDataSetNotifyEvent AfterPostDocument;
@@ -156,6 +187,8 @@ private:
     void applyAccessRights(VxDataSet& DataSet, bool isNew);
     void deleteDependentRows(int DocID);
     void endDeleteTransaction(bool commit);
+    QDateTime now() const;
+    void openTodoQuery(const QString& sql, const QVariantList& values);
 
     TApplDatabase* m_applDatabase = nullptr;
     TDocTableSource m_docTableSource = dtsDocument;
