@@ -161,7 +161,7 @@ bool TVxArchive::DeleteTodo() {
 // ---- Reminders
 
 void TVxArchive::TodoPopupTimer() {
-    if (m_todoPopupNesting < 0)
+    if (m_todoPopupNesting < 0 || !IsConnected())
         return;
     if (m_todoTimer) {
         m_todoTimer->stop();

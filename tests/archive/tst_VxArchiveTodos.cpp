@@ -377,6 +377,10 @@ private Q_SLOTS:
         m_archive->Open();
         m_archive->TodoPopupTimer();
         QCOMPARE(popups, 2);
+        // A closed archive has nobody to remind.
+        m_archive->Close();
+        m_archive->TodoPopupTimer();
+        QCOMPARE(popups, 2);
     }
 
     void testFailedReminderQueryIsReportedAndEndsReminding() {
