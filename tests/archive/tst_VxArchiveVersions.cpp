@@ -149,6 +149,13 @@ private Q_SLOTS:
         QVERIFY(!archive.QueryDoc()->Active());
         QCOMPARE(archive.DocTableName(), QStringLiteral("DOCARCH"));
         QCOMPARE(changes, 1);
+        // Opening again shows the current documents.
+        QVERIFY(archive.Close());
+        archive.Open();
+        QCOMPARE(archive.DocTableSource(), dtsDocument);
+        QCOMPARE(archive.DocTableName(), QStringLiteral("DOCUMENT"));
+        QVERIFY(archive.QueryDoc()->Active());
+        QCOMPARE(changes, 2);
     }
 
     // ---- Versions
@@ -310,23 +317,36 @@ private Q_SLOTS:
                  "Notiz");
     }
 
+    void testCopyFailureStopsBeforeTheDatabase_data() {
+        QTest::addColumn<bool>("archiving");
+        QTest::newRow("archive") << true;
+        QTest::newRow("recover") << false;
+    }
     void testCopyFailureStopsBeforeTheDatabase() {
-        // A file where the archive folder should be.
-        makeFile(m_dir.filePath(QStringLiteral("sperre")));
-        m_config->ArchDocFilePath = m_dir.filePath(QStringLiteral("sperre")) + u'/';
-        const QString file = makeFile(m_docs + QStringLiteral("Plan.doc"));
-        addDocument(QStringLiteral("DOCUMENT"), 2, QStringLiteral("Plan"), file);
+        QFETCH(bool, archiving);
+        const QString from = archiving ? QStringLiteral("DOCUMENT") : QStringLiteral("DOCARCH");
+        const QString to = archiving ? QStringLiteral("DOCARCH") : QStringLiteral("DOCUMENT");
+        // A file where the target folder should be.
+        const QString blocker = makeFile(m_dir.filePath(QStringLiteral("sperre")));
+        (archiving ? m_config->ArchDocFilePath : m_config->DefaultFilePath) = blocker + u'/';
+        const QString file =
+            makeFile((archiving ? m_docs : m_archDir) + QStringLiteral("Plan.doc"));
+        addDocument(from, 2, QStringLiteral("Plan"), file);
         TVxArchive& archive = openArchive();
+        if (!archiving)
+            archive.SetDocTableSource(dtsDocArchive);
         archive.SelectAllDocuments();
         vxtest::scriptedUi().answerNext(mrOk);
-        QVERIFY(!archive.ArchiveDoc(2));
+        QVERIFY(!(archiving ? archive.ArchiveDoc(2) : archive.RecoverDoc(2)));
         const QString shown = vxtest::scriptedUi().shownTexts().value(0);
         QVERIFY2(
             shown.startsWith(QStringLiteral("\"%1\" konnte nicht kopiert werden.\r").arg(file)),
             qPrintable(shown));
-        QVERIFY(shown.endsWith(QStringLiteral("\rDie Archivierung wird nicht durchgeführt.")));
-        QCOMPARE(count(QStringLiteral("DOCUMENT"), 2), 1);
-        QCOMPARE(count(QStringLiteral("DOCARCH"), 2), 0);
+        QVERIFY(shown.endsWith(
+            archiving ? QStringLiteral("\rDie Archivierung wird nicht durchgeführt.")
+                      : QStringLiteral("\rDie Wiederherstellung wird nicht durchgeführt.")));
+        QCOMPARE(count(from, 2), 1);
+        QCOMPARE(count(to, 2), 0);
         QVERIFY(QFileInfo(file).isFile());
     }
 
