@@ -138,9 +138,10 @@ public:
     // folder (admin.ini [ArchDoc] FilePath), where it is compressed
     // (FileCompress) and made read-only. RecoverDoc moves an archived
     // document back; its file goes to the document folder and is writable
-    // again. False when the document is not in the shown search or its file
-    // could not be copied (after an error box); database errors propagate
-    // after the rollback. Its to-dos, versions and protocol stay by DOCID.
+    // again. False when the shown table is not the one the document leaves,
+    // the document is not found there or its file could not be copied (after
+    // an error box); database errors propagate after the rollback. Its to-dos,
+    // versions and protocol stay by DOCID.
     bool ArchiveDoc(int DocID);
     bool RecoverDoc(int DocID);
 

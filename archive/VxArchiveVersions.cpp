@@ -210,8 +210,7 @@ QString TVxArchive::archiveTarget(const QString& file) {
     return documentFolder(currentSettings()->ArchDocFilePath, file);
 }
 
-// The document folder of the record ([Document] DefaultFilePath, expanded and
-// cleaned) + the file's name.
+// The document folder ([Document] DefaultFilePath) + the file's name.
 QString TVxArchive::recoverTarget(const QString& file) {
     return documentFolder(currentSettings()->DefaultFilePath, file);
 }
