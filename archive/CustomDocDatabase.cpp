@@ -182,6 +182,13 @@ void TCustomDocDatabase::setSearch(const DocSearch& search) {
     m_boundValues = search.values;
 }
 
+void TCustomDocDatabase::ReplaceSearchSql(const QString& Sql) {
+    const DocSearch current = currentSearch();
+    m_lastSQL.clear();
+    m_lastValues.clear();
+    setSearch({Sql, current.values});
+}
+
 void TCustomDocDatabase::ExecuteQueryDoc(const QString& Sql, TSqlExecuteMode Mode) {
     runQueryDoc({Sql, {}}, Mode);
 }

@@ -245,6 +245,9 @@ protected:
     virtual void QueryDocPostError(VxDataSet& DataSet, const EDatabaseError& Error,
                                    DataAction& Action);
     void QueryDocBlobsBeforePost(VxDataSet& DataSet);
+    // The document query reads Sql from now on, with the values bound to its
+    // search so far; the previous search is forgotten. The query is closed.
+    void ReplaceSearchSql(const QString& Sql);
 
 private:
     // The document query's SQL with the values bound to its "?" placeholders.

@@ -138,14 +138,6 @@ void TVxArchive::startTodoTimer() {
     m_todoTimer->start();
 }
 
-void TVxArchive::SetDocTableSource(TDocTableSource Value) {
-    m_docTableSource = Value;
-    SetDocTableName(Value == dtsDocArchive ? QStringLiteral("DOCARCH")
-                                           : QStringLiteral("DOCUMENT"));
-    if (OnChangeDocTableSource)
-        OnChangeDocTableSource(this, Value);
-}
-
 // ---- The current document
 
 TDocClassType TVxArchive::GetCurrDocType() {

@@ -122,6 +122,29 @@ public:
     virtual QString GetNewDocFileName(const QString& Ext);
 
     // ---- Versions and archiving
+    // QueryDocVers on the versions of the document (rows keyed by DOCID and
+    // DOCVERS). Errors are logged with the step reached and never raised; the
+    // query may then stay closed.
+    void SelectDocVersions(int DocID);
+    // The highest version number of the document, 0 without versions or on an
+    // error (logged); QueryDocVers is closed afterwards.
+    int GetMaxDocVers(int DocID);
+    // QueryDocVers on that version; false when it holds no such row.
+    bool LocateDocVers(int DocID, int Version);
+    // FILENAME and DOCVERS of QueryDocVers's current row; empty and 0 when
+    // the query is closed or empty or on an error.
+    QString CurrentVersFileName();
+    int CurrentDocVers();
+    // Moves the document from DOCUMENT into DOCARCH, its file into the archive
+    // folder (admin.ini [ArchDoc] FilePath), where it is compressed
+    // (FileCompress) and made read-only. RecoverDoc moves an archived
+    // document back; its file goes to the document folder and is writable
+    // again. False when the shown table is not the one the document leaves,
+    // the document is not found there or its file could not be copied (after
+    // an error box); database errors propagate after the rollback. Its to-dos,
+    // versions and protocol stay by DOCID.
+    bool ArchiveDoc(int DocID);
+    bool RecoverDoc(int DocID);
 
     // ---- To-dos, protocol and reminders
     // QueryTodo on the to-dos of the current document (or of all documents)
@@ -211,4 +234,12 @@ private:
     // A file the post moved, put back when the post fails.
     QString m_movedFrom;
     QString m_movedTo;
+    // Archiving and recovering.
+    enum class MoveKind { Archive, Recover };
+    bool moveDocument(int DocID, MoveKind kind);
+    QString archiveTarget(const QString& file);
+    QString recoverTarget(const QString& file);
+    QString documentFolder(const QString& folder, const QString& file);
+    void moveDocumentRow(int DocID, const QString& from, const QString& to, bool moving,
+                         const QString& target);
 };
