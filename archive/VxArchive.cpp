@@ -534,7 +534,3 @@ QStringList TVxArchive::GetTypeDatabasePickItems(const QString& FieldName) {
         return m_applDatabase->TemplateNames();
     return {};
 }
-
-QString TVxArchive::GetNewDocFileName(const QString&) {
-    return {};
-}

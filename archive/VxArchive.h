@@ -117,9 +117,34 @@ public:
     QStringList GetTypeDatabasePickItems(const QString& FieldName) override;
 
     // ---- Document files, paths and templates
-    // The generated file name of the current document, with the extension
-    // Ext (with its dot; empty: the type's); empty when none can be made.
+    // The document folder of the current document with a trailing "/": the
+    // type's DOCPATH (the default folder, [Document] DefaultFilePath, when it
+    // is empty, begins with "[automatisch]" or belongs to another type),
+    // expanded through OnConvertCmdStr. "\" separates folders as "/" does,
+    // and "." and ".." segments are dropped, so that no field value can lead
+    // out of the folder.
+    QString GetDocPath();
+    // The generated file name of the current document in GetDocPath (created
+    // when missing): [Document] DefaultFileName expanded, else the DOCID,
+    // with the extension Ext (with its dot; empty: the type's FILEEXT). Not
+    // yet unique.
     virtual QString GetNewDocFileName(const QString& Ext);
+    // The template of the current document's new file: the file TEMPLATE
+    // names, the file of the type's template of that name, or by the type's
+    // SHELLNEWVALUE "NullFile" or the file SHELLNEWDATA names; a missing file
+    // falls back to the desktop's template of the type's extension (logged).
+    // Empty when there is none; a missing template is reported.
+    QString GetTemplateFileName();
+    // Makes the file FILENAME names for a file or mail type (the type
+    // database's current type): empty for "NullFile", else a copy of
+    // Template. True when the file exists or was made, or Template is empty;
+    // false for other kinds.
+    bool CreateDocFileFromTemplate(const QString& Template);
+    // Posts the new document ("[automatisch]" takes the template's
+    // extension), adds it to the current search and makes its file from its
+    // template, writable, with its pending access rights. The result of
+    // CreateDocFileFromTemplate.
+    bool CreateNewDocFile();
 
     // ---- Versions and archiving
     // QueryDocVers on the versions of the document (rows keyed by DOCID and

@@ -1,0 +1,404 @@
+#include "TestDocDatabase.h"
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "foundation/files/FileAttributes.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/shell/SpecialFolders.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/VxTestMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+// The archive's document files on both engines: folders and names from the
+// templates, template files, renames with their records and dependent files,
+// and the link check, on real files in a private folder.
+class TestVxArchiveFiles : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_common;
+    ConnectionSettings m_settings;
+    std::shared_ptr<DbConnection> m_db;
+    std::unique_ptr<TApplDatabase> m_types;
+    std::unique_ptr<TVxArchive> m_archive;
+    std::shared_ptr<TConfiguration> m_config;
+    // What the macro engine puts in place of each macro.
+    QMap<QString, QString> m_macros;
+
+    VxDataSet& query() { return *m_archive->QueryDoc(); }
+    VxField& field(const QString& name) { return query().FieldByName(name); }
+    QString docs() const { return m_dir.filePath(QStringLiteral("dokumente")); }
+
+    TVxArchive& openArchive() {
+        m_archive = std::make_unique<TVxArchive>();
+        m_archive->SetApplDatabase(m_types.get());
+        m_archive->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
+        m_archive->OnConvertCmdStr = [this](QObject*, const QString& Src, QString& Value) {
+            Value = Src;
+            for (auto macro = m_macros.cbegin(); macro != m_macros.cend(); ++macro)
+                Value.replace(macro.key(), macro.value());
+        };
+        m_archive->Open();
+        return *m_archive;
+    }
+    void addType(const QString& name, const QString& ext, const QString& docType,
+                 const QString& docPath = QString()) {
+        VxDataSet& appl = *m_types->TableAppl();
+        appl.Append();
+        appl.FieldByName(QStringLiteral("APPLNAME")).SetAsString(name);
+        appl.FieldByName(QStringLiteral("FILEEXT")).SetAsString(ext);
+        appl.FieldByName(QStringLiteral("DOCTYPE")).SetAsString(docType);
+        appl.FieldByName(QStringLiteral("DOCPATH")).SetAsString(docPath);
+        appl.Post();
+    }
+    void setTypeValue(const QString& type, const QString& column, const QString& value) {
+        QVERIFY(m_types->LocateApplName(type));
+        VxDataSet& appl = *m_types->TableAppl();
+        appl.Edit();
+        appl.FieldByName(column).SetAsString(value);
+        appl.Post();
+    }
+    void addDocument(int docId, const QString& fileName, const QString& type = "Brief",
+                     const QString& docTemplate = QString()) {
+        m_db->execute(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, USERNAME, FILENAME, "
+                                     "APPLNAME, DOCTYPE, TEMPLATE) VALUES (?, 'Dokument', "
+                                     "'anna', ?, ?, 'D', ?)"),
+                      {docId, fileName, type, docTemplate});
+    }
+    void addTemplate(const QString& type, const QString& name, const QString& file) {
+        VxDataSet& templates = *m_types->TableTemplate();
+        templates.Append();
+        templates.FieldByName(QStringLiteral("APPLNAME")).SetAsString(type);
+        templates.FieldByName(QStringLiteral("TEMPLATENAME")).SetAsString(name);
+        templates.FieldByName(QStringLiteral("TEMPLATEFILE")).SetAsString(file);
+        templates.Post();
+    }
+    QString shownText() { return vxtest::scriptedUi().shownTexts().value(0); }
+    // The document shown, with its type current in the type database.
+    void showDocument(int docId, const QString& type = "Brief") {
+        m_archive->SelectDocuments(QStringLiteral("WHERE DOCID = %1").arg(docId));
+        QCOMPARE(m_archive->CurrentDocID(), docId);
+        QVERIFY(m_types->LocateApplName(type));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        std::tie(m_settings, m_db) = vxtest::openTestArchiveDatabase();
+    }
+    void init() {
+        vxtest::scriptedUi().clear();
+        m_config = vxtest::useFreshCommonFolder(m_dir.path(), m_common);
+        m_config->DefaultFilePath = docs() + u'/';
+        m_config->DefaultFileName.clear();
+        m_macros.clear();
+        program().UserName = QStringLiteral("anna");
+        vxtest::dropAllTables(*m_db);
+        TVxArchive creator;
+        creator.SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
+        QVERIFY(creator.CreateArchive(nullptr));
+        m_db->exec(QStringLiteral("UPDATE IDENTNO SET NEXTID = 20 WHERE IDNAME = 'DOCID'"));
+        m_types = std::make_unique<TApplDatabase>();
+        const QString types = m_dir.filePath(QStringLiteral("typen.apl"));
+        QFile::remove(types);
+        m_types->SetDatabaseName(types);
+        QVERIFY(m_types->CreateNewDatabase());
+        m_types->Open();
+        addType(QStringLiteral("Brief"), QStringLiteral("doc"), QStringLiteral("D"));
+        addType(QStringLiteral("Notiz"), QString(), QStringLiteral("O"));
+    }
+    void cleanup() {
+        m_archive.reset();
+        m_types.reset();
+        QDir(docs()).removeRecursively();
+        QCOMPARE(vxtest::scriptedUi().unexpected(), 0);
+    }
+    void cleanupTestCase() { m_db.reset(); }
+
+    // ---- The document folder and the new file's name
+
+    void testDocPath_data() {
+        QTest::addColumn<QString>("docPath");  // below the private folder; "-": none
+        QTest::addColumn<QString>("project");  // the value of {Projekt}
+        QTest::addColumn<QString>("expected"); // below the private folder
+        QTest::newRow("default folder") << "-"
+                                        << ""
+                                        << "dokumente/";
+        QTest::newRow("the type's") << "briefe"
+                                    << ""
+                                    << "briefe/";
+        QTest::newRow("sub-folder of a field") << "briefe/{Projekt}"
+                                               << "Bau\\Nord"
+                                               << "briefe/Bau/Nord/";
+        QTest::newRow("parent in a field") << "briefe/{Projekt}"
+                                           << "../../x"
+                                           << "briefe/x/";
+        QTest::newRow("parent with backslashes") << "briefe\\{Projekt}"
+                                                 << "..\\..\\..\\x"
+                                                 << "briefe/x/";
+        QTest::newRow("only parents") << "briefe/{Projekt}"
+                                      << "..\\./.."
+                                      << "briefe/";
+        QTest::newRow("invalid characters") << "briefe/{Projekt}"
+                                            << "A*?B"
+                                            << "briefe/AB/";
+        QTest::newRow("automatic with a sub-folder") << "[automatisch]\\sub"
+                                                     << ""
+                                                     << "dokumente/";
+    }
+    void testDocPath() {
+        QFETCH(QString, docPath);
+        QFETCH(QString, project);
+        QFETCH(QString, expected);
+        if (docPath != QLatin1String("-"))
+            setTypeValue(QStringLiteral("Brief"), QStringLiteral("DOCPATH"),
+                         docPath.startsWith(u'[') ? docPath : m_dir.path() + u'/' + docPath);
+        m_macros[QStringLiteral("{Projekt}")] = project;
+        addDocument(1, QString());
+        openArchive();
+        showDocument(1);
+        QCOMPARE(m_archive->GetDocPath(), m_dir.path() + u'/' + expected);
+    }
+
+    void testDocPathOfAnotherTypeIsTheDefault() {
+        setTypeValue(QStringLiteral("Notiz"), QStringLiteral("DOCPATH"), m_dir.path());
+        addDocument(1, QString());
+        openArchive();
+        showDocument(1, QStringLiteral("Notiz"));
+        QCOMPARE(m_archive->GetDocPath(), docs() + u'/');
+    }
+
+    void testNewDocFileName_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("DOCID and the type's extension") << ""
+                                                        << ""
+                                                        << "7.doc";
+        QTest::newRow("blank pattern") << "{Leer} "
+                                       << ""
+                                       << "7.doc";
+        QTest::newRow("pattern") << "Brief {Name}"
+                                 << ""
+                                 << "Brief Meier.doc";
+        QTest::newRow("given extension") << "{Name}"
+                                         << ".pdf"
+                                         << "Meier.pdf";
+        QTest::newRow("no folders in the name") << "..\\{Name}/x"
+                                                << ""
+                                                << "Meierx.doc";
+    }
+    void testNewDocFileName() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, ext);
+        QFETCH(QString, expected);
+        m_config->DefaultFileName = pattern;
+        m_macros[QStringLiteral("{Name}")] = QStringLiteral("Meier");
+        m_macros[QStringLiteral("{Leer}")] = QString();
+        addDocument(7, QString());
+        openArchive();
+        showDocument(7);
+        QVERIFY(!QFileInfo::exists(docs()));
+        QCOMPARE(m_archive->GetNewDocFileName(ext), docs() + u'/' + expected);
+        QVERIFY(QFileInfo(docs()).isDir());
+    }
+
+    void testTypeWithoutExtension() {
+        addDocument(7, QString(), QStringLiteral("Notiz"));
+        openArchive();
+        showDocument(7, QStringLiteral("Notiz"));
+        QCOMPARE(m_archive->GetNewDocFileName(QString()), docs() + QStringLiteral("/7"));
+    }
+
+    // A new document's "[automatisch]" name stays inside the document folder,
+    // whatever its fields hold.
+    void testPostedNameStaysInTheFolder() {
+        setTypeValue(QStringLiteral("Brief"), QStringLiteral("DOCPATH"),
+                     docs() + QStringLiteral("/{Projekt}"));
+        m_config->DefaultFileName = QStringLiteral("{Name}");
+        m_macros[QStringLiteral("{Projekt}")] = QStringLiteral("../../../tmp");
+        m_macros[QStringLiteral("{Name}")] = QStringLiteral("../x");
+        openArchive();
+        query().Append();
+        field(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Brief"));
+        field(QStringLiteral("FILENAME")).SetAsString(QStringLiteral("[automatisch]"));
+        query().Post();
+        QCOMPARE(field(QStringLiteral("FILENAME")).AsString(),
+                 docs() + QStringLiteral("/tmp/x.doc"));
+    }
+
+    // ---- Templates
+
+    void testTemplateFileName_data() {
+        QTest::addColumn<QString>("docTemplate"); // "@": the private folder
+        QTest::addColumn<QString>("shellNewValue");
+        QTest::addColumn<QString>("shellNewData");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("error"); // the start of the error box
+        QTest::newRow("a file") << "@/vorlage.dot"
+                                << "NullFile"
+                                << ""
+                                << "@/vorlage.dot"
+                                << "";
+        QTest::newRow("a template of the type") << "Standard"
+                                                << ""
+                                                << ""
+                                                << "@/vorlage.dot"
+                                                << "";
+        QTest::newRow("its file missing") << "Alt"
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "Vorlagedatei @/fehlt.dot nicht gefunden. "
+                                             "Dokumenttyp Brief";
+        QTest::newRow("no template of that name") << "Keine"
+                                                  << "NullFile"
+                                                  << ""
+                                                  << ""
+                                                  << "";
+        QTest::newRow("empty file") << ""
+                                    << "nullfile"
+                                    << ""
+                                    << "NullFile"
+                                    << "";
+        QTest::newRow("a file of the type") << ""
+                                            << "FILENAME"
+                                            << "@/vorlage.dot"
+                                            << "@/vorlage.dot"
+                                            << "";
+        QTest::newRow("a command") << ""
+                                   << "Command"
+                                   << "x"
+                                   << ""
+                                   << "";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("missing, no desktop template")
+            << ""
+            << "FileName"
+            << "@/fehlt.dot"
+            << ""
+            << "Brief: die Vorlage-Datei @/fehlt.dot konnte nicht kopiert werden.";
+    }
+    void testTemplateFileName() {
+        QFETCH(QString, docTemplate);
+        QFETCH(QString, shellNewValue);
+        QFETCH(QString, shellNewData);
+        QFETCH(QString, expected);
+        QFETCH(QString, error);
+        const QString here = m_dir.path();
+        QVERIFY(vxtest::writeFile(m_dir.filePath(QStringLiteral("vorlage.dot")), "vorlage"));
+        addTemplate(QStringLiteral("Brief"), QStringLiteral("Standard"), here + "/vorlage.dot");
+        addTemplate(QStringLiteral("Brief"), QStringLiteral("Alt"), here + "/fehlt.dot");
+        setTypeValue(QStringLiteral("Brief"), QStringLiteral("SHELLNEWVALUE"), shellNewValue);
+        setTypeValue(QStringLiteral("Brief"), QStringLiteral("SHELLNEWDATA"),
+                     shellNewData.replace(u'@', here));
+        addDocument(1, QString(), QStringLiteral("Brief"), docTemplate.replace(u'@', here));
+        openArchive();
+        showDocument(1);
+        if (!error.isEmpty())
+            vxtest::scriptedUi().answerNext(mrOk);
+        QCOMPARE(m_archive->GetTemplateFileName(), expected.replace(u'@', here));
+        QCOMPARE(shownText().section(u'\r', 0, 0), error.replace(u'@', here));
+    }
+
+    // A missing template file gives way to the desktop's template of the
+    // type's extension, and the log tells.
+    void testMissingTemplateFallsBackToTheDesktops() {
+        const QString desktop = GetTemplatesFolder() + QStringLiteral("Leer.doc");
+        QVERIFY(vxtest::writeFile(desktop, "leer"));
+        const QString missing = m_dir.filePath(QStringLiteral("fehlt.dot"));
+        setTypeValue(QStringLiteral("Brief"), QStringLiteral("SHELLNEWVALUE"), "FileName");
+        setTypeValue(QStringLiteral("Brief"), QStringLiteral("SHELLNEWDATA"), missing);
+        addDocument(1, QString());
+        openArchive();
+        showDocument(1);
+        const QString found = m_archive->GetTemplateFileName();
+        QFile::remove(desktop);
+        QCOMPARE(found, desktop);
+        QVERIFY(vxtest::fileText(ErrorLogFile())
+                    .contains(QStringLiteral("Vorlagedatei ") + missing +
+                              QStringLiteral(" nicht gefunden. Dokumenttyp Brief. Standard-Vorlage "
+                                             "aus Registry gelesen: FileName, ") +
+                              desktop));
+    }
+
+    void testCreateDocFileFromTemplate_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("docTemplate"); // "@": the private folder
+        QTest::addColumn<bool>("exists");         // the document's file exists already
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QByteArray>("content"); // of the document's file; "-": none
+        QTest::newRow("copy") << "Brief"
+                              << "@/vorlage.dot" << false << true << QByteArray("vorlage");
+        QTest::newRow("empty file") << "Brief"
+                                    << "nullFILE" << false << true << QByteArray("");
+        QTest::newRow("existing file kept") << "Brief"
+                                            << "@/vorlage.dot" << true << true << QByteArray("alt");
+        QTest::newRow("no template") << "Brief"
+                                     << "" << false << true << QByteArray("-");
+        QTest::newRow("missing template") << "Brief"
+                                          << "@/fehlt.dot" << false << false << QByteArray("-");
+        QTest::newRow("internal document") << "Notiz"
+                                           << "NullFile" << false << false << QByteArray("-");
+    }
+    void testCreateDocFileFromTemplate() {
+        QFETCH(QString, type);
+        QFETCH(QString, docTemplate);
+        QFETCH(bool, exists);
+        QFETCH(bool, result);
+        QFETCH(QByteArray, content);
+        QVERIFY(vxtest::writeFile(m_dir.filePath(QStringLiteral("vorlage.dot")), "vorlage"));
+        const QString file = docs() + QStringLiteral("/brief.doc");
+        QDir().mkpath(docs());
+        if (exists)
+            QVERIFY(vxtest::writeFile(file, "alt"));
+        addDocument(1, file, type);
+        openArchive();
+        showDocument(1, type);
+        QCOMPARE(m_archive->CreateDocFileFromTemplate(docTemplate.replace(u'@', m_dir.path())),
+                 result);
+        if (content == "-")
+            QVERIFY(!QFileInfo::exists(file));
+        else
+            QCOMPARE(vxtest::fileContent(file), content);
+    }
+
+    // A new document takes its template's extension and gets a writable copy.
+    void testNewDocFileFromTemplate() {
+        const QString source = m_dir.filePath(QStringLiteral("vorlage.rtf"));
+        QVERIFY(vxtest::writeFile(source, "{\\rtf1}"));
+        SetFileReadOnly(source, true);
+        addTemplate(QStringLiteral("Brief"), QStringLiteral("Standard"), source);
+        openArchive();
+        QVERIFY(m_types->LocateApplName(QStringLiteral("Brief")));
+        query().Append();
+        field(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Brief"));
+        field(QStringLiteral("TEMPLATE")).SetAsString(QStringLiteral("Standard"));
+        field(QStringLiteral("FILENAME")).SetAsString(QStringLiteral("[automatisch]"));
+        const bool made = m_archive->CreateNewDocFile();
+        SetFileReadOnly(source, false);
+        QVERIFY(made);
+        QCOMPARE(query().State(), DataSetState::dsBrowse);
+        const QString file = docs() + QStringLiteral("/20.rtf");
+        QCOMPARE(field(QStringLiteral("FILENAME")).AsString(), file);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT FILENAME FROM DOCUMENT")).toString(), file);
+        QCOMPARE(vxtest::fileContent(file), QByteArray("{\\rtf1}"));
+        QVERIFY(!IsFileReadOnly(file));
+    }
+};
+
+VX_TEST_MAIN(TestVxArchiveFiles)
+#include "tst_VxArchiveFiles.moc"
