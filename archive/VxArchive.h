@@ -145,6 +145,16 @@ public:
     // template, writable, with its pending access rights. The result of
     // CreateDocFileFromTemplate.
     bool CreateNewDocFile();
+    // Renames or moves the current document's file to NewName with its
+    // dependent files, and updates every record of the shown table that uses
+    // it. With Ask, a file shared by several records or with dependent files
+    // asks first (No: false). The names are compared exactly. When the
+    // update fails the file goes back and the error propagates. True on
+    // success.
+    bool RenameDocFile(const QString& NewName, bool Ask);
+    // The file that [Document] CmdFileNameEx names for the command beside the
+    // document file when it exists, else the document file.
+    QString GetDependentFileName(const QString& CmdName);
 
     // ---- Versions and archiving
     // QueryDocVers on the versions of the document (rows keyed by DOCID and
@@ -237,6 +247,10 @@ private:
     void endDeleteTransaction(bool commit);
     QDateTime now() const;
     void openTodoQuery(const QString& sql, const QVariantList& values);
+    QString dependentFileName(const QString& CmdName, bool wildcard);
+    QStringList dependentFiles(const QString& docFile);
+    void moveDependentFiles(const QStringList& files, const QString& oldName,
+                            const QString& newName);
 
     TApplDatabase* m_applDatabase = nullptr;
     TDocTableSource m_docTableSource = dtsDocument;

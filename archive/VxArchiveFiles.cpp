@@ -6,14 +6,18 @@
 #include "foundation/files/FileAttributes.h"
 #include "foundation/files/FileNameChecks.h"
 #include "foundation/files/PathParts.h"
+#include "foundation/files/SameFile.h"
 #include "foundation/files/ShellFileOps.h"
 #include "foundation/files/UniqueNames.h"
+#include "foundation/program/BusyCursor.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramTexts.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/FileTypeRegistration.h"
 #include "platform/core/NativePath.h"
+#include "platform/core/UserInterface.h"
+#include "platform/data/DbConnection.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QDir>
@@ -52,6 +56,14 @@ const QString kNullFile = QStringLiteral("NullFile");
 
 bool isFileOrMail(TDocClassType kind) {
     return kind == dctFile || kind == dctMail;
+}
+
+// Replaces the first occurrence of word (any case).
+QString replaceFirst(QString text, QLatin1String word, const QString& value) {
+    const qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        text.replace(at, word.size(), value);
+    return text;
 }
 
 } // namespace
@@ -168,4 +180,119 @@ bool TVxArchive::CreateNewDocFile() {
         }
     }
     return result;
+}
+
+// The dependent file of a command: the document file's name without its
+// extension followed by the pattern, whose first FileExt is the document's
+// extension and first CmdName the command ("*" for all of them).
+QString TVxArchive::dependentFileName(const QString& CmdName, bool wildcard) {
+    const QString docFile = nativeFormOf(text(*QueryDoc(), QStringLiteral("FILENAME")));
+    QString pattern = settings()->CmdFileNameEx;
+    if (pattern.isEmpty() || docFile.isEmpty())
+        return {};
+    if (pattern.contains(u'{') && OnConvertCmdStr) {
+        const QString macro = pattern;
+        OnConvertCmdStr(this, macro, pattern);
+    }
+    pattern = replaceFirst(pattern, QLatin1String("FileExt"), extensionOfPath(docFile).mid(1));
+    pattern =
+        replaceFirst(pattern, QLatin1String("CmdName"), wildcard ? QStringLiteral("*") : CmdName);
+    return pathWithoutExtension(docFile) + pattern;
+}
+
+QString TVxArchive::GetDependentFileName(const QString& CmdName) {
+    const QString dependent = dependentFileName(CmdName, false);
+    if (!dependent.isEmpty() && QFileInfo::exists(dependent))
+        return dependent;
+    return nativeFormOf(text(*QueryDoc(), QStringLiteral("FILENAME")));
+}
+
+QStringList TVxArchive::dependentFiles(const QString& docFile) {
+    QStringList files;
+    if (settings()->CmdFileNameEx.isEmpty() || !ApplMatchesCurrDoc())
+        return files;
+    QStringList commands = m_applDatabase->GetCmdNameList();
+    if (!commands.contains(QLatin1String("preview"), Qt::CaseInsensitive))
+        commands << QStringLiteral("preview");
+    for (const QString& command : std::as_const(commands)) {
+        const QString dependent = GetDependentFileName(command);
+        if (dependent != docFile && !files.contains(dependent))
+            files << dependent;
+    }
+    return files;
+}
+
+bool TVxArchive::RenameDocFile(const QString& NewName, bool Ask) {
+    const QString stored = text(*QueryDoc(), QStringLiteral("FILENAME"));
+    const QString oldName = nativeFormOf(stored);
+    const QString newName = nativeFormOf(NewName);
+    // Names differing only in case are different files here.
+    if (newName == oldName)
+        return true;
+    BusyCursor busy;
+    const bool moving = !SameFilePath(oldName, newName);
+    const QStringList dependents = moving ? dependentFiles(oldName) : QStringList();
+    DbConnection& db = *Connection();
+    const QString table = DocTableName();
+    const int count = db.scalar(QStringLiteral("SELECT COUNT(*) AS TmpRowCount FROM ") + table +
+                                    QStringLiteral(" WHERE ") +
+                                    db.dialect().binaryEquals(QStringLiteral("FILENAME")),
+                                {stored})
+                          .toInt();
+    if (Ask && dependents.size() + count > 1) {
+        QString question = QStringLiteral("Dokumentdatei umbenennen oder verschieben.\r");
+        if (count > 1)
+            question += QStringLiteral("%1 Datensätze (z.B. Klone) sind mit der Datei \"%2\" "
+                                       "verknüpft und werden angepasst.\r")
+                            .arg(count)
+                            .arg(fileNamePart(oldName));
+        if (moving && !dependents.isEmpty()) {
+            question += QStringLiteral("Folgende abhängige Dateien werden ebenfalls umbenannt oder "
+                                       "verschoben:\r");
+            for (const QString& dependent : dependents)
+                question +=
+                    QStringLiteral("- \"") + fileNamePart(dependent) + QStringLiteral("\"\r");
+        }
+        question += QStringLiteral("\rSoll die Datei jetzt umbenannt bzw. verschoben werden?");
+        if (MessageDlg(question, mtInformation, mbYes | mbNo) != mrYes)
+            return false;
+    }
+    bool result = true;
+    if (moving) {
+        if (DirWatchAddIgnoredFile)
+            DirWatchAddIgnoredFile(this, newName);
+        result = ShellMoveDocFile(oldName, newName, false);
+    }
+    if (!result || !QFileInfo::exists(newName))
+        return result;
+    try {
+        db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET FILENAME = ? WHERE ") +
+                       db.dialect().binaryEquals(QStringLiteral("FILENAME")),
+                   {NewName, stored});
+    } catch (const Exception&) {
+        // The records keep the old name, so the file goes back to it.
+        if (moving && !ShellMoveDocFile(newName, oldName, false))
+            WriteErrorLog(QStringLiteral("Die Datei \"%1\" konnte nach einem gescheiterten "
+                                         "Speichern nicht nach \"%2\" zurückgeschoben werden.")
+                              .arg(newName, oldName));
+        throw;
+    }
+    QueryDoc()->Refresh();
+    if (moving)
+        moveDependentFiles(dependents, oldName, newName);
+    return result;
+}
+
+void TVxArchive::moveDependentFiles(const QStringList& files, const QString& oldName,
+                                    const QString& newName) {
+    const QString oldStem = pathWithoutExtension(oldName);
+    const QString newStem = pathWithoutExtension(newName);
+    for (const QString& file : files) {
+        if (!file.startsWith(oldStem))
+            continue;
+        const QString target = newStem + file.mid(oldStem.size());
+        if (DirWatchAddIgnoredFile)
+            DirWatchAddIgnoredFile(this, target);
+        ShellMoveDocFile(file, target, true);
+    }
 }

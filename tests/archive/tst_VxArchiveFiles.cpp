@@ -398,6 +398,121 @@ private Q_SLOTS:
         QCOMPARE(vxtest::fileContent(file), QByteArray("{\\rtf1}"));
         QVERIFY(!IsFileReadOnly(file));
     }
+
+    // ---- Renaming and moving
+
+    QString storedName(int docId) {
+        return m_db
+            ->scalar(QStringLiteral("SELECT FILENAME FROM DOCUMENT WHERE DOCID = ?"), {docId})
+            .toString();
+    }
+
+    // Three records share the file: one question names them, all three follow.
+    void testRenameSharedFile() {
+        const QString oldFile = docs() + QStringLiteral("/brief.doc");
+        const QString newFile = docs() + QStringLiteral("/Kunde.doc");
+        QVERIFY(vxtest::writeFile(oldFile, "inhalt"));
+        for (int docId : {1, 2, 3})
+            addDocument(docId, oldFile);
+        // Another file on this file system: letter case counts.
+        addDocument(4, docs() + QStringLiteral("/BRIEF.doc"));
+        openArchive();
+        showDocument(1);
+        QStringList ignored;
+        m_archive->DirWatchAddIgnoredFile = [&](QObject*, const QString& file) { ignored << file; };
+        vxtest::scriptedUi().answerNext(mrYes);
+        QVERIFY(m_archive->RenameDocFile(newFile, true));
+        QCOMPARE(vxtest::scriptedUi().shownTexts(),
+                 QStringList{"Dokumentdatei umbenennen oder verschieben.\r3 Datensätze (z.B. "
+                             "Klone) sind mit der Datei \"brief.doc\" verknüpft und werden "
+                             "angepasst.\r\rSoll die Datei jetzt umbenannt bzw. verschoben "
+                             "werden?"});
+        QCOMPARE(vxtest::scriptedUi().shown().value(0).request.type, mtInformation);
+        for (int docId : {1, 2, 3})
+            QCOMPARE(storedName(docId), newFile);
+        QCOMPARE(storedName(4), docs() + QStringLiteral("/BRIEF.doc"));
+        QCOMPARE(field(QStringLiteral("FILENAME")).AsString(), newFile);
+        QVERIFY(!QFileInfo::exists(oldFile));
+        QCOMPARE(vxtest::fileContent(newFile), QByteArray("inhalt"));
+        QCOMPARE(ignored, QStringList{newFile});
+    }
+
+    void testRenameDeclinedChangesNothing() {
+        const QString oldFile = docs() + QStringLiteral("/brief.doc");
+        QVERIFY(vxtest::writeFile(oldFile, "inhalt"));
+        addDocument(1, oldFile);
+        addDocument(2, oldFile);
+        openArchive();
+        showDocument(1);
+        vxtest::scriptedUi().answerNext(mrNo);
+        QVERIFY(!m_archive->RenameDocFile(docs() + QStringLiteral("/neu.doc"), true));
+        QVERIFY(QFileInfo::exists(oldFile));
+        QCOMPARE(storedName(1), oldFile);
+        QCOMPARE(storedName(2), oldFile);
+    }
+
+    // Names that differ only in letter case are two files here: the file is
+    // renamed, without a question for a file of one record.
+    void testRenameChangingTheCase() {
+        const QString oldFile = docs() + QStringLiteral("/brief.doc");
+        const QString newFile = docs() + QStringLiteral("/Brief.doc");
+        QVERIFY(vxtest::writeFile(oldFile, "inhalt"));
+        addDocument(1, oldFile);
+        openArchive();
+        showDocument(1);
+        QVERIFY(m_archive->RenameDocFile(newFile, true));
+        QCOMPARE(QDir(docs()).entryList(QDir::Files), QStringList{"Brief.doc"});
+        QCOMPARE(storedName(1), newFile);
+        // The same name: nothing to do.
+        QVERIFY(m_archive->RenameDocFile(newFile, true));
+        QCOMPARE(storedName(1), newFile);
+    }
+
+    // The dependent files move with the document file, and the question
+    // names them.
+    void testMoveWithDependentFiles() {
+        m_config->CmdFileNameEx = QStringLiteral("_CmdName.pdf");
+        const QString oldFile = docs() + QStringLiteral("/brief.doc");
+        QVERIFY(vxtest::writeFile(oldFile, "inhalt"));
+        QVERIFY(vxtest::writeFile(docs() + QStringLiteral("/brief_preview.pdf"), "vorschau"));
+        QVERIFY(vxtest::writeFile(docs() + QStringLiteral("/brief_fremd.pdf"), "fremd"));
+        addDocument(1, oldFile);
+        openArchive();
+        showDocument(1);
+        QCOMPARE(m_archive->GetDependentFileName(QStringLiteral("preview")),
+                 docs() + QStringLiteral("/brief_preview.pdf"));
+        QCOMPARE(m_archive->GetDependentFileName(QStringLiteral("print")), oldFile);
+        const QString target = m_dir.filePath(QStringLiteral("ablage/Kunde.doc"));
+        vxtest::scriptedUi().answerNext(mrYes);
+        QVERIFY(m_archive->RenameDocFile(target, true));
+        QCOMPARE(vxtest::scriptedUi().shownTexts().value(0),
+                 QStringLiteral("Dokumentdatei umbenennen oder verschieben.\rFolgende abhängige "
+                                "Dateien werden ebenfalls umbenannt oder verschoben:\r- "
+                                "\"brief_preview.pdf\"\r\rSoll die Datei jetzt umbenannt bzw. "
+                                "verschoben werden?"));
+        QCOMPARE(storedName(1), target);
+        QCOMPARE(vxtest::fileContent(target), QByteArray("inhalt"));
+        QCOMPARE(vxtest::fileContent(m_dir.filePath(QStringLiteral("ablage/Kunde_preview.pdf"))),
+                 QByteArray("vorschau"));
+        QCOMPARE(QDir(docs()).entryList(QDir::Files), QStringList{"brief_fremd.pdf"});
+    }
+
+    // When the records cannot take the new name, the file goes back to
+    // where they say it is.
+    void testFailedUpdatePutsTheFileBack() {
+        const QString oldFile = docs() + QStringLiteral("/brief.doc");
+        const QString newFile = docs() + QStringLiteral("/neu.doc");
+        QVERIFY(vxtest::writeFile(oldFile, "inhalt"));
+        addDocument(1, oldFile);
+        addDocument(2, newFile); // its file is gone
+        m_db->exec(QStringLiteral("CREATE UNIQUE INDEX FILEUNIQUE ON DOCUMENT (FILENAME)"));
+        openArchive();
+        showDocument(1);
+        QVERIFY_THROWS_EXCEPTION(Exception, m_archive->RenameDocFile(newFile, false));
+        QCOMPARE(storedName(1), oldFile);
+        QCOMPARE(vxtest::fileContent(oldFile), QByteArray("inhalt"));
+        QVERIFY(!QFileInfo::exists(newFile));
+    }
 };
 
 VX_TEST_MAIN(TestVxArchiveFiles)
