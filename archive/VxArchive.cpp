@@ -521,10 +521,6 @@ bool TVxArchive::CreateArchiveTables(TVxArchive* Template) {
     return ::CreateArchiveTables(*this, Template);
 }
 
-bool TVxArchive::CheckFileLinks() {
-    return true;
-}
-
 QStringList TVxArchive::GetTypeDatabasePickItems(const QString& FieldName) {
     if (!m_applDatabase)
         return {};

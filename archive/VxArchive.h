@@ -113,6 +113,8 @@ public:
     virtual void QueryDocAfterPost(VxDataSet& DataSet);
     void QueryDocBeforeDelete(VxDataSet& DataSet) override;
     void GetCreateDocTableSQL(QStringList& SQL, const QString& TableName) override;
+    // Checks the file of every document of the query and of its versions,
+    // shows the count and selects the documents with broken links.
     bool CheckFileLinks() override;
     QStringList GetTypeDatabasePickItems(const QString& FieldName) override;
 
@@ -155,6 +157,19 @@ public:
     // The file that [Document] CmdFileNameEx names for the command beside the
     // document file when it exists, else the document file.
     QString GetDependentFileName(const QString& CmdName);
+    // Every file of the current document, sorted, each once: its file, the
+    // existing dependent files of every command and, WithVersions, the files
+    // of its versions. Replaces List.
+    void GetAssociatedFiles(QStringList& List, bool WithVersions);
+    // Whether the current document may take the type: the same kind, and for
+    // a file document a type that takes its extension; otherwise, with Ask,
+    // the user decides. False for an unknown type.
+    bool CheckDocType(const QString& ApplName, bool Ask);
+    // CheckDocType, then APPLNAME and DOCTYPE set and posted (unless the
+    // record was being edited already). True when set.
+    bool SetDocType(const QString& ApplName, bool Ask);
+    // The record shares its file with others (a non-empty CLONEGRP).
+    bool IsCloneDoc() const;
 
     // ---- Versions and archiving
     // QueryDocVers on the versions of the document (rows keyed by DOCID and

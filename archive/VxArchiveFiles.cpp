@@ -3,6 +3,7 @@
 #include "archive/VxArchive.h"
 
 #include "archive/ApplDatabase.h"
+#include "archive/VxDB.h"
 #include "foundation/files/FileAttributes.h"
 #include "foundation/files/FileNameChecks.h"
 #include "foundation/files/PathParts.h"
@@ -13,6 +14,7 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramTexts.h"
+#include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/FileTypeRegistration.h"
 #include "platform/core/NativePath.h"
@@ -20,8 +22,10 @@
 #include "platform/data/DbConnection.h"
 #include "platform/data/VxDataSet.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 namespace {
 
@@ -295,4 +299,133 @@ void TVxArchive::moveDependentFiles(const QStringList& files, const QString& old
             DirWatchAddIgnoredFile(this, target);
         ShellMoveDocFile(file, target, true);
     }
+}
+
+void TVxArchive::GetAssociatedFiles(QStringList& List, bool WithVersions) {
+    QStringList files;
+    const QString docFile = nativeFormOf(text(*QueryDoc(), QStringLiteral("FILENAME")));
+    if (!docFile.isEmpty())
+        files << docFile;
+    const QString pattern = dependentFileName(QString(), true);
+    if (!pattern.isEmpty()) {
+        const QDir folder(folderPart(pattern));
+        const QStringList names =
+            folder.entryList({fileNamePart(pattern)},
+                             QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : names)
+            files << folder.filePath(name);
+    }
+    if (WithVersions && QueryDoc()->Active()) {
+        QSqlQuery versions = Connection()->exec(
+            QStringLiteral("SELECT FILENAME FROM DOCVERS WHERE DOCID = ?"), {CurrentDocID()});
+        while (versions.next())
+            if (const QString file = versions.value(0).toString(); !file.isEmpty())
+                files << nativeFormOf(file);
+    }
+    files.sort();
+    files.removeDuplicates();
+    List = files;
+}
+
+bool TVxArchive::CheckFileLinks() {
+    VxDataSet& doc = *QueryDoc();
+    if (!doc.Active())
+        return true;
+    DbConnection& db = *Connection();
+    const int total = doc.RecordCount();
+    auto progress = userInterface().beginProgress(QStringLiteral("Verknüpfungen werden geprüft..."),
+                                                  total, true);
+    doc.DisableControls();
+    m_queryDocVers->DisableControls();
+    int examined = 0;
+    int brokenDocs = 0;
+    int brokenVersions = 0;
+    QStringList docIds;
+    {
+        BusyCursor busy;
+        for (doc.First(); !doc.Eof(); doc.Next()) {
+            ++examined;
+            progress->setText(QStringLiteral("%1 von %2\n%3 fehlerhafte Verknüpfung(en)")
+                                  .arg(examined)
+                                  .arg(total)
+                                  .arg(brokenDocs + brokenVersions));
+            if (isFileOrMail(GetCurrDocType())) {
+                const QString docId = QString::number(CurrentDocID());
+                if (DocFileExists(nativeFormOf(text(doc, QStringLiteral("FILENAME"))))) {
+                    QSqlQuery versions =
+                        db.exec(QStringLiteral("SELECT FILENAME FROM DOCVERS WHERE DOCID = ?"),
+                                {CurrentDocID()});
+                    while (versions.next()) {
+                        if (DocFileExists(nativeFormOf(versions.value(0).toString())))
+                            continue;
+                        ++brokenVersions;
+                        if (!docIds.contains(docId))
+                            docIds << docId;
+                    }
+                } else {
+                    ++brokenDocs;
+                    docIds << docId;
+                }
+            }
+            progress->setValue(examined);
+            QCoreApplication::processEvents();
+            if (progress->cancelled())
+                break;
+        }
+    }
+    m_queryDocVers->EnableControls();
+    doc.EnableControls();
+    progress.reset();
+    QString message =
+        QString::number(examined) + QStringLiteral(" Dokumentdatensätze überprüft,\r") +
+        QString::number(brokenDocs) + QStringLiteral(" verweisen auf ungültige Dateien\r") +
+        QString::number(brokenVersions) +
+        QStringLiteral(" enthalten Dokumentversionen mit ungültiger Datei.");
+    if (!docIds.isEmpty()) {
+        message += QStringLiteral("\rEs wird jetzt eine Suche nach allen betroffenen Dokumenten "
+                                  "erstellt.");
+        if (brokenVersions > 0)
+            message += QStringLiteral("\r\rBeachten Sie bitte, dass ") +
+                       QString::number(brokenVersions) +
+                       QStringLiteral(" Dokumente nur ungültige Versionen beinhalten. Löschen Sie "
+                                      "also nicht einfach die betroffenen Datensätze!");
+    }
+    MessageDlg(message, brokenVersions > 0 ? mtWarning : mtInformation, mbOK);
+    if (!docIds.isEmpty())
+        SelectDocuments(QStringLiteral("WHERE DOCID IN (") + docIds.join(u',') +
+                        QStringLiteral(")"));
+    return true;
+}
+
+bool TVxArchive::CheckDocType(const QString& ApplName, bool Ask) {
+    if (!m_applDatabase || !m_applDatabase->LocateApplName(ApplName))
+        return false;
+    const TDocClassType kind = GetCurrDocType();
+    const QString file = nativeFormOf(text(*QueryDoc(), QStringLiteral("FILENAME")));
+    bool allowed = kind == m_applDatabase->GetDocClassType();
+    if (allowed && kind == dctFile)
+        allowed = m_applDatabase->CheckFileExt(extensionOfPath(file)) != 0;
+    if (!allowed && Ask)
+        allowed = ConfirmUnregisteredExtension(file, ApplName) == mrYes;
+    return allowed;
+}
+
+bool TVxArchive::SetDocType(const QString& ApplName, bool Ask) {
+    if (!CheckDocType(ApplName, Ask))
+        return false;
+    VxDataSet& doc = *QueryDoc();
+    const bool editing =
+        doc.State() == DataSetState::dsEdit || doc.State() == DataSetState::dsInsert;
+    if (!editing)
+        doc.Edit();
+    doc.FieldByName(QStringLiteral("APPLNAME")).SetAsString(ApplName);
+    doc.FieldByName(QStringLiteral("DOCTYPE"))
+        .SetAsString(text(*m_applDatabase->TableAppl(), QStringLiteral("DOCTYPE")));
+    if (!editing)
+        doc.Post();
+    return true;
+}
+
+bool TVxArchive::IsCloneDoc() const {
+    return QueryDoc()->Active() && !text(*QueryDoc(), QStringLiteral("CLONEGRP")).isEmpty();
 }

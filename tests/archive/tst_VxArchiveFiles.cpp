@@ -513,6 +513,106 @@ private Q_SLOTS:
         QCOMPARE(vxtest::fileContent(oldFile), QByteArray("inhalt"));
         QVERIFY(!QFileInfo::exists(newFile));
     }
+
+    // ---- The files of a document, the link check, the type
+
+    void addVersion(int docId, int version, const QString& fileName) {
+        m_db->execute(QStringLiteral("INSERT INTO DOCVERS (DOCID, DOCVERS, FILENAME) "
+                                     "VALUES (?, ?, ?)"),
+                      {docId, version, fileName});
+    }
+
+    void testAssociatedFiles() {
+        m_config->CmdFileNameEx = QStringLiteral("_CmdName.pdf");
+        const QString file = docs() + QStringLiteral("/brief.doc");
+        for (const char* name :
+             {"brief.doc", "brief_preview.pdf", ".brief_x.pdf", "brief.pdf", "brief_druck.txt"})
+            QVERIFY(vxtest::writeFile(docs() + u'/' + QLatin1String(name), "x"));
+        QVERIFY(vxtest::writeFile(docs() + QStringLiteral("/brief_druck.pdf"), "x"));
+        addDocument(1, file);
+        addVersion(1, 1, docs() + QStringLiteral("/alt/brief 1.doc"));
+        addVersion(1, 2, file);
+        openArchive();
+        showDocument(1);
+        QStringList files{QStringLiteral("vorher")};
+        m_archive->GetAssociatedFiles(files, false);
+        QCOMPARE(files, (QStringList{docs() + "/brief.doc", docs() + "/brief_druck.pdf",
+                                     docs() + "/brief_preview.pdf"}));
+        m_archive->GetAssociatedFiles(files, true);
+        QCOMPARE(files, (QStringList{docs() + "/alt/brief 1.doc", docs() + "/brief.doc",
+                                     docs() + "/brief_druck.pdf", docs() + "/brief_preview.pdf"}));
+    }
+
+    void testCheckFileLinks_data() {
+        QTest::addColumn<bool>("brokenVersion");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::newRow("a missing file")
+            << false
+            << "3 Dokumentdatensätze überprüft,\r1 verweisen auf ungültige Dateien\r0 "
+               "enthalten Dokumentversionen mit ungültiger Datei.\rEs wird jetzt eine Suche nach "
+               "allen betroffenen Dokumenten erstellt."
+            << QList<int>{1};
+        QTest::newRow("and a missing version")
+            << true
+            << "3 Dokumentdatensätze überprüft,\r1 verweisen auf ungültige Dateien\r1 "
+               "enthalten Dokumentversionen mit ungültiger Datei.\rEs wird jetzt eine Suche nach "
+               "allen betroffenen Dokumenten erstellt.\r\rBeachten Sie bitte, dass 1 Dokumente "
+               "nur ungültige Versionen beinhalten. Löschen Sie also nicht einfach die "
+               "betroffenen Datensätze!"
+            << QList<int>{1, 2};
+    }
+    void testCheckFileLinks() {
+        QFETCH(bool, brokenVersion);
+        QFETCH(QString, message);
+        QFETCH(QList<int>, selected);
+        const QString file = docs() + QStringLiteral("/da.doc");
+        QVERIFY(vxtest::writeFile(file, "x"));
+        addDocument(1, docs() + QStringLiteral("/fehlt.doc"));
+        addDocument(2, file);
+        addVersion(2, 1, brokenVersion ? docs() + QStringLiteral("/fehlt 1.doc") : file);
+        addDocument(3, QStringLiteral("(internes Dokument)"), QStringLiteral("Notiz"));
+        m_db->exec(QStringLiteral("UPDATE DOCUMENT SET DOCTYPE = 'O' WHERE DOCID = 3"));
+        openArchive();
+        m_archive->SelectDocuments(QStringLiteral("WHERE DOCID > 0"));
+        vxtest::scriptedUi().answerNext(mrOk);
+        QVERIFY(m_archive->CheckFileLinks());
+        QCOMPARE(vxtest::scriptedUi().shownTexts(), QStringList{message});
+        QCOMPARE(vxtest::scriptedUi().shown().value(0).request.type,
+                 brokenVersion ? mtWarning : mtInformation);
+        QCOMPARE(vxtest::scriptedUi().progress().value(0).caption,
+                 QStringLiteral("Verknüpfungen werden geprüft..."));
+        QCOMPARE(vxtest::scriptedUi().progress().value(0).maximum, 3);
+        QList<int> found;
+        for (query().First(); !query().Eof(); query().Next())
+            found << m_archive->CurrentDocID();
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, selected);
+    }
+
+    void testDocType() {
+        addType(QStringLiteral("Tabelle"), QStringLiteral("xls"), QStringLiteral("D"));
+        addType(QStringLiteral("Brief2"), QStringLiteral("DOC"), QStringLiteral("D"));
+        m_db->exec(QStringLiteral("ALTER TABLE DOCUMENT ADD CLONEGRP VARCHAR(40)"));
+        addDocument(1, docs() + QStringLiteral("/brief.doc"));
+        openArchive();
+        showDocument(1);
+        QVERIFY(!m_archive->IsCloneDoc());
+        QVERIFY(!m_archive->CheckDocType(QStringLiteral("Unbekannt"), true));
+        QVERIFY(!m_archive->CheckDocType(QStringLiteral("Notiz"), false));
+        QVERIFY(!m_archive->CheckDocType(QStringLiteral("Tabelle"), false));
+        QVERIFY(vxtest::scriptedUi().shown().isEmpty());
+        vxtest::scriptedUi().answerNext(mrYes);
+        QVERIFY(m_archive->CheckDocType(QStringLiteral("Tabelle"), true));
+        QCOMPARE(vxtest::scriptedUi().shown().size(), 1);
+        QVERIFY(m_archive->SetDocType(QStringLiteral("Brief2"), false));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT APPLNAME FROM DOCUMENT")).toString(),
+                 QStringLiteral("Brief2"));
+        QCOMPARE(query().State(), DataSetState::dsBrowse);
+        m_db->exec(QStringLiteral("UPDATE DOCUMENT SET CLONEGRP = 'K1'"));
+        query().Refresh();
+        QVERIFY(m_archive->IsCloneDoc());
+    }
 };
 
 VX_TEST_MAIN(TestVxArchiveFiles)
