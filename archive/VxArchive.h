@@ -114,7 +114,8 @@ public:
     void QueryDocBeforeDelete(VxDataSet& DataSet) override;
     void GetCreateDocTableSQL(QStringList& SQL, const QString& TableName) override;
     // Checks the file of every document of the query and of its versions,
-    // shows the count and selects the documents with broken links.
+    // shows the count and selects the documents with broken links; no
+    // reminder pops up meanwhile.
     bool CheckFileLinks() override;
     QStringList GetTypeDatabasePickItems(const QString& FieldName) override;
 

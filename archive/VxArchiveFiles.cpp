@@ -343,6 +343,12 @@ bool TVxArchive::CheckFileLinks() {
     QStringList docIds;
     {
         BusyCursor busy;
+        // No reminder pops up between the records, however the check ends.
+        DisableTodoPopup();
+        struct ReminderBack {
+            TVxArchive* archive;
+            ~ReminderBack() { archive->EnableTodoPopup(); }
+        } reminderBack{this};
         for (doc.First(); !doc.Eof(); doc.Next()) {
             ++examined;
             progress->setText(QStringLiteral("%1 von %2\n%3 fehlerhafte Verknüpfung(en)")
