@@ -1,5 +1,7 @@
 #include "archive/VxArchive.h"
 
+#include "archive/VxDB.h"
+
 #include "archive/ApplDatabase.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/VxDBField.h"
@@ -33,12 +35,6 @@ const QString kActEditFile = QStringLiteral("ActHiddenDocEditFile");
 const QString kActDocDelete = QStringLiteral("ActDocDelete");
 const QString kAutomatic = QStringLiteral("[automatisch]");
 const QString kInternalDocument = QStringLiteral("(internes Dokument)");
-
-// The settings of the run; their defaults while none are set (tests, tools).
-std::shared_ptr<const TConfiguration> currentSettings() {
-    const auto configuration = program().Configuration();
-    return configuration ? configuration : std::make_shared<const TConfiguration>(false);
-}
 
 QString text(VxDataSet& dataSet, const QString& field) {
     const VxField* column = dataSet.FindField(field);
@@ -89,7 +85,7 @@ void TVxArchive::Open() {
     TCustomDocDatabase::Open();
     if (OnCaptionChange)
         OnCaptionChange(this);
-    const auto config = currentSettings();
+    const auto config = ConfigurationInForce();
     m_useAccessRights = config->DefineAccessRights && program().IsWinNT &&
                         DocFieldExists(QStringLiteral("ACCESSRIGHTS"));
     m_ftiUseIndexingService =
@@ -108,7 +104,7 @@ bool TVxArchive::Close() {
 }
 
 void TVxArchive::loadTodoLists() {
-    const QString folder = currentSettings()->CommonFilesPath;
+    const QString folder = ConfigurationInForce()->CommonFilesPath;
     QStringList* lists[] = {&m_todoTypeList, &m_todoNameList, &m_todoPrtList};
     const char* names[] = {"todotype.itm", "todoname.itm", "todoprt.itm"};
     bool complete = true;
@@ -129,7 +125,7 @@ void TVxArchive::LoadAdminOptions() {
 }
 
 void TVxArchive::startTodoTimer() {
-    const auto config = currentSettings();
+    const auto config = ConfigurationInForce();
     if (config->TodoTimerInterval <= 0 || !OnTodoPopup)
         return;
     m_todoTimer = new QTimer(this);
@@ -151,7 +147,7 @@ QString TVxArchive::CurrentDocGuid() const {
 }
 
 QString TVxArchive::GetEMailAttribute(const QString& Name) const {
-    const auto config = currentSettings();
+    const auto config = ConfigurationInForce();
     const QString name = Name.toLower();
     QString fieldName;
     if (name == QLatin1String("to"))
@@ -198,7 +194,7 @@ bool TVxArchive::IsCurrentArchiveFormat() const {
 // ---- Access rules
 
 bool TVxArchive::IsActionLocked(const QStringList& Actions, const QString& State) {
-    const QStringList locked = currentSettings()->LockedDocuments;
+    const QStringList locked = ConfigurationInForce()->LockedDocuments;
     if (locked.isEmpty())
         return false;
     const QString prefix = State.toLower() + QLatin1Char('=');
@@ -233,13 +229,13 @@ bool TVxArchive::CanEditDocState() const {
         return true;
     if (!IsActionLocked({kActEditState, kActEditAtt}, currentState()))
         return true;
-    return currentSettings()->AllowOwnerToUnlock && isOwner();
+    return ConfigurationInForce()->AllowOwnerToUnlock && isOwner();
 }
 
 bool TVxArchive::canEditDocument(const QString& ActionName, bool withArchivedTest) const {
     if (isActionProtected(ActionName) || (withArchivedTest && m_docTableSource == dtsDocArchive))
         return false;
-    if (!currentSettings()->AllowEditAll && !program().AdminLevelActive && !isOwner())
+    if (!ConfigurationInForce()->AllowEditAll && !program().AdminLevelActive && !isOwner())
         return false;
     return !IsActionLocked({ActionName}, currentState());
 }
@@ -259,7 +255,7 @@ bool TVxArchive::CanRecoverDoc() const {
 bool TVxArchive::CanDeleteDoc() const {
     if (isActionProtected(kActDocDelete) || !CanEditDocFile())
         return false;
-    if (!currentSettings()->AllowDeleteAll && !program().AdminLevelActive && !isOwner())
+    if (!ConfigurationInForce()->AllowDeleteAll && !program().AdminLevelActive && !isOwner())
         return false;
     return !IsActionLocked({kActDocDelete}, currentState());
 }
@@ -291,13 +287,13 @@ void TVxArchive::QueryDocBeforePost(VxDataSet& DataSet) {
         stampNewDocument(DataSet);
     else
         checkChangedDocument(DataSet);
-    if (currentSettings()->NoUppercase)
+    if (ConfigurationInForce()->NoUppercase)
         if (VxField* docNo = DataSet.FindField(QStringLiteral("DOCNO")))
             docNo->SetAsString(docNo->AsString().toUpper());
     if (!isNew)
         moveFileForAttributes(DataSet);
     AddRecordValuesToPickLists();
-    if (currentSettings()->CreateMode != 0 && OnQueueDocumentForIndex) {
+    if (ConfigurationInForce()->CreateMode != 0 && OnQueueDocumentForIndex) {
         try {
             OnQueueDocumentForIndex(DataSet.FieldByName(QStringLiteral("DOCID")).AsInteger(),
                                     isNew);
@@ -312,7 +308,7 @@ void TVxArchive::QueryDocBeforePost(VxDataSet& DataSet) {
 }
 
 void TVxArchive::stampNewDocument(VxDataSet& DataSet) {
-    const auto config = currentSettings();
+    const auto config = ConfigurationInForce();
     m_accessRightsPending =
         m_useAccessRights && !text(DataSet, QStringLiteral("ACCESSRIGHTS")).isEmpty();
     VxField* docType = DataSet.FindField(QStringLiteral("DOCTYPE"));
@@ -378,7 +374,7 @@ void TVxArchive::checkChangedDocument(VxDataSet& DataSet) {
 // A changed record whose attributes decide its file's place: the file moves
 // to the place they name now (admin.ini [Document] DefaultForExistingFile).
 void TVxArchive::moveFileForAttributes(VxDataSet& DataSet) {
-    const auto config = currentSettings();
+    const auto config = ConfigurationInForce();
     VxField* fileName = DataSet.FindField(QStringLiteral("FILENAME"));
     const QString current = fileName ? nativeFormOf(fileName->AsString()) : QString();
     if (TransferMode() || !config->DefaultForExistingFile || config->AllowEditFilename ||
@@ -487,7 +483,7 @@ void TVxArchive::QueryDocBeforeDelete(VxDataSet& DataSet) {
         endDeleteTransaction(false);
         throw;
     }
-    if (currentSettings()->CreateMode != 0 && OnRemoveDocumentFromIndex)
+    if (ConfigurationInForce()->CreateMode != 0 && OnRemoveDocumentFromIndex)
         OnRemoveDocumentFromIndex(docId);
 }
 

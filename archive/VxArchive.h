@@ -249,6 +249,9 @@ protected:
                            DataAction& Action) override;
 
 private:
+    // A folder built from settings and field values, native, ending in "/";
+    // "." and ".." segments dropped (empty stays empty).
+    static QString CleanDocumentFolder(const QString& expanded);
     bool isOwner() const;
     bool isActionProtected(const QString& ActionName) const;
     QString currentState() const;

@@ -29,31 +29,9 @@
 
 namespace {
 
-std::shared_ptr<const TConfiguration> settings() {
-    const auto configuration = program().Configuration();
-    return configuration ? configuration : std::make_shared<const TConfiguration>(false);
-}
-
 QString text(VxDataSet& dataSet, const QString& field) {
     const VxField* column = dataSet.FindField(field);
     return column ? column->AsString() : QString();
-}
-
-// A folder built from settings and field values as a native folder with a
-// trailing "/". Project levels in field values are written with "\", so both
-// separate folders; "." and ".." segments are dropped, so that a field value
-// can neither climb out of the document folder nor name another one.
-QString cleanFolder(const QString& expanded) {
-    QString path = nativeFormOf(RemoveInvalidFileNameChars(expanded.trimmed(), false));
-    path.replace(u'\\', u'/');
-    QStringList kept;
-    for (const QString& segment : path.split(u'/', Qt::SkipEmptyParts))
-        if (segment != QLatin1String(".") && segment != QLatin1String(".."))
-            kept << segment;
-    QString folder = kept.join(u'/');
-    if (path.startsWith(u'/'))
-        folder.prepend(u'/');
-    return withTrailingSlash(folder);
 }
 
 const QString kNullFile = QStringLiteral("NullFile");
@@ -72,23 +50,40 @@ QString replaceFirst(QString text, QLatin1String word, const QString& value) {
 
 } // namespace
 
+// A folder built from settings and field values as a native folder with a
+// trailing "/". Project levels in field values are written with "\", so both
+// separate folders; "." and ".." segments are dropped, so that a field value
+// can neither climb out of the document folder nor name another one.
+QString TVxArchive::CleanDocumentFolder(const QString& expanded) {
+    QString path = nativeFormOf(RemoveInvalidFileNameChars(expanded.trimmed(), false));
+    path.replace(u'\\', u'/');
+    QStringList kept;
+    for (const QString& segment : path.split(u'/', Qt::SkipEmptyParts))
+        if (segment != QLatin1String(".") && segment != QLatin1String(".."))
+            kept << segment;
+    QString folder = kept.join(u'/');
+    if (path.startsWith(u'/'))
+        folder.prepend(u'/');
+    return withTrailingSlash(folder);
+}
+
 QString TVxArchive::GetDocPath() {
     QString path;
     if (m_applDatabase && m_applDatabase->TableAppl()->Active())
         path = text(*m_applDatabase->TableAppl(), QStringLiteral("DOCPATH")).trimmed();
     if (path.isEmpty() || path.startsWith(rsAutomatic) || !ApplMatchesCurrDoc())
-        path = settings()->DefaultFilePath;
+        path = ConfigurationInForce()->DefaultFilePath;
     QString expanded = path;
     if (OnConvertCmdStr)
         OnConvertCmdStr(this, path, expanded);
-    return cleanFolder(expanded);
+    return CleanDocumentFolder(expanded);
 }
 
 QString TVxArchive::GetNewDocFileName(const QString& Ext) {
     const QString folder = GetDocPath();
     if (!folder.isEmpty() && !QFileInfo::exists(folder))
         QDir().mkpath(folder); // a failure shows when the file is made
-    const QString pattern = settings()->DefaultFileName;
+    const QString pattern = ConfigurationInForce()->DefaultFileName;
     QString name = pattern;
     if (OnConvertCmdStr)
         OnConvertCmdStr(this, pattern, name);
@@ -191,7 +186,7 @@ bool TVxArchive::CreateNewDocFile() {
 // extension and first CmdName the command ("*" for all of them).
 QString TVxArchive::dependentFileName(const QString& CmdName, bool wildcard) {
     const QString docFile = nativeFormOf(text(*QueryDoc(), QStringLiteral("FILENAME")));
-    QString pattern = settings()->CmdFileNameEx;
+    QString pattern = ConfigurationInForce()->CmdFileNameEx;
     if (pattern.isEmpty() || docFile.isEmpty())
         return {};
     if (pattern.contains(u'{') && OnConvertCmdStr) {
@@ -213,7 +208,7 @@ QString TVxArchive::GetDependentFileName(const QString& CmdName) {
 
 QStringList TVxArchive::dependentFiles(const QString& docFile) {
     QStringList files;
-    if (settings()->CmdFileNameEx.isEmpty() || !ApplMatchesCurrDoc())
+    if (ConfigurationInForce()->CmdFileNameEx.isEmpty() || !ApplMatchesCurrDoc())
         return files;
     QStringList commands = m_applDatabase->GetCmdNameList();
     if (!commands.contains(QLatin1String("preview"), Qt::CaseInsensitive))

@@ -3,6 +3,8 @@
 
 #include "archive/ArchiveSchema.h"
 #include "archive/VxArchive.h"
+
+#include "archive/VxDB.h"
 #include "foundation/files/FileAttributes.h"
 #include "foundation/files/FileNameChecks.h"
 #include "foundation/files/PathParts.h"
@@ -28,28 +30,6 @@ namespace {
 
 const QString kDocument = QStringLiteral("DOCUMENT");
 const QString kDocArch = QStringLiteral("DOCARCH");
-
-std::shared_ptr<const TConfiguration> currentSettings() {
-    const auto configuration = program().Configuration();
-    return configuration ? configuration : std::make_shared<const TConfiguration>(false);
-}
-
-// "." and ".." segments go, so that no expanded value can lead out of the
-// folder that the setting names.
-QString withoutDotSegments(const QString& path) {
-    QStringList kept;
-    const QStringList parts = path.split(u'/');
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString& part = parts[i];
-        if (part == QLatin1String(".") || part == QLatin1String(".."))
-            continue;
-        // Doubled separators collapse, the leading one stays.
-        if (part.isEmpty() && i != 0 && i != parts.size() - 1)
-            continue;
-        kept << part;
-    }
-    return kept.join(u'/');
-}
 
 // Replaces the first whole word From (any case) in Sql by To.
 QString replaceFirstTable(const QString& Sql, const QString& From, const QString& To) {
@@ -207,12 +187,14 @@ bool TVxArchive::RecoverDoc(int DocID) {
 
 // The archive folder + the file's name; empty when the file stays.
 QString TVxArchive::archiveTarget(const QString& file) {
-    return documentFolder(currentSettings()->ArchDocFilePath, file);
+    return documentFolder(ConfigurationInForce()->ArchDocFilePath, file);
 }
 
-// The document folder ([Document] DefaultFilePath) + the file's name.
+// The document's folder (GetDocPath: its type's, else [Document]
+// DefaultFilePath) + the file's name.
 QString TVxArchive::recoverTarget(const QString& file) {
-    return documentFolder(currentSettings()->DefaultFilePath, file);
+    const QString folder = GetDocPath();
+    return folder.isEmpty() ? QString() : folder + fileNamePart(file);
 }
 
 // The folder's macro text is expanded and cleaned; the file keeps its name.
@@ -222,9 +204,8 @@ QString TVxArchive::documentFolder(const QString& folder, const QString& file) {
     QString expanded = folder;
     if (OnConvertCmdStr)
         OnConvertCmdStr(this, folder, expanded);
-    const QString cleaned =
-        withoutDotSegments(RemoveInvalidFileNameChars(nativeFormOf(expanded), false));
-    return cleaned.isEmpty() ? QString() : withTrailingSlash(cleaned) + fileNamePart(file);
+    const QString cleaned = CleanDocumentFolder(expanded);
+    return cleaned.isEmpty() ? QString() : cleaned + fileNamePart(file);
 }
 
 bool TVxArchive::moveDocument(int DocID, MoveKind kind) {
@@ -236,7 +217,7 @@ bool TVxArchive::moveDocument(int DocID, MoveKind kind) {
         WriteErrorLog(QStringLiteral("Tabelle DOCARCH erzeugen..."));
         CreateDocTable(*this, QueryDoc(), kDocArch);
     }
-    const auto config = currentSettings();
+    const auto config = ConfigurationInForce();
     const QString file = nativeFormOf(CurrentFileName());
     QString target = file;
     bool moving = false;

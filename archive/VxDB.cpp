@@ -56,14 +56,6 @@ const NameSet& readOnlyDocFields() {
     return names;
 }
 
-// The settings in force; the built-in defaults before start-up has set any.
-std::shared_ptr<const TConfiguration> settings() {
-    if (auto current = program().Configuration())
-        return current;
-    static const auto defaults = std::make_shared<const TConfiguration>(false);
-    return defaults;
-}
-
 constexpr QStringView kDocClassLetters = u" DOWM";
 constexpr QStringView kDocPreviewLetters = u" KSAOGTHPB";
 
@@ -150,7 +142,7 @@ bool IsReadOnlyDocField(const QString& name) {
     if (upper == QLatin1String("APPLNAME"))
         return !program().IsMainProgram;
     if (upper == QLatin1String("USERNAME"))
-        return settings()->NoEditUserName;
+        return ConfigurationInForce()->NoEditUserName;
     return false;
 }
 
@@ -231,14 +223,14 @@ bool IsSqlReservedWord(const QString& name, bool withOwnWords) {
 
 bool IsFullTextField(const VxField& field) {
     const bool text = field.DataType() == FieldType::String || field.DataType() == FieldType::Memo;
-    if (text && field.Size() > settings()->IgnoreLength &&
+    if (text && field.Size() > ConfigurationInForce()->IgnoreLength &&
         field.FieldName() != QLatin1String("DOCGUID"))
         return true;
     return field.FieldName().compare(QLatin1String("NOTES"), Qt::CaseInsensitive) == 0;
 }
 
 bool IsInvalidIndexWord(const QString& word) {
-    if (settings()->IgnoreDigits)
+    if (ConfigurationInForce()->IgnoreDigits)
         return !holdsOnly(word, isLowerAsciiLetter);
     return !holdsOnly(word, isLowerAsciiLetterOrDigit);
 }
@@ -256,4 +248,11 @@ bool DocFileExists(const QString& fileName) {
     if (fileName.toUpper().startsWith(QLatin1String("{COM:")))
         return true;
     return !fileName.isEmpty() && QFileInfo::exists(toNativePath(fileName));
+}
+
+std::shared_ptr<const TConfiguration> ConfigurationInForce() {
+    if (auto current = program().Configuration())
+        return current;
+    static const auto defaults = std::make_shared<const TConfiguration>(false);
+    return defaults;
 }

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 class DbConnection;
+class TConfiguration;
 class ProgressReporter;
 class VxDataSet;
 class VxField;
@@ -14,6 +17,10 @@ class VxField;
 // the built-in document columns, letter codes of kinds, command kinds, reserved
 // SQL words, index helpers and conveniences on data sets. They hold no state.
 // See docs/archive-utilities.md.
+
+// The settings in force: program().Configuration(), or the built-in defaults
+// before start-up has set any (tests, tools).
+std::shared_ptr<const TConfiguration> ConfigurationInForce();
 
 // ---- Built-in document columns (names compared after upper-casing)
 bool IsSystemDocField(const QString& name);
