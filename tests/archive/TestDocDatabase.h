@@ -1,13 +1,16 @@
 #pragma once
 
+#include "archive/ApplDatabase.h"
 #include "archive/ConnectionFile.h"
 #include "archive/CustomDocDatabase.h"
+#include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "platform/data/DbConnection.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -96,6 +99,29 @@ inline void createDocumentTables(DbConnection& db) {
     db.exec(QStringLiteral("CREATE TABLE DOCBLOBS (DOCID INT NOT NULL PRIMARY KEY, RTFTEXT TEXT)"));
     db.exec(QStringLiteral("CREATE TABLE DBOPTION (OPTNAME VARCHAR(80) NOT NULL PRIMARY KEY, "
                            "OPTVALUE VARCHAR(254))"));
+}
+
+// The tables of a real new archive in the test engine's database (emptied
+// first), made through the connection file "<folder>/archive.vxcs".
+inline void makeNewArchive(DbConnection& db, const ConnectionSettings& settings,
+                           const QString& folder) {
+    dropAllTables(db);
+    TVxArchive creator;
+    creator.SetDatabaseName(writeConnectionFile(settings, folder));
+    if (!creator.CreateArchive(nullptr))
+        qFatal("cannot create the archive");
+}
+
+// A new, open type database "<folder>/typen.apl" without types.
+inline std::unique_ptr<TApplDatabase> newTypeDatabase(const QString& folder) {
+    auto types = std::make_unique<TApplDatabase>();
+    const QString file = QDir(folder).filePath(QStringLiteral("typen.apl"));
+    QFile::remove(file);
+    types->SetDatabaseName(file);
+    if (!types->CreateNewDatabase())
+        qFatal("cannot create the type database");
+    types->Open();
+    return types;
 }
 
 } // namespace vxtest

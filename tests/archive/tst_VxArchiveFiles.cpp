@@ -102,17 +102,9 @@ private Q_SLOTS:
         m_config->DefaultFileName.clear();
         m_macros.clear();
         program().UserName = QStringLiteral("anna");
-        vxtest::dropAllTables(*m_db);
-        TVxArchive creator;
-        creator.SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
-        QVERIFY(creator.CreateArchive(nullptr));
+        vxtest::makeNewArchive(*m_db, m_settings, m_dir.path());
         m_db->exec(QStringLiteral("UPDATE IDENTNO SET NEXTID = 20 WHERE IDNAME = 'DOCID'"));
-        m_types = std::make_unique<TApplDatabase>();
-        const QString types = m_dir.filePath(QStringLiteral("typen.apl"));
-        QFile::remove(types);
-        m_types->SetDatabaseName(types);
-        QVERIFY(m_types->CreateNewDatabase());
-        m_types->Open();
+        m_types = vxtest::newTypeDatabase(m_dir.path());
         addType(QStringLiteral("Brief"), QStringLiteral("doc"), QStringLiteral("D"));
         addType(QStringLiteral("Notiz"), QString(), QStringLiteral("O"));
     }

@@ -79,17 +79,8 @@ private Q_SLOTS:
         program().UserName = QStringLiteral("anna");
         program().ComputerName = QStringLiteral("pc1");
         program().AdminLevelActive = false;
-        vxtest::dropAllTables(*m_db);
-        // The tables of a real new archive.
-        TVxArchive creator;
-        creator.SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
-        QVERIFY(creator.CreateArchive(nullptr));
-        m_types = std::make_unique<TApplDatabase>();
-        const QString types = m_dir.filePath(QStringLiteral("typen.apl"));
-        QFile::remove(types);
-        m_types->SetDatabaseName(types);
-        QVERIFY(m_types->CreateNewDatabase());
-        m_types->Open();
+        vxtest::makeNewArchive(*m_db, m_settings, m_dir.path());
+        m_types = vxtest::newTypeDatabase(m_dir.path());
     }
     void cleanup() {
         m_archive.reset();

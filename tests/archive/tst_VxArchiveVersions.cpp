@@ -75,16 +75,8 @@ private Q_SLOTS:
         vxtest::scriptedUi().clear();
         m_config = vxtest::useFreshCommonFolder(m_dir.path(), m_common);
         program().UserName = QStringLiteral("anna");
-        vxtest::dropAllTables(*m_db);
-        TVxArchive creator;
-        creator.SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
-        QVERIFY(creator.CreateArchive(nullptr));
-        m_types = std::make_unique<TApplDatabase>();
-        const QString types = m_dir.filePath(QStringLiteral("typen.apl"));
-        QFile::remove(types);
-        m_types->SetDatabaseName(types);
-        QVERIFY(m_types->CreateNewDatabase());
-        m_types->Open();
+        vxtest::makeNewArchive(*m_db, m_settings, m_dir.path());
+        m_types = vxtest::newTypeDatabase(m_dir.path());
         for (const QString& folder : {QStringLiteral("docs"), QStringLiteral("arch")}) {
             QDir(m_dir.filePath(folder)).removeRecursively();
             QVERIFY(QDir().mkpath(m_dir.filePath(folder)));
