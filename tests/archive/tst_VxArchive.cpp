@@ -1,4 +1,4 @@
-#include "TestDocDatabase.h"
+#include "ArchiveFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBField.h"
@@ -37,34 +37,18 @@ public:
 
 // The archive on both engines: opening, what a post stamps and checks, the
 // file moved with its attributes, the access rules and the delete.
-class TestVxArchive : public QObject {
+class TestVxArchive : public QObject, public vxtest::ArchiveFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_common;
-    ConnectionSettings m_settings;
-    std::shared_ptr<DbConnection> m_db;
-    std::unique_ptr<TApplDatabase> m_types;
     std::unique_ptr<TestArchive> m_archive;
-    std::shared_ptr<TConfiguration> m_config;
 
     VxDataSet& query() { return *m_archive->QueryDoc(); }
 
     TestArchive& openArchive(const QString& name = QStringLiteral("archiv")) {
         m_archive = std::make_unique<TestArchive>();
-        m_archive->SetApplDatabase(m_types.get());
-        m_archive->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path(), name));
-        m_archive->Open();
+        openOn(*m_archive, name);
         return *m_archive;
-    }
-    void addType(const QString& name, const QString& ext, const QString& docType) {
-        VxDataSet& appl = *m_types->TableAppl();
-        appl.Append();
-        appl.FieldByName(QStringLiteral("APPLNAME")).SetAsString(name);
-        appl.FieldByName(QStringLiteral("FILEEXT")).SetAsString(ext);
-        appl.FieldByName(QStringLiteral("DOCTYPE")).SetAsString(docType);
-        appl.Post();
     }
     void addDocument(int docId, const QString& name, const QString& user,
                      const QString& state = QString(), const QString& fileName = QString()) {
@@ -78,24 +62,12 @@ private:
         QCOMPARE(m_archive->CurrentDocID(), docId);
     }
     VxField& field(const QString& name) { return query().FieldByName(name); }
-    QVariant stored(const QString& sql, const QVariantList& values = {}) {
-        return m_db->scalar(sql, values);
-    }
-    QString errorLog() { return vxtest::fileText(ErrorLogFile()); }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_dir.isValid());
-        std::tie(m_settings, m_db) = vxtest::openTestArchiveDatabase();
-    }
+    void initTestCase() { openDatabase(); }
     void init() {
-        vxtest::scriptedUi().clear();
-        m_config = vxtest::useFreshCommonFolder(m_dir.path(), m_common);
-        program().UserName = QStringLiteral("anna");
-        program().AdminLevelActive = false;
-        vxtest::makeNewArchive(*m_db, m_settings, m_dir.path());
+        prepareArchive();
         m_db->exec(QStringLiteral("UPDATE IDENTNO SET NEXTID = 20 WHERE IDNAME = 'DOCID'"));
-        m_types = vxtest::newTypeDatabase(m_dir.path());
         addType(QStringLiteral("Brief"), QStringLiteral("doc"), QStringLiteral("D"));
         addType(QStringLiteral("Notiz"), QString(), QStringLiteral("O"));
     }
@@ -131,11 +103,9 @@ private Q_SLOTS:
         m_config->TimerFistInterval = 60000;
         int captionChanges = 0;
         m_archive = std::make_unique<TestArchive>();
-        m_archive->SetApplDatabase(m_types.get());
-        m_archive->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
         m_archive->OnCaptionChange = [&](QObject*) { ++captionChanges; };
         m_archive->OnTodoPopup = [](VxDataSet&) {};
-        m_archive->Open();
+        openOn(*m_archive);
         QCOMPARE(m_archive->Caption(), QStringLiteral("archive.vxcs"));
         QCOMPARE(captionChanges, 1);
         QCOMPARE(m_archive->DocTableSource(), dtsDocument);

@@ -1,4 +1,4 @@
-#include "TestDocDatabase.h"
+#include "ArchiveFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/files/FileAttributes.h"
@@ -20,17 +20,11 @@
 // The archive's document files on both engines: folders and names from the
 // templates, template files, renames with their records and dependent files,
 // and the link check, on real files in a private folder.
-class TestVxArchiveFiles : public QObject {
+class TestVxArchiveFiles : public QObject, public vxtest::ArchiveFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_common;
-    ConnectionSettings m_settings;
-    std::shared_ptr<DbConnection> m_db;
-    std::unique_ptr<TApplDatabase> m_types;
     std::unique_ptr<TVxArchive> m_archive;
-    std::shared_ptr<TConfiguration> m_config;
     // What the macro engine puts in place of each macro.
     QMap<QString, QString> m_macros;
 
@@ -40,25 +34,13 @@ private:
 
     TVxArchive& openArchive() {
         m_archive = std::make_unique<TVxArchive>();
-        m_archive->SetApplDatabase(m_types.get());
-        m_archive->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
         m_archive->OnConvertCmdStr = [this](QObject*, const QString& Src, QString& Value) {
             Value = Src;
             for (auto macro = m_macros.cbegin(); macro != m_macros.cend(); ++macro)
                 Value.replace(macro.key(), macro.value());
         };
-        m_archive->Open();
+        openOn(*m_archive);
         return *m_archive;
-    }
-    void addType(const QString& name, const QString& ext, const QString& docType,
-                 const QString& docPath = QString()) {
-        VxDataSet& appl = *m_types->TableAppl();
-        appl.Append();
-        appl.FieldByName(QStringLiteral("APPLNAME")).SetAsString(name);
-        appl.FieldByName(QStringLiteral("FILEEXT")).SetAsString(ext);
-        appl.FieldByName(QStringLiteral("DOCTYPE")).SetAsString(docType);
-        appl.FieldByName(QStringLiteral("DOCPATH")).SetAsString(docPath);
-        appl.Post();
     }
     void setTypeValue(const QString& type, const QString& column, const QString& value) {
         QVERIFY(m_types->LocateApplName(type));
@@ -91,20 +73,13 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_dir.isValid());
-        std::tie(m_settings, m_db) = vxtest::openTestArchiveDatabase();
-    }
+    void initTestCase() { openDatabase(); }
     void init() {
-        vxtest::scriptedUi().clear();
-        m_config = vxtest::useFreshCommonFolder(m_dir.path(), m_common);
+        prepareArchive();
         m_config->DefaultFilePath = docs() + u'/';
         m_config->DefaultFileName.clear();
         m_macros.clear();
-        program().UserName = QStringLiteral("anna");
-        vxtest::makeNewArchive(*m_db, m_settings, m_dir.path());
         m_db->exec(QStringLiteral("UPDATE IDENTNO SET NEXTID = 20 WHERE IDNAME = 'DOCID'"));
-        m_types = vxtest::newTypeDatabase(m_dir.path());
         addType(QStringLiteral("Brief"), QStringLiteral("doc"), QStringLiteral("D"));
         addType(QStringLiteral("Notiz"), QString(), QStringLiteral("O"));
     }

@@ -1,4 +1,4 @@
-#include "TestDocDatabase.h"
+#include "ArchiveFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ErrorLog.h"
@@ -17,26 +17,18 @@
 
 // The archive's to-dos with their visibility, numbers and reminders, and the
 // document protocol, on both engines.
-class TestVxArchiveTodos : public QObject {
+class TestVxArchiveTodos : public QObject, public vxtest::ArchiveFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_common;
-    ConnectionSettings m_settings;
-    std::shared_ptr<DbConnection> m_db;
-    std::unique_ptr<TApplDatabase> m_types;
     std::unique_ptr<TVxArchive> m_archive;
-    std::shared_ptr<TConfiguration> m_config;
     const QDateTime m_now{QDate(2026, 3, 14), QTime(10, 30, 0)};
 
     TVxArchive& openArchive(const TDataSetNotifyEvent& onTodoPopup = {}) {
         m_archive = std::make_unique<TVxArchive>();
-        m_archive->SetApplDatabase(m_types.get());
-        m_archive->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
         m_archive->Clock = [this] { return m_now; };
         m_archive->OnTodoPopup = onTodoPopup;
-        m_archive->Open();
+        openOn(*m_archive);
         return *m_archive;
     }
     void addDocument(int docId) {
@@ -61,26 +53,16 @@ private:
         std::sort(ids.begin(), ids.end());
         return ids;
     }
-    QVariant stored(const QString& sql, const QVariantList& values = {}) {
-        return m_db->scalar(sql, values);
-    }
     int protocolRows() { return stored(QStringLiteral("SELECT COUNT(*) FROM DOCPRTCL")).toInt(); }
-    QString errorLog() { return vxtest::fileText(ErrorLogFile()); }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_dir.isValid());
-        std::tie(m_settings, m_db) = vxtest::openTestArchiveDatabase();
-    }
+    void initTestCase() { openDatabase(); }
     void init() {
-        vxtest::scriptedUi().clear();
-        m_config = vxtest::useFreshCommonFolder(m_dir.path(), m_common);
+        prepareArchive();
         m_config->Protocol = true;
         program().UserName = QStringLiteral("anna");
         program().ComputerName = QStringLiteral("pc1");
         program().AdminLevelActive = false;
-        vxtest::makeNewArchive(*m_db, m_settings, m_dir.path());
-        m_types = vxtest::newTypeDatabase(m_dir.path());
     }
     void cleanup() {
         m_archive.reset();

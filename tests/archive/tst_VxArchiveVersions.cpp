@@ -1,4 +1,4 @@
-#include "TestDocDatabase.h"
+#include "ArchiveFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/files/FileAttributes.h"
@@ -18,25 +18,17 @@
 
 // The shown table, the version queries and the move of documents between
 // DOCUMENT and DOCARCH with their files, on both engines.
-class TestVxArchiveVersions : public QObject {
+class TestVxArchiveVersions : public QObject, public vxtest::ArchiveFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_common;
-    ConnectionSettings m_settings;
-    std::shared_ptr<DbConnection> m_db;
-    std::unique_ptr<TApplDatabase> m_types;
     std::unique_ptr<TVxArchive> m_archive;
-    std::shared_ptr<TConfiguration> m_config;
     QString m_docs;    // the document folder
     QString m_archDir; // the archive folder
 
     TVxArchive& openArchive() {
         m_archive = std::make_unique<TVxArchive>();
-        m_archive->SetApplDatabase(m_types.get());
-        m_archive->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
-        m_archive->Open();
+        openOn(*m_archive);
         m_archive->OnConvertCmdStr = [](QObject*, const QString& Src, QString& Value) {
             Value = QString(Src).replace(QStringLiteral("{Projekt}"), QStringLiteral("../../x"));
         };
@@ -50,33 +42,18 @@ private:
                       {docId, name, fileName});
     }
     QString makeFile(const QString& path, const QByteArray& content = "Inhalt") {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write(content);
-        return path;
-    }
-    QVariant stored(const QString& sql, const QVariantList& values = {}) {
-        return m_db->scalar(sql, values);
+        return vxtest::writeFile(path, content) ? path : QString();
     }
     int count(const QString& table, int docId) {
         return stored(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DOCID = ?").arg(table), {docId})
             .toInt();
     }
-    QString errorLog() { return vxtest::fileText(ErrorLogFile()); }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_dir.isValid());
-        std::tie(m_settings, m_db) = vxtest::openTestArchiveDatabase();
-    }
+    void initTestCase() { openDatabase(); }
     void init() {
-        vxtest::scriptedUi().clear();
-        m_config = vxtest::useFreshCommonFolder(m_dir.path(), m_common);
+        prepareArchive();
         program().UserName = QStringLiteral("anna");
-        vxtest::makeNewArchive(*m_db, m_settings, m_dir.path());
-        m_types = vxtest::newTypeDatabase(m_dir.path());
         for (const QString& folder : {QStringLiteral("docs"), QStringLiteral("arch")}) {
             QDir(m_dir.filePath(folder)).removeRecursively();
             QVERIFY(QDir().mkpath(m_dir.filePath(folder)));
