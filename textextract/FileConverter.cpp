@@ -63,7 +63,8 @@ bool TFileConverter::CreateTextFile() {
         m_progressForm->setText(QStringLiteral("Volltextindex: Erstelle temporäre Textdatei..."));
         StepProgress();
     }
-    // One row per kind, in the order CanConvert accepts them.
+    // One row per kind of document, each with its converter method; CanConvert
+    // names the same kinds.
     bool converted = false;
     if (IsHtmlFile(m_fileName))
         converted = ConvertHtml();
