@@ -5,6 +5,7 @@
 #include "archive/ProjectNames.h"
 #include "archive/SearchExpressions.h"
 #include "archive/VxDBFields.h"
+#include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/database/VxDBUtil.h"
 #include "foundation/files/PathParts.h"
 #include "foundation/files/TextFiles.h"
@@ -138,10 +139,13 @@ TCustomDocDatabase::TCustomDocDatabase(QObject* Owner)
     RegisterDataSet(m_queryDocBlobs);
     m_queryFldTempl = CreateQuery();
     RegisterDataSet(m_queryFldTempl);
+    m_fullTextRetrieval = new TFullTextRetrieval(*this);
 }
 
 TCustomDocDatabase::~TCustomDocDatabase() {
     Close();
+    // Gone while its owner is whole: a thread of its own may still report.
+    delete m_fullTextRetrieval;
 }
 
 void TCustomDocDatabase::Open() {
@@ -160,6 +164,8 @@ void TCustomDocDatabase::Open() {
 bool TCustomDocDatabase::Close() {
     if (!IsConnected())
         return true;
+    // The queued words are written before their connection goes.
+    m_fullTextRetrieval->FinishUpdates();
     CloseConnection();
     m_caption.clear();
     if (OnCaptionChange)
@@ -616,7 +622,8 @@ void TCustomDocDatabase::QueryDocBeforeEdit(VxDataSet& DataSet) {
     // The full-text index compares these with the posted values.
     for (const VxField* field : DataSet.Fields()) {
         if (IsFullTextField(*field))
-            setListValue(m_ftiOldFieldValues, field->FieldName(), field->AsString());
+            setListValue(m_fullTextRetrieval->FieldValues(), field->FieldName(),
+                         field->AsString());
     }
 }
 
@@ -689,6 +696,9 @@ void TCustomDocDatabase::QueryDocBlobsBeforePost(VxDataSet& DataSet) {
     if (!config || config->CreateMode != 2 || !DataSet.FindField(kRtfText) ||
         !program().InternalTextModified)
         return;
-    if (OnQueueDocumentForIndex)
-        OnQueueDocumentForIndex(CurrentDocID(), false);
+    m_fullTextRetrieval->UpdateDocument(CurrentDocID(), false);
+}
+
+bool TCustomDocDatabase::FtiThreadRunning() const {
+    return m_fullTextRetrieval->UpdateThreadRunning();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class EDatabaseError;
+class TFullTextRetrieval;
 struct PersistedRowset;
 class TVxDBField;
 class TVxDBFields;
@@ -233,12 +234,10 @@ public:
     TVxDBFieldNotifyEvent OnNewPickListItem;
     TUpdateFtiNotifyEvent OnUpdateFtiThreadInfo;
 
-    // The full-text index's old values of the record being edited (name=value
-    // of every full-text column), kept from its edit for the index to compare.
-    const QStringList& FtiOldFieldValues() const { return m_ftiOldFieldValues; }
-    // Asks the full-text index to index the document again (the index sets
-    // it; nothing happens while none is set).
-    std::function<void(int DocID, bool IsNew)> OnQueueDocumentForIndex;
+    // ---- The full-text index (archive/fulltext/FullTextRetrieval.h)
+    TFullTextRetrieval* FullTextRetrieval() const { return m_fullTextRetrieval; }
+    // The index's update thread is writing.
+    bool FtiThreadRunning() const;
 
 protected:
     void QueryDocAfterInsert(VxDataSet& DataSet);
@@ -281,5 +280,5 @@ private:
     int m_docImportRunning = 0;
     QString m_importedDocIDs;
     QString m_prevApplName;
-    QStringList m_ftiOldFieldValues;
+    TFullTextRetrieval* m_fullTextRetrieval = nullptr; // a child
 };

@@ -5,6 +5,7 @@
 #include "archive/ApplDatabase.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/VxDBField.h"
+#include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/database/VxDBUtil.h"
 #include "foundation/files/DriveTypes.h"
 #include "foundation/files/FileAttributes.h"
@@ -57,8 +58,12 @@ TVxArchive::TVxArchive(QObject* Owner)
         if (VxField* state = dataSet.FindField(QStringLiteral("STATE")))
             state->SetReadOnly(false);
     };
-    queryDoc->AfterDelete = [this](VxDataSet&) { endDeleteTransaction(true); };
+    queryDoc->AfterDelete = [this](VxDataSet&) {
+        endDeleteTransaction(true);
+        removeDeletedDocFromIndex();
+    };
     queryDoc->OnDeleteError = [this](VxDataSet&, const EDatabaseError&, DataAction&) {
+        m_deletedDocID = 0;
         endDeleteTransaction(false);
     };
     for (VxDataSet** query :
@@ -88,9 +93,9 @@ void TVxArchive::Open() {
     const auto config = ConfigurationInForce();
     m_useAccessRights = config->DefineAccessRights && program().IsWinNT &&
                         DocFieldExists(QStringLiteral("ACCESSRIGHTS"));
-    m_ftiUseIndexingService =
+    FullTextRetrieval()->SetUseIndexingService(
         config->DuvuvoZazudar &&
-        (IsConnectionFile() || GetPathDriveType(nativeFormOf(DatabaseName())) == DRIVE_REMOTE);
+        (IsConnectionFile() || GetPathDriveType(nativeFormOf(DatabaseName())) == DRIVE_REMOTE));
     loadTodoLists();
     LoadAdminOptions();
     startTodoTimer();
@@ -293,12 +298,16 @@ void TVxArchive::QueryDocBeforePost(VxDataSet& DataSet) {
     if (!isNew)
         moveFileForAttributes(DataSet);
     AddRecordValuesToPickLists();
-    if (ConfigurationInForce()->CreateMode != 0 && OnQueueDocumentForIndex) {
+    if (ConfigurationInForce()->CreateMode != 0) {
         try {
-            OnQueueDocumentForIndex(DataSet.FieldByName(QStringLiteral("DOCID")).AsInteger(),
-                                    isNew);
-        } catch (const Exception& error) {
+            if (isNew)
+                FullTextRetrieval()->UpdateDocument(
+                    DataSet.FieldByName(QStringLiteral("DOCID")).AsInteger(), true);
+            else
+                FullTextRetrieval()->CheckUpdateCurrDocument();
+        } catch (const EAbort&) {
             // The index catches up later; the post goes on.
+        } catch (const Exception& error) {
             WriteErrorLog(QStringLiteral("TVxArchive.QueryDocBeforePost: ") + error.message());
         }
     }
@@ -483,8 +492,21 @@ void TVxArchive::QueryDocBeforeDelete(VxDataSet& DataSet) {
         endDeleteTransaction(false);
         throw;
     }
-    if (ConfigurationInForce()->CreateMode != 0 && OnRemoveDocumentFromIndex)
-        OnRemoveDocumentFromIndex(docId);
+    m_deletedDocID = docId;
+}
+
+// The index forgets a document only once it is gone: a delete that fails
+// keeps its words.
+void TVxArchive::removeDeletedDocFromIndex() {
+    const int docId = std::exchange(m_deletedDocID, 0);
+    if (docId == 0 || ConfigurationInForce()->CreateMode == 0)
+        return;
+    FullTextRetrieval()->Queue().Add({docId, 0, ftoRemoveAllWords, QString()});
+    try {
+        FullTextRetrieval()->StartUpdateThread();
+    } catch (const Exception& error) {
+        WriteErrorLog(QStringLiteral("TVxArchive.QueryDocBeforeDelete: ") + error.message());
+    }
 }
 
 void TVxArchive::deleteDependentRows(int DocID) {

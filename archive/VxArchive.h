@@ -71,8 +71,6 @@ public:
     // A new document's rights wait for its file; cleared on every scroll.
     bool AccessRightsPending() const { return m_accessRightsPending; }
     void SetAccessRightsPending(bool Value) { m_accessRightsPending = Value; }
-    // The index uses the indexing service (set by Open).
-    bool FtiUseIndexingService() const { return m_ftiUseIndexingService; }
     // The to-do types, names and priorities of the common files folder.
     const QStringList& TodoTypeList() const { return m_todoTypeList; }
     const QStringList& TodoNameList() const { return m_todoNameList; }
@@ -241,8 +239,6 @@ public:
     TVxDBNotifyEvent OnExecuteCommand;
     TSetFileAccessRightsNotifyEvent OnSetFileAccessRights;
     TDataSetNotifyEvent OnTodoPopup;
-    // The full-text index forgets a deleted document (set by the index).
-    std::function<void(int DocID)> OnRemoveDocumentFromIndex;
 
 protected:
     void QueryDocPostError(VxDataSet& DataSet, const EDatabaseError& Error,
@@ -264,6 +260,7 @@ private:
     void applyAccessRights(VxDataSet& DataSet, bool isNew);
     void deleteDependentRows(int DocID);
     void endDeleteTransaction(bool commit);
+    void removeDeletedDocFromIndex();
     QDateTime now() const;
     void openTodoQuery(const QString& sql, const QVariantList& values);
     QString dependentFileName(const QString& CmdName, bool wildcard);
@@ -275,7 +272,7 @@ private:
     TDocTableSource m_docTableSource = dtsDocument;
     bool m_useAccessRights = false;
     bool m_accessRightsPending = false;
-    bool m_ftiUseIndexingService = false;
+    int m_deletedDocID = 0; // the document being deleted
     QString m_editStartState;
     QString m_editStartAccessRights;
     QStringList m_todoTypeList;

@@ -37,6 +37,10 @@ public:
         if (m_form)
             m_form->SetTopText(text);
     }
+    void setDetail(const QString& fileName) override {
+        if (m_form)
+            m_form->SetFileNameText(fileName);
+    }
     bool cancelled() const override { return m_form && m_form->Cancelled; }
 
 private:

@@ -114,6 +114,9 @@ public:
     void setText(const QString& text) override {
         runOnGuiThread([&] { m_shown->setText(text); });
     }
+    void setDetail(const QString& fileName) override {
+        runOnGuiThread([&] { m_shown->setDetail(fileName); });
+    }
     bool cancelled() const override {
         bool cancelled = false;
         runOnGuiThread([&] { cancelled = m_shown->cancelled(); });

@@ -98,6 +98,8 @@ public:
     virtual void setMaximum(int maximum) = 0;
     virtual void setValue(int value) = 0;
     virtual void setText(const QString& text) = 0;
+    // A second, lower line: the file being worked on (shortened to fit).
+    virtual void setDetail(const QString& fileName) { Q_UNUSED(fileName) }
     virtual bool cancelled() const = 0; // the user asked to stop
 };
 

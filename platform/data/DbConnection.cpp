@@ -395,7 +395,7 @@ bool DbConnection::walSuitable(const QString& fileName, const MountTable& mounts
 
 // Dates travel as the one text form, so that SQLite compares them as text in
 // order and no driver shifts them between time zones.
-static QVariant boundValue(const QVariant& value) {
+QVariant DbConnection::boundValue(const QVariant& value) {
     if (value.isNull())
         return value;
     switch (value.typeId()) {

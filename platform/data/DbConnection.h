@@ -119,6 +119,8 @@ public:
     // The error of a failed statement on this connection, with SQLite's
     // extended code where the driver reports only the primary one.
     EDatabaseError errorOf(const QSqlQuery& query, const QString& sql) const;
+    // A value as it is bound to a statement: dates as dateTimeText.
+    static QVariant boundValue(const QVariant& value);
 
     // Whether use from a foreign thread stops at the debug assertion before the
     // exception (on by default); the tests of the exception turn it off.

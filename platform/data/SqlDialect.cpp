@@ -70,6 +70,22 @@ std::optional<std::pair<QString, QString>> asciiPrefixRange(const QString& value
     return std::make_pair(prefix, upper);
 }
 
+// The literal text a LIKE pattern of escapeLike starts with, up to its first
+// wildcard, with the escapes taken out.
+QString likeLiteralStart(const QString& pattern) {
+    QString start;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'%' || c == u'_')
+            break;
+        if (c == u'!' && i + 1 < pattern.size())
+            start.append(pattern.at(++i));
+        else
+            start.append(c);
+    }
+    return start;
+}
+
 // --- SQLite ------------------------------------------------------------------------
 
 // Text columns compare without case, as the archive expects of them (ASCII
@@ -159,6 +175,18 @@ public:
     QString searchLike(const QString& column) const override {
         return QStringLiteral("RTRIM(%1) LIKE ?").arg(column) + likeEscape();
     }
+    Condition indexedLike(const QString& column, const QString& pattern) const override {
+        const QString start = likeLiteralStart(pattern);
+        const auto range = asciiPrefixRange(start);
+        if (!range)
+            return {QStringLiteral("%1 LIKE ?").arg(column) + likeEscape(), {pattern}};
+        const QString bounded = QStringLiteral("%1 >= ? AND %1 < ?").arg(column);
+        if (range->first == start && pattern == escapeLike(start) + QLatin1Char('%'))
+            return {QStringLiteral("(%1)").arg(bounded), {range->first, range->second}};
+        return {QStringLiteral("(%1 AND %2 LIKE ?%3)").arg(bounded, column, likeEscape()),
+                {range->first, range->second, pattern}};
+    }
+    QString lockingRead() const override { return {}; }
     QString rowIdColumn() const override { return QStringLiteral("rowid"); }
     QString lastInsertId() const override { return QStringLiteral("SELECT last_insert_rowid()"); }
 
@@ -303,6 +331,10 @@ public:
         return QStringLiteral("LOWER(RTRIM(%1)) LIKE LOWER(?) COLLATE utf8mb4_bin").arg(column) +
                likeEscape();
     }
+    Condition indexedLike(const QString& column, const QString& pattern) const override {
+        return {QStringLiteral("%1 LIKE ?").arg(column) + likeEscape(), {pattern}};
+    }
+    QString lockingRead() const override { return QStringLiteral(" LOCK IN SHARE MODE"); }
     QString rowIdColumn() const override { return {}; }
     QString lastInsertId() const override { return QStringLiteral("SELECT LAST_INSERT_ID()"); }
 

@@ -176,6 +176,19 @@ public:
     // in lower case, compared by code point instead of the column's
     // accent-blind collation. The one "?" takes an escapeLike pattern.
     virtual QString searchLike(const QString& column) const = 0;
+    // "column LIKE pattern" for a column of lower-case ASCII words (the
+    // full-text index), in a form that uses the column's index. pattern is an
+    // escapeLike text with "%" and "_" as wildcards. MariaDB ranges its index
+    // by the pattern's literal start itself; SQLite cannot (the connection
+    // replaces like()), so that start bounds a range of the index first, and
+    // a pattern that is only a start followed by "%" needs no LIKE at all.
+    virtual Condition indexedLike(const QString& column, const QString& pattern) const = 0;
+    // A clause after a SELECT in a transaction that reads the latest committed
+    // rows (locking them until the transaction ends): MariaDB otherwise reads
+    // the transaction's snapshot and misses a row that another connection
+    // added meanwhile. Empty on SQLite, whose write transactions exclude each
+    // other anyway.
+    virtual QString lockingRead() const = 0;
 
     // --- writing -----------------------------------------------------------------
 

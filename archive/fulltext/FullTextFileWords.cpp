@@ -1,0 +1,208 @@
+// The words of a document's file: its properties, its converted text or its
+// own bytes, the internal document's text, and the ".vxfti" caches.
+
+#include "archive/CustomDocDatabase.h"
+#include "archive/VxArchive.h"
+#include "archive/VxDB.h"
+#include "archive/fulltext/FullTextRetrieval.h"
+#include "archive/fulltext/WordExtraction.h"
+#include "foundation/files/TextFiles.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramTexts.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/web/RtfText.h"
+#include "platform/core/LegacyText.h"
+#include "platform/core/NativePath.h"
+#include "platform/core/UserInterface.h"
+#include "platform/data/VxDataSet.h"
+#include "textextract/FileConverter.h"
+#include "textextract/OleProperties.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 kChunkSize = 1048576;
+// Files from this size on show a progress window while they are read.
+constexpr qint64 kProgressFileSize = 1000001;
+
+void processEvents() {
+    if (QCoreApplication::instance() && QThread::currentThread() == qApp->thread())
+        QCoreApplication::processEvents();
+}
+
+// Whether the bytes are UTF-8, allowing a character cut off at their end.
+bool startsAsUtf8(const QByteArray& bytes) {
+    for (int cut = 0; cut < 4 && cut <= bytes.size(); ++cut) {
+        if (isValidUtf8(bytes.first(bytes.size() - cut)))
+            return true;
+    }
+    return false;
+}
+
+// Turns the bytes of a text, chunk by chunk, into characters: UTF-8 when the
+// first chunk is UTF-8 (or has a byte order mark), else Windows-1252. The
+// UTF-8 decoder keeps a character cut at a chunk border for the next chunk.
+class ChunkDecoder {
+public:
+    QString decode(const QByteArray& chunk) {
+        if (!m_decided) {
+            m_decided = true;
+            m_utf8 = chunk.startsWith("\xEF\xBB\xBF") || startsAsUtf8(chunk);
+        }
+        if (m_utf8)
+            return m_utf8Decoder.decode(chunk);
+        return decodeWindows1252(chunk);
+    }
+
+private:
+    bool m_decided = false;
+    bool m_utf8 = true;
+    QStringDecoder m_utf8Decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+};
+
+} // namespace
+
+void TFullTextRetrieval::AddOlePropertyWords(const QString& FileName, FtiWordList& Words) {
+    // The two sets as the index has always read them: the summary and the
+    // set with the file's own (user-defined) properties.
+    QStringList values;
+    const QString path = toNativePath(FileName);
+    GetOlePropertyList(path, FMTID_SummaryInformation, values, true);
+    GetOlePropertyList(path, FMTID_UserDefinedProperties, values, true);
+    if (!values.isEmpty())
+        ExtractWords(values.join(QStringLiteral("\r\n")), Words, false);
+}
+
+void TFullTextRetrieval::ReadDocFileWords(const QString& FileName, FtiWordList& Words) {
+    const QString path = toNativePath(FileName);
+    std::unique_ptr<ProgressReporter> progress;
+    if (QFileInfo(path).size() >= kProgressFileSize) {
+        progress = userInterface().beginProgress(QStringLiteral("Bitte warten..."), 8, false);
+        progress->setDetail(path);
+    }
+    QString textFile;
+    bool converted = false;
+    if (!FileName.startsWith(QLatin1String("{COM:LotusNotes,"), Qt::CaseInsensitive)) {
+        if (QFileInfo::exists(path)) {
+            TFileConverter converter(path, progress.get());
+            if (converter.CreateTextFile()) {
+                textFile = converter.TextFileName();
+                converted = true;
+            }
+        }
+    } else if (auto* archive = qobject_cast<TVxArchive*>(&m_owner); archive && config()->OleToTxt) {
+        if (!archive->OnConvertFileForFTI)
+            return;
+        try {
+            archive->OnConvertFileForFTI(archive, FileName, textFile);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception&) {
+            WriteErrorLog(
+                QStringLiteral("%1 konnte zur Indexierung nicht in Textdatei konvertiert werden")
+                    .arg(FileName));
+            return;
+        }
+        if (textFile.isEmpty() || !QFileInfo::exists(toNativePath(textFile)))
+            return;
+        converted = true;
+    }
+    if (FileName == rsInternalDocument) {
+        readInternalDocumentWords(Words);
+        return;
+    }
+    if (progress)
+        progress->setText(QStringLiteral("Volltextindex: Einlesen der Dokumentdatei"));
+    const QString readPath = converted ? toNativePath(textFile) : path;
+    // The text file is the converter's, not the document: it goes after reading.
+    const bool removeTextFile =
+        converted && readPath != path &&
+        QFileInfo(readPath).suffix().compare(u"tmp", Qt::CaseInsensitive) == 0;
+    try {
+        readFileWords(readPath, converted, Words, progress.get());
+    } catch (...) {
+        if (removeTextFile)
+            QFile::remove(readPath);
+        throw;
+    }
+    if (removeTextFile)
+        QFile::remove(readPath);
+}
+
+void TFullTextRetrieval::readFileWords(const QString& Path, bool Converted, FtiWordList& Words,
+                                       ProgressReporter* Progress) {
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ETextFileError(QStringLiteral("Die Datei \"%1\" konnte nicht geöffnet werden: %2")
+                                 .arg(Path, file.errorString()));
+    const auto settings = config();
+    qint64 remaining = file.size();
+    if (settings->MaxFileSize > 0)
+        remaining = std::min(remaining, qint64(settings->MaxFileSize) * kChunkSize);
+    // A converted file's bar starts at half: the conversion was the first half.
+    const int chunks = int(std::max<qint64>(1, remaining / kChunkSize));
+    int value = Converted ? chunks : 0;
+    if (Progress) {
+        Progress->setMaximum(Converted ? chunks * 2 : chunks);
+        Progress->setValue(value);
+    }
+    ChunkDecoder decoder;
+    QString carry; // a word that may go on in the next chunk
+    while (remaining > 0) {
+        const QByteArray bytes = file.read(std::min(remaining, kChunkSize));
+        if (bytes.isEmpty())
+            break;
+        remaining -= bytes.size();
+        QString text = carry + decoder.decode(bytes);
+        qsizetype end = text.size();
+        if (remaining > 0) {
+            while (end > 0 && settings->IsFtiWordChar(text.at(end - 1)))
+                --end;
+        }
+        carry = text.mid(end);
+        ExtractWords(QStringView(text).first(end), Words, false);
+        if (Progress)
+            Progress->setValue(++value);
+        processEvents();
+    }
+    ExtractWords(carry, Words, false);
+}
+
+void TFullTextRetrieval::readInternalDocumentWords(FtiWordList& Words) {
+    const VxField* rtf = m_owner.GetDocRtfField(m_owner.CurrentDocID());
+    if (!rtf)
+        return;
+    const QVariant value = rtf->Value();
+    const QByteArray data =
+        value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+    if (!data.isEmpty())
+        ExtractWords(rtfToPlainText(data), Words, false);
+}
+
+void TFullTextRetrieval::ReadFtiCacheFile(const QString& FileName, FtiWordList& Words) {
+    const QString cacheFile = toNativePath(GetFtiCacheFileName(FileName));
+    QFile file(cacheFile);
+    QString text;
+    if (file.open(QIODevice::ReadOnly)) {
+        text = decodeLegacyText(file.readAll()).text;
+        file.close();
+    }
+    if (config()->DeleteVxftiFile && file.exists() && !file.remove())
+        WriteErrorLog(cacheFile + QStringLiteral(" konnte nicht gelöscht werden"));
+    if (text.isEmpty())
+        return;
+    // The cache's words come first; other programs write caches too, so its
+    // words go through the same rules as every other word.
+    FtiWordList merged;
+    ExtractWords(text, merged, false);
+    for (const QString& word : Words.words())
+        merged.add(word);
+    Words = merged;
+}

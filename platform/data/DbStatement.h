@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/data/DbConnection.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// A statement prepared once and run many times with new values, for loops
+// that write many rows (the full-text index). It belongs to its connection's
+// thread and must not outlive the connection. Failures raise EDatabaseError
+// as DbConnection's own calls do.
+class DbStatement {
+public:
+    DbStatement(DbConnection& connection, const QString& sql);
+    DbStatement(const DbStatement&) = delete;
+    DbStatement& operator=(const DbStatement&) = delete;
+
+    const QString& sql() const { return m_sql; }
+    // Runs the statement with the values bound in order; the query stays
+    // positioned before its first row.
+    QSqlQuery& exec(const QVariantList& values);
+    int execute(const QVariantList& values); // rows affected
+    // The first column of the first row; null when there is none.
+    QVariant scalar(const QVariantList& values);
+
+private:
+    DbConnection& m_connection;
+    QString m_sql;
+    QSqlQuery m_query;
+    bool m_prepared = false;
+};
