@@ -31,6 +31,7 @@ namespace {
 constexpr qint64 kChunkSize = 1048576;
 // Files from this size on show a progress window while they are read.
 constexpr qint64 kProgressFileSize = 1000001;
+const QByteArray kCompoundFileSignature = QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
 
 void processEvents() {
     if (QCoreApplication::instance() && QThread::currentThread() == qApp->thread())
@@ -64,16 +65,22 @@ public:
 private:
     bool m_decided = false;
     bool m_utf8 = true;
-    QStringDecoder m_utf8Decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QStringDecoder m_utf8Decoder{QStringDecoder::Utf8};
 };
 
 } // namespace
 
 void TFullTextRetrieval::AddOlePropertyWords(const QString& FileName, FtiWordList& Words) {
+    // Only compound files hold property sets; others are not opened for them.
+    const QString path = toNativePath(FileName);
+    QFile file(path);
+    if (FileName.isEmpty() || !file.open(QIODevice::ReadOnly) ||
+        file.read(8) != kCompoundFileSignature)
+        return;
+    file.close();
     // The two sets as the index has always read them: the summary and the
     // set with the file's own (user-defined) properties.
     QStringList values;
-    const QString path = toNativePath(FileName);
     GetOlePropertyList(path, FMTID_SummaryInformation, values, true);
     GetOlePropertyList(path, FMTID_UserDefinedProperties, values, true);
     if (!values.isEmpty())

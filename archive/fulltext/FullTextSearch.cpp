@@ -123,7 +123,7 @@ QString TFullTextRetrieval::GetIndexerQueueInfo() {
         if (count <= 0)
             return text;
         QSqlQuery oldest = connection.exec(
-            QStringLiteral("SELECT DOCID, POSTDATE FROM INDEXER ORDER BY POSTDATE") +
+            QStringLiteral("SELECT DOCID, POSTDATE FROM INDEXER ORDER BY POSTDATE\n") +
             connection.dialect().limit(1));
         if (oldest.next()) {
             const QVariant value = oldest.value(1);

@@ -1,0 +1,631 @@
+#include "ArchiveFixture.h"
+#include "archive/VxArchive.h"
+#include "archive/fulltext/FullTextRetrieval.h"
+#include "foundation/files/TextFiles.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "platform/data/DbError.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/VxTestMain.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <utility>
+
+using Report = std::pair<int, int>;
+
+// The full-text index of an archive on both engines: what a post, an edit and
+// a delete put into FTIWORD and FTIWID through the update thread, searching,
+// the information texts, the thread's control and a rebuild.
+class TestFullTextRetrieval : public QObject, public vxtest::ArchiveFixture {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TVxArchive> m_archive;
+    QString m_docs; // the document folder, ends in "/"
+
+    TVxArchive& openArchive() {
+        m_archive = std::make_unique<TVxArchive>();
+        openOn(*m_archive);
+        return *m_archive;
+    }
+    TFullTextRetrieval& index() { return *m_archive->FullTextRetrieval(); }
+    QString makeFile(const QString& name, const QByteArray& content) {
+        const QString path = m_docs + name;
+        if (!vxtest::writeFile(path, content))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    int postDocument(const QString& name, const QString& fileName) {
+        VxDataSet& query = *m_archive->QueryDoc();
+        query.Append();
+        query.FieldByName(QStringLiteral("NAME")).SetAsString(name);
+        query.FieldByName(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Brief"));
+        query.FieldByName(QStringLiteral("FILENAME")).SetAsString(fileName);
+        query.Post();
+        return m_archive->NewDocID();
+    }
+    // Waits until the update thread has written every queued item.
+    void settle() {
+        index().FinishUpdates();
+        QVERIFY(!index().UpdateThreadRunning());
+    }
+    QStringList wordsOf(int docId) {
+        QSqlQuery query = m_db->exec(QStringLiteral("SELECT W.WORD FROM FTIWORD W, FTIWID ID "
+                                                    "WHERE W.WORDID = ID.WORDID AND ID.DOCID = ? "
+                                                    "ORDER BY W.WORD"),
+                                     {docId});
+        QStringList words;
+        while (query.next())
+            words.append(query.value(0).toString());
+        return words;
+    }
+    int count(const QString& sql, const QVariantList& values = {}) {
+        return stored(sql, values).toInt();
+    }
+    // FTIWORD and FTIWID of a small fixture index, written directly.
+    void addIndexRow(int wordId, const QString& word, int docId) {
+        if (count(QStringLiteral("SELECT COUNT(*) FROM FTIWORD WHERE WORDID = ?"), {wordId}) == 0)
+            m_db->execute(QStringLiteral("INSERT INTO FTIWORD (WORD, WORDID) VALUES (?, ?)"),
+                          {word, wordId});
+        m_db->execute(QStringLiteral("INSERT INTO FTIWID (WORDID, DOCID) VALUES (?, ?)"),
+                      {wordId, docId});
+    }
+    void addDocumentRow(const QString& table, int docId, const QString& name,
+                        const QString& fileName) {
+        m_db->execute(QStringLiteral("INSERT INTO %1 (DOCID, NAME, USERNAME, FILENAME, APPLNAME, "
+                                     "DOCTYPE) VALUES (?, ?, 'anna', ?, 'Brief', 'D')")
+                          .arg(table),
+                      {docId, name, fileName});
+    }
+
+private Q_SLOTS:
+    void initTestCase() { openDatabase(); }
+    void init() {
+        prepareArchive();
+        addType(QStringLiteral("Brief"), QStringLiteral(".txt"), QStringLiteral("D"));
+        QDir(m_dir.filePath(QStringLiteral("docs"))).removeRecursively();
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("docs"))));
+        m_docs = m_dir.filePath(QStringLiteral("docs")) + u'/';
+        const QString temp = m_dir.filePath(QStringLiteral("temp")) + u'/';
+        QDir(temp).removeRecursively();
+        QVERIFY(QDir().mkpath(temp));
+        program().ProgramTempPath = temp;
+    }
+    void cleanup() {
+        m_archive.reset();
+        m_types.reset();
+        vxtest::scriptedUi().cancelProgressAt(-1);
+        QCOMPARE(vxtest::scriptedUi().unexpected(), 0);
+    }
+    void cleanupTestCase() { m_db.reset(); }
+
+    // ---- What a post indexes
+
+    void testCreateModeDecidesWhatIsRead_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fieldWords");
+        QTest::addColumn<bool>("fileWords");
+        QTest::addColumn<bool>("stamped");
+        QTest::newRow("no index") << 0 << false << false << false;
+        QTest::newRow("fields") << 1 << true << false << false;
+        QTest::newRow("fields and properties") << 3 << true << false << true;
+        QTest::newRow("fields, properties and text") << 2 << true << true << true;
+    }
+    void testCreateModeDecidesWhatIsRead() {
+        QFETCH(int, mode);
+        QFETCH(bool, fieldWords);
+        QFETCH(bool, fileWords);
+        QFETCH(bool, stamped);
+        m_config->CreateMode = mode;
+        const QString file = makeFile(QStringLiteral("brief.txt"), "Gebäude-Größe, ÄRGER 2005");
+        openArchive();
+        const int docId = postDocument(QStringLiteral("Angebot Müller"), file);
+        settle();
+        const QStringList words = wordsOf(docId);
+        QCOMPARE(words.contains(QStringLiteral("mueller")), fieldWords);
+        QCOMPARE(words.contains(QStringLiteral("angebot")), fieldWords);
+        for (const char* word : {"gebaeude", "groesse", "aerger"})
+            QCOMPARE(words.contains(QLatin1String(word)), fileWords);
+        QVERIFY(!words.contains(QStringLiteral("2005"))); // digits are no letters by default
+        const QDateTime stamp =
+            stored(QStringLiteral("SELECT FTIUPDATE FROM DOCUMENT WHERE DOCID = ?"), {docId})
+                .toDateTime();
+        QCOMPARE(stamp.isValid(), stamped);
+        if (stamped)
+            QCOMPARE(stamp.toSecsSinceEpoch(), QFileInfo(file).lastModified().toSecsSinceEpoch());
+    }
+
+    void testExcludedFileGivesOnlyFieldWords() {
+        const QString file = makeFile(QStringLiteral("plan.docx"), "Geheimwort");
+        openArchive();
+        const int docId = postDocument(QStringLiteral("Lageplan"), file);
+        settle();
+        const QStringList words = wordsOf(docId);
+        QVERIFY(words.contains(QStringLiteral("lageplan")));
+        QVERIFY(!words.contains(QStringLiteral("geheimwort")));
+    }
+
+    void testChangedFileIsIndexedAgainWithoutItsOldWords() {
+        const QString file = makeFile(QStringLiteral("notiz.txt"), "Altwort Bleibwort");
+        openArchive();
+        const int docId = postDocument(QStringLiteral("Notiz"), file);
+        settle();
+        QVERIFY(wordsOf(docId).contains(QStringLiteral("altwort")));
+        QVERIFY(vxtest::writeFile(file, "Neuwort Bleibwort"));
+        QFile changed(file);
+        QVERIFY(changed.open(QIODevice::ReadWrite));
+        QVERIFY(changed.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                    QFileDevice::FileModificationTime));
+        changed.close();
+        QVERIFY(m_archive->LocateDocID(docId));
+        index().UpdateCurrDocumentIfChanged();
+        settle();
+        const QStringList words = wordsOf(docId);
+        QVERIFY(words.contains(QStringLiteral("neuwort")));
+        QVERIFY(words.contains(QStringLiteral("bleibwort")));
+        QVERIFY(!words.contains(QStringLiteral("altwort")));
+        // The time is stored: a second call finds nothing to do.
+        const int rows = count(QStringLiteral("SELECT COUNT(*) FROM FTIWID"));
+        index().UpdateCurrDocumentIfChanged();
+        QVERIFY(!index().UpdateThreadRunning());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FTIWID")), rows);
+    }
+
+    void testEditQueuesOnlyTheDifferenceOfFieldWords() {
+        const QString file = makeFile(QStringLiteral("brief.txt"), "Inhaltswort");
+        openArchive();
+        const int docId = postDocument(QStringLiteral("Angebot Müller"), file);
+        settle();
+        VxDataSet& query = *m_archive->QueryDoc();
+        QVERIFY(m_archive->LocateDocID(docId));
+        query.Edit();
+        query.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Angebot Schmidt"));
+        query.Post();
+        settle();
+        const QStringList words = wordsOf(docId);
+        QVERIFY(words.contains(QStringLiteral("schmidt")));
+        QVERIFY(words.contains(QStringLiteral("angebot")));
+        QVERIFY(!words.contains(QStringLiteral("mueller")));
+        QVERIFY(words.contains(QStringLiteral("inhaltswort"))); // the file is not read again
+    }
+
+    void testDeletedDocumentLeavesTheIndex() {
+        const QString file = makeFile(QStringLiteral("brief.txt"), "Inhaltswort");
+        openArchive();
+        const int kept = postDocument(QStringLiteral("Bleibt"), file);
+        const int gone = postDocument(QStringLiteral("Geht"), file);
+        settle();
+        QVERIFY(!wordsOf(gone).isEmpty());
+        QVERIFY(m_archive->LocateDocID(gone));
+        m_archive->QueryDoc()->Delete();
+        settle();
+        QVERIFY(wordsOf(gone).isEmpty());
+        QVERIFY(wordsOf(kept).contains(QStringLiteral("inhaltswort")));
+    }
+
+    void testIndexingServiceGetsOnlyAQueueEntry() {
+        const QString file = makeFile(QStringLiteral("brief.txt"), "Inhaltswort");
+        openArchive();
+        index().SetUseIndexingService(true);
+        const int docId = postDocument(QStringLiteral("Dienst"), file);
+        settle();
+        QVERIFY(wordsOf(docId).isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM INDEXER WHERE DOCID = ? AND "
+                                      "OPERATION = 1"),
+                       {docId}),
+                 1);
+    }
+
+    // ---- Reading a document's words
+
+    void testChunkBordersCutNeitherCharactersNorWords() {
+        // "Größenwahn" with the first byte of "ö" as the last byte of the
+        // first MiB; the file is large enough for the progress window.
+        QByteArray content(1048576 - 3, ' ');
+        content += "Größenwahn Schluss";
+        const QString file = makeFile(QStringLiteral("gross.txt"), content);
+        openArchive();
+        FtiWordList words;
+        index().ReadDocFileWords(file, words);
+        QCOMPARE(words.words(),
+                 QStringList({QStringLiteral("groessenwahn"), QStringLiteral("schluss")}));
+        const auto& progress = vxtest::scriptedUi().progress();
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress.first().caption, QStringLiteral("Bitte warten..."));
+        QVERIFY(progress.first().texts.contains(
+            QStringLiteral("Volltextindex: Einlesen der Dokumentdatei")));
+        QVERIFY(progress.first().finished);
+    }
+
+    void testFileTextEncodingsAndLimit_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("maxFileSize");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("Windows-1252") << QByteArray("Gr\xf6\xdf"
+                                                    "e Rechnung")
+                                      << 2 << QStringList{"groesse", "rechnung"};
+        QTest::newRow("UTF-8 with BOM")
+            << QByteArray("\xEF\xBB\xBFGröße") << 2 << QStringList{"groesse"};
+        QByteArray large = "Fruehwort";
+        large += QByteArray(2 * 1048576, ' ');
+        large += "Spaetwort";
+        QTest::newRow("only the first MiB") << large << 1 << QStringList{"fruehwort"};
+        QTest::newRow("everything") << large << 0 << QStringList{"fruehwort", "spaetwort"};
+    }
+    void testFileTextEncodingsAndLimit() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, maxFileSize);
+        QFETCH(QStringList, expected);
+        m_config->MaxFileSize = maxFileSize;
+        const QString file = makeFile(QStringLiteral("text.txt"), content);
+        openArchive();
+        FtiWordList words;
+        index().ReadDocFileWords(file, words);
+        QCOMPARE(words.words(), expected);
+    }
+
+    void testConvertedTextIsReadAndItsFileRemoved() {
+        const QString file =
+            makeFile(QStringLiteral("seite.htm"), "<p>Gr&ouml;&szlig;e</p><b>Kellerraum</b>");
+        openArchive();
+        FtiWordList words;
+        index().ReadDocFileWords(file, words);
+        QCOMPARE(words.words(),
+                 QStringList({QStringLiteral("groesse"), QStringLiteral("kellerraum")}));
+        QCOMPARE(QDir(program().ProgramTempPath).entryList(QDir::Files), QStringList());
+    }
+
+    void testNotesDocumentsComeThroughTheArchiveEvent() {
+        const QString pseudo = QStringLiteral("{COM:LotusNotes,4711}");
+        const QString text = makeFile(QStringLiteral("notes.txt"), "Notizbuch");
+        openArchive();
+        QString asked;
+        m_archive->OnConvertFileForFTI = [&](QObject*, const QString& FileName,
+                                             QString& TextFileName) {
+            asked = FileName;
+            TextFileName = text;
+        };
+        FtiWordList words;
+        index().ReadDocFileWords(pseudo, words);
+        QCOMPARE(asked, pseudo);
+        QCOMPARE(words.words(), QStringList({QStringLiteral("notizbuch")}));
+
+        m_archive->OnConvertFileForFTI = [](QObject*, const QString&, QString&) {
+            throw Exception(QStringLiteral("kein Notes"));
+        };
+        FtiWordList none;
+        index().ReadDocFileWords(pseudo, none);
+        QVERIFY(none.isEmpty());
+        QVERIFY(errorLog().contains(
+            pseudo +
+            QStringLiteral(" konnte zur Indexierung nicht in Textdatei konvertiert werden")));
+
+        // Without conversion the pseudo name is opened as a file, which fails.
+        m_config->OleToTxt = false;
+        QVERIFY_THROWS_EXCEPTION(Exception, index().ReadDocFileWords(pseudo, none));
+    }
+
+    void testCacheFileWordsComeFirstAndTheCacheGoes() {
+        const QString file = makeFile(QStringLiteral("zeichnung.txt"), "Dateiwort");
+        makeFile(QStringLiteral("zeichnung.txt.vxfti"), ".schraube.mutter.");
+        openArchive();
+        FtiWordList words(QStringLiteral(".feldwort.mutter."));
+        index().ReadFtiCacheFile(file, words);
+        QCOMPARE(words.text(), QStringLiteral(".schraube.mutter.feldwort."));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral(".vxfti")));
+    }
+
+    void testInternalDocumentWordsComeFromItsText() {
+        openArchive();
+        VxDataSet& query = *m_archive->QueryDoc();
+        query.Append();
+        query.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Memo"));
+        query.FieldByName(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Brief"));
+        query.FieldByName(QStringLiteral("FILENAME"))
+            .SetAsString(QStringLiteral("(internes Dokument)"));
+        query.FieldByName(QStringLiteral("RTFTEXT"))
+            .SetAsString(QStringLiteral("{\\rtf1\\ansi Gr\\'f6\\'dfe Memotext}"));
+        query.Post();
+        settle();
+        const QStringList words = wordsOf(m_archive->NewDocID());
+        QVERIFY(words.contains(QStringLiteral("groesse")));
+        QVERIFY(words.contains(QStringLiteral("memotext")));
+    }
+
+    // ---- Searching
+
+    void testSearchDocIDs_data() {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("nothing to search") << "."
+                                           << "AND"
+                                           << "DOCID=0";
+        QTest::newRow("prefix after the umlaut rule") << ".gebae."
+                                                      << "AND"
+                                                      << "DOCID IN (1,2)";
+        QTest::newRow("whole word") << ".gebaeude."
+                                    << "and"
+                                    << "DOCID IN (1,2)";
+        QTest::newRow("one document") << ".garten."
+                                      << "AND"
+                                      << "DOCID=3";
+        QTest::newRow("both words") << ".gebaeude.garten."
+                                    << "AND"
+                                    << "DOCID=0";
+        QTest::newRow("both words in one") << ".gebaeude.keller."
+                                           << "AND"
+                                           << "DOCID=2";
+        QTest::newRow("first word matches nothing") << ".nichts.gebaeude."
+                                                    << "AND"
+                                                    << "DOCID=0";
+        QTest::newRow("either word") << ".nichts.garten.keller."
+                                     << "OR"
+                                     << "DOCID IN (2,3)";
+        QTest::newRow("wildcard ?") << ".g?rten."
+                                    << "AND"
+                                    << "DOCID=3";
+        QTest::newRow("wildcard *") << ".ge*ude."
+                                    << "AND"
+                                    << "DOCID IN (1,2)";
+        QTest::newRow("wildcard _") << ".kel_er."
+                                    << "AND"
+                                    << "DOCID=2";
+        QTest::newRow("no such word") << ".zebra."
+                                      << "OR"
+                                      << "DOCID=0";
+    }
+    void testSearchDocIDs() {
+        QFETCH(QString, words);
+        QFETCH(QString, op);
+        QFETCH(QString, condition);
+        openArchive();
+        addIndexRow(1, QStringLiteral("gebaeude"), 1);
+        addIndexRow(1, QStringLiteral("gebaeude"), 2);
+        addIndexRow(2, QStringLiteral("keller"), 2);
+        addIndexRow(3, QStringLiteral("garten"), 3);
+        addIndexRow(4, QStringLiteral("gabel"), 4);
+        QCOMPARE(index().SearchDocIDs(words, op), condition);
+    }
+
+    void testSearchTextBecomesSearchWords() {
+        openArchive();
+        QString words = QStringLiteral(".");
+        QStringList ignored;
+        index().ExtractWords(u"Gebä* a Rechnung", words, true, &ignored);
+        QCOMPARE(words, QStringLiteral(".gebae*.rechnung."));
+        QCOMPARE(ignored, QStringList({QStringLiteral("a")}));
+    }
+
+    // ---- Information texts
+
+    void testStatisticsAndWordList() {
+        openArchive();
+        addIndexRow(1, QStringLiteral("gebaeude"), 7);
+        addIndexRow(2, QStringLiteral("keller"), 7);
+        addIndexRow(2, QStringLiteral("keller"), 8);
+        QCOMPARE(index().GetIndexStatistics(), QStringLiteral("3 Einträge für 2 Wörter"));
+        QCOMPARE(index().GetDocWordList(7),
+                 QStringLiteral("Wörter des aktuellen Dokuments (2 Wörter):\r\n\r\n"
+                                "gebaeude, keller, "));
+        QCOMPARE(index().GetDocWordList(9), QStringLiteral("Das Dokument ist nicht indexiert"));
+        m_db->execute(QStringLiteral("DROP TABLE FTIWID"));
+        QCOMPARE(index().GetIndexStatistics(), QStringLiteral("keine Statistik möglich"));
+    }
+
+    void testIndexerQueueNamesTheOldestEntry() {
+        openArchive();
+        QCOMPARE(index().GetIndexerQueueInfo(), QStringLiteral("0 Dokumente in Warteschleife"));
+        index().InsertIndexerEntry(5, 1, 0, QDateTime(QDate(2021, 3, 4), QTime(9, 0)),
+                                   QStringLiteral("b.pdf"));
+        index().InsertIndexerEntry(7, 1, 2, QDateTime(QDate(2020, 2, 1), QTime(10, 0)),
+                                   QStringLiteral("a.pdf"));
+        QCOMPARE(index().GetIndexerQueueInfo(),
+                 QStringLiteral("2 Dokumente in Warteschleife\r\nDas älteste Dokument "
+                                "(DocID=7) wurde am 01.02.2020 10:00:00 eingefügt."));
+        m_db->execute(QStringLiteral("DROP TABLE INDEXER"));
+        QCOMPARE(index().GetIndexerQueueInfo(), QStringLiteral("(Keine Statistik möglich)"));
+    }
+
+    // ---- The macro commands
+
+    void testGetWordReadsOnceAndThenTheCache() {
+        const QString file = makeFile(QStringLiteral("teil.txt"), "Schraube Mutter Bolzen");
+        openArchive();
+        QCOMPARE(index().GetWord(file, 0), QString());
+        QVERIFY(QFileInfo::exists(file + QStringLiteral(".vxfti")));
+        QCOMPARE(index().GetWord(file, 1), QStringLiteral("schraube"));
+        QCOMPARE(index().GetWord(file, 4), QString());
+        QVERIFY(vxtest::writeFile(file, "Anderes"));
+        QCOMPARE(index().GetWord(file, 2), QStringLiteral("mutter")); // from the cache
+        QCOMPARE(index().GetWord(m_docs + QStringLiteral("fehlt.txt"), 1), QString());
+    }
+
+    void testGetFirstCrspWord_data() {
+        QTest::addColumn<QString>("candidates");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first that occurs") << "Zange.Mütter.Bolzen"
+                                           << "Mütter";
+        QTest::newRow("none occurs") << "Zange.Hammer"
+                                     << "";
+        QTest::newRow("no index word occurs everywhere") << "Zange.a.Bolzen"
+                                                         << "a";
+        QTest::newRow("empty pieces skipped") << "..Bolzen"
+                                              << "Bolzen";
+        QTest::newRow("no candidates") << ""
+                                       << "";
+    }
+    void testGetFirstCrspWord() {
+        QFETCH(QString, candidates);
+        QFETCH(QString, expected);
+        const QString file = makeFile(QStringLiteral("teil.txt"), "Schraube Muetter Bolzen");
+        openArchive();
+        QCOMPARE(index().GetFirstCrspWord(file, candidates), expected);
+    }
+
+    // ---- The update thread
+
+    void testThreadReportsEachItemAndItsEnd() {
+        openArchive();
+        QList<Report> reports;
+        m_archive->OnUpdateFtiThreadInfo = [&](QObject*, int max, int pos) {
+            reports.append({max, pos});
+        };
+        for (const char* word : {"eins", "zwei", "drei"})
+            index().Queue().Add({9, 1, ftoAddWord, QLatin1String(word)});
+        index().StartUpdateThread();
+        QTRY_COMPARE(reports.size(), 4);
+        QCOMPARE(reports, QList<Report>({{4, 1}, {4, 2}, {4, 3}, {0, 3}}));
+        QTRY_VERIFY(!index().UpdateThreadRunning());
+        QCOMPARE(wordsOf(9), QStringList({QStringLiteral("drei"), QStringLiteral("eins"),
+                                          QStringLiteral("zwei")}));
+    }
+
+    void testFirstWordIdIsOneAndKnownWordsKeepTheirId() {
+        openArchive();
+        m_db->execute(QStringLiteral("DELETE FROM IDENTNO WHERE IDNAME = 'FTIWORDID'"));
+        index().Queue().Add({1, 1, ftoAddWord, QStringLiteral("erstes")});
+        index().Queue().Add({2, 1, ftoAddWord, QStringLiteral("erstes")});
+        index().Queue().Add({2, 1, ftoAddWord, QStringLiteral("erstes")}); // a pair twice
+        index().StartUpdateThread();
+        settle();
+        QCOMPARE(stored(QStringLiteral("SELECT WORDID FROM FTIWORD WHERE WORD = 'erstes'")).toInt(),
+                 1);
+        QCOMPARE(
+            stored(QStringLiteral("SELECT NEXTID FROM IDENTNO WHERE IDNAME = 'FTIWORDID'")).toInt(),
+            2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FTIWORD")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FTIWID WHERE WORDID = 1")), 2);
+        QVERIFY(!errorLog().contains(QStringLiteral("TUpdateFtiThread")));
+    }
+
+    void testRemoveItemsTakeWordsOut() {
+        openArchive();
+        addIndexRow(1, QStringLiteral("alt"), 5);
+        addIndexRow(2, QStringLiteral("auch"), 5);
+        addIndexRow(2, QStringLiteral("auch"), 6);
+        index().Queue().Add({5, 0, ftoRemoveWord, QStringLiteral("alt")});
+        index().Queue().Add({5, 0, ftoRemoveWord, QStringLiteral("unbekannt")});
+        index().Queue().Add({6, 0, ftoRemoveAllWords, QString()});
+        index().StartUpdateThread();
+        settle();
+        QCOMPARE(wordsOf(5), QStringList({QStringLiteral("auch")}));
+        QCOMPARE(wordsOf(6), QStringList());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FTIWORD")), 2); // words stay
+    }
+
+    void testDisabledUpdatesWaitForEnable() {
+        openArchive();
+        QVERIFY(index().DisableUpdateThread());
+        QCOMPARE(index().DisableCount(), 1);
+        index().Queue().Add({3, 1, ftoAddWord, QStringLiteral("wartet")});
+        index().StartUpdateThread();
+        QVERIFY(!index().UpdateThreadRunning());
+        index().EnableUpdateThread();
+        QCOMPARE(index().DisableCount(), 0);
+        settle();
+        QCOMPARE(wordsOf(3), QStringList({QStringLiteral("wartet")}));
+    }
+
+    void testDisableGivesUpOnABlockedThread() {
+        if (vxtest::testEngine() != DbEngine::SQLite)
+            QSKIP("the write lock that blocks the thread is SQLite's");
+        openArchive();
+        m_db->beginTransaction(); // holds the file's write lock
+        for (int i = 0; i < 20; ++i)
+            index().Queue().Add({4, 1, ftoAddWord, QStringLiteral("wort%1").arg(i)});
+        index().StartUpdateThread();
+        QVERIFY(index().UpdateThreadRunning());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!index().DisableUpdateThread());
+        QVERIFY(timer.elapsed() >= 2000);
+        QCOMPARE(index().DisableCount(), 0);
+        QVERIFY(errorLog().contains(QStringLiteral("TFullTextRetrieval.DisableUpdateThread: "
+                                                   "timeout")));
+        // The rebuild refuses while the thread works.
+        vxtest::scriptedUi().answerNext(mrOk);
+        QVERIFY(!index().RebuildIndex());
+        QVERIFY(vxtest::scriptedUi().shownTexts().contains(
+            QStringLiteral("Eine Aktualisierung des Gesamtindex läuft noch im Hintergrund.")));
+        m_db->rollback();
+        settle();
+        QCOMPARE(wordsOf(4).size(), 20);
+    }
+
+    void testTwoWritersOfTheSameNewWordsLeaveNoOrphans() {
+        openArchive();
+        TVxArchive second;
+        openOn(second, QStringLiteral("zweites"));
+        constexpr int kWords = 200;
+        for (int i = 0; i < kWords; ++i) {
+            const QString word = QStringLiteral("neu%1").arg(i);
+            index().Queue().Add({1, 1, ftoAddWord, word});
+            second.FullTextRetrieval()->Queue().Add({2, 1, ftoAddWord, word});
+        }
+        index().StartUpdateThread();
+        second.FullTextRetrieval()->StartUpdateThread();
+        settle();
+        second.FullTextRetrieval()->FinishUpdates();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FTIWORD")), kWords);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FTIWID ID WHERE NOT EXISTS "
+                                      "(SELECT 1 FROM FTIWORD W WHERE W.WORDID = ID.WORDID)")),
+                 0);
+        QCOMPARE(wordsOf(1).size(), kWords);
+        QCOMPARE(wordsOf(2).size(), kWords);
+    }
+
+    // ---- Rebuilding
+
+    void testRebuildIndexesBothTablesAfresh() {
+        const QString current = makeFile(QStringLiteral("aktuell.txt"), "Gegenwart");
+        const QString old = makeFile(QStringLiteral("alt.txt"), "Vergangenheit");
+        addDocumentRow(QStringLiteral("DOCUMENT"), 2, QStringLiteral("Aktuell"), current);
+        addDocumentRow(QStringLiteral("DOCARCH"), 3, QStringLiteral("Archiviert"), old);
+        openArchive();
+        addIndexRow(50, QStringLiteral("veraltet"), 2);
+        QVERIFY(index().RebuildIndex());
+        settle();
+        QVERIFY(wordsOf(2).contains(QStringLiteral("gegenwart")));
+        QVERIFY(wordsOf(3).contains(QStringLiteral("vergangenheit")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FTIWORD WHERE WORD = 'veraltet'")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT MIN(WORDID) FROM FTIWORD")), 1);
+        QCOMPARE(m_archive->DocTableSource(), dtsDocument);
+        const auto& progress = vxtest::scriptedUi().progress();
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress.first().caption, QStringLiteral("Gesamtindex wird erstellt..."));
+        QCOMPARE(progress.first().maximum, 1 + 1 + 35);
+        QVERIFY(progress.first().texts.contains(QStringLiteral("DOCARCH: 1 von 1")));
+        QVERIFY(errorLog().contains(
+            QStringLiteral("Volltextindex wird gelöscht und neu aufgebaut (Mode 2)")));
+    }
+
+    void testCancelledRebuildWarns() {
+        addDocumentRow(QStringLiteral("DOCARCH"), 3, QStringLiteral("Erstes"), QString());
+        addDocumentRow(QStringLiteral("DOCARCH"), 4, QStringLiteral("Zweites"), QString());
+        addDocumentRow(QStringLiteral("DOCUMENT"), 5, QStringLiteral("Drittes"), QString());
+        openArchive();
+        // 30 steps before the first document: tables, counter, selection.
+        vxtest::scriptedUi().cancelProgressAt(31);
+        vxtest::scriptedUi().answerNext(mrOk);
+        QVERIFY(index().RebuildIndex());
+        settle();
+        QVERIFY(vxtest::scriptedUi().shownTexts().contains(
+            QStringLiteral("** Abbruch, der Index ist unvollständig **")));
+        QVERIFY(errorLog().contains(QStringLiteral("Abbruch (Gesamtindex wird erstellt)")));
+        QVERIFY(wordsOf(3).contains(QStringLiteral("erstes")));
+        QVERIFY(wordsOf(4).isEmpty());
+        QVERIFY(wordsOf(5).isEmpty());
+        QCOMPARE(m_archive->DocTableSource(), dtsDocument);
+    }
+};
+
+VX_TEST_MAIN(TestFullTextRetrieval)
+#include "tst_FullTextRetrieval.moc"
