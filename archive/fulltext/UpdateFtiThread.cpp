@@ -94,37 +94,46 @@ void TUpdateFtiThread::run() {
             break;
         qsizetype length = 0;
         std::optional<TUpdateFtiItem> item = m_queue.Take(length);
-        if (!item)
-            break;
+        if (!item) {
+            // A batch that fails to commit is queued again and written anew.
+            if (!m_inBatch || commitOrGiveBack(applied))
+                break;
+            continue;
+        }
         try {
             if (!m_inBatch)
                 beginBatch();
             applyItem(*item);
-            if (m_inBatch)
-                m_batch.push_back(std::move(*item));
-            if (m_inBatch && (qsizetype(m_batch.size()) >= kFtiBatchItems ||
-                              m_batchTime.elapsed() >= kFtiBatchTimeMs))
-                commitBatch();
         } catch (const EDatabaseError& error) {
             // Only busy and rolled-back transactions reach here: the batch
             // and the item go back to the queue and are written again.
             m_batch.push_back(std::move(*item));
             WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
-            loseBatch();
+            applied -= loseBatch() - 1;
             continue;
         }
+        m_batch.push_back(std::move(*item));
         ++applied;
         report(int(length) + applied, applied);
+        if (qsizetype(m_batch.size()) >= kFtiBatchItems || m_batchTime.elapsed() >= kFtiBatchTimeMs)
+            commitOrGiveBack(applied);
     }
-    try {
-        if (m_inBatch)
-            commitBatch();
-    } catch (const EDatabaseError& error) {
-        WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
-        loseBatch();
-    }
+    // Disabled: what cannot be committed waits in the queue for the next thread.
+    if (m_inBatch)
+        commitOrGiveBack(applied);
     CloseConnection();
     report(0, applied);
+}
+
+bool TUpdateFtiThread::commitOrGiveBack(int& Applied) {
+    try {
+        commitBatch();
+        return true;
+    } catch (const EDatabaseError& error) {
+        WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
+        Applied -= loseBatch();
+        return false;
+    }
 }
 
 void TUpdateFtiThread::openConnection() {
@@ -192,7 +201,8 @@ void TUpdateFtiThread::commitBatch() {
     m_lostBatches = 0;
 }
 
-void TUpdateFtiThread::loseBatch() {
+int TUpdateFtiThread::loseBatch() {
+    const int items = int(m_batch.size());
     if (m_connection->inTransaction()) {
         try {
             m_connection->rollback();
@@ -209,11 +219,12 @@ void TUpdateFtiThread::loseBatch() {
                           .arg(m_batch.size()));
         m_batch.clear();
         m_lostBatches = 0;
-        return;
+        return items;
     }
     m_queue.GiveBack(std::move(m_batch));
     m_batch.clear();
     std::this_thread::sleep_for(kLostBatchPause * m_lostBatches);
+    return items;
 }
 
 // ---- Items ---------------------------------------------------------------------------

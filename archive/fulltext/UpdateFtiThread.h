@@ -61,7 +61,12 @@ private:
     int wordId(const QString& Word);
     void beginBatch();
     void commitBatch();
-    void loseBatch();
+    // Commits the open batch; a failed commit gives the batch back to the
+    // queue and takes its items off Applied.
+    bool commitOrGiveBack(int& Applied);
+    // Rolls the batch back and queues its items again (after too many losses
+    // in a row, logs them as lost); the number of its items.
+    int loseBatch();
     void logStatementError(const QString& Message, const DbStatement& Statement,
                            const QVariantList& Values, const QString& What);
     void report(int Max, int Pos);

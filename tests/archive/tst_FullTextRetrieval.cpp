@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <utility>
 
@@ -519,6 +520,51 @@ private Q_SLOTS:
         QCOMPARE(wordsOf(5), QStringList({QStringLiteral("auch")}));
         QCOMPARE(wordsOf(6), QStringList());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FTIWORD")), 2); // words stay
+    }
+
+    void testItemsQueuedAsTheThreadEndsAreWritten() {
+        openArchive();
+        index().Queue().Add({8, 1, ftoAddWord, QStringLiteral("erstes")});
+        index().StartUpdateThread();
+        // The thread ends, but the main thread, handling no events, has not
+        // heard of it yet.
+        QElapsedTimer waited;
+        waited.start();
+        while (wordsOf(8).isEmpty() && waited.elapsed() < 10000)
+            QThread::msleep(10);
+        QThread::msleep(300);
+        QVERIFY(index().UpdateThreadRunning());
+        index().Queue().Add({8, 1, ftoAddWord, QStringLiteral("spaetes")});
+        index().StartUpdateThread(); // a thread is still known: nothing starts
+        QTRY_COMPARE(wordsOf(8),
+                     QStringList({QStringLiteral("erstes"), QStringLiteral("spaetes")}));
+        QVERIFY(index().Queue().IsEmpty());
+    }
+
+    void testChangedInternalTextIsIndexedAgain() {
+        addType(QStringLiteral("Notiz"), QString(), QStringLiteral("O")); // internal documents
+        openArchive();
+        VxDataSet& query = *m_archive->QueryDoc();
+        query.Append();
+        query.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Memo"));
+        query.FieldByName(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Notiz"));
+        query.FieldByName(QStringLiteral("FILENAME"))
+            .SetAsString(QStringLiteral("(internes Dokument)"));
+        query.FieldByName(QStringLiteral("RTFTEXT"))
+            .SetAsString(QStringLiteral("{\\rtf1 Altwort}"));
+        query.Post();
+        settle();
+        const int docId = m_archive->NewDocID();
+        query.Edit();
+        query.FieldByName(QStringLiteral("RTFTEXT"))
+            .SetAsString(QStringLiteral("{\\rtf1 Neuwort}"));
+        program().InternalTextModified = true;
+        query.Post();
+        program().InternalTextModified = false;
+        settle();
+        const QStringList words = wordsOf(docId);
+        QVERIFY(words.contains(QStringLiteral("neuwort")));
+        QVERIFY(!words.contains(QStringLiteral("altwort")));
     }
 
     void testDisabledUpdatesWaitForEnable() {
