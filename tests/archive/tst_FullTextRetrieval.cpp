@@ -52,6 +52,20 @@ private:
         query.Post();
         return m_archive->NewDocID();
     }
+    // A new internal document of the type "Notiz" with its text; its DOCID.
+    int postInternalDocument(const QString& rtf) {
+        addType(QStringLiteral("Notiz"), QString(), QStringLiteral("O"));
+        VxDataSet& query = *m_archive->QueryDoc();
+        query.Append();
+        query.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Memo"));
+        query.FieldByName(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Notiz"));
+        query.FieldByName(QStringLiteral("FILENAME"))
+            .SetAsString(QStringLiteral("(internes Dokument)"));
+        query.FieldByName(QStringLiteral("RTFTEXT")).SetAsString(rtf);
+        query.Post();
+        settle();
+        return m_archive->NewDocID();
+    }
     // Waits until the update thread has written every queued item.
     void settle() {
         index().FinishUpdates();
@@ -325,17 +339,8 @@ private Q_SLOTS:
 
     void testInternalDocumentWordsComeFromItsText() {
         openArchive();
-        VxDataSet& query = *m_archive->QueryDoc();
-        query.Append();
-        query.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Memo"));
-        query.FieldByName(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Brief"));
-        query.FieldByName(QStringLiteral("FILENAME"))
-            .SetAsString(QStringLiteral("(internes Dokument)"));
-        query.FieldByName(QStringLiteral("RTFTEXT"))
-            .SetAsString(QStringLiteral("{\\rtf1\\ansi Gr\\'f6\\'dfe Memotext}"));
-        query.Post();
-        settle();
-        const QStringList words = wordsOf(m_archive->NewDocID());
+        const QStringList words =
+            wordsOf(postInternalDocument(QStringLiteral("{\\rtf1\\ansi Gr\\'f6\\'dfe Memotext}")));
         QVERIFY(words.contains(QStringLiteral("groesse")));
         QVERIFY(words.contains(QStringLiteral("memotext")));
     }
@@ -542,28 +547,19 @@ private Q_SLOTS:
     }
 
     void testChangedInternalTextIsIndexedAgain() {
-        addType(QStringLiteral("Notiz"), QString(), QStringLiteral("O")); // internal documents
         openArchive();
+        const int docId = postInternalDocument(QStringLiteral("{\\rtf1 Altwort}"));
+        // Only the text, not the field's raw RTF, gives the umlaut word.
         VxDataSet& query = *m_archive->QueryDoc();
-        query.Append();
-        query.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Memo"));
-        query.FieldByName(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Notiz"));
-        query.FieldByName(QStringLiteral("FILENAME"))
-            .SetAsString(QStringLiteral("(internes Dokument)"));
-        query.FieldByName(QStringLiteral("RTFTEXT"))
-            .SetAsString(QStringLiteral("{\\rtf1 Altwort}"));
-        query.Post();
-        settle();
-        const int docId = m_archive->NewDocID();
         query.Edit();
         query.FieldByName(QStringLiteral("RTFTEXT"))
-            .SetAsString(QStringLiteral("{\\rtf1 Neuwort}"));
+            .SetAsString(QStringLiteral("{\\rtf1\\ansi Gr\\'f6\\'dfe}"));
         program().InternalTextModified = true;
         query.Post();
         program().InternalTextModified = false;
         settle();
         const QStringList words = wordsOf(docId);
-        QVERIFY(words.contains(QStringLiteral("neuwort")));
+        QVERIFY(words.contains(QStringLiteral("groesse")));
         QVERIFY(!words.contains(QStringLiteral("altwort")));
     }
 
