@@ -41,6 +41,9 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <map>
+#include <mutex>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -73,6 +76,31 @@ struct Options {
 
 [[noreturn]] void fail(const QString& message) {
     throw Exception(message);
+}
+
+// Warnings of the libraries (one per indexed file would drown the figures)
+// are counted and listed once at the end.
+std::mutex g_warningsMutex;
+std::map<QString, int> g_warnings;
+
+void countWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        std::abort();
+    }
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    const std::lock_guard lock(g_warningsMutex);
+    ++g_warnings[message];
+}
+
+void printWarnings() {
+    const std::lock_guard lock(g_warningsMutex);
+    if (g_warnings.empty())
+        return;
+    std::printf("\nWarnings of the libraries during the run:\n");
+    for (const auto& [message, count] : g_warnings)
+        std::printf("  %6d x %s\n", count, qPrintable(message));
 }
 
 // ---- German-looking text ---------------------------------------------------------------
@@ -133,7 +161,9 @@ private:
     std::vector<bool> m_noun; // by rank
     std::discrete_distribution<int> m_rank;
 
-    bool percent(int chance) { return std::uniform_int_distribution<int>(0, 99)(m_random) < chance; }
+    bool percent(int chance) {
+        return std::uniform_int_distribution<int>(0, 99)(m_random) < chance;
+    }
     int sentenceLength() { return std::uniform_int_distribution<int>(5, 18)(m_random); }
 
     QString number() {
@@ -144,7 +174,9 @@ private:
         case 1:
             return QStringLiteral("%1,%2").arg(value(m_random)).arg(value(m_random) % 100);
         case 2:
-            return QStringLiteral("%1.%2,00").arg(value(m_random) % 100).arg(value(m_random) % 1000);
+            return QStringLiteral("%1.%2,00")
+                .arg(value(m_random) % 100)
+                .arg(value(m_random) % 1000);
         case 3:
             return QStringLiteral("Nr. %1").arg(value(m_random));
         default:
@@ -160,24 +192,24 @@ private:
 
     QString generatedWord() {
         static const char16_t* const onsets[] = {
-            u"b",  u"bl", u"br", u"d",   u"dr",   u"f",    u"fl",   u"fr",   u"g",  u"gl",
-            u"gr", u"h",  u"k",  u"kl",  u"kn",   u"kr",   u"l",    u"m",    u"n",  u"p",
-            u"pf", u"pr", u"r",  u"s",   u"sch",  u"schl", u"schm", u"schw", u"sp", u"st",
-            u"t",  u"tr", u"w",  u"z",   u"zw",   u"ch",   u"j",    u"v",    u"str", u"schr"};
+            u"b",  u"bl", u"br", u"d",  u"dr",  u"f",    u"fl",   u"fr",   u"g",   u"gl",
+            u"gr", u"h",  u"k",  u"kl", u"kn",  u"kr",   u"l",    u"m",    u"n",   u"p",
+            u"pf", u"pr", u"r",  u"s",  u"sch", u"schl", u"schm", u"schw", u"sp",  u"st",
+            u"t",  u"tr", u"w",  u"z",  u"zw",  u"ch",   u"j",    u"v",    u"str", u"schr"};
         static const double onsetWeights[] = {5, 1, 2, 5, 1, 4, 1, 2, 5, 1, 2, 5, 4, 1,
                                               1, 1, 5, 5, 5, 2, 1, 1, 5, 4, 3, 1, 1, 1,
                                               1, 3, 5, 1, 4, 2, 1, 1, 1, 1, 1, 1};
-        static const char16_t* const vowels[] = {u"a", u"e",  u"i",  u"o",  u"u", u"ä", u"ö",
+        static const char16_t* const vowels[] = {u"a", u"e",  u"i",  u"o",  u"u",  u"ä", u"ö",
                                                  u"ü", u"au", u"ei", u"ie", u"eu", u"äu"};
         static const double vowelWeights[] = {8, 10, 6, 5, 5, 2, 1.5, 2, 2, 3, 2, 1, 0.5};
-        static const char16_t* const codas[] = {u"",  u"n",  u"r",  u"s",  u"t",  u"ch", u"ck",
+        static const char16_t* const codas[] = {u"",   u"n",  u"r",  u"s",  u"t",  u"ch", u"ck",
                                                 u"ng", u"nd", u"nt", u"lt", u"rz", u"tz", u"ß",
                                                 u"mm", u"ll", u"rn", u"st", u"rt", u"l"};
-        static const double codaWeights[] = {10, 4, 3, 2, 2, 2, 1, 1, 1.5, 1,
-                                             1,  0.5, 1, 1, 0.5, 1, 1, 1, 1, 1};
-        static const char16_t* const suffixes[] = {u"ung", u"heit", u"keit", u"en",  u"er",
+        static const double codaWeights[] = {10, 4,   3, 2, 2,   2, 1, 1, 1.5, 1,
+                                             1,  0.5, 1, 1, 0.5, 1, 1, 1, 1,   1};
+        static const char16_t* const suffixes[] = {u"ung",  u"heit", u"keit",   u"en",   u"er",
                                                    u"lich", u"isch", u"schaft", u"chen", u"nis",
-                                                   u"bar", u"sam",  u"ern",  u"ig"};
+                                                   u"bar",  u"sam",  u"ern",    u"ig"};
         static const double suffixWeights[] = {3, 1, 1, 4, 4, 2, 1, 1, 1, 1, 1, 1, 1, 2};
         static const double syllableWeights[] = {2, 4, 3, 1};
         std::discrete_distribution<int> syllables(std::begin(syllableWeights),
@@ -185,8 +217,8 @@ private:
         QString word;
         const int count = syllables(m_random) + 1;
         for (int i = 0; i < count; ++i)
-            word += pick(onsets, onsetWeights) + pick(vowels, vowelWeights) +
-                    pick(codas, codaWeights);
+            word +=
+                pick(onsets, onsetWeights) + pick(vowels, vowelWeights) + pick(codas, codaWeights);
         if (percent(30))
             word += pick(suffixes, suffixWeights);
         return word;
@@ -194,15 +226,15 @@ private:
 
     void makeVocabulary() {
         static const char* const functionWords[] = {
-            "der",    "die",    "und",     "in",     "den",    "von",     "zu",     "das",
-            "mit",    "sich",   "des",     "auf",    "für",    "ist",     "im",     "dem",
-            "nicht",  "ein",    "eine",    "als",    "auch",   "es",      "an",     "werden",
-            "aus",    "er",     "hat",     "dass",   "sie",    "nach",    "wird",   "bei",
-            "einer",  "um",     "am",      "sind",   "noch",   "wie",     "einem",  "über",
-            "einen",  "so",     "zum",     "war",    "haben",  "nur",     "oder",   "aber",
-            "vor",    "zur",    "bis",     "mehr",   "durch",  "man",     "sein",   "wurde",
-            "sei",    "können", "müssen",  "während", "würde", "möglich", "später", "schön",
-            "groß",   "weiß",   "Straße",  "Größe",  "Maß",    "Grüße",   "Bürger", "Änderung"};
+            "der",   "die",    "und",    "in",      "den",   "von",     "zu",     "das",
+            "mit",   "sich",   "des",    "auf",     "für",   "ist",     "im",     "dem",
+            "nicht", "ein",    "eine",   "als",     "auch",  "es",      "an",     "werden",
+            "aus",   "er",     "hat",    "dass",    "sie",   "nach",    "wird",   "bei",
+            "einer", "um",     "am",     "sind",    "noch",  "wie",     "einem",  "über",
+            "einen", "so",     "zum",    "war",     "haben", "nur",     "oder",   "aber",
+            "vor",   "zur",    "bis",    "mehr",    "durch", "man",     "sein",   "wurde",
+            "sei",   "können", "müssen", "während", "würde", "möglich", "später", "schön",
+            "groß",  "weiß",   "Straße", "Größe",   "Maß",   "Grüße",   "Bürger", "Änderung"};
         QSet<QString> seen;
         for (const char* word : functionWords) {
             const QString text = QString::fromUtf8(word);
@@ -389,8 +421,7 @@ std::vector<Search> makeSearches(const Corpus& corpus, const std::vector<int>& p
         cumulative.push_back(total += count);
     const auto byFrequency = [&] {
         const qint64 at = std::uniform_int_distribution<qint64>(0, total - 1)(random);
-        return int(std::upper_bound(cumulative.begin(), cumulative.end(), at) -
-                   cumulative.begin());
+        return int(std::upper_bound(cumulative.begin(), cumulative.end(), at) - cumulative.begin());
     };
     const auto anyWord = [&] {
         return std::uniform_int_distribution<int>(0, int(corpus.words.size()) - 1)(random);
@@ -398,7 +429,8 @@ std::vector<Search> makeSearches(const Corpus& corpus, const std::vector<int>& p
     const auto searchWord = [&](int word) {
         QString surface = corpus.surfaces.at(word);
         if (surface.size() >= 4 && std::uniform_int_distribution<int>(0, 2)(random) == 0)
-            surface.truncate(std::uniform_int_distribution<qsizetype>(3, surface.size() - 1)(random));
+            surface.truncate(
+                std::uniform_int_distribution<qsizetype>(3, surface.size() - 1)(random));
         return SearchWord{surface, word};
     };
     std::vector<Search> searches;
@@ -414,13 +446,15 @@ std::vector<Search> makeSearches(const Corpus& corpus, const std::vector<int>& p
         if (tokens.size() < 2) { // a document with too few words: two corpus words
             search.words = {searchWord(byFrequency()), searchWord(anyWord())};
         } else {
-            const int first = tokens[std::uniform_int_distribution<size_t>(0, tokens.size() - 1)(random)];
+            const int first =
+                tokens[std::uniform_int_distribution<size_t>(0, tokens.size() - 1)(random)];
             std::vector<int> distinct(tokens);
             std::sort(distinct.begin(), distinct.end());
             distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
             int second = first;
             for (int tries = 0; second == first && tries < 20; ++tries)
-                second = distinct[std::uniform_int_distribution<size_t>(0, distinct.size() - 1)(random)];
+                second =
+                    distinct[std::uniform_int_distribution<size_t>(0, distinct.size() - 1)(random)];
             search.words = {searchWord(first), searchWord(second)};
         }
         searches.push_back(search);
@@ -630,6 +664,12 @@ private:
         const QString temp = path(QStringLiteral("temp")) + QLatin1Char('/');
         QDir().mkpath(common);
         QDir().mkpath(temp);
+        // The archive's to-do lists, so that opening it logs no missing list.
+        for (const char* list : {"todotype.itm", "todoname.itm", "todoprt.itm"}) {
+            QFile file(common + QLatin1String(list));
+            if (!file.open(QIODevice::WriteOnly))
+                fail(QStringLiteral("%1 cannot be written").arg(file.fileName()));
+        }
         m_config->CommonFilesPath = common;
         program().SetConfiguration(m_config);
         program().ProgramTempPath = temp;
@@ -694,9 +734,10 @@ private:
                 const QString text = readDocumentText(file, m_config->MaxFileSize);
                 m_corpus.files.append(file);
                 const qint64 size = QFileInfo(file).size();
-                m_corpus.textBytes += m_config->MaxFileSize > 0
-                                          ? std::min(size, qint64(m_config->MaxFileSize) * kChunkBytes)
-                                          : size;
+                m_corpus.textBytes +=
+                    m_config->MaxFileSize > 0
+                        ? std::min(size, qint64(m_config->MaxFileSize) * kChunkBytes)
+                        : size;
                 m_corpus.addText(doc, text, sample.contains(doc));
             }
         }
@@ -782,8 +823,7 @@ private:
         m_config->MaxFileSize = maxFileSize;
         std::printf("Word extraction 5 MB (%lld words): ExtractWords %.0f ms, "
                     "ReadDocFileWords %.0f ms, %lld distinct words%s\n",
-                    qlonglong(m_extractTokens), m_extractMs, m_readFileMs,
-                    qlonglong(words.size()),
+                    qlonglong(m_extractTokens), m_extractMs, m_readFileMs, qlonglong(words.size()),
                     words.text() == fileWords.text() ? "" : " (the file gave other words!)");
         std::fflush(stdout);
     }
@@ -805,9 +845,8 @@ private:
             m_corpus.docIds.push_back(query.FieldByName(QStringLiteral("DOCID")).AsInteger());
             m_peakQueue = std::max(m_peakQueue, retrieval.Queue().Count());
             if ((doc + 1) % std::max<qsizetype>(1, count / 10) == 0) {
-                std::printf("  %lld posted after %.1f s, %lld items queued\n",
-                            qlonglong(doc + 1), seconds(timer.nsecsElapsed()),
-                            qlonglong(retrieval.Queue().Count()));
+                std::printf("  %lld posted after %.1f s, %lld items queued\n", qlonglong(doc + 1),
+                            seconds(timer.nsecsElapsed()), qlonglong(retrieval.Queue().Count()));
                 std::fflush(stdout);
             }
         }
@@ -829,7 +868,8 @@ private:
         documents.SetSQL(QStringLiteral("SELECT * FROM DOCUMENT"));
         documents.Open();
         for (documents.First(); !documents.Eof(); documents.Next()) {
-            const auto doc = docOfId.constFind(documents.FieldByName(QStringLiteral("DOCID")).AsInteger());
+            const auto doc =
+                docOfId.constFind(documents.FieldByName(QStringLiteral("DOCID")).AsInteger());
             if (doc == docOfId.cend())
                 continue;
             FtiWordList words;
@@ -850,8 +890,8 @@ private:
         if (m_options.mariaDb) {
             m_ourBytes = mariaDbTableBytes(db);
             m_ourSizeSource = QStringLiteral("information_schema");
-        } else if (const auto bytes =
-                       sqliteTableBytes(db, QStringLiteral("UPPER(tbl_name) IN ('FTIWORD', 'FTIWID')"))) {
+        } else if (const auto bytes = sqliteTableBytes(
+                       db, QStringLiteral("UPPER(tbl_name) IN ('FTIWORD', 'FTIWID')"))) {
             m_ourBytes = *bytes;
             m_ourSizeSource = QStringLiteral("dbstat");
         } else {
@@ -874,7 +914,8 @@ private:
         timer.start();
         m_fts->beginTransaction();
         {
-            DbStatement insert(*m_fts, QStringLiteral("INSERT INTO fts(rowid, body) VALUES (?, ?)"));
+            DbStatement insert(*m_fts,
+                               QStringLiteral("INSERT INTO fts(rowid, body) VALUES (?, ?)"));
             for (qsizetype doc = 0; doc < m_corpus.files.size(); ++doc)
                 insert.execute({m_corpus.docIds[size_t(doc)],
                                 readDocumentText(m_corpus.files.at(doc), m_config->MaxFileSize)});
@@ -962,8 +1003,8 @@ private:
         std::printf("%-30s %16.2f %16.2f\n", "build time (s)", ourSeconds, ftsSeconds);
         std::printf("%-30s %16.0f %16.0f\n", "documents per second", double(docs) / ourSeconds,
                     double(docs) / ftsSeconds);
-        std::printf("%-30s %16.0f %16.0f\n", "words per second", double(m_corpus.tokens) / ourSeconds,
-                    double(m_corpus.tokens) / ftsSeconds);
+        std::printf("%-30s %16.0f %16.0f\n", "words per second",
+                    double(m_corpus.tokens) / ourSeconds, double(m_corpus.tokens) / ftsSeconds);
         std::printf("%-30s %16.1f %16.1f\n", "index size (MB)", megabytes(m_ourBytes),
                     megabytes(m_ftsBytes));
         std::printf("%-30s %16s %16s\n", "  measured by", qPrintable(m_ourSizeSource),
@@ -1033,6 +1074,7 @@ std::optional<Options> parseOptions(const QStringList& arguments) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    qInstallMessageHandler(countWarning);
     const std::optional<Options> options = parseOptions(app.arguments());
     if (!options) {
         std::fprintf(stderr, "usage: bench_FullTextIndex [--docs N] [--mariadb] [--corpus DIR]\n");
@@ -1046,8 +1088,10 @@ int main(int argc, char** argv) {
     try {
         Benchmark(*options, folder.path()).run();
     } catch (const Exception& error) {
+        printWarnings();
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }
+    printWarnings();
     return 0;
 }
