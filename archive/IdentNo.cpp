@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -33,11 +34,11 @@ bool mayTryAgain(const DbConnection& connection, const EDatabaseError& error) {
 
 // The counter's NEXTID after one atomic increment of its row; none when the
 // counter has no row.
-std::optional<qint64> incremented(DbConnection& connection, const QString& idName) {
+std::optional<qint64> incremented(DbConnection& connection, const QString& idName, int count) {
     const SqlDialect& sql = connection.dialect();
     const SqlDialect::Condition byName = sql.textEquals(kNameColumn, idName);
     const SqlDialect::CounterIncrement counter =
-        sql.incrementCounter(kIdentTable, kNextColumn, byName.sql);
+        sql.incrementCounter(kIdentTable, kNextColumn, byName.sql, count);
     QSqlQuery query = connection.exec(counter.update, byName.values);
     std::optional<QVariant> next;
     if (counter.readBack.isEmpty()) {
@@ -58,7 +59,7 @@ std::optional<qint64> incremented(DbConnection& connection, const QString& idNam
         return std::nullopt;
     bool ok = false;
     const qint64 value = next->toLongLong(&ok);
-    if (!ok || next->isNull() || value - 1 < 0 || value - 1 > std::numeric_limits<int>::max())
+    if (!ok || next->isNull() || value - count < 0 || value - 1 > std::numeric_limits<int>::max())
         throw EDatabaseError(
             EDatabaseError::Other, 0,
             QStringLiteral("Der Zähler \"%1\" in Tabelle \"%2\" enthält keine gültige Nummer.")
@@ -66,19 +67,20 @@ std::optional<qint64> incremented(DbConnection& connection, const QString& idNam
     return value;
 }
 
-int drawOnce(DbConnection& connection, const QString& idName) {
-    if (const auto next = incremented(connection, idName))
-        return int(*next - 1);
+// The first of count numbers drawn at once.
+int drawOnce(DbConnection& connection, const QString& idName, int count) {
+    if (const auto next = incremented(connection, idName, count))
+        return int(*next - count);
     try {
-        connection.execute(kInsertCounter, {idName, 2});
+        connection.execute(kInsertCounter, {idName, count + 1});
         return 1;
     } catch (const EDatabaseError& error) {
         if (!error.isDuplicateKey())
             throw;
     }
     // Another program made the row meanwhile.
-    if (const auto next = incremented(connection, idName))
-        return int(*next - 1);
+    if (const auto next = incremented(connection, idName, count))
+        return int(*next - count);
     throw EDatabaseError(
         EDatabaseError::DuplicateKey, 0,
         QStringLiteral("Der Zähler \"%1\" in Tabelle \"%2\" kann weder angelegt noch gefunden "
@@ -104,10 +106,15 @@ void writeNextId(DbConnection& connection, const QString& idName, qint64 value) 
 } // namespace
 
 int GetNextID(DbConnection& connection, const QString& IdName) {
+    return GetNextIDs(connection, IdName, 1);
+}
+
+int GetNextIDs(DbConnection& connection, const QString& IdName, int Count) {
+    Count = std::max(Count, 1);
     int failures = 0;
     for (;;) {
         try {
-            return drawOnce(connection, IdName);
+            return drawOnce(connection, IdName, Count);
         } catch (const EDatabaseError& error) {
             if (!mayTryAgain(connection, error)) {
                 ReportError(savingErrorText(IdName));

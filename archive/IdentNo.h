@@ -34,6 +34,9 @@ inline constexpr int kSetNextIdTries = 11;
 // until the transaction ends. Failures other than busy ones are reported
 // (ReportError) and raised; the result is never negative.
 int GetNextID(DbConnection& connection, const QString& IdName);
+// The first of Count consecutive numbers handed out at once (one increment
+// of the row by Count), as GetNextID does for one.
+int GetNextIDs(DbConnection& connection, const QString& IdName, int Count);
 
 // Sets NEXTID of the counter IdName (the row is made when missing). False
 // after reporting an error.

@@ -307,19 +307,22 @@ void TFullTextRetrieval::StartUpdateThread() {
     if (!connection)
         return;
     auto* thread = new TUpdateFtiThread(*this, connection);
-    try {
-        thread->StartAndConnect();
-    } catch (...) {
-        delete thread;
-        throw;
-    }
-    m_thread = thread;
     const quint64 serial = ++m_threadSerial;
-    // A thread that waitForThread has seen end is gone when its signal comes.
+    // Connected before the start: a short run may end before StartAndConnect
+    // returns. A thread that waitForThread has seen end is gone when its
+    // signal comes.
     connect(thread, &QThread::finished, this, [this, serial] {
         if (m_thread && m_threadSerial == serial)
             UpdateThreadTerminate();
     });
+    m_thread = thread;
+    try {
+        thread->StartAndConnect();
+    } catch (...) {
+        m_thread = nullptr;
+        delete thread;
+        throw;
+    }
 }
 
 void TFullTextRetrieval::UpdateThreadTerminate() {

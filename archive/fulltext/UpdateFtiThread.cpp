@@ -7,6 +7,7 @@
 #include "platform/data/SqlDialect.h"
 #include "platform/data/VxDataSet.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <chrono>
@@ -14,10 +15,25 @@
 
 namespace {
 
-// Batches rolled back one after the other before the thread gives up on the
-// batch (and logs its items as lost).
-constexpr int kMaxLostBatches = 10;
-constexpr std::chrono::milliseconds kLostBatchPause{100};
+// Words looked up, and rows inserted, by one statement.
+constexpr int kRowsPerStatement = 100;
+// Chunks rolled back one after the other before the thread gives up on the
+// chunk (and logs its items as lost).
+constexpr int kMaxLostChunks = 10;
+constexpr std::chrono::milliseconds kLostChunkPause{100};
+// How long the thread stands back after a chunk when another thread of the
+// program waits for the SQLite file's lock (a post in the main thread).
+constexpr std::chrono::milliseconds kWaiterSeen{5};
+constexpr unsigned long kStandBackMs = 3;
+
+const QStringList kWordColumns{QStringLiteral("WORD"), QStringLiteral("WORDID")};
+const QStringList kWordDocColumns{QStringLiteral("WORDID"), QStringLiteral("DOCID")};
+
+// Errors after which the transaction is gone or must go: the chunk is
+// written again.
+bool costsTransaction(const EDatabaseError& error) {
+    return error.isRetryable() || error.kind() == EDatabaseError::LostConnection;
+}
 
 // The statement with its values in place of the "?", for the error log.
 QString statementText(const QString& sql, const QVariantList& values) {
@@ -32,6 +48,16 @@ QString statementText(const QString& sql, const QVariantList& values) {
     return text;
 }
 
+QString itemText(const TUpdateFtiItem& item) {
+    return QStringLiteral(", DocID=%1, Wort=%2").arg(item.DocID).arg(item.Word);
+}
+
+QString wordLookupSql(const SqlDialect& dialect, bool locking) {
+    return QStringLiteral("SELECT WORD, WORDID FROM FTIWORD WHERE WORD IN (%1)")
+               .arg(QStringList(kRowsPerStatement, QStringLiteral("?")).join(u',')) +
+           (locking ? dialect.lockingRead() : QString());
+}
+
 } // namespace
 
 struct TUpdateFtiThread::Statements {
@@ -39,22 +65,27 @@ struct TUpdateFtiThread::Statements {
         : selectWordId(connection, QStringLiteral("SELECT WORDID FROM FTIWORD WHERE WORD = ?"))
         , rereadWordId(connection, QStringLiteral("SELECT WORDID FROM FTIWORD WHERE WORD = ?") +
                                        connection.dialect().lockingRead())
-        , insertWord(connection, connection.dialect().insertOrIgnore(
-                                     QStringLiteral("FTIWORD"),
-                                     {QStringLiteral("WORD"), QStringLiteral("WORDID")}))
-        , insertWordDoc(connection, connection.dialect().insertOrIgnore(
-                                        QStringLiteral("FTIWID"),
-                                        {QStringLiteral("WORDID"), QStringLiteral("DOCID")}))
+        , lookUp(connection, wordLookupSql(connection.dialect(), false))
+        , lookUpLocking(connection, wordLookupSql(connection.dialect(), true))
+        , insertWord(connection,
+                     connection.dialect().insertOrIgnore(QStringLiteral("FTIWORD"), kWordColumns))
+        , insertWordDoc(connection, connection.dialect().insertOrIgnore(QStringLiteral("FTIWID"),
+                                                                        kWordDocColumns))
         , deleteWordDoc(connection,
                         QStringLiteral("DELETE FROM FTIWID WHERE WORDID = ? AND DOCID = ?"))
         , deleteDoc(connection, QStringLiteral("DELETE FROM FTIWID WHERE DOCID = ?")) {}
 
     DbStatement selectWordId;
     DbStatement rereadWordId;
+    DbStatement lookUp;
+    DbStatement lookUpLocking;
     DbStatement insertWord;
     DbStatement insertWordDoc;
     DbStatement deleteWordDoc;
     DbStatement deleteDoc;
+    // Multi-row inserts by their number of rows.
+    QHash<int, std::shared_ptr<DbStatement>> insertWords;
+    QHash<int, std::shared_ptr<DbStatement>> insertWordDocs;
 };
 
 TUpdateFtiThread::TUpdateFtiThread(TFullTextRetrieval& Owner,
@@ -84,60 +115,72 @@ void TUpdateFtiThread::run() {
     try {
         openConnection();
     } catch (...) {
+        CloseConnection(); // in this thread, which owns it
+        // Raised again in the starting thread.
         m_connected.set_exception(std::current_exception());
         return;
     }
     m_connected.set_value();
     int applied = 0;
-    for (;;) {
-        if (m_owner.DisableCount() > 0)
+    while (m_owner.DisableCount() == 0) {
+        std::vector<qsizetype> lengths;
+        std::vector<TUpdateFtiItem> chunk = takeChunk(lengths);
+        if (chunk.empty())
             break;
-        qsizetype length = 0;
-        std::optional<TUpdateFtiItem> item = m_queue.Take(length);
-        if (!item) {
-            // A batch that fails to commit is queued again and written anew.
-            if (!m_inBatch || commitOrGiveBack(applied))
-                break;
-            continue;
-        }
         try {
-            if (!m_inBatch)
-                beginBatch();
-            applyItem(*item);
+            m_connection->beginTransaction();
+            writeChunk(chunk);
+            m_connection->commit();
+            m_lostChunks = 0;
         } catch (const EDatabaseError& error) {
-            // Only busy and rolled-back transactions reach here: the batch
-            // and the item go back to the queue and are written again.
-            m_batch.push_back(std::move(*item));
             WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
-            applied -= loseBatch() - 1;
-            continue;
+            if (m_connection->inTransaction()) {
+                try {
+                    m_connection->rollback();
+                } catch (const EDatabaseError& rollbackError) {
+                    WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") +
+                                  rollbackError.message());
+                }
+            }
+            m_wordIds.clear(); // ids read or drawn in the lost transaction may not exist
+            if (++m_lostChunks <= kMaxLostChunks) {
+                m_queue.GiveBack(std::move(chunk));
+                std::this_thread::sleep_for(kLostChunkPause * m_lostChunks);
+                continue;
+            }
+            WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: %1 Einträge des "
+                                         "Volltextindex konnten nicht geschrieben werden.")
+                              .arg(chunk.size()));
+            m_lostChunks = 0;
         }
-        m_batch.push_back(std::move(*item));
-        ++applied;
-        report(int(length) + applied, applied);
-        if (qsizetype(m_batch.size()) >= kFtiBatchItems || m_batchTime.elapsed() >= kFtiBatchTimeMs)
-            commitOrGiveBack(applied);
+        for (const qsizetype length : lengths) {
+            ++applied;
+            report(int(length) + applied, applied);
+        }
+        if (DbConnection::otherThreadWaitedForLock(kWaiterSeen))
+            QThread::msleep(kStandBackMs);
     }
-    // Disabled: what cannot be committed waits in the queue for the next thread.
-    if (m_inBatch)
-        commitOrGiveBack(applied);
     CloseConnection();
     report(0, applied);
 }
 
-bool TUpdateFtiThread::commitOrGiveBack(int& Applied) {
-    try {
-        commitBatch();
-        return true;
-    } catch (const EDatabaseError& error) {
-        WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
-        Applied -= loseBatch();
-        return false;
+std::vector<TUpdateFtiItem> TUpdateFtiThread::takeChunk(std::vector<qsizetype>& Lengths) {
+    std::vector<TUpdateFtiItem> chunk;
+    chunk.reserve(kFtiChunkItems);
+    while (qsizetype(chunk.size()) < kFtiChunkItems) {
+        qsizetype length = 0;
+        std::optional<TUpdateFtiItem> item = m_queue.Take(length);
+        if (!item)
+            break;
+        chunk.push_back(std::move(*item));
+        Lengths.push_back(length);
     }
+    return chunk;
 }
 
 void TUpdateFtiThread::openConnection() {
     m_connection = m_database->openAnother();
+    m_connection->prepareForBulkWrites();
     m_sql = std::make_unique<Statements>(*m_connection);
 }
 
@@ -155,9 +198,127 @@ void TUpdateFtiThread::report(int Max, int Pos) {
     m_owner.ReportUpdateInfo(Max, Pos);
 }
 
-// An item's own failures are logged and the next item follows; only the
-// errors that cost the batch its transaction go on to the loop.
-void TUpdateFtiThread::applyItem(const TUpdateFtiItem& Item) {
+// ---- A chunk ----------------------------------------------------------------------------
+
+void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
+    QStringList unknown;
+    QSet<QString> seen;
+    QSet<QString> added;
+    for (const TUpdateFtiItem& item : Chunk) {
+        if (item.Operation == ftoRemoveAllWords)
+            continue;
+        if (item.Operation == ftoAddWord)
+            added.insert(item.Word);
+        if (!m_wordIds.contains(item.Word) && !seen.contains(item.Word)) {
+            seen.insert(item.Word);
+            unknown.append(item.Word);
+        }
+    }
+    if (!unknown.isEmpty())
+        lookUpWordIds(unknown, false);
+    QStringList fresh;
+    for (const QString& word : std::as_const(unknown)) {
+        if (added.contains(word) && !m_wordIds.contains(word))
+            fresh.append(word);
+    }
+    if (!fresh.isEmpty())
+        addNewWords(fresh);
+    // In queue order: a document's old words go before its new ones come.
+    std::vector<WordDoc> pending;
+    for (const TUpdateFtiItem& item : Chunk) {
+        const int id = item.Operation == ftoAddWord ? m_wordIds.value(item.Word) : 0;
+        if (id > 0) {
+            pending.push_back({id, &item});
+            if (pending.size() >= size_t(kRowsPerStatement))
+                addWordDocs(pending);
+            continue;
+        }
+        addWordDocs(pending);
+        runItem(item);
+    }
+    addWordDocs(pending);
+}
+
+void TUpdateFtiThread::lookUpWordIds(const QStringList& Words, bool Locking) {
+    DbStatement& lookUp = Locking ? m_sql->lookUpLocking : m_sql->lookUp;
+    for (qsizetype start = 0; start < Words.size(); start += kRowsPerStatement) {
+        QVariantList values;
+        values.reserve(kRowsPerStatement);
+        for (qsizetype i = 0; i < kRowsPerStatement; ++i) // the last block repeats a word
+            values.append(Words.at(std::min(start + i, Words.size() - 1)));
+        QSqlQuery& query = lookUp.exec(values);
+        while (query.next()) {
+            const int id = query.value(1).toInt();
+            if (id > 0)
+                m_wordIds.insert(query.value(0).toString().toLower(), id);
+        }
+        query.finish();
+    }
+}
+
+// New words get a block of ids and go in with multi-row inserts; another
+// writer may have added some meanwhile, so the ids are read back (latest
+// committed rows) and the stored ones count.
+void TUpdateFtiThread::addNewWords(const QStringList& Words) {
+    try {
+        const int first = GetNextWordID(int(Words.size()));
+        for (qsizetype start = 0; start < Words.size(); start += kRowsPerStatement) {
+            const int rows = int(std::min<qsizetype>(kRowsPerStatement, Words.size() - start));
+            QVariantList values;
+            values.reserve(rows * 2);
+            for (int i = 0; i < rows; ++i)
+                values << Words.at(start + i) << int(first + start + i);
+            DbStatement& insert = statement(m_sql->insertWords, rows,
+                                            m_connection->dialect().insertOrIgnore(
+                                                QStringLiteral("FTIWORD"), kWordColumns, rows));
+            insert.execute(values);
+        }
+    } catch (const EDatabaseError& error) {
+        if (costsTransaction(error))
+            throw;
+        // The counter has reported; the words without an id go one by one.
+    }
+    lookUpWordIds(Words, true);
+}
+
+void TUpdateFtiThread::addWordDocs(std::vector<WordDoc>& Pending) {
+    if (Pending.empty())
+        return;
+    const int rows = int(Pending.size());
+    QVariantList values;
+    values.reserve(rows * 2);
+    for (const WordDoc& pair : Pending)
+        values << pair.wordId << pair.item->DocID;
+    try {
+        statement(
+            m_sql->insertWordDocs, rows,
+            m_connection->dialect().insertOrIgnore(QStringLiteral("FTIWID"), kWordDocColumns, rows))
+            .execute(values);
+    } catch (const EDatabaseError& error) {
+        if (costsTransaction(error))
+            throw;
+        // One by one, so that the log names the failing word.
+        for (const WordDoc& pair : Pending)
+            runItem(*pair.item);
+    }
+    Pending.clear();
+}
+
+DbStatement& TUpdateFtiThread::statement(QHash<int, std::shared_ptr<DbStatement>>& Cache, int Rows,
+                                         const QString& Sql) {
+    std::shared_ptr<DbStatement>& cached = Cache[Rows];
+    if (!cached)
+        cached = std::make_shared<DbStatement>(*m_connection, Sql);
+    return *cached;
+}
+
+// One item on its own. Its failures are logged and the next item follows;
+// only the errors that cost the chunk its transaction go on.
+void TUpdateFtiThread::runItem(const TUpdateFtiItem& Item) {
+    const auto log = [&](const QString& message) {
+        WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute, KeyWord = ") + Item.Word +
+                      QStringLiteral(" :  ") + message);
+    };
     try {
         switch (Item.Operation) {
         case ftoAddWord:
@@ -173,61 +334,17 @@ void TUpdateFtiThread::applyItem(const TUpdateFtiItem& Item) {
             break;
         }
     } catch (const EDatabaseError& error) {
-        if (error.isRetryable() || (m_inBatch && !m_connection->inTransaction()))
+        if (costsTransaction(error))
             throw;
-        WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute, KeyWord = ") + Item.Word +
-                      QStringLiteral(" :  ") + error.message());
+        log(error.message());
     } catch (const EAbort&) {
-        WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute, KeyWord = ") + Item.Word +
-                      QStringLiteral(" :  ") + QStringLiteral("Abbruch"));
+        log(QStringLiteral("Abbruch"));
     } catch (const Exception& error) {
-        WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute, KeyWord = ") + Item.Word +
-                      QStringLiteral(" :  ") + error.message());
+        log(error.message());
     }
 }
 
-// ---- Batches -------------------------------------------------------------------------
-
-void TUpdateFtiThread::beginBatch() {
-    m_connection->beginTransaction();
-    m_inBatch = true;
-    m_batchTime.start();
-}
-
-void TUpdateFtiThread::commitBatch() {
-    m_connection->commit();
-    m_inBatch = false;
-    m_batch.clear();
-    m_lostBatches = 0;
-}
-
-int TUpdateFtiThread::loseBatch() {
-    const int items = int(m_batch.size());
-    if (m_connection->inTransaction()) {
-        try {
-            m_connection->rollback();
-        } catch (const EDatabaseError& error) {
-            WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
-        }
-    }
-    m_inBatch = false;
-    // Ids read or drawn in the lost transaction may not exist.
-    m_wordIds.clear();
-    if (++m_lostBatches > kMaxLostBatches) {
-        WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: %1 Einträge des Volltextindex "
-                                     "konnten nicht geschrieben werden.")
-                          .arg(m_batch.size()));
-        m_batch.clear();
-        m_lostBatches = 0;
-        return items;
-    }
-    m_queue.GiveBack(std::move(m_batch));
-    m_batch.clear();
-    std::this_thread::sleep_for(kLostBatchPause * m_lostBatches);
-    return items;
-}
-
-// ---- Items ---------------------------------------------------------------------------
+// ---- Single items ---------------------------------------------------------------------
 
 int TUpdateFtiThread::wordId(const QString& Word) {
     if (const auto cached = m_wordIds.constFind(Word); cached != m_wordIds.cend())
@@ -238,15 +355,13 @@ int TUpdateFtiThread::wordId(const QString& Word) {
     return id;
 }
 
-void TUpdateFtiThread::logStatementError(const QString& Message, const DbStatement& Statement,
+void TUpdateFtiThread::logStatementError(const QString& Message, const QString& Sql,
                                          const QVariantList& Values, const QString& What) {
-    WriteErrorLog(Message + What + QStringLiteral(", SQL.Text=") +
-                  statementText(Statement.sql(), Values));
+    WriteErrorLog(Message + What + QStringLiteral(", SQL.Text=") + statementText(Sql, Values));
 }
 
 void TUpdateFtiThread::AddWord(const TUpdateFtiItem& Item) {
     int id = wordId(Item.Word);
-    const QString what = QStringLiteral(", DocID=%1, Wort=%2").arg(Item.DocID).arg(Item.Word);
     if (id <= 0) {
         id = GetNextWordID();
         const QVariantList values{Item.Word, id};
@@ -256,9 +371,9 @@ void TUpdateFtiThread::AddWord(const TUpdateFtiItem& Item) {
             if (m_sql->insertWord.execute(values) == 0)
                 id = m_sql->rereadWordId.scalar({Item.Word}).toInt();
         } catch (const EDatabaseError& error) {
-            if (error.isRetryable())
+            if (costsTransaction(error))
                 throw;
-            logStatementError(error.message(), m_sql->insertWord, values, what);
+            logStatementError(error.message(), m_sql->insertWord.sql(), values, itemText(Item));
             return; // a row in FTIWID without its word would never be found
         }
         if (id <= 0) {
@@ -274,9 +389,9 @@ void TUpdateFtiThread::AddWord(const TUpdateFtiItem& Item) {
     try {
         m_sql->insertWordDoc.execute(values);
     } catch (const EDatabaseError& error) {
-        if (error.isRetryable())
+        if (costsTransaction(error))
             throw;
-        logStatementError(error.message(), m_sql->insertWordDoc, values, what);
+        logStatementError(error.message(), m_sql->insertWordDoc.sql(), values, itemText(Item));
     }
 }
 
@@ -288,9 +403,9 @@ void TUpdateFtiThread::RemoveWord(const TUpdateFtiItem& Item) {
     try {
         m_sql->deleteWordDoc.execute(values);
     } catch (const EDatabaseError& error) {
-        if (error.isRetryable())
+        if (costsTransaction(error))
             throw;
-        logStatementError(error.message(), m_sql->deleteWordDoc, values,
+        logStatementError(error.message(), m_sql->deleteWordDoc.sql(), values,
                           QStringLiteral(", deleting \"%1\", DocID=%2, from table FTIWID")
                               .arg(Item.Word)
                               .arg(Item.DocID));
@@ -302,14 +417,14 @@ void TUpdateFtiThread::RemoveAllWords(const TUpdateFtiItem& Item) {
     try {
         m_sql->deleteDoc.execute(values);
     } catch (const EDatabaseError& error) {
-        if (error.isRetryable())
+        if (costsTransaction(error))
             throw;
         logStatementError(
-            error.message(), m_sql->deleteDoc, values,
+            error.message(), m_sql->deleteDoc.sql(), values,
             QStringLiteral(", deleting all DocID=%1, from table FTIWID").arg(Item.DocID));
     }
 }
 
-int TUpdateFtiThread::GetNextWordID() {
-    return ::GetNextID(*m_connection, QStringLiteral("FTIWORDID"));
+int TUpdateFtiThread::GetNextWordID(int Count) {
+    return ::GetNextIDs(*m_connection, QStringLiteral("FTIWORDID"), Count);
 }

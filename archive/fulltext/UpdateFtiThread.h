@@ -2,8 +2,8 @@
 
 #include "archive/fulltext/UpdateFtiQueue.h"
 
-#include <QElapsedTimer>
 #include <QHash>
+#include <QStringList>
 #include <QThread>
 
 #include <future>
@@ -19,15 +19,16 @@ class TFullTextRetrieval;
 // document is indexed. It runs until the queue is empty or the index's
 // updates are disabled; items left queued then wait for the next thread.
 //
-// The items are written in short transactions (kFtiBatchItems items or
-// kFtiBatchTime, whichever comes first): one commit per word would cost a
-// disk flush per word on SQLite. A batch that the database rolls back (a
-// deadlock, a busy file) is put back into the queue and written again, so no
-// queued word is lost. Progress goes to the main thread through the index
-// (TFullTextRetrieval::ReportUpdateInfo), message boxes through the
-// user-interface seam.
-inline constexpr int kFtiBatchItems = 500;
-inline constexpr int kFtiBatchTimeMs = 200;
+// The items are taken in chunks of at most kFtiChunkItems and each chunk is
+// written in one short transaction: the ids of its words are looked up
+// together, its new words get a block of ids and one insert, and its FTIWID
+// rows go in multi-row inserts. One statement and one commit per word would
+// cost a round trip (MariaDB) or a disk flush (SQLite) per word. A chunk
+// whose transaction the database rolls back (a deadlock, a busy file) is put
+// back into the queue and written again, so no queued word is lost. Progress
+// goes to the main thread through the index (ReportUpdateInfo), message boxes
+// through the user-interface seam.
+inline constexpr int kFtiChunkItems = 500;
 
 class TUpdateFtiThread : public QThread {
     Q_OBJECT
@@ -42,33 +43,40 @@ public:
     // has ended.
     void StartAndConnect();
 
-    // ---- The work on the thread's connection (run() calls them)
+    // ---- Single items on the thread's connection (run() calls them)
     void AddWord(const TUpdateFtiItem& Item);
     void RemoveWord(const TUpdateFtiItem& Item);
     void RemoveAllWords(const TUpdateFtiItem& Item);
-    // A new word id from the IDENTNO counter FTIWORDID; raises after the
-    // counter's own report when none can be had.
-    int GetNextWordID();
+    // New word ids from the IDENTNO counter FTIWORDID: the first of Count;
+    // raises after the counter's own report when none can be had.
+    int GetNextWordID(int Count = 1);
 
 protected:
     void run() override;
 
 private:
+    struct Statements;
+    struct WordDoc {
+        int wordId;
+        const TUpdateFtiItem* item;
+    };
+
     void openConnection();
     void CloseConnection();
-    void applyItem(const TUpdateFtiItem& Item);
+    std::vector<TUpdateFtiItem> takeChunk(std::vector<qsizetype>& Lengths);
+    // Writes the chunk in one transaction; raises only the errors that cost
+    // the transaction (busy, deadlock, lost connection).
+    void writeChunk(const std::vector<TUpdateFtiItem>& Chunk);
+    void lookUpWordIds(const QStringList& Words, bool Locking);
+    void addNewWords(const QStringList& Words);
+    void addWordDocs(std::vector<WordDoc>& Pending);
+    void runItem(const TUpdateFtiItem& Item);
     // The word's id: from this run's cache or FTIWORD; 0 when it has none.
     int wordId(const QString& Word);
-    void beginBatch();
-    void commitBatch();
-    // Commits the open batch; a failed commit gives the batch back to the
-    // queue and takes its items off Applied.
-    bool commitOrGiveBack(int& Applied);
-    // Rolls the batch back and queues its items again (after too many losses
-    // in a row, logs them as lost); the number of its items.
-    int loseBatch();
-    void logStatementError(const QString& Message, const DbStatement& Statement,
-                           const QVariantList& Values, const QString& What);
+    DbStatement& statement(QHash<int, std::shared_ptr<DbStatement>>& Cache, int Rows,
+                           const QString& Sql);
+    void logStatementError(const QString& Message, const QString& Sql, const QVariantList& Values,
+                           const QString& What);
     void report(int Max, int Pos);
 
     TFullTextRetrieval& m_owner;
@@ -77,11 +85,7 @@ private:
     std::promise<void> m_connected;
     // Thread-owned from here on.
     std::shared_ptr<DbConnection> m_connection;
-    struct Statements;
     std::unique_ptr<Statements> m_sql;
-    QHash<QString, int> m_wordIds;
-    std::vector<TUpdateFtiItem> m_batch;
-    bool m_inBatch = false;
-    QElapsedTimer m_batchTime;
-    int m_lostBatches = 0;
+    QHash<QString, int> m_wordIds; // by lower-case word
+    int m_lostChunks = 0;
 };

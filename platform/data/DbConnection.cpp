@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -224,6 +225,31 @@ std::pair<FieldType, int> typeAndSize(const QString& typeName) {
     return {type, type == FieldType::String ? size.toInt() : 0};
 }
 
+// The last wait for a lock of an SQLite file: when and by which thread.
+std::atomic<qint64> g_lastLockWaitMs{-1};
+std::atomic<Qt::HANDLE> g_lastLockWaiter{nullptr};
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// SQLite's own busy handler sleeps ever longer, up to 100 ms between tries,
+// and so misses the short gaps between the write transactions of another
+// connection. This one tries every millisecond for the first 200 ms, then
+// every 10 ms, until the busy time-out.
+int busyHandler(void* timeoutMs, int count) {
+    const qint64 timeout = reinterpret_cast<qintptr>(timeoutMs);
+    const qint64 waited = count < 200 ? count : 200 + qint64(count - 200) * 10;
+    if (waited >= timeout)
+        return 0;
+    g_lastLockWaitMs.store(steadyMs());
+    g_lastLockWaiter.store(QThread::currentThreadId());
+    sqlite3_sleep(count < 200 ? 1 : 10);
+    return 1;
+}
+
 } // namespace
 
 // --- DbConnection --------------------------------------------------------------
@@ -276,6 +302,8 @@ void DbConnection::setUpSQLiteSession() {
                                           "auf die Verbindung."));
     // Extended codes tell a duplicate key (1555, 2067) from other constraints.
     sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_handler(handle, busyHandler,
+                         reinterpret_cast<void*>(qintptr(std::max(0, m_settings.busyTimeoutMs))));
     if (!registerSqliteLike(handle))
         raiseDatabaseError(EDatabaseError::NotOpen, QStringLiteral("Die Funktion like() kann nicht "
                                                                    "eingerichtet werden."));
@@ -458,6 +486,20 @@ QVariant DbConnection::scalar(const QString& sql, const QVariantList& values) {
         value = query.value(0);
     query.finish();
     return value;
+}
+
+bool DbConnection::otherThreadWaitedForLock(std::chrono::milliseconds within) {
+    const qint64 last = g_lastLockWaitMs.load();
+    return last >= 0 && steadyMs() - last <= within.count() &&
+           g_lastLockWaiter.load() != QThread::currentThreadId();
+}
+
+void DbConnection::prepareForBulkWrites() {
+    for (const QString& statement : dialect().bulkWriteSetUp())
+        exec(statement);
+    if (engine() == DbEngine::SQLite &&
+        scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower() == QLatin1String("wal"))
+        exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
 void DbConnection::beginTransaction() {

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -97,6 +98,17 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantList& values = {});
     int execute(const QString& sql, const QVariantList& values = {}); // rows affected
     QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+    // Sets the connection up for writing many rows that can be made again
+    // (the full-text index): the dialect's bulkWriteSetUp(), and on an SQLite
+    // file in WAL mode no flush of the log at each commit (after a power
+    // failure the last transactions may be missing; the file stays sound).
+    void prepareForBulkWrites();
+    // Whether a connection of another thread of this program waited for the
+    // lock of an SQLite file within the last milliseconds: a writer that ends
+    // a transaction then pauses before its next, so that the waiting one gets
+    // its turn.
+    static bool otherThreadWaitedForLock(std::chrono::milliseconds within);
 
     void beginTransaction();
     void commit();

@@ -135,6 +135,9 @@ public:
         return {QStringLiteral("PRAGMA foreign_keys = ON")};
     }
     QString beginTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QStringList bulkWriteSetUp() const override {
+        return {QStringLiteral("PRAGMA cache_size = -32768")};
+    }
 
     QString quoteIdentifier(const QString& name) const override {
         return quoted(name, QLatin1Char('"'));
@@ -193,14 +196,17 @@ public:
     QString insertDefaults(const QString& table) const override {
         return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
     }
-    QString insertOrIgnore(const QString& table, const QStringList& columns) const override {
-        return insertRow(table, columns) + QStringLiteral(" ON CONFLICT DO NOTHING");
+    QString insertOrIgnore(const QString& table, const QStringList& columns,
+                           int rows) const override {
+        return insertRow(table, columns, QStringLiteral("INSERT"), rows) +
+               QStringLiteral(" ON CONFLICT DO NOTHING");
     }
     // RETURNING reads the value in the same statement, under the write lock.
     CounterIncrement incrementCounter(const QString& table, const QString& column,
-                                      const QString& condition) const override {
-        return {QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 RETURNING %2")
-                    .arg(table, column, condition),
+                                      const QString& condition, int step) const override {
+        return {QStringLiteral("UPDATE %1 SET %2 = %2 + %4 WHERE %3 RETURNING %2")
+                    .arg(table, column, condition)
+                    .arg(step),
                 {}};
     }
 
@@ -303,6 +309,7 @@ public:
             QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(lockWaitSec)};
     }
     QString beginTransaction() const override { return QStringLiteral("START TRANSACTION"); }
+    QStringList bulkWriteSetUp() const override { return {}; }
 
     QString quoteIdentifier(const QString& name) const override {
         return quoted(name, QLatin1Char('`'));
@@ -341,15 +348,17 @@ public:
     QString insertDefaults(const QString& table) const override {
         return QStringLiteral("INSERT INTO %1 () VALUES ()").arg(table);
     }
-    QString insertOrIgnore(const QString& table, const QStringList& columns) const override {
-        return insertRow(table, columns, QStringLiteral("INSERT IGNORE"));
+    QString insertOrIgnore(const QString& table, const QStringList& columns,
+                           int rows) const override {
+        return insertRow(table, columns, QStringLiteral("INSERT IGNORE"), rows);
     }
     // LAST_INSERT_ID(x) sets the connection's own last id to the new value
     // inside the update, where the row is locked.
     CounterIncrement incrementCounter(const QString& table, const QString& column,
-                                      const QString& condition) const override {
-        return {QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + 1) WHERE %3")
-                    .arg(table, column, condition),
+                                      const QString& condition, int step) const override {
+        return {QStringLiteral("UPDATE %1 SET %2 = LAST_INSERT_ID(%2 + %4) WHERE %3")
+                    .arg(table, column, condition)
+                    .arg(step),
                 QStringLiteral("SELECT LAST_INSERT_ID()")};
     }
 
@@ -465,10 +474,13 @@ QString SqlDialect::likeEscape() const {
 }
 
 QString SqlDialect::insertRow(const QString& table, const QStringList& columns,
-                              const QString& insert) {
-    const QStringList marks(columns.size(), QStringLiteral("?"));
-    return QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-        .arg(insert, table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+                              const QString& insert, int rows) {
+    const QString row = QLatin1Char('(') +
+                        QStringList(columns.size(), QStringLiteral("?")).join(u", ") +
+                        QLatin1Char(')');
+    return QStringLiteral("%1 INTO %2 (%3) VALUES %4")
+        .arg(insert, table, columns.join(QLatin1String(", ")),
+             QStringList(std::max(rows, 1), row).join(QLatin1String(", ")));
 }
 
 QString SqlDialect::upsert(const QString& table, const QStringList& columns,

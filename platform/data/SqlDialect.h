@@ -102,6 +102,9 @@ public:
     // IMMEDIATE), so a busy file waits for the busy time-out there rather than
     // failing at the first write.
     virtual QString beginTransaction() const = 0;
+    // Statements for a connection that writes many rows: a larger page cache
+    // on SQLite (32 MB); none on MariaDB, whose server keeps its own.
+    virtual QStringList bulkWriteSetUp() const = 0;
 
     // --- names, types and literals ---------------------------------------------
 
@@ -204,7 +207,10 @@ public:
     // it is when the row's key exists already (0 rows affected). SQLite ignores
     // only such a conflict; MariaDB's IGNORE also turns other errors of the row
     // into warnings: pass valid rows.
-    virtual QString insertOrIgnore(const QString& table, const QStringList& columns) const = 0;
+    // Rows: that many rows of values in one statement (their values in row
+    // order), each left out alone when its key exists.
+    virtual QString insertOrIgnore(const QString& table, const QStringList& columns,
+                                   int rows = 1) const = 0;
 
     // "column = column + 1" for the rows of condition (SQL with "?"
     // placeholders, bound to the update), with the new value read back so
@@ -216,8 +222,9 @@ public:
         QString update;
         QString readBack;
     };
+    // Step: the amount added ("column = column + step"), for a block of numbers.
     virtual CounterIncrement incrementCounter(const QString& table, const QString& column,
-                                              const QString& condition) const = 0;
+                                              const QString& condition, int step = 1) const = 0;
 
     // --- schema ------------------------------------------------------------------
 
@@ -254,7 +261,7 @@ protected:
 
     // "INSERT INTO table (a, b) VALUES (?, ?)"; insert may be "INSERT IGNORE".
     static QString insertRow(const QString& table, const QStringList& columns,
-                             const QString& insert = QStringLiteral("INSERT"));
+                             const QString& insert = QStringLiteral("INSERT"), int rows = 1);
     // What follows insertRow in upsert: the other columns take the new values.
     virtual QString updateOnConflict(const QStringList& keyColumns,
                                      const QStringList& updated) const = 0;
