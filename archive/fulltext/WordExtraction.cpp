@@ -72,8 +72,7 @@ void ExtractWords(const TConfiguration& config, QStringView Text, FtiWordList& W
         while (i < size && isWordChar(Text[i]))
             ++i;
         const QStringView token = Text.mid(start, i - start);
-        if (!Ignored && token.size() < config.IgnoreLength)
-            continue;
+        // The length counts after folding: "Öl" gives "oel".
         const QString word = FtiIndexWord(token);
         if (word.size() >= config.IgnoreLength && !Words.contains(word) &&
             !IsInvalidWord(config, word, wildcards) && !IsStopWord(config, word, SearchMode)) {

@@ -25,7 +25,7 @@ QString FtiIndexWord(QStringView token);
 // % * ? _). A word is added when it has at least IgnoreLength characters, is
 // valid, is no stop word and is not in Words yet. With Ignored, the tokens
 // that gave no new word are added to it as they stood in the text (short ones
-// too); without it, short tokens are skipped at once.
+// too); the words are the same with or without it.
 void ExtractWords(const TConfiguration& config, QStringView Text, FtiWordList& Words,
                   bool SearchMode, QStringList* Ignored = nullptr);
 

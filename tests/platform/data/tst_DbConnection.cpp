@@ -2,6 +2,7 @@
 // entry (tst_DbConnection_SQLite, tst_DbConnection_MariaDB).
 #include "platform/core/MountTable.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/DbStatement.h"
 #include "platform/data/RetryOnBusy.h"
 #include "platform/data/SqlDialect.h"
 #include "tests/support/TestDatabase.h"
@@ -930,6 +931,83 @@ private Q_SLOTS:
                      .toInt(),
                  1);
         QCOMPARE(DbConnection::dateTimeFromText(text).toString("yyyy-MM-dd hh:mm:ss"), text);
+    }
+
+    // --- prepared statements ------------------------------------------------------
+
+    void statementRunsAgainWithNewValues() {
+        m_db->exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME " + textType(20) +
+                   ", A DATETIME)");
+        DbStatement insert(*m_db, "INSERT INTO T (ID, NAME, A) VALUES (?, ?, ?)");
+        DbStatement nameOf(*m_db, "SELECT NAME FROM T WHERE ID = ?");
+        for (int id = 1; id <= 3; ++id)
+            QCOMPARE(insert.execute({id, QStringLiteral("n%1").arg(id), QVariant()}), 1);
+        QCOMPARE(insert.execute({4, QVariant(), QVariant()}), 1);
+        for (int id = 3; id >= 1; --id)
+            QCOMPARE(nameOf.scalar({id}).toString(), QStringLiteral("n%1").arg(id));
+        QVERIFY(nameOf.scalar({4}).isNull());
+        QVERIFY(nameOf.scalar({99}).isNull());
+        QCOMPARE(count("T"), 4);
+
+        DbStatement update(*m_db, "UPDATE T SET NAME = ? WHERE ID >= ?");
+        QCOMPARE(update.execute({QStringLiteral("x"), 2}), 3);
+        QCOMPARE(update.execute({QStringLiteral("y"), 9}), 0);
+        QCOMPARE(nameOf.scalar({2}).toString(), QStringLiteral("x"));
+
+        // A result left half read does not stand in the way of the next run.
+        DbStatement ids(*m_db, "SELECT ID FROM T WHERE ID > ? ORDER BY ID");
+        QSqlQuery& first = ids.exec({1});
+        QVERIFY(first.next());
+        QCOMPARE(first.value(0).toInt(), 2);
+        QSqlQuery& second = ids.exec({2});
+        QVariantList rest;
+        while (second.next())
+            rest.append(second.value(0).toInt());
+        QCOMPARE(rest, (QVariantList{3, 4}));
+        QCOMPARE(ids.sql(), QStringLiteral("SELECT ID FROM T WHERE ID > ? ORDER BY ID"));
+    }
+
+    void statementBindsDatesAsTheConnectionDoes() {
+        m_db->exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A DATETIME)");
+        // Late in the evening: in UTC it would be the next day.
+        const QDateTime moment(QDate(2024, 7, 1), QTime(23, 30, 15));
+        DbStatement insert(*m_db, "INSERT INTO T (ID, A) VALUES (?, ?)");
+        insert.execute({1, moment});
+        insert.execute({2, QDate(2024, 7, 2)});
+        m_db->exec("INSERT INTO T (ID, A) VALUES (?, ?)", {3, moment});
+        const QString text = sqlite() ? "SELECT A FROM T WHERE ID = ?"
+                                      : "SELECT CAST(A AS CHAR) FROM T WHERE ID = ?";
+        DbStatement textOf(*m_db, text);
+        QCOMPARE(textOf.scalar({1}).toString(), QStringLiteral("2024-07-01 23:30:15"));
+        QCOMPARE(textOf.scalar({2}).toString(), QStringLiteral("2024-07-02 00:00:00"));
+        QCOMPARE(textOf.scalar({3}), textOf.scalar({1}));
+        DbStatement before(*m_db, "SELECT COUNT(*) FROM T WHERE A < ?");
+        QCOMPARE(before.scalar({QDateTime(QDate(2024, 7, 1), QTime(23, 45))}).toInt(), 2);
+        QCOMPARE(before.scalar({QDate(2024, 7, 2)}).toInt(), 2);
+        QCOMPARE(before.scalar({QDateTime(QDate(2024, 7, 2), QTime(0, 0, 1))}).toInt(), 3);
+    }
+
+    void statementFailuresNameTheirSql() {
+        m_db->exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME " + textType(20) + ")");
+        // Not prepared before its first run: a wrong statement costs nothing until then.
+        DbStatement missing(*m_db, "SELECT NAME FROM MISSING WHERE ID = ?");
+        EDatabaseError error = expectDbError([&] { missing.scalar({1}); });
+        QVERIFY2(error.message().contains("SELECT NAME FROM MISSING WHERE ID = ?"),
+                 qPrintable(error.message()));
+        // And again on the next run.
+        error = expectDbError([&] { missing.execute({2}); });
+        QVERIFY2(error.message().contains("MISSING"), qPrintable(error.message()));
+
+        DbStatement insert(*m_db, "INSERT INTO T (ID, NAME) VALUES (?, ?)");
+        QCOMPARE(insert.execute({1, QStringLiteral("a")}), 1);
+        error = expectDbError([&] { insert.execute({1, QStringLiteral("b")}); });
+        QVERIFY(error.isDuplicateKey());
+        QCOMPARE(error.nativeCode(), sqlite() ? 1555 : 1062);
+        QVERIFY2(error.message().contains("INSERT INTO T (ID, NAME) VALUES (?, ?)"),
+                 qPrintable(error.message()));
+        // The statement still runs after a failed run.
+        QCOMPARE(insert.execute({2, QStringLiteral("b")}), 1);
+        QCOMPARE(count("T"), 2);
     }
 
     void schemaIsIntrospected() {

@@ -92,6 +92,11 @@ private Q_SLOTS:
     void testLikeEscape();
     void testSearchLikeFindsTheSameRowsOnBothEngines_data();
     void testSearchLikeFindsTheSameRowsOnBothEngines();
+    void testIndexedLikeFindsTheSameWordsOnBothEngines_data();
+    void testIndexedLikeFindsTheSameWordsOnBothEngines();
+    void testIndexedLikeUsesTheIndex_data();
+    void testIndexedLikeUsesTheIndex();
+    void testLockingReadSeesRowsCommittedMeanwhile();
     void testEqualTextsAsKeysAndInSearches_data();
     void testEqualTextsAsKeysAndInSearches();
     void testUpsert();
@@ -107,6 +112,9 @@ private:
     QString q(const QString& name) const { return dialect().quoteIdentifier(name); }
     void createNumbers(int count);
     void createNames();
+    // VXWORDS: lower-case words as the full-text index keeps them (FTIWORD.WORD).
+    void createWords();
+    QStringList wordsOf(const SqlDialect::Condition& condition);
     // The IDs of VXNAMES whose NAME equals name by textEquals, in order.
     QVariantList idsOfName(const QString& name);
     // One increment of the counter row key; a null value when no row matched.
@@ -597,6 +605,120 @@ void TestSqlDialect::testSearchLikeFindsTheSameRowsOnBothEngines() {
             expected.replaceInStrings(QStringLiteral("Müller "), QStringLiteral("Müller"));
         QCOMPARE(found, expected);
     }
+}
+
+// --- words of the full-text index -------------------------------------------------------
+
+// The text column type and table options of the archive's FTIWORD, so that
+// the words compare by the same collation, with the word as primary key.
+void TestSqlDialect::createWords() {
+    m_db->exec(QStringLiteral("CREATE TABLE VXWORDS (WORD %1 NOT NULL, WORDID INT NOT NULL, "
+                              "PRIMARY KEY (WORD))")
+                   .arg(dialect().columnType(ftString, 30)) +
+               dialect().tableOptions());
+    const QStringList words{"gabel", "gebaeude", "gebiet",  "gebiete", "gehen", "abyss",
+                            "abz",   "abzug",    "abzzz",   "ac",      "aca",   "ab8",
+                            "ab9",   "ab90",     "aba",     "9er",     "90",    "zebra",
+                            "zz",    "rab%",     "rab%att", "rabatt",  "rab&x"};
+    for (int i = 0; i < words.size(); ++i)
+        m_db->exec(QStringLiteral("INSERT INTO VXWORDS (WORD, WORDID) VALUES (?, ?)"),
+                   {words.at(i), i + 1});
+}
+
+// The words that the condition selects, in code-point order.
+QStringList TestSqlDialect::wordsOf(const SqlDialect::Condition& condition) {
+    QStringList found;
+    for (const QVariant& word : firstColumn(m_db->exec(
+             QStringLiteral("SELECT WORD FROM VXWORDS WHERE ") + condition.sql, condition.values)))
+        found.append(word.toString());
+    found.sort();
+    return found;
+}
+
+void TestSqlDialect::testIndexedLikeFindsTheSameWordsOnBothEngines_data() {
+    QTest::addColumn<QString>("pattern"); // escaped
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("prefix") << "geb%" << QStringList{"gebaeude", "gebiet", "gebiete"};
+    QTest::newRow("wildcard in the middle") << "ge_iet%" << QStringList{"gebiet", "gebiete"};
+    QTest::newRow("one character") << "ge_iet" << QStringList{"gebiet"};
+    QTest::newRow("whole word") << "gebiet" << QStringList{"gebiet"};
+    QTest::newRow("no start") << "%iet%" << QStringList{"gebiet", "gebiete"};
+    QTest::newRow("prefix ends in z") << "abz%" << QStringList{"abz", "abzug", "abzzz"};
+    QTest::newRow("prefix ends in 9") << "ab9%" << QStringList{"ab9", "ab90"};
+    QTest::newRow("prefix is z") << "z%" << QStringList{"zebra", "zz"};
+    QTest::newRow("prefix is 9") << "9%" << QStringList{"90", "9er"};
+    QTest::newRow("escaped percent as prefix") << "rab!%%" << QStringList{"rab%", "rab%att"};
+    QTest::newRow("escaped percent alone") << "rab!%" << QStringList{"rab%"};
+    QTest::newRow("percent as wildcard")
+        << "rab%" << QStringList{"rab%", "rab%att", "rab&x", "rabatt"};
+    QTest::newRow("nothing") << "gx%" << QStringList{};
+}
+
+// The pattern of a search word finds the same words on both engines, also at
+// the ends of the ranges SQLite takes from the pattern's start.
+void TestSqlDialect::testIndexedLikeFindsTheSameWordsOnBothEngines() {
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, words);
+    createWords();
+    QCOMPARE(wordsOf(dialect().indexedLike(QStringLiteral("WORD"), pattern)), words);
+    // The same with the column named through a table alias, as the search joins.
+    const SqlDialect::Condition aliased = dialect().indexedLike(QStringLiteral("W.WORD"), pattern);
+    QStringList found;
+    for (const QVariant& word : firstColumn(m_db->exec(
+             QStringLiteral("SELECT W.WORD FROM VXWORDS W WHERE ") + aliased.sql, aliased.values)))
+        found.append(word.toString());
+    found.sort();
+    QCOMPARE(found, words);
+}
+
+void TestSqlDialect::testIndexedLikeUsesTheIndex_data() {
+    QTest::addColumn<QString>("pattern");
+    if (vxtest::testEngine() != DbEngine::SQLite)
+        QSKIP("MariaDB ranges its index by the pattern's start itself");
+    QTest::newRow("prefix") << "geb%";
+    QTest::newRow("wildcard in the middle") << "ge_iet%";
+    QTest::newRow("prefix ends in z") << "abz%";
+    QTest::newRow("escaped percent") << "rab!%%";
+}
+
+void TestSqlDialect::testIndexedLikeUsesTheIndex() {
+    QFETCH(QString, pattern);
+    createWords();
+    const SqlDialect::Condition condition = dialect().indexedLike(QStringLiteral("WORD"), pattern);
+    QSqlQuery plan = m_db->exec(
+        QStringLiteral("EXPLAIN QUERY PLAN SELECT WORDID FROM VXWORDS WHERE ") + condition.sql,
+        condition.values);
+    QStringList details;
+    while (plan.next())
+        details.append(plan.value(3).toString());
+    QVERIFY2(details.size() == 1 && details.first().startsWith(QLatin1String("SEARCH ")) &&
+                 (details.first().contains(QLatin1String(" INDEX ")) ||
+                  details.first().contains(QLatin1String("PRIMARY KEY"))),
+             qPrintable(details.join(QLatin1String(" | "))));
+}
+
+// In a transaction, a read with lockingRead() finds a row that another
+// connection committed after the transaction's first read.
+void TestSqlDialect::testLockingReadSeesRowsCommittedMeanwhile() {
+    createWords();
+    const QString select = QStringLiteral("SELECT WORDID FROM VXWORDS WHERE WORD = ?");
+    if (m_db->engine() == DbEngine::SQLite) {
+        QVERIFY(dialect().lockingRead().isEmpty());
+        m_db->beginTransaction();
+        QCOMPARE(m_db->scalar(select + dialect().lockingRead(), {QStringLiteral("gebiet")}),
+                 QVariant(3));
+        m_db->commit();
+        return;
+    }
+    QVERIFY(!dialect().lockingRead().isEmpty());
+    const std::shared_ptr<DbConnection> other = m_db->openAnother();
+    m_db->beginTransaction();
+    QVERIFY(m_db->scalar(select, {QStringLiteral("neu")}).isNull());
+    other->exec(QStringLiteral("INSERT INTO VXWORDS (WORD, WORDID) VALUES ('neu', 99)"));
+    QVERIFY(m_db->scalar(select, {QStringLiteral("neu")}).isNull()); // the snapshot
+    QCOMPARE(m_db->scalar(select + dialect().lockingRead(), {QStringLiteral("neu")}).toInt(), 99);
+    QCOMPARE(m_db->scalar(select + dialect().lockingRead(), {QStringLiteral("gebiet")}).toInt(), 3);
+    m_db->commit();
 }
 
 // --- writing -------------------------------------------------------------------------------
