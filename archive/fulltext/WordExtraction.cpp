@@ -72,7 +72,14 @@ void ExtractWords(const TConfiguration& config, QStringView Text, FtiWordList& W
         while (i < size && isWordChar(Text[i]))
             ++i;
         const QStringView token = Text.mid(start, i - start);
-        // The length counts after folding: "Öl" gives "oel".
+        // A token shorter than IgnoreLength gives no word, even where its
+        // folded form would be long enough ("Öl" as "oel"): a search must
+        // not ask for words that indexing left out.
+        if (token.size() < config.IgnoreLength) {
+            if (Ignored)
+                Ignored->append(token.toString());
+            continue;
+        }
         const QString word = FtiIndexWord(token);
         if (word.size() >= config.IgnoreLength && !Words.contains(word) &&
             !IsInvalidWord(config, word, wildcards) && !IsStopWord(config, word, SearchMode)) {

@@ -22,10 +22,11 @@ QString FtiIndexWord(QStringView token);
 
 // Appends the index words of Text to Words. A token is a longest run of word
 // characters (the settings' letters; in search mode with SearchLike also
-// % * ? _). A word is added when it has at least IgnoreLength characters, is
-// valid, is no stop word and is not in Words yet. With Ignored, the tokens
-// that gave no new word are added to it as they stood in the text (short ones
-// too); the words are the same with or without it.
+// % * ? _). A token shorter than IgnoreLength gives no word; another's word
+// is added when it has at least IgnoreLength characters, is valid, is no stop
+// word and is not in Words yet. With Ignored, the tokens that gave no new word
+// are added to it as they stood in the text (short ones too); the words are
+// the same with or without it.
 void ExtractWords(const TConfiguration& config, QStringView Text, FtiWordList& Words,
                   bool SearchMode, QStringList* Ignored = nullptr);
 

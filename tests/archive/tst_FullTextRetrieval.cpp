@@ -580,7 +580,12 @@ private Q_SLOTS:
         if (vxtest::testEngine() != DbEngine::SQLite)
             QSKIP("the write lock that blocks the thread is SQLite's");
         openArchive();
-        m_db->beginTransaction(); // holds the file's write lock
+        // Holds the file's write lock, and lets it go however the test ends.
+        m_db->beginTransaction();
+        const std::shared_ptr<void> release(nullptr, [this](void*) {
+            if (m_db->inTransaction())
+                m_db->rollback();
+        });
         for (int i = 0; i < 20; ++i)
             index().Queue().Add({4, 1, ftoAddWord, QStringLiteral("wort%1").arg(i)});
         index().StartUpdateThread();

@@ -202,13 +202,15 @@ private Q_SLOTS:
     }
 
     // Whether the caller asks for the ignored tokens must not change the words:
-    // a token shorter than IgnoreLength can fold into a long enough word.
+    // a token shorter than IgnoreLength gives none, even where it folds into
+    // a long enough word, so that a search never asks for what indexing left
+    // out.
     void testWordsDoNotDependOnTheIgnoredList_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("ignoreLength");
         QTest::addColumn<QString>("words");
-        QTest::newRow("umlaut reaches the length") << u"Öl"_s << 3 << u".oel."_s;
-        QTest::newRow("sharp s reaches the length") << u"ß"_s << 2 << u".ss."_s;
+        QTest::newRow("umlaut token too short") << u"Öl Ölwanne"_s << 3 << u".oelwanne."_s;
+        QTest::newRow("sharp s too short") << u"ß Maß"_s << 2 << u".mass."_s;
         QTest::newRow("too short even folded") << u"Öl ab"_s << 4 << u"."_s;
     }
 
