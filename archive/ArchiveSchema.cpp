@@ -36,8 +36,9 @@ struct ColumnSpec {
 struct TableSpec {
     QString name;
     QList<ColumnSpec> columns;
-    QString key;         // the key line's columns; empty: no key
-    QStringList indexed; // columns with a non-unique index of their own
+    QString key;             // the key line's columns; empty: no key
+    QStringList indexed;     // columns with a non-unique index of their own
+    bool keyOrdered = false; // small rows read by their key (keyOrderedTableOptions)
 };
 
 // The columns of DOCUMENT and DOCARCH after DOCID and APPLNAME; CONTACTLINK
@@ -119,13 +120,15 @@ const TableSpec kFtiWordTable{QStringLiteral("FTIWORD"),
                               {{QStringLiteral("WORD"), ftString, 30, false},
                                {QStringLiteral("WORDID"), ftInteger, 0, false}},
                               QStringLiteral("WORD"),
-                              {}};
+                              {},
+                              true};
 
 const TableSpec kFtiWidTable{QStringLiteral("FTIWID"),
                              {{QStringLiteral("WORDID"), ftInteger, 0, false},
                               {QStringLiteral("DOCID"), ftInteger, 0, false}},
                              QStringLiteral("WORDID,DOCID"),
-                             {QStringLiteral("DOCID")}};
+                             {QStringLiteral("DOCID")},
+                             true};
 
 const TableSpec kDocBlobsTable{QStringLiteral("DOCBLOBS"),
                                {{QStringLiteral("DOCID"), ftInteger, 0, false},
@@ -255,9 +258,12 @@ void createTable(TCustomVxDatabase& database, const TableSpec& table) {
         items.append(definitionOf(column, database.DBDriver()));
     if (!table.key.isEmpty())
         items.append(QStringLiteral("PRIMARY KEY (%1)").arg(table.key));
-    connection.exec(
-        QStringLiteral("CREATE TABLE %1 (%2)%3")
-            .arg(table.name, items.join(QLatin1Char(',')), connection.dialect().tableOptions()));
+    const SqlDialect& dialect = connection.dialect();
+    connection.exec(QStringLiteral("CREATE TABLE %1 (%2)%3")
+                        .arg(table.name, items.join(QLatin1Char(',')),
+                             table.keyOrdered && !table.key.isEmpty()
+                                 ? dialect.keyOrderedTableOptions()
+                                 : dialect.tableOptions()));
     for (const QString& column : table.indexed)
         createIndex(connection, table.name, column);
 }

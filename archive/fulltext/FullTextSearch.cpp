@@ -7,6 +7,7 @@
 #include "foundation/program/ErrorLog.h"
 #include "platform/core/LegacyText.h"
 #include "platform/core/NativePath.h"
+#include "platform/data/DbStatement.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/SqlDialect.h"
 
@@ -16,7 +17,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <set>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -30,16 +32,19 @@ QString prefixPattern(const QString& word) {
     return pattern + QLatin1Char('%');
 }
 
-QString docIdCondition(const std::set<int>& ids) {
+QString docIdCondition(const std::vector<int>& ids) {
     if (ids.empty())
         return QStringLiteral("DOCID=0");
     if (ids.size() == 1)
-        return QStringLiteral("DOCID=") + QString::number(*ids.begin());
-    QStringList texts;
-    texts.reserve(qsizetype(ids.size()));
-    for (const int id : ids)
-        texts.append(QString::number(id));
-    return QStringLiteral("DOCID IN (") + texts.join(QLatin1Char(',')) + QLatin1Char(')');
+        return QStringLiteral("DOCID=") + QString::number(ids.front());
+    QString text = QStringLiteral("DOCID IN (");
+    text.reserve(text.size() + qsizetype(ids.size()) * 7);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += QString::number(ids[i]);
+    }
+    return text + QLatin1Char(')');
 }
 
 int countRows(DbConnection& connection, const QString& table) {
@@ -53,26 +58,32 @@ QString TFullTextRetrieval::SearchDocIDs(const QString& Words, const QString& Op
         return docIdCondition({});
     DbConnection& connection = *m_owner.Connection();
     const bool all = Operator.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0;
-    std::set<int> result;
+    std::vector<int> result; // sorted, each id once
     bool first = true;
     for (const QString& word : FtiWordList(Words).words()) {
         const SqlDialect::Condition match =
             connection.dialect().indexedLike(QStringLiteral("W.WORD"), prefixPattern(word));
-        QSqlQuery query =
-            connection.exec(QStringLiteral("SELECT DISTINCT ID.DOCID FROM FTIWID ID, FTIWORD W "
-                                           "WHERE (ID.WORDID = W.WORDID) AND ") +
-                                match.sql,
-                            match.values);
-        std::set<int> found;
+        // A prefix may match several words of one document: the ids are made
+        // unique here, cheaper than by the database.
+        DbStatement search(connection, QStringLiteral("SELECT ID.DOCID FROM FTIWID ID, FTIWORD W "
+                                                      "WHERE (ID.WORDID = W.WORDID) AND ") +
+                                           match.sql);
+        QSqlQuery& query = search.exec(match.values);
+        std::vector<int> found;
         while (query.next())
-            found.insert(query.value(0).toInt());
-        if (!all) {
-            result.merge(found);
-        } else if (first) {
-            result = std::move(found);
-        } else {
-            std::erase_if(result, [&](int id) { return !found.contains(id); });
-        }
+            found.push_back(query.value(0).toInt());
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        std::vector<int> next;
+        if (first)
+            next = std::move(found);
+        else if (all)
+            std::set_intersection(result.begin(), result.end(), found.begin(), found.end(),
+                                  std::back_inserter(next));
+        else
+            std::set_union(result.begin(), result.end(), found.begin(), found.end(),
+                           std::back_inserter(next));
+        result = std::move(next);
         first = false;
         if (all && result.empty())
             break;

@@ -33,10 +33,15 @@ public:
     // the take. Empty when the queue is.
     std::optional<TUpdateFtiItem> Take(qsizetype& Length);
     qsizetype Count() const;
+    // Whether items were added within the last milliseconds.
+    bool AddedWithin(qint64 Milliseconds) const;
     bool IsEmpty() const { return Count() == 0; }
     void Clear();
 
 private:
+    void noteAdd();
+
     mutable std::mutex m_mutex;
     std::deque<TUpdateFtiItem> m_items;
+    qint64 m_lastAddMs = -1; // steady clock
 };

@@ -7,16 +7,19 @@
 #include "platform/data/SqlDialect.h"
 #include "platform/data/VxDataSet.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 namespace {
 
 // Words looked up, and rows inserted, by one statement.
-constexpr int kRowsPerStatement = 100;
+constexpr int kRowsPerStatement = 250;
 // Chunks rolled back one after the other before the thread gives up on the
 // chunk (and logs its items as lost).
 constexpr int kMaxLostChunks = 10;
@@ -25,6 +28,10 @@ constexpr std::chrono::milliseconds kLostChunkPause{100};
 // program waits for the SQLite file's lock (a post in the main thread).
 constexpr std::chrono::milliseconds kWaiterSeen{5};
 constexpr unsigned long kStandBackMs = 3;
+// How long a chunk waits for more items while the main thread queues them.
+constexpr qint64 kLingerMs = 100;
+constexpr unsigned long kLingerStepMs = 5;
+constexpr qint64 kStillQueueingMs = 20;
 
 const QStringList kWordColumns{QStringLiteral("WORD"), QStringLiteral("WORDID")};
 const QStringList kWordDocColumns{QStringLiteral("WORDID"), QStringLiteral("DOCID")};
@@ -165,6 +172,14 @@ void TUpdateFtiThread::run() {
 }
 
 std::vector<TUpdateFtiItem> TUpdateFtiThread::takeChunk(std::vector<qsizetype>& Lengths) {
+    // A few more words per chunk cost no more page writes than a few: while
+    // the main thread is still queueing, wait a moment for a full chunk.
+    QElapsedTimer lingered;
+    lingered.start();
+    while (m_queue.Count() > 0 && m_queue.Count() < kFtiChunkItems &&
+           lingered.elapsed() < kLingerMs && m_owner.DisableCount() == 0 &&
+           m_queue.AddedWithin(kStillQueueingMs))
+        QThread::msleep(kLingerStepMs);
     std::vector<TUpdateFtiItem> chunk;
     chunk.reserve(kFtiChunkItems);
     while (qsizetype(chunk.size()) < kFtiChunkItems) {
@@ -223,20 +238,39 @@ void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
     }
     if (!fresh.isEmpty())
         addNewWords(fresh);
-    // In queue order: a document's old words go before its new ones come.
+    // Removals run in queue order and take back the rows that earlier items
+    // of the chunk would add; the rows to add are then inserted in key order,
+    // so that each page of the index is written once per chunk, not once per
+    // row.
     std::vector<WordDoc> pending;
     for (const TUpdateFtiItem& item : Chunk) {
-        const int id = item.Operation == ftoAddWord ? m_wordIds.value(item.Word) : 0;
-        if (id > 0) {
-            pending.push_back({id, &item});
-            if (pending.size() >= size_t(kRowsPerStatement))
-                addWordDocs(pending);
-            continue;
+        switch (item.Operation) {
+        case ftoAddWord:
+            if (const int id = m_wordIds.value(item.Word); id > 0)
+                pending.push_back({id, &item});
+            else
+                runItem(item); // alone, with its own report
+            break;
+        case ftoRemoveWord: {
+            const int id = m_wordIds.value(item.Word);
+            std::erase_if(pending, [&](const WordDoc& added) {
+                return added.wordId == id && added.item->DocID == item.DocID;
+            });
+            runItem(item);
+            break;
         }
-        addWordDocs(pending);
-        runItem(item);
+        default:
+            std::erase_if(pending,
+                          [&](const WordDoc& added) { return added.item->DocID == item.DocID; });
+            runItem(item);
+            break;
+        }
     }
-    addWordDocs(pending);
+    std::sort(pending.begin(), pending.end(), [](const WordDoc& a, const WordDoc& b) {
+        return std::tie(a.wordId, a.item->DocID) < std::tie(b.wordId, b.item->DocID);
+    });
+    for (size_t start = 0; start < pending.size(); start += kRowsPerStatement)
+        addWordDocs(pending, start, std::min(pending.size(), start + size_t(kRowsPerStatement)));
 }
 
 void TUpdateFtiThread::lookUpWordIds(const QStringList& Words, bool Locking) {
@@ -268,10 +302,8 @@ void TUpdateFtiThread::addNewWords(const QStringList& Words) {
             values.reserve(rows * 2);
             for (int i = 0; i < rows; ++i)
                 values << Words.at(start + i) << int(first + start + i);
-            DbStatement& insert = statement(m_sql->insertWords, rows,
-                                            m_connection->dialect().insertOrIgnore(
-                                                QStringLiteral("FTIWORD"), kWordColumns, rows));
-            insert.execute(values);
+            statement(m_sql->insertWords, rows, QStringLiteral("FTIWORD"), kWordColumns)
+                .execute(values);
         }
     } catch (const EDatabaseError& error) {
         if (costsTransaction(error))
@@ -281,34 +313,32 @@ void TUpdateFtiThread::addNewWords(const QStringList& Words) {
     lookUpWordIds(Words, true);
 }
 
-void TUpdateFtiThread::addWordDocs(std::vector<WordDoc>& Pending) {
-    if (Pending.empty())
+void TUpdateFtiThread::addWordDocs(const std::vector<WordDoc>& Pending, size_t From, size_t To) {
+    if (From >= To)
         return;
-    const int rows = int(Pending.size());
+    const int rows = int(To - From);
     QVariantList values;
     values.reserve(rows * 2);
-    for (const WordDoc& pair : Pending)
-        values << pair.wordId << pair.item->DocID;
+    for (size_t i = From; i < To; ++i)
+        values << Pending[i].wordId << Pending[i].item->DocID;
     try {
-        statement(
-            m_sql->insertWordDocs, rows,
-            m_connection->dialect().insertOrIgnore(QStringLiteral("FTIWID"), kWordDocColumns, rows))
+        statement(m_sql->insertWordDocs, rows, QStringLiteral("FTIWID"), kWordDocColumns)
             .execute(values);
     } catch (const EDatabaseError& error) {
         if (costsTransaction(error))
             throw;
         // One by one, so that the log names the failing word.
-        for (const WordDoc& pair : Pending)
-            runItem(*pair.item);
+        for (size_t i = From; i < To; ++i)
+            runItem(*Pending[i].item);
     }
-    Pending.clear();
 }
 
 DbStatement& TUpdateFtiThread::statement(QHash<int, std::shared_ptr<DbStatement>>& Cache, int Rows,
-                                         const QString& Sql) {
+                                         const QString& Table, const QStringList& Columns) {
     std::shared_ptr<DbStatement>& cached = Cache[Rows];
     if (!cached)
-        cached = std::make_shared<DbStatement>(*m_connection, Sql);
+        cached = std::make_shared<DbStatement>(
+            *m_connection, m_connection->dialect().insertOrIgnore(Table, Columns, Rows));
     return *cached;
 }
 

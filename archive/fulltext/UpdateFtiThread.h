@@ -20,15 +20,16 @@ class TFullTextRetrieval;
 // updates are disabled; items left queued then wait for the next thread.
 //
 // The items are taken in chunks of at most kFtiChunkItems and each chunk is
-// written in one short transaction: the ids of its words are looked up
-// together, its new words get a block of ids and one insert, and its FTIWID
-// rows go in multi-row inserts. One statement and one commit per word would
-// cost a round trip (MariaDB) or a disk flush (SQLite) per word. A chunk
+// written in one short transaction (well under 200 ms): the ids of its words
+// are looked up together, its new words get a block of ids and one insert,
+// and its FTIWID rows go in multi-row inserts in key order. One statement and
+// one commit per word would cost a round trip (MariaDB) or a disk flush and a
+// page write (SQLite) per word. A chunk
 // whose transaction the database rolls back (a deadlock, a busy file) is put
 // back into the queue and written again, so no queued word is lost. Progress
 // goes to the main thread through the index (ReportUpdateInfo), message boxes
 // through the user-interface seam.
-inline constexpr int kFtiChunkItems = 500;
+inline constexpr int kFtiChunkItems = 50000;
 
 class TUpdateFtiThread : public QThread {
     Q_OBJECT
@@ -69,12 +70,13 @@ private:
     void writeChunk(const std::vector<TUpdateFtiItem>& Chunk);
     void lookUpWordIds(const QStringList& Words, bool Locking);
     void addNewWords(const QStringList& Words);
-    void addWordDocs(std::vector<WordDoc>& Pending);
+    void addWordDocs(const std::vector<WordDoc>& Pending, size_t From, size_t To);
     void runItem(const TUpdateFtiItem& Item);
     // The word's id: from this run's cache or FTIWORD; 0 when it has none.
     int wordId(const QString& Word);
+    // The cached multi-row insert-or-ignore of Rows rows into Table.
     DbStatement& statement(QHash<int, std::shared_ptr<DbStatement>>& Cache, int Rows,
-                           const QString& Sql);
+                           const QString& Table, const QStringList& Columns);
     void logStatementError(const QString& Message, const QString& Sql, const QVariantList& Values,
                            const QString& What);
     void report(int Max, int Pos);

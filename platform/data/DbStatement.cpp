@@ -3,7 +3,10 @@
 DbStatement::DbStatement(DbConnection& connection, const QString& sql)
     : m_connection(connection)
     , m_sql(sql)
-    , m_query(connection.database()) {}
+    , m_query(connection.database()) {
+    // Rows are read once, in order: the driver need not keep them.
+    m_query.setForwardOnly(true);
+}
 
 QSqlQuery& DbStatement::exec(const QVariantList& values) {
     // Prepared on first use, so that a failing preparation raises like a

@@ -19,7 +19,7 @@ public:
 
     const QString& sql() const { return m_sql; }
     // Runs the statement with the values bound in order; the query stays
-    // positioned before its first row.
+    // positioned before its first row and reads forward only.
     QSqlQuery& exec(const QVariantList& values);
     int execute(const QVariantList& values); // rows affected
     // The first column of the first row; null when there is none.

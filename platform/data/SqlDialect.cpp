@@ -233,6 +233,7 @@ public:
     }
     QString createDatabase(const QString&) const override { return {}; }
     QString tableOptions() const override { return {}; }
+    QString keyOrderedTableOptions() const override { return QStringLiteral(" WITHOUT ROWID"); }
     bool transactionalSchemaChanges() const override { return true; }
 
 protected:
@@ -397,6 +398,7 @@ public:
         return QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=") +
                QLatin1String(kMariaDbCollation);
     }
+    QString keyOrderedTableOptions() const override { return tableOptions(); }
     bool transactionalSchemaChanges() const override { return false; }
 
 protected:

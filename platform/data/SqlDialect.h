@@ -250,6 +250,10 @@ public:
     // What follows the closing parenthesis of a CREATE TABLE: the storage
     // engine and character set of a server's table; empty for SQLite.
     virtual QString tableOptions() const = 0;
+    // The same for a table of small rows that are read by their key (the
+    // full-text index): SQLite keeps such rows in key order without a row id
+    // beside them (WITHOUT ROWID), as MariaDB's InnoDB keeps every table.
+    virtual QString keyOrderedTableOptions() const = 0;
     // Whether CREATE TABLE and CREATE INDEX take part in a transaction, so that
     // a rollback removes the tables again (SQLite); MariaDB commits them at once.
     virtual bool transactionalSchemaChanges() const = 0;
