@@ -181,7 +181,7 @@ std::vector<TUpdateFtiItem> TUpdateFtiThread::takeChunk(std::vector<qsizetype>& 
            m_queue.AddedWithin(kStillQueueingMs))
         QThread::msleep(kLingerStepMs);
     std::vector<TUpdateFtiItem> chunk;
-    chunk.reserve(kFtiChunkItems);
+    chunk.reserve(std::min<qsizetype>(m_queue.Count(), kFtiChunkItems));
     while (qsizetype(chunk.size()) < kFtiChunkItems) {
         qsizetype length = 0;
         std::optional<TUpdateFtiItem> item = m_queue.Take(length);
@@ -253,15 +253,15 @@ void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
             break;
         case ftoRemoveWord: {
             const int id = m_wordIds.value(item.Word);
-            std::erase_if(pending, [&](const WordDoc& added) {
-                return added.wordId == id && added.item->DocID == item.DocID;
+            std::erase_if(pending, [&](const WordDoc& row) {
+                return row.wordId == id && row.item->DocID == item.DocID;
             });
             runItem(item);
             break;
         }
         default:
             std::erase_if(pending,
-                          [&](const WordDoc& added) { return added.item->DocID == item.DocID; });
+                          [&](const WordDoc& row) { return row.item->DocID == item.DocID; });
             runItem(item);
             break;
         }

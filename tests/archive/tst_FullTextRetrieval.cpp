@@ -527,6 +527,24 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FTIWORD")), 2); // words stay
     }
 
+    void testQueueOrderHoldsWithinAChunk() {
+        openArchive();
+        addIndexRow(1, QStringLiteral("alt"), 7);
+        const QList<TUpdateFtiItem> items{{7, 0, ftoAddWord, QStringLiteral("eins")},
+                                          {7, 0, ftoRemoveAllWords, QString()},
+                                          {7, 0, ftoAddWord, QStringLiteral("zwei")},
+                                          {7, 0, ftoAddWord, QStringLiteral("drei")},
+                                          {8, 0, ftoAddWord, QStringLiteral("drei")},
+                                          {7, 0, ftoRemoveWord, QStringLiteral("drei")},
+                                          {7, 0, ftoAddWord, QStringLiteral("vier")}};
+        for (const TUpdateFtiItem& item : items)
+            index().Queue().Add(item);
+        index().StartUpdateThread();
+        settle();
+        QCOMPARE(wordsOf(7), QStringList({QStringLiteral("vier"), QStringLiteral("zwei")}));
+        QCOMPARE(wordsOf(8), QStringList({QStringLiteral("drei")}));
+    }
+
     void testItemsQueuedAsTheThreadEndsAreWritten() {
         openArchive();
         index().Queue().Add({8, 1, ftoAddWord, QStringLiteral("erstes")});
