@@ -403,6 +403,29 @@ private Q_SLOTS:
                  0);
     }
 
+    // On SQLite the full-text index keeps its rows in key order without a row
+    // id; every other table keeps its row id.
+    void testFullTextTablesAreKeyOrdered() {
+        if (onMariaDb())
+            QSKIP("InnoDB keeps every table in key order; the keys are in the golden schema");
+        SchemaDocDatabase archive;
+        archive.SetDatabaseName(newArchiveName());
+        createArchive(archive);
+        const auto db = connect(archive);
+        QSqlQuery query = db->exec(QStringLiteral(
+            "SELECT name, wr FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+            "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"));
+        QStringList withoutRowId;
+        int tables = 0;
+        while (query.next()) {
+            ++tables;
+            if (query.value(1).toInt() != 0)
+                withoutRowId.append(query.value(0).toString());
+        }
+        QCOMPARE(tables, 15);
+        QCOMPARE(withoutRowId, (QStringList{QStringLiteral("FTIWID"), QStringLiteral("FTIWORD")}));
+    }
+
     // Every column name serves unquoted in a statement (TODO.PERIOD among them,
     // which MariaDB knows from its system-versioning syntax).
     void testEveryColumnNameServesUnquoted() {

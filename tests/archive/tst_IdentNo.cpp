@@ -143,6 +143,33 @@ private Q_SLOTS:
         QCOMPARE(GetNextID(*m_db, QStringLiteral("DOCID")), 501);
     }
 
+    // A block of numbers: the first is returned, NEXTID moves past the last,
+    // and the next single draw follows on. A count below 1 draws one number.
+    void testBlockOfNumbers_data() {
+        QTest::addColumn<QVariant>("setTo"); // SetNextID before; null: no counter yet
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("next");
+        QTest::newRow("5 from a new counter") << QVariant() << 5 << 1 << 6;
+        QTest::newRow("5 after SetNextID") << QVariant(100) << 5 << 100 << 105;
+        QTest::newRow("1 is a single draw") << QVariant(100) << 1 << 100 << 101;
+        QTest::newRow("0 from a new counter") << QVariant() << 0 << 1 << 2;
+        QTest::newRow("0 counts as 1") << QVariant(100) << 0 << 100 << 101;
+        QTest::newRow("negative counts as 1") << QVariant(100) << -3 << 100 << 101;
+    }
+    void testBlockOfNumbers() {
+        QFETCH(QVariant, setTo);
+        QFETCH(int, next);
+        if (!setTo.isNull())
+            QVERIFY(SetNextID(*m_db, QStringLiteral("DOCID"), setTo.toInt()));
+        QFETCH(int, count);
+        QTEST(GetNextIDs(*m_db, QStringLiteral("DOCID"), count), "first");
+        QCOMPARE(nextId(QStringLiteral("DOCID")).toInt(), next);
+        QCOMPARE(counterRows(), 1);
+        QCOMPARE(GetNextID(*m_db, QStringLiteral("DOCID")), next);
+        QCOMPARE(nextId(QStringLiteral("DOCID")).toInt(), next + 1);
+    }
+
     void testUpdateIdentNo_data() {
         QTest::addColumn<QList<int>>("documents");
         QTest::addColumn<std::optional<QList<int>>>("archived");

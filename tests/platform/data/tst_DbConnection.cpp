@@ -88,6 +88,7 @@ class TestDbConnection : public QObject {
 private:
     DbEngine m_engine = vxtest::testEngine();
     std::shared_ptr<DbConnection> m_db;
+    bool m_lockWaitSeenAtStart = true; // otherThreadWaitedForLock before any case ran
 
     bool sqlite() const { return m_engine == DbEngine::SQLite; }
     // An auto-numbered key column in each engine's dialect.
@@ -109,6 +110,7 @@ private Q_SLOTS:
         // Date-time values must not move with the local time zone.
         qputenv("TZ", "America/New_York");
         tzset();
+        m_lockWaitSeenAtStart = DbConnection::otherThreadWaitedForLock(std::chrono::hours(24));
     }
 
     void init() {
@@ -504,6 +506,83 @@ private Q_SLOTS:
         writer.join();
         QCOMPARE(QString::fromStdString(failure), QString());
         QCOMPARE(m_db->scalar("SELECT SUM(A) FROM T").toInt(), 3);
+    }
+
+    void bulkWritesSetUpOnlyThisConnection_data() {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<int>("synchronous");
+        if (!sqlite()) {
+            QTest::newRow("server") << QString() << 0;
+            return;
+        }
+        QTest::newRow("WAL: no flush at each commit") << "wal" << 1;
+        QTest::newRow("rollback journal: still a flush") << "delete" << 2;
+    }
+
+    // A larger cache, and on a WAL file NORMAL synchronisation, for this
+    // connection only; another one to the same file keeps the defaults.
+    void bulkWritesSetUpOnlyThisConnection() {
+        QFETCH(QString, journal);
+        if (!sqlite()) {
+            m_db->prepareForBulkWrites();
+            m_db->exec("CREATE TABLE T (A INTEGER)");
+            QCOMPARE(m_db->execute("INSERT INTO T (A) VALUES (1)"), 1);
+            return;
+        }
+        if (journal != QLatin1String("wal"))
+            m_db->exec("PRAGMA journal_mode = " + journal);
+        QCOMPARE(m_db->scalar("PRAGMA journal_mode").toString(), journal);
+        QVERIFY(m_db->settings().fileName.startsWith(QDir::tempPath() + '/'));
+        const QVariant defaultCache = m_db->scalar("PRAGMA cache_size");
+        QCOMPARE(m_db->scalar("PRAGMA synchronous").toInt(), 2);
+
+        m_db->prepareForBulkWrites();
+        QCOMPARE(m_db->scalar("PRAGMA cache_size").toInt(), -32768);
+        QTEST(m_db->scalar("PRAGMA synchronous").toInt(), "synchronous");
+        const auto other = m_db->openAnother();
+        QCOMPARE(other->scalar("PRAGMA cache_size"), defaultCache);
+        QCOMPARE(other->scalar("PRAGMA synchronous").toInt(), 2);
+    }
+
+    // A thread whose connection waited for the lock that the main thread holds
+    // is seen by the main thread for a while, never by itself.
+    void lockWaitOfAnotherThreadIsSeen() {
+        if (!sqlite())
+            QSKIP("SQLite files only");
+        QVERIFY(!m_lockWaitSeenAtStart);
+        using namespace std::chrono_literals;
+        m_db->exec("CREATE TABLE T (A INTEGER)");
+        ConnectionSettings settings = m_db->settings();
+        settings.createIfMissing = false;
+        settings.busyTimeoutMs = 200;
+        m_db->beginTransaction();
+        std::optional<EDatabaseError::Kind> refused;
+        bool seenByWaiter = true;
+        std::string failure;
+        std::thread waiter([&] {
+            try {
+                auto own = DbConnection::open(settings); // opened and let go in this thread
+                try {
+                    own->beginTransaction();
+                    failure = "the lock was free";
+                } catch (const EDatabaseError& error) {
+                    refused = error.kind();
+                }
+                seenByWaiter = DbConnection::otherThreadWaitedForLock(1000ms);
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+        });
+        waiter.join();
+        const bool seen = DbConnection::otherThreadWaitedForLock(1000ms);
+        m_db->rollback();
+        QCOMPARE(QString::fromStdString(failure), QString());
+        QCOMPARE(refused, std::optional(EDatabaseError::Busy));
+        QVERIFY(!seenByWaiter);
+        QVERIFY(seen);
+        // Only a recent wait counts.
+        std::this_thread::sleep_for(30ms);
+        QVERIFY(!DbConnection::otherThreadWaitedForLock(10ms));
     }
 
     // --- threads --------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 Q_DECLARE_METATYPE(FieldType)
 Q_DECLARE_METATYPE(std::optional<DbEngine>)
@@ -101,7 +102,10 @@ private Q_SLOTS:
     void testEqualTextsAsKeysAndInSearches();
     void testUpsert();
     void testInsertOrIgnore();
+    void testInsertOrIgnoreOfSeveralRows_data();
+    void testInsertOrIgnoreOfSeveralRows();
     void testCounterIncrementReadsItsOwnValue();
+    void testCounterIncrementBySteps();
     void testCounterIncrementUnderTwoConnections();
     void testTableColumnAndKeyListings();
     void testAlterColumn();
@@ -117,8 +121,8 @@ private:
     QStringList wordsOf(const SqlDialect::Condition& condition);
     // The IDs of VXNAMES whose NAME equals name by textEquals, in order.
     QVariantList idsOfName(const QString& name);
-    // One increment of the counter row key; a null value when no row matched.
-    static QVariant increment(DbConnection& db, const QString& key);
+    // One increment of the counter row key by step; a null value when no row matched.
+    static QVariant increment(DbConnection& db, const QString& key, int step = 1);
 
     std::shared_ptr<DbConnection> m_db;
 };
@@ -138,11 +142,11 @@ void TestSqlDialect::createNumbers(int count) {
         m_db->exec(QStringLiteral("INSERT INTO VXNUM (N) VALUES (?)"), {n});
 }
 
-QVariant TestSqlDialect::increment(DbConnection& db, const QString& key) {
+QVariant TestSqlDialect::increment(DbConnection& db, const QString& key, int step) {
     const SqlDialect& dialect = db.dialect();
     const SqlDialect::CounterIncrement counter = dialect.incrementCounter(
         dialect.quoteIdentifier(QStringLiteral("VXIDENT")),
-        dialect.quoteIdentifier(QStringLiteral("NEXTID")), QStringLiteral("IDNAME = ?"));
+        dialect.quoteIdentifier(QStringLiteral("NEXTID")), QStringLiteral("IDNAME = ?"), step);
     QSqlQuery query = db.exec(counter.update, {key});
     if (counter.readBack.isEmpty()) {
         const QVariant value = query.next() ? query.value(0) : QVariant();
@@ -759,6 +763,42 @@ void TestSqlDialect::testInsertOrIgnore() {
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM VXOPT")).toInt(), 2);
 }
 
+void TestSqlDialect::testInsertOrIgnoreOfSeveralRows_data() {
+    QTest::addColumn<QStringList>("rows"); // "key=value", in statement order
+    QTest::addColumn<int>("inserted");
+    QTest::addColumn<QStringList>("table"); // "key=value" afterwards, by key
+    QTest::newRow("existing key and a key repeated in the statement")
+        << QStringList{"b=2", "a=x", "b=3"} << 1 << QStringList{"a=1", "b=2"};
+    QTest::newRow("new rows around left-out ones")
+        << QStringList{"c=3", "a=x", "c=4", "d=5"} << 2 << QStringList{"a=1", "c=3", "d=5"};
+    QTest::newRow("all new") << QStringList{"b=2", "c=3", "d=4"} << 3
+                             << QStringList{"a=1", "b=2", "c=3", "d=4"};
+    QTest::newRow("all existing") << QStringList{"a=x", "a=y"} << 0 << QStringList{"a=1"};
+}
+
+// Each row whose key exists, in the table or earlier in the same statement, is
+// left out alone: the rows before and after it go in, the old row stays as it was.
+void TestSqlDialect::testInsertOrIgnoreOfSeveralRows() {
+    QFETCH(QStringList, rows);
+    m_db->exec(QStringLiteral("CREATE TABLE VXOPT (OPTNAME VARCHAR(25) NOT NULL PRIMARY KEY, "
+                              "OPTVALUE VARCHAR(254))"));
+    m_db->exec(QStringLiteral("INSERT INTO VXOPT (OPTNAME, OPTVALUE) VALUES ('a', '1')"));
+    const QString insert = dialect().insertOrIgnore(
+        q(QStringLiteral("VXOPT")), {q(QStringLiteral("OPTNAME")), q(QStringLiteral("OPTVALUE"))},
+        int(rows.size()));
+    QVariantList values;
+    for (const QString& row : std::as_const(rows))
+        for (const QString& value : row.split(QLatin1Char('=')))
+            values.append(value);
+    QTEST(m_db->execute(insert, values), "inserted");
+    QSqlQuery query =
+        m_db->exec(QStringLiteral("SELECT OPTNAME, OPTVALUE FROM VXOPT ORDER BY OPTNAME"));
+    QStringList table;
+    while (query.next())
+        table.append(query.value(0).toString() + QLatin1Char('=') + query.value(1).toString());
+    QTEST(table, "table");
+}
+
 // The value read back is the one this connection's update set, even when
 // another connection has counted on meanwhile.
 void TestSqlDialect::testCounterIncrementReadsItsOwnValue() {
@@ -788,6 +828,40 @@ void TestSqlDialect::testCounterIncrementReadsItsOwnValue() {
     QCOMPARE(
         m_db->scalar(QStringLiteral("SELECT NEXTID FROM VXIDENT WHERE IDNAME = 'DOCID'")).toInt(),
         2);
+}
+
+// A step above 1 counts on by the step, and the value read back is this
+// connection's new one, also after another connection counted on by 1.
+void TestSqlDialect::testCounterIncrementBySteps() {
+    m_db->exec(QStringLiteral("CREATE TABLE VXIDENT (IDNAME VARCHAR(20) NOT NULL PRIMARY KEY, "
+                              "NEXTID INT NOT NULL)"));
+    m_db->exec(QStringLiteral("INSERT INTO VXIDENT VALUES ('DOCID', 10), ('VERSNO', 0)"));
+    const std::shared_ptr<DbConnection> other = m_db->openAnother();
+    const SqlDialect::CounterIncrement counter =
+        dialect().incrementCounter(q(QStringLiteral("VXIDENT")), q(QStringLiteral("NEXTID")),
+                                   QStringLiteral("IDNAME = ?"), 5);
+
+    QSqlQuery update = m_db->exec(counter.update, {QStringLiteral("DOCID")});
+    QVariant mine;
+    if (counter.readBack.isEmpty()) {
+        QVERIFY(update.next());
+        mine = update.value(0);
+        QVERIFY(!update.next());
+    } else {
+        QCOMPARE(update.numRowsAffected(), 1);
+    }
+    update.finish();
+    QCOMPARE(increment(*other, QStringLiteral("DOCID")).toInt(), 16);
+    if (!counter.readBack.isEmpty())
+        mine = m_db->scalar(counter.readBack);
+    QCOMPARE(mine.toInt(), 15);
+
+    QCOMPARE(increment(*m_db, QStringLiteral("VERSNO"), 1000).toInt(), 1000);
+    QCOMPARE(increment(*m_db, QStringLiteral("VERSNO"), 2).toInt(), 1002);
+    QVERIFY(increment(*m_db, QStringLiteral("NOPE"), 5).isNull());
+    QCOMPARE(
+        m_db->scalar(QStringLiteral("SELECT NEXTID FROM VXIDENT WHERE IDNAME = 'DOCID'")).toInt(),
+        16);
 }
 
 // Two connections counting at once never get the same value and lose no step.
