@@ -837,9 +837,8 @@ void TestSqlDialect::testCounterIncrementBySteps() {
                               "NEXTID INT NOT NULL)"));
     m_db->exec(QStringLiteral("INSERT INTO VXIDENT VALUES ('DOCID', 10), ('VERSNO', 0)"));
     const std::shared_ptr<DbConnection> other = m_db->openAnother();
-    const SqlDialect::CounterIncrement counter =
-        dialect().incrementCounter(q(QStringLiteral("VXIDENT")), q(QStringLiteral("NEXTID")),
-                                   QStringLiteral("IDNAME = ?"), 5);
+    const SqlDialect::CounterIncrement counter = dialect().incrementCounter(
+        q(QStringLiteral("VXIDENT")), q(QStringLiteral("NEXTID")), QStringLiteral("IDNAME = ?"), 5);
 
     QSqlQuery update = m_db->exec(counter.update, {QStringLiteral("DOCID")});
     QVariant mine;
