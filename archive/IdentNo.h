@@ -35,7 +35,7 @@ inline constexpr int kSetNextIdTries = 11;
 // (ReportError) and raised; the result is never negative.
 int GetNextID(DbConnection& connection, const QString& IdName);
 // The first of Count consecutive numbers handed out at once (one increment
-// of the row by Count), as GetNextID does for one.
+// of the row by Count), as GetNextID does for one; a Count below 1 counts as 1.
 int GetNextIDs(DbConnection& connection, const QString& IdName, int Count);
 
 // Sets NEXTID of the counter IdName (the row is made when missing). False
