@@ -100,8 +100,10 @@ QString TFullTextRetrieval::typeCaption(const QString& ApplName) const {
         m_owner.OnGetApplicationCaption(&m_owner, ApplName, caption);
     } catch (const EAbort&) {
         return {};
-    } catch (const Exception&) {
-        return {}; // the caption only adds words; the document is indexed without
+    } catch (const Exception& error) {
+        // The caption only adds words; the document is indexed without them.
+        WriteErrorLog(QStringLiteral("TFullTextRetrieval.AddFieldWords: ") + error.message());
+        return {};
     }
     return caption;
 }
@@ -153,10 +155,10 @@ void TFullTextRetrieval::IndexCurrDocument(bool IsNew) {
         if (!IsExcludedFile(fileName)) {
             // The type's command may leave the file's words in its cache.
             auto* archive = qobject_cast<TVxArchive*>(&m_owner);
-            if (archive && archive->OnExecuteCommand && archive->ApplDatabase()) {
+            const VxField* applName = m_owner.QueryDoc()->FindField(QStringLiteral("APPLNAME"));
+            if (archive && archive->OnExecuteCommand && archive->ApplDatabase() && applName) {
                 const QString command = archive->ApplDatabase()->GetExecEventCmdName(
-                    m_owner.QueryDoc()->FieldByName(QStringLiteral("APPLNAME")).AsString(),
-                    QStringLiteral("OnFtiReadFile"));
+                    applName->AsString(), QStringLiteral("OnFtiReadFile"));
                 if (!command.isEmpty())
                     archive->OnExecuteCommand(archive, command);
             }

@@ -337,6 +337,33 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(file + QStringLiteral(".vxfti")));
     }
 
+    void testTypeCommandMayWriteTheCache() {
+        QVERIFY(m_types->LocateApplName(QStringLiteral("Brief")));
+        QVERIFY(m_types->SaveApplCmd(QStringLiteral("Brief"), QStringLiteral("Lesen"),
+                                     QStringLiteral("Lesen"), QString(), false, true, QString(), {},
+                                     false));
+        VxDataSet& commands = *m_types->TableApplCmd();
+        QVERIFY(commands.Locate(QStringLiteral("CMDNAME"), {QStringLiteral("Lesen")}));
+        commands.Edit();
+        commands.FieldByName(QStringLiteral("EXECEVENT"))
+            .SetAsString(QStringLiteral("OnFtiReadFile"));
+        commands.Post();
+        const QString file = makeFile(QStringLiteral("zeichnung.txt"), "Dateiwort");
+        openArchive();
+        QStringList run;
+        m_archive->OnExecuteCommand = [&](QObject*, const QString& name) {
+            run << name;
+            QVERIFY(vxtest::writeFile(file + QStringLiteral(".vxfti"), ".schraube."));
+        };
+        const int docId = postDocument(QStringLiteral("Teil"), file);
+        settle();
+        QCOMPARE(run, QStringList{QStringLiteral("Lesen")});
+        const QStringList words = wordsOf(docId);
+        QVERIFY(words.contains(QStringLiteral("schraube")));
+        QVERIFY(!words.contains(QStringLiteral("dateiwort"))); // the cache stands for the file
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral(".vxfti")));
+    }
+
     void testInternalDocumentWordsComeFromItsText() {
         openArchive();
         const QStringList words =
