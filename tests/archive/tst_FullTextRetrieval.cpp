@@ -637,6 +637,9 @@ private Q_SLOTS:
         QVERIFY(index().UpdateThreadRunning());
         QElapsedTimer timer;
         timer.start();
+        // The thread has taken the items and waits for the lock.
+        QTRY_VERIFY(index().Queue().IsEmpty());
+        QVERIFY(index().UpdateThreadRunning());
         QVERIFY(!index().DisableUpdateThread());
         QVERIFY(timer.elapsed() >= 2000);
         QCOMPARE(index().DisableCount(), 0);
