@@ -673,17 +673,3 @@ void TApplDatabase::tableApplAfterDelete(VxDataSet& DataSet) {
     if (OnTableApplModified)
         OnTableApplModified(DataSet);
 }
-
-// ---- Automatic registration: not built yet
-
-bool TApplDatabase::AutoRegistFileDocType(const QString&, bool, const QString&) {
-    return false;
-}
-
-bool TApplDatabase::AutoRegistSpecialDocType(TDocClassType, bool, const QString&) {
-    return false;
-}
-
-void TApplDatabase::SetDefaultPreview() {}
-
-void TApplDatabase::ImportTemplateFiles(const QString&) {}

@@ -158,18 +158,32 @@ public:
     QString GetSaveDialogFilter(const QString& FileName);
     QString GetApplFileFilter(const QString& ApplName, bool WithNames);
 
-    // ---- Automatic registration and default values of types. These are
-    // stubs that do nothing until the registration is built; the lookups and
-    // handlers above already call them where registration belongs.
-    // Registers a type for the file; whether one was registered.
+    // ---- Automatic registration and default values of types
+    // (ApplAutoRegistration.cpp). The lookups and handlers above call them
+    // where registration belongs; they are virtual so that tests can stand in.
+    // Registers a type for the file's extension with the desktop's program for
+    // "open": a further extension of the type that already opens files with
+    // that program, the e-mail type for "eml" and "nws", else a new type named
+    // ApplName (empty: the file's type name), numbered when taken. With Ask the
+    // user confirms first. Whether a type or an extension was registered.
     virtual bool AutoRegistFileDocType(const QString& FileName, bool Ask, const QString& ApplName);
-    // Registers a type of the kind; whether one is current afterwards.
+    // Creates the built-in type of a kind (dctIntern, dctWeb, dctMail) named
+    // ApplName (empty: the kind's name), numbered when taken; dctFile raises.
+    // Whether the new type is current afterwards.
     virtual bool AutoRegistSpecialDocType(TDocClassType Kind, bool ShowHint,
                                           const QString& ApplName);
-    // Sets DOCPREVIEW of the type being inserted from its extension.
+    // Sets DOCPREVIEW of the type being edited or inserted from its main
+    // extension; nothing in any other state.
     virtual void SetDefaultPreview();
-    // Adds the template files of the folder to the current type.
+    // Takes the files of the folder with the current type's main extension as
+    // its templates: "default.<ext>" becomes the template for new documents
+    // when the present one is missing, every other file a TEMPLATE row unless
+    // one of that name or file exists.
     virtual void ImportTemplateFiles(const QString& Folder);
+    // Filters the APPL table to the types of scanned files (bmp, jpg and, with
+    // WithPdf, pdf); when there are none, registers them from empty files
+    // "~scan.<ext>" in the program's temporary folder first.
+    void FilterApplTableForScanner(bool WithPdf);
 
 private:
     void wireTables();
