@@ -85,20 +85,26 @@ bool isExistingFile(const QString& path) {
     return !path.isEmpty() && QFileInfo(nativeFormOf(path)).isFile();
 }
 
-// The name, or the name with the smallest number from 1 that no type has.
-// Asked of the table itself, so that a filter on the APPL table hides no name.
+// A text cut to the width of its column (0: no width), so that a server in
+// strict mode takes it.
+QString fittedTo(const VxField& field, const QString& text) {
+    return field.Size() > 0 ? text.left(field.Size()) : text;
+}
+
+// The name, or the name with the smallest number from 1 that no type has,
+// cut so that name and number fit the column. Asked of the table itself, so
+// that a filter on the APPL table hides no name.
 QString uniqueApplName(TApplDatabase& db, const QString& name) {
     QStringList taken;
     db.GetFieldValues(QStringLiteral("APPL"), kApplName, QString(), taken);
-    const auto isTaken = [&taken](const QString& candidate) {
-        return taken.contains(candidate, Qt::CaseInsensitive);
+    const int width = db.TableAppl()->FieldByName(kApplName).Size();
+    const auto numbered = [&](const QString& number) -> QString {
+        return (width > 0 ? name.left(width - number.size()) : name) + number;
     };
-    if (!isTaken(name))
-        return name;
-    int number = 1;
-    while (isTaken(name + QString::number(number)))
-        ++number;
-    return name + QString::number(number);
+    QString candidate = numbered(QString());
+    for (int number = 1; taken.contains(candidate, Qt::CaseInsensitive); ++number)
+        candidate = numbered(QString::number(number));
+    return candidate;
 }
 
 // Whether the user agrees to a registration; the question opens with the file.
@@ -176,7 +182,9 @@ bool TApplDatabase::AutoRegistFileDocType(const QString& FileName, bool Ask,
                            ext + QStringLiteral("\" zukünftig mit \"") + applName +
                            QStringLiteral("\" geöffnet werden?")))
             return false;
-        return AddFileExt(ext, kind, applName);
+        return AddFileExt(
+            ext, fittedTo(m_tableFileExt->FieldByName(QStringLiteral("DLGFILTERNAME")), kind),
+            applName);
     }
 
     if (ext == u"eml" || ext == u"nws") {
@@ -317,7 +325,8 @@ void TApplDatabase::ImportTemplateFiles(const QString& Folder) {
               FileListAttributes(FileListAttribute::Files) | FileListAttribute::Hidden, names,
               false);
     for (const QString& name : std::as_const(names)) {
-        const QString base = pathWithoutExtension(name);
+        const QString base = fittedTo(m_tableTemplate->FieldByName(QStringLiteral("TEMPLATENAME")),
+                                      pathWithoutExtension(name));
         const QString full = folder + name;
         if (base.compare(u"default", Qt::CaseInsensitive) == 0) {
             // The template for new documents, unless the present one is there.

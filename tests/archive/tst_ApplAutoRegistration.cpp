@@ -380,6 +380,25 @@ private Q_SLOTS:
                  QStringList{u"NOTIZ3"_s});
     }
 
+    // Names longer than their columns are cut, the number kept, so that a
+    // server in strict mode takes them.
+    void testLongNamesAreCutToTheirColumns() {
+        TApplDatabase& db = openNew();
+        const QString longName = u"Dokumentvorlage für die Buchhaltung im Jahr 2026"_s; // 48
+        QVERIFY(db.AutoRegistSpecialDocType(dctIntern, false, longName));
+        QVERIFY(db.AutoRegistSpecialDocType(dctIntern, false, longName));
+        QCOMPARE(names(u"SELECT APPLNAME FROM APPL ORDER BY APPLNAME"_s),
+                 (QStringList{longName.left(39) + u'1', longName.left(40)}));
+
+        addType(u"Brief"_s, u"doc"_s);
+        const QString folder = m_dir.filePath(u"lang"_s);
+        QVERIFY(vxtest::writeFile(folder + u'/' + longName + u".doc"_s, "Vorlage"));
+        db.ImportTemplateFiles(folder);
+        db.ImportTemplateFiles(folder);
+        QCOMPARE(names(u"SELECT TEMPLATENAME, TEMPLATEFILE FROM TEMPLATE"_s, u"|"_s),
+                 QStringList{longName.left(40) + u'|' + folder + u'/' + longName + u".doc"_s});
+    }
+
     // ---- Built-in types
 
     void testSpecialTypeRecords_data() {
