@@ -588,6 +588,23 @@ private Q_SLOTS:
         QVERIFY(db.TemplateNames().contains(u"Rechnung"_s));
     }
 
+    // A type posted as new takes the templates of the common files at once,
+    // its default among them.
+    void testNewTypeTakesTheCommonTemplates() {
+        TApplDatabase& db = openNew();
+        QVERIFY(vxtest::writeFile(commonTemplates() + u"/Default.doc"_s, "Vorlage"));
+        QVERIFY(vxtest::writeFile(commonTemplates() + u"/Angebot.doc"_s, "Vorlage"));
+        addType(u"Brief"_s, u"doc"_s);
+        QCOMPARE(db.TableAppl()->State(), DataSetState::dsBrowse);
+        QCOMPARE(db.GetApplName(), u"Brief"_s);
+        QCOMPARE(
+            row(u"APPL"_s, u"APPLNAME = 'Brief'"_s, {}, {u"SHELLNEWVALUE"_s, u"SHELLNEWDATA"_s}),
+            (QStringList{u"SHELLNEWVALUE=FileName"_s,
+                         u"SHELLNEWDATA="_s + commonTemplates() + u"/Default.doc"_s}));
+        QCOMPARE(names(u"SELECT TEMPLATENAME FROM TEMPLATE"_s), QStringList{u"Angebot"_s});
+        QCOMPARE(db.TemplateNames(), QStringList{u"Angebot"_s});
+    }
+
     void testImportTemplateFilesNeedsFolderAndExtension() {
         TApplDatabase& db = openNew();
         addType(u"Notiz"_s, QString(), u"O"_s);
