@@ -180,10 +180,14 @@ private Q_SLOTS:
     }
     void init() {
         vxtest::scriptedUi().clear();
-        QFile::remove(ErrorLogFile());
+        // The log lies in the test's own common files folder, which must
+        // exist: else it would be the program folder's, shared with the
+        // other tests.
         auto config = std::make_shared<TConfiguration>(false);
         config->CommonFilesPath = m_dir.filePath(u"common"_s) + u'/';
+        QVERIFY(QDir().mkpath(config->CommonFilesPath));
         program().SetConfiguration(config);
+        QFile::remove(ErrorLogFile());
         program().ProgramTempPath = m_dir.filePath(u"temp"_s) + u'/';
         QDir().mkpath(program().ProgramTempPath);
     }
