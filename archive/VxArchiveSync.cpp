@@ -69,6 +69,15 @@ bool sameValue(const VxField& a, const VxField& b) {
     return a.AsString() == b.AsString();
 }
 
+void setValueFrom(VxField& target, const VxField& field) {
+    if (field.IsNull())
+        target.Clear();
+    else if (target.DataType() == FieldType::DateTime || field.DataType() == FieldType::DateTime)
+        target.SetAsDateTime(field.AsDateTime());
+    else
+        target.SetValue(field.Value());
+}
+
 // The columns of source that dest has and the merge may touch; dest must be
 // in edit or insert state.
 void copySyncValues(VxDataSet& source, VxDataSet& dest) {
@@ -76,14 +85,8 @@ void copySyncValues(VxDataSet& source, VxDataSet& dest) {
         if (isSyncExcluded(field->FieldName()))
             continue;
         VxField* target = dest.FindField(field->FieldName());
-        if (!target || target->Definition().autoIncrement)
-            continue;
-        if (field->IsNull())
-            target->Clear();
-        else if (field->DataType() == FieldType::DateTime)
-            target->SetAsDateTime(field->AsDateTime());
-        else
-            target->SetValue(field->Value());
+        if (target && !target->Definition().autoIncrement)
+            setValueFrom(*target, *field);
     }
 }
 
@@ -98,6 +101,46 @@ bool recordsDiffer(VxDataSet& main, VxDataSet& other) {
     return false;
 }
 
+// CopyRecords for whole tables: ids the engine would number (SQLite's
+// INTEGER PRIMARY KEY) keep their values too, so that the rows of other
+// tables still point to them.
+int copyAllRecords(VxDataSet& source, VxDataSet& dest, ProgressReporter* progress,
+                   const QString& key, QStringList* errors) {
+    if (!source.Active())
+        source.Open();
+    if (!dest.Active())
+        dest.Open();
+    const bool update = !key.isEmpty() && !dest.IsEmpty();
+    int written = 0;
+    int done = 0;
+    for (source.First(); !source.Eof(); source.Next()) {
+        try {
+            if (update && dest.Locate(key, {source.FieldByName(key).Value()}))
+                dest.Edit();
+            else
+                dest.Append();
+            for (const VxField* field : source.Fields())
+                if (VxField* target = dest.FindField(field->FieldName()))
+                    setValueFrom(*target, *field);
+            dest.Post();
+            ++written;
+        } catch (const std::exception&) {
+            if (dest.State() != DataSetState::dsBrowse)
+                dest.Cancel();
+            if (errors && !source.Fields().isEmpty())
+                errors->append(source.Fields().first()->AsString());
+        }
+        if (progress) {
+            progress->setValue(++done);
+            if (progress->cancelled())
+                break;
+        }
+        if (done % 100 == 0)
+            QCoreApplication::processEvents();
+    }
+    return written;
+}
+
 // Rows of Sql copied from one connection to the other: by the key column
 // when there is one, else appended.
 int copyRows(const std::shared_ptr<DbConnection>& from, const std::shared_ptr<DbConnection>& to,
@@ -109,7 +152,7 @@ int copyRows(const std::shared_ptr<DbConnection>& from, const std::shared_ptr<Db
     VxDataSet dest(to);
     dest.SetSQL(sql, values);
     dest.SetUpdateTable(table);
-    return CopyRecords(source, dest, progress, key, errors);
+    return copyAllRecords(source, dest, progress, key, errors);
 }
 
 // A progress display that several steps share: each step counts from its own
@@ -178,10 +221,14 @@ QString TVxArchive::SyncDocFileName(const QString& SyncArchiveName, const QStrin
         rest.remove(0, match.capturedLength());
     else if (const auto match2 = drive.match(rest); match2.hasMatch())
         rest.remove(0, match2.capturedLength());
-    // No ".." may lead out of the doc folder.
-    rest = QDir::cleanPath(QStringLiteral("/") + rest);
     while (rest.startsWith(QLatin1Char('/')))
         rest.remove(0, 1);
+    // No ".." may lead out of the doc folder.
+    rest = QDir::cleanPath(rest);
+    while (rest.startsWith(QLatin1String("../")))
+        rest.remove(0, 3);
+    if (rest == QLatin1String("..") || rest == QLatin1String("."))
+        rest.clear();
     QString base = QString(SyncArchiveName).replace(QLatin1Char('\\'), QLatin1Char('/'));
     return pathWithoutExtension(base) + QStringLiteral("/doc/") + rest;
 }
@@ -287,7 +334,7 @@ void TVxArchive::CopyTablesFrom(std::shared_ptr<DbConnection> Source, QStringLis
         to.SetSQL(QStringLiteral("SELECT * FROM ") + step.table);
         to.SetUpdateTable(step.table);
         const int start = progress.position();
-        const int written = CopyRecords(from, to, &progress, step.key, &failed);
+        const int written = copyAllRecords(from, to, &progress, step.key, &failed);
         progress.startAt(start + from.RecordCount());
         if (!failed.isEmpty() && Log) {
             Log->append(QStringLiteral("Tabelle ") + step.table +
@@ -297,7 +344,7 @@ void TVxArchive::CopyTablesFrom(std::shared_ptr<DbConnection> Source, QStringLis
         if (Log)
             Log->append(QStringLiteral("%1 Datensätze bearbeitet").arg(written));
     }
-    UpdateIdentNo(*Connection());
+    ::UpdateIdentNo(*Connection());
 }
 
 // ---- Creation of a synchronisation archive
@@ -313,7 +360,9 @@ void TVxArchive::CopyDocumentTo(TVxArchive& Target, const QString& FileName) {
     dest.Open();
     dest.Append();
     try {
-        CopyFieldValues(*QueryDoc(), dest, kFileName, true);
+        for (const VxField* field : QueryDoc()->Fields())
+            if (VxField* target = dest.FindField(field->FieldName()))
+                setValueFrom(*target, *field);
         dest.FieldByName(kFileName).SetAsString(FileName);
         dest.Post();
     } catch (...) {
@@ -432,7 +481,7 @@ int TVxArchive::CreateSyncArchive(const QString& FileName) {
              QStringLiteral("ITMNAME"), &progress, nullptr);
     progress.startAt(progress.position() + std::max(0, lists));
     bar->setText(QStringLiteral("aktualisiere Tabelle IDENTNO"));
-    UpdateIdentNo(*target->Connection());
+    ::UpdateIdentNo(*target->Connection());
     progress.advance(20);
     bar->setText(QStringLiteral("speichere DB-Optionen..."));
     target->SetDBOption(QStringLiteral("SyncSource"), DatabaseName());

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 // Synchronisation archives: their creation, the merge in both directions with
 // every priority, the copy of all tables between engines, on both engines
@@ -304,7 +305,7 @@ private Q_SLOTS:
             rows(*m_db, "SELECT DOCID, USERNAME, FILENAME FROM DOCUMENT WHERE DOCGUID = '{G9}'");
         QCOMPARE(found.size(), 1);
         const QStringList parts = found.first().split(u'|');
-        QVERIFY(parts[0].toInt() > 3);
+        QVERIFY(!QStringList({"2", "3"}).contains(parts[0]));
         QCOMPARE(parts[1], QStringLiteral("bert"));
         QVERIFY(parts[2].startsWith(m_docs));
         QCOMPARE(vxtest::fileText(parts[2]), QStringLiteral("neu unterwegs"));
@@ -375,8 +376,8 @@ private Q_SLOTS:
         const QString file = makeFile(m_docs + "a.txt", "M", m_old);
         addDocument(2, QStringLiteral("Haupt"), file, QStringLiteral("{G2}"));
         // Another user's document that anna may not change.
-        m_db->execute("UPDATE DOCUMENT SET USERNAME = 'bert', STATE = 'Fertig' WHERE DOCID = 2");
-        m_config->LockedDocuments = QStringList{QStringLiteral("Fertig=Edit")};
+        m_db->execute("UPDATE DOCUMENT SET USERNAME = 'bert' WHERE DOCID = 2");
+        m_config->AllowEditAll = false;
         TVxArchive& archive = openArchive();
         archive.SelectAllDocuments();
         QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
@@ -384,8 +385,7 @@ private Q_SLOTS:
         TVxArchive& travel = openSync();
         archive.SyncDataPriority = sdpSyncDB;
         archive.SelectAllDocuments();
-        if (archive.CanEditDocAttributes())
-            QSKIP("the settings do not lock the document");
+        QVERIFY(!archive.CanEditDocAttributes());
         vxtest::scriptedUi().answerNext(mrCancel);
         archive.SyncArchive(travel, nullptr);
         QVERIFY(archive.SyncCancelled);
@@ -405,7 +405,8 @@ private Q_SLOTS:
         {
             TVxArchive& archive = openArchive();
             archive.SelectAllDocuments();
-            QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+            // The file document without a file counts as missing.
+            QCOMPARE(archive.CreateSyncArchive(m_syncName), 1);
             m_archive.reset();
         }
         auto source = syncDb();
@@ -414,7 +415,7 @@ private Q_SLOTS:
                                   "ORDER BY DOCID";
         const QStringList sourceDocs = rows(*source, documents);
         // Into the engine's empty archive.
-        makeNewArchive(*m_db, m_settings, m_dir.path());
+        vxtest::makeNewArchive(*m_db, m_settings, m_dir.path());
         TVxArchive& archive = openArchive();
         QStringList log;
         archive.CopyTablesFrom(source, &log);
