@@ -330,6 +330,134 @@ private Q_SLOTS:
         QCOMPARE(travel.Connection()->scalar("SELECT COUNT(*) FROM DOCUMENT").toInt(), 3);
     }
 
+    // Two documents whose files differ on both sides.
+    TVxArchive& twoConflicts(QStringList& copies) {
+        for (int id : {2, 3}) {
+            const QString file = makeFile(m_docs + QStringLiteral("d%1.txt").arg(id), "M", m_old);
+            addDocument(id, QStringLiteral("Dok %1").arg(id), file,
+                        QStringLiteral("{G%1}").arg(id));
+            copies << syncCopyOf(file);
+        }
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        if (archive.CreateSyncArchive(m_syncName) != 0)
+            qFatal("no synchronisation archive");
+        for (const QString& copy : std::as_const(copies))
+            makeFile(copy, "S", m_new);
+        archive.SyncFilePriority = sfpUserDlg;
+        archive.SelectAllDocuments();
+        return archive;
+    }
+
+    void testFinalChoiceHoldsForTheMerge() {
+        QStringList copies;
+        TVxArchive& archive = twoConflicts(copies);
+        TVxArchive& travel = openSync();
+        int asked = 0;
+        archive.OnConfirmSyncFile = [&](const QString&, const QString&) {
+            ++asked;
+            return TSyncFileChoice{2, true};
+        };
+        archive.SyncArchive(travel, nullptr);
+        QCOMPARE(asked, 1);
+        QCOMPARE(vxtest::fileText(m_docs + "d2.txt"), QStringLiteral("S"));
+        QCOMPARE(vxtest::fileText(m_docs + "d3.txt"), QStringLiteral("S"));
+        // The next merge asks again.
+        makeFile(copies.first(), "T", m_new.addDays(1));
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QCOMPARE(asked, 2);
+    }
+
+    void testWithoutHandlerNoConflictIsCopied() {
+        QStringList copies;
+        TVxArchive& archive = twoConflicts(copies);
+        TVxArchive& travel = openSync();
+        QStringList log;
+        archive.SyncLog = &log;
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        QCOMPARE(vxtest::fileText(m_docs + "d2.txt"), QStringLiteral("M"));
+        QCOMPARE(vxtest::fileText(copies.first()), QStringLiteral("S"));
+        QCOMPARE(log.filter("Datei nicht synchronisiert").size(), 2);
+    }
+
+    void testProgressCancelStopsAfterTheDocument() {
+        QStringList copies;
+        TVxArchive& archive = twoConflicts(copies);
+        archive.SetDBOption("LastSyncDB", "vorher");
+        TVxArchive& travel = openSync();
+        archive.SyncFilePriority = sfpSyncDB;
+        QStringList log;
+        archive.SyncLog = &log;
+        // The stop button is pressed while the first document is merged.
+        struct StopAfterFirst : ProgressReporter {
+            int value = 0;
+            void setMaximum(int) override {}
+            void setValue(int v) override { value = v; }
+            void setText(const QString&) override {}
+            bool cancelled() const override { return value >= 1; }
+        } bar;
+        archive.SyncArchive(travel, &bar);
+        QVERIFY(archive.SyncCancelled);
+        QCOMPARE(vxtest::fileText(m_docs + "d2.txt"), QStringLiteral("S"));
+        QCOMPARE(vxtest::fileText(m_docs + "d3.txt"), QStringLiteral("M"));
+        QCOMPARE(log.constLast(), QStringLiteral("**** Abbruch durch Benutzer ****"));
+        QCOMPARE(archive.GetDBOption("LastSyncDB"), QStringLiteral("vorher"));
+    }
+
+    void testMissingFileIsCopiedAndBackupsKept_data() {
+        QTest::addColumn<bool>("mainMissing");
+        QTest::newRow("main file missing") << true;
+        QTest::newRow("sync file missing") << false;
+    }
+    void testMissingFileIsCopiedAndBackupsKept() {
+        QFETCH(bool, mainMissing);
+        const QString file = makeFile(m_docs + "a.txt", "M", m_old);
+        const QString plan = makeFile(m_docs + "p.txt", "alt", m_old);
+        addDocument(2, QStringLiteral("Brief"), file, QStringLiteral("{G2}"));
+        addDocument(3, QStringLiteral("Plan"), plan, QStringLiteral("{G3}"));
+        // Another user's documents, whose files anna may not change.
+        m_db->execute("UPDATE DOCUMENT SET USERNAME = 'bert'");
+        m_config->AllowEditAll = false;
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        QFile::remove(mainMissing ? file : syncCopyOf(file));
+        makeFile(syncCopyOf(plan), "neu", m_new);
+        TVxArchive& travel = openSync();
+        archive.SyncFilePriority = sfpNewest;
+        archive.SyncCreateBackup = true;
+        QStringList log;
+        archive.SyncLog = &log;
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        // A missing file is always copied, into the main archive too.
+        QCOMPARE(vxtest::fileText(file), QStringLiteral("M"));
+        QCOMPARE(vxtest::fileText(syncCopyOf(file)), QStringLiteral("M"));
+        // A newer file may not replace one that the user may not change.
+        QCOMPARE(vxtest::fileText(plan), QStringLiteral("alt"));
+        QVERIFY(!log.filter("{G3}: Dokumentkopie ins Hauptarchiv verweigert ***").isEmpty());
+        QVERIFY(!QFileInfo::exists(m_docs + "p.~txt"));
+    }
+
+    void testBackupBeforeOverwrite() {
+        const QString file = makeFile(m_docs + "a.txt", "M", m_old);
+        addDocument(2, QStringLiteral("Brief"), file, QStringLiteral("{G2}"));
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        makeFile(syncCopyOf(file), "S", m_new);
+        TVxArchive& travel = openSync();
+        archive.SyncFilePriority = sfpNewest;
+        archive.SyncCreateBackup = true;
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QCOMPARE(vxtest::fileText(file), QStringLiteral("S"));
+        QCOMPARE(vxtest::fileText(m_docs + "a.~txt"), QStringLiteral("M"));
+    }
+
     void testDocumentErrorBox_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("completed");
