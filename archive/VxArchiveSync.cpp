@@ -58,8 +58,7 @@ bool isSyncExcluded(const QString& name) {
 // engine equals the same date read as a date by the other.
 bool sameValue(const VxField& a, const VxField& b) {
     if (a.IsNull() || b.IsNull())
-        return a.IsNull() == b.IsNull() ||
-               (a.AsString().isEmpty() && b.AsString().isEmpty());
+        return a.IsNull() == b.IsNull() || (a.AsString().isEmpty() && b.AsString().isEmpty());
     if (a.DataType() == FieldType::DateTime || b.DataType() == FieldType::DateTime)
         return a.AsDateTime() == b.AsDateTime();
     if (a.DataType() == FieldType::Float || b.DataType() == FieldType::Float)
@@ -296,8 +295,8 @@ void TVxArchive::CopyTablesFrom(std::shared_ptr<DbConnection> Source, QStringLis
         return sourceHas(table) ? GetRecordCount(table, QString(), source) : 0;
     };
     int maximum = 0;
-    for (const char* table : {"DOCUMENT", "DOCBLOBS", "IDENTNO", "DOCVERS", "TODO", "DOCPRTCL",
-                              "FTIWORD", "FTIWID"})
+    for (const char* table :
+         {"DOCUMENT", "DOCBLOBS", "IDENTNO", "DOCVERS", "TODO", "DOCPRTCL", "FTIWORD", "FTIWID"})
         maximum += std::max(0, rowCount(QLatin1String(table)));
     const int archived = TableExists(QStringLiteral("DOCARCH"))
                              ? std::max(0, rowCount(QStringLiteral("DOCARCH")))
@@ -407,8 +406,8 @@ int TVxArchive::CreateSyncArchive(const QString& FileName) {
     bar->setText(QStringLiteral("ermittle Datensatzanzahl..."));
     DbConnection& connection = *Connection();
     const int records = QueryDocRecordCount();
-    const int todos = GetRecordCount(QStringLiteral("TODO"), QStringLiteral("WHERE DOCID=0"),
-                                     connection);
+    const int todos =
+        GetRecordCount(QStringLiteral("TODO"), QStringLiteral("WHERE DOCID=0"), connection);
     const int words = GetRecordCount(QStringLiteral("FTIWORD"), QString(), connection);
     const int lists = GetRecordCount(QStringLiteral("ITEMLISTS"), QString(), connection);
     OffsetProgress progress(*bar);
@@ -775,7 +774,8 @@ void TVxArchive::SyncArchive(TVxArchive& Other, ProgressReporter* Bar) {
     if (query.Active()) {
         query.DisableControls();
         for (query.First(); !query.Eof(); query.Next())
-            mainDocs.append({CurrentDocGuid(), query.FieldByName(QStringLiteral("NAME")).AsString()});
+            mainDocs.append(
+                {CurrentDocGuid(), query.FieldByName(QStringLiteral("NAME")).AsString()});
         query.EnableControls();
     }
     QList<Entry> otherDocs;
@@ -802,8 +802,8 @@ void TVxArchive::SyncArchive(TVxArchive& Other, ProgressReporter* Bar) {
     const auto skipEmpty = [&](const Entry& entry) {
         if (!entry.guid.isEmpty())
             return false;
-        const QString text = QStringLiteral(": Dokument \"%1\" ohne DOCGUID übergangen")
-                                 .arg(entry.name);
+        const QString text =
+            QStringLiteral(": Dokument \"%1\" ohne DOCGUID übergangen").arg(entry.name);
         WriteErrorLog(text.mid(2));
         if (SyncLog)
             SyncLog->append(text);

@@ -108,10 +108,14 @@ private Q_SLOTS:
     void testSyncDocFileName_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Linux path") << "/home/anna/Akten/a.doc" << "/r/sync/doc/home/anna/Akten/a.doc";
-        QTest::newRow("drive") << "D:\\Akten\\a.doc" << "/r/sync/doc/Akten/a.doc";
-        QTest::newRow("share") << "\\\\server\\share\\Akten\\a.doc" << "/r/sync/doc/Akten/a.doc";
-        QTest::newRow("no way out") << "/a/../../../etc/x" << "/r/sync/doc/etc/x";
+        QTest::newRow("Linux path") << "/home/anna/Akten/a.doc"
+                                    << "/r/sync/doc/home/anna/Akten/a.doc";
+        QTest::newRow("drive") << "D:\\Akten\\a.doc"
+                               << "/r/sync/doc/Akten/a.doc";
+        QTest::newRow("share") << "\\\\server\\share\\Akten\\a.doc"
+                               << "/r/sync/doc/Akten/a.doc";
+        QTest::newRow("no way out") << "/a/../../../etc/x"
+                                    << "/r/sync/doc/etc/x";
     }
     void testSyncDocFileName() {
         QFETCH(QString, file);
@@ -153,9 +157,9 @@ private Q_SLOTS:
         QCOMPARE(sync->scalar("SELECT DOCGUID FROM DOCUMENT WHERE DOCID = 4").toString(), guid4);
         QCOMPARE(rows(*sync, "SELECT TODOID, DOCID FROM TODO ORDER BY TODOID"),
                  (QStringList{"7|2", "8|0"}));
-        QCOMPARE(sync->scalar("SELECT OPTVALUE FROM DBOPTION WHERE OPTNAME = 'SyncSource'")
-                     .toString(),
-                 archive.DatabaseName());
+        QCOMPARE(
+            sync->scalar("SELECT OPTVALUE FROM DBOPTION WHERE OPTNAME = 'SyncSource'").toString(),
+            archive.DatabaseName());
         QCOMPARE(archive.GetDBOption(QStringLiteral("LastSyncDB")), m_syncName);
         QCOMPARE(stored("SELECT COUNT(*) FROM DOCPRTCL WHERE PROTOCOL = 'Dokument in "
                         "Synchrondatenbank sync.vxp kopiert'")
@@ -207,29 +211,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mainFile"); // contents afterwards
         QTest::addColumn<QString>("syncFile");
         QTest::addColumn<bool>("completed");
-        QTest::newRow("main data, newest, sync newer")
-            << 0 << 1 << -1 << true << false << "Haupt" << "S" << "S" << true;
-        QTest::newRow("main data, newest, main newer")
-            << 0 << 1 << -1 << false << false << "Haupt" << "M" << "M" << true;
-        QTest::newRow("sync data, main file") << 1 << 2 << -1 << true << false << "Reise" << "M"
+        QTest::newRow("main data, newest, sync newer") << 0 << 1 << -1 << true << false << "Haupt"
+                                                       << "S"
+                                                       << "S" << true;
+        QTest::newRow("main data, newest, main newer") << 0 << 1 << -1 << false << false << "Haupt"
+                                                       << "M"
+                                                       << "M" << true;
+        QTest::newRow("sync data, main file") << 1 << 2 << -1 << true << false << "Reise"
+                                              << "M"
                                               << "M" << true;
-        QTest::newRow("sync data, sync file") << 1 << 3 << -1 << false << false << "Reise" << "S"
+        QTest::newRow("sync data, sync file") << 1 << 3 << -1 << false << false << "Reise"
+                                              << "S"
                                               << "S" << true;
         QTest::newRow("main data, main file, equal times")
-            << 0 << 2 << -1 << false << true << "Haupt" << "M" << "S" << true;
+            << 0 << 2 << -1 << false << true << "Haupt"
+            << "M"
+            << "S" << true;
         QTest::newRow("sync data, sync file, equal times")
-            << 1 << 3 << -1 << false << true << "Reise" << "M" << "S" << true;
-        QTest::newRow("dialog: main") << 0 << 0 << 1 << true << false << "Haupt" << "M" << "M"
-                                      << true;
-        QTest::newRow("dialog: sync") << 1 << 0 << 2 << false << false << "Reise" << "S" << "S"
-                                      << true;
-        QTest::newRow("dialog: newer") << 0 << 0 << 3 << true << false << "Haupt" << "S" << "S"
-                                       << true;
-        QTest::newRow("dialog: no copy") << 0 << 0 << 4 << true << false << "Haupt" << "M" << "S"
-                                         << true;
-        QTest::newRow("dialog: cancel") << 0 << 0 << 0 << true << false << "Haupt" << "M" << "S"
-                                        << false;
-        QTest::newRow("dialog, equal times") << 0 << 0 << -1 << true << true << "Haupt" << "M"
+            << 1 << 3 << -1 << false << true << "Reise"
+            << "M"
+            << "S" << true;
+        QTest::newRow("dialog: main") << 0 << 0 << 1 << true << false << "Haupt"
+                                      << "M"
+                                      << "M" << true;
+        QTest::newRow("dialog: sync") << 1 << 0 << 2 << false << false << "Reise"
+                                      << "S"
+                                      << "S" << true;
+        QTest::newRow("dialog: newer") << 0 << 0 << 3 << true << false << "Haupt"
+                                       << "S"
+                                       << "S" << true;
+        QTest::newRow("dialog: no copy") << 0 << 0 << 4 << true << false << "Haupt"
+                                         << "M"
+                                         << "S" << true;
+        QTest::newRow("dialog: cancel") << 0 << 0 << 0 << true << false << "Haupt"
+                                        << "M"
+                                        << "S" << false;
+        QTest::newRow("dialog, equal times") << 0 << 0 << -1 << true << true << "Haupt"
+                                             << "M"
                                              << "S" << true;
     }
     void testMergePriorities() {
@@ -269,8 +287,9 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), choice >= 0 ? 1 : 0);
         QCOMPARE(archive.SyncCancelled, !completed);
         QCOMPARE(stored("SELECT NAME FROM DOCUMENT WHERE DOCID = 2").toString(), name);
-        QCOMPARE(travel.Connection()->scalar("SELECT NAME FROM DOCUMENT WHERE DOCID = 2").toString(),
-                 name);
+        QCOMPARE(
+            travel.Connection()->scalar("SELECT NAME FROM DOCUMENT WHERE DOCID = 2").toString(),
+            name);
         QCOMPARE(vxtest::fileText(file), mainFile);
         QCOMPARE(vxtest::fileText(copy), syncFile);
         QCOMPARE(stored("SELECT COUNT(*) FROM DOCUMENT").toInt(), 1);
@@ -312,9 +331,9 @@ private Q_SLOTS:
         // Into the synchronisation archive: its file beside it.
         const QString guid3 = stored("SELECT DOCGUID FROM DOCUMENT WHERE DOCID = 3").toString();
         QVERIFY(!guid3.isEmpty());
-        const QStringList back = rows(*travel.Connection(),
-                                      "SELECT NAME, FILENAME FROM DOCUMENT WHERE DOCGUID = '" +
-                                          guid3 + "'");
+        const QStringList back =
+            rows(*travel.Connection(),
+                 "SELECT NAME, FILENAME FROM DOCUMENT WHERE DOCGUID = '" + guid3 + "'");
         QCOMPARE(back, QStringList{"Haupt neu|" + syncCopyOf(mainNew)});
         QCOMPARE(vxtest::fileText(syncCopyOf(mainNew)), QStringLiteral("neu im Haupt"));
         QCOMPARE(archive.GetDBOption("LastSyncDB"), m_syncName);
@@ -496,8 +515,9 @@ private Q_SLOTS:
         QCOMPARE(vxtest::fileText(pdf), QStringLiteral("P"));
         QCOMPARE(archive.GetDBOption("LastSyncDB"), completed ? m_syncName : "vorher");
         // Ignore goes on with the next document.
-        QCOMPARE(travel.Connection()->scalar("SELECT NAME FROM DOCUMENT WHERE DOCID = 3").toString(),
-                 completed ? "Zweiter" : "Neu");
+        QCOMPARE(
+            travel.Connection()->scalar("SELECT NAME FROM DOCUMENT WHERE DOCID = 3").toString(),
+            completed ? "Zweiter" : "Neu");
     }
 
     void testRefusedEditOffersCancel() {
