@@ -223,6 +223,18 @@ private Q_SLOTS:
         QTest::newRow("sync data, sync file") << 1 << 3 << -1 << false << false << "Reise"
                                               << "S"
                                               << "S" << true;
+        QTest::newRow("main data, main file") << 0 << 2 << -1 << true << false << "Haupt"
+                                              << "M"
+                                              << "M" << true;
+        QTest::newRow("main data, sync file") << 0 << 3 << -1 << false << false << "Haupt"
+                                              << "S"
+                                              << "S" << true;
+        QTest::newRow("sync data, newest, sync newer") << 1 << 1 << -1 << true << false << "Reise"
+                                                       << "S"
+                                                       << "S" << true;
+        QTest::newRow("sync data, newest, main newer") << 1 << 1 << -1 << false << false << "Reise"
+                                                       << "M"
+                                                       << "M" << true;
         QTest::newRow("main data, main file, equal times")
             << 0 << 2 << -1 << false << true << "Haupt"
             << "M"
