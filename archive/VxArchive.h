@@ -356,7 +356,7 @@ private:
     void syncCopyFile(const QString& source, const QString& dest, bool allowed);
     void syncLogLine(const QString& text);
     bool syncRunDocument(const std::function<void()>& step, const QString& errorText,
-                         TVxArchive& other);
+                         const QString& docGuid, TVxArchive& other);
     TSyncFileChoice m_syncFinalChoice;
     bool m_syncChoiceFinal = false;
 };

@@ -16,6 +16,7 @@
 #include "foundation/settings/Configuration.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
+#include "platform/core/WindowsErrors.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbError.h"
 #include "platform/data/VxDataSet.h"
@@ -200,6 +201,13 @@ void keepFileTime(const QString& source, const QString& dest) {
     QFile file(toNativePath(dest));
     if (file.open(QIODevice::ReadWrite))
         file.setFileTime(fileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+}
+
+// The merge reports a failed copy in its error box of the document.
+QString copyFailedText(const QString& source, const QString& dest) {
+    return QStringLiteral("Die Datei \"%1\" konnte nicht nach \"%2\" kopiert werden.")
+               .arg(source, dest) +
+           QLatin1Char('\r') + SystemErrorText(GetLastError()).trimmed();
 }
 
 QString errorText(const std::exception& error) {
@@ -530,8 +538,7 @@ void TVxArchive::syncCopyFile(const QString& source, const QString& dest, bool a
     if (DirWatchAddIgnoredFile)
         DirWatchAddIgnoredFile(this, dest);
     if (!ShellCopyDocFile(toNativePath(source), toNativePath(dest), false))
-        throw Exception(QStringLiteral("Die Datei \"%1\" konnte nicht nach \"%2\" kopiert werden.")
-                            .arg(source, dest));
+        throw Exception(copyFailedText(source, dest));
     keepFileTime(source, dest);
     syncLogLine(QStringLiteral(": Datei %1 nach %2 kopiert").arg(source, dest));
 }
@@ -615,8 +622,10 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
         const bool exists = fileExists(mainFile);
         QString copyName = mainFile;
         if (exists) {
-            copyName = toNativePath(SyncDocFileName(other.DatabaseName(), mainFile));
+            copyName = SyncDocFileName(other.DatabaseName(), fileInfo(mainFile).absoluteFilePath());
             MakeUniqueFileName(copyName);
+            if (QFileInfo::exists(copyName))
+                throw Exception(QStringLiteral("\"%1\" ist bereits vorhanden.").arg(copyName));
         }
         VxDataSet& dest = *other.QueryDoc();
         other.BeginTransferMode();
@@ -632,15 +641,11 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
             throw;
         }
         if (exists) {
-            if (QFileInfo::exists(copyName))
-                throw Exception(QStringLiteral("\"%1\" ist bereits vorhanden.").arg(copyName));
             QDir().mkpath(folderPart(copyName));
             if (other.DirWatchAddIgnoredFile)
                 other.DirWatchAddIgnoredFile(&other, copyName);
-            if (!CopyFileTo(toNativePath(mainFile), copyName, false, true))
-                throw Exception(
-                    QStringLiteral("Die Datei \"%1\" konnte nicht nach \"%2\" kopiert werden.")
-                        .arg(mainFile, copyName));
+            if (!CopyFileTo(toNativePath(mainFile), copyName, false, false))
+                throw Exception(copyFailedText(mainFile, copyName));
             keepFileTime(mainFile, copyName);
             syncLogLine(QStringLiteral(": Datei %1 nach %2 kopiert").arg(mainFile, copyName));
         }
@@ -678,10 +683,8 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
             QDir().mkpath(folderPart(copyName));
             if (DirWatchAddIgnoredFile)
                 DirWatchAddIgnoredFile(this, copyName);
-            if (!CopyFileTo(toNativePath(otherFile), copyName, false, true))
-                throw Exception(
-                    QStringLiteral("Die Datei \"%1\" konnte nicht nach \"%2\" kopiert werden.")
-                        .arg(otherFile, copyName));
+            if (!CopyFileTo(toNativePath(otherFile), copyName, false, false))
+                throw Exception(copyFailedText(otherFile, copyName));
             keepFileTime(otherFile, copyName);
             syncLogLine(QStringLiteral(": Datei %1 nach %2 kopiert").arg(otherFile, copyName));
         }
@@ -729,7 +732,7 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
 
 // One document's step with the error box: false when the user ends the merge.
 bool TVxArchive::syncRunDocument(const std::function<void()>& step, const QString& errorText,
-                                 TVxArchive& other) {
+                                 const QString& docGuid, TVxArchive& other) {
     for (;;) {
         QString message;
         try {
@@ -742,7 +745,8 @@ bool TVxArchive::syncRunDocument(const std::function<void()>& step, const QStrin
         other.QueryDocBrowseMode(pcmCancel);
         const QString text = errorText + QLatin1Char('\r') + message;
         WriteErrorLog(text);
-        syncLogLine(QStringLiteral(": ") + text);
+        if (SyncLog)
+            SyncLog->append(docGuid + QStringLiteral(": ") + text);
         const TModalResult answer =
             MessageDlg(text, mtError, TMsgDlgButtons(mbCancel) | mbRetry | mbIgnore | mbHelp,
                        kSyncErrorHelpContext);
@@ -823,7 +827,7 @@ void TVxArchive::SyncArchive(TVxArchive& Other, ProgressReporter* Bar) {
                 },
                 QStringLiteral("Fehler beim Synchronisieren von Dokument ") + QLatin1Char('"') +
                     entry.name + QLatin1Char('"') + QStringLiteral(" der Hauptdatenbank:"),
-                Other);
+                entry.guid, Other);
             if (!goOn) {
                 SyncCancelled = true;
                 return;
@@ -843,7 +847,7 @@ void TVxArchive::SyncArchive(TVxArchive& Other, ProgressReporter* Bar) {
                 },
                 QStringLiteral("Fehler beim Kopieren von Dokument ") + QLatin1Char('"') +
                     entry.name + QLatin1Char('"') + QStringLiteral(" in die Hauptdatenbank:"),
-                Other);
+                entry.guid, Other);
             if (!goOn) {
                 SyncCancelled = true;
                 return;
