@@ -247,7 +247,7 @@ public:
     // Copies every archive table of Source into this archive (rows by key
     // where the table has one, else appended) and puts the id counters past
     // the copied ids; Log (may be null) gets each table's count and failed
-    // rows.
+    // rows. A closed archive is connected for the copy and closed again.
     void CopyTablesFrom(std::shared_ptr<DbConnection> Source, QStringList* Log);
     // Makes the synchronisation archive FileName from the documents of the
     // current search with their to-dos, index rows, text blobs and copies of

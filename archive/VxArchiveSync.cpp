@@ -291,10 +291,16 @@ int TVxArchive::AssignMissingDocGuids() {
 // ---- Table copy
 
 void TVxArchive::CopyTablesFrom(std::shared_ptr<DbConnection> Source, QStringList* Log) {
-    if (!IsConnected())
+    // A connection opened here is closed again; an open archive stays open.
+    const bool connectedHere = !IsConnected();
+    if (connectedHere)
         Connect();
     BeginTransferMode();
-    const auto endTransfer = qScopeGuard([this] { EndTransferMode(); });
+    const auto endTransfer = qScopeGuard([this, connectedHere] {
+        EndTransferMode();
+        if (connectedHere)
+            CloseConnection();
+    });
     DbConnection& source = *Source;
     auto bar = userInterface().beginProgress(QString(), 0, true);
     bar->setText(QStringLiteral("Ermittle Datensatzanzahl der Quelle..."));

@@ -586,15 +586,16 @@ private Q_SLOTS:
         QVERIFY(log.contains("Daten übernehmen, Tabelle DOCUMENT..."));
         QVERIFY(log.contains("2 Datensätze bearbeitet"));
         QVERIFY(stored("SELECT NEXTID FROM IDENTNO WHERE IDNAME = 'DOCID'").toInt() > 3);
-        // And back into a new SQLite archive.
+        // And back into a new SQLite archive, which is not open.
         TVxArchive back;
         back.SetApplDatabase(m_types.get());
         back.SetDatabaseName(m_dir.filePath("reise/zurueck.vxp"));
         QVERIFY(back.CreateArchive(nullptr));
-        back.Open();
         back.CopyTablesFrom(archive.Connection(), nullptr);
-        QCOMPARE(rows(*back.Connection(), documents), sourceDocs);
-        QCOMPARE(rows(*back.Connection(), "SELECT TODOID, DOCID FROM TODO"), QStringList{"7|2"});
+        QVERIFY(!back.IsConnected());
+        auto copied = DbConnection::open(ConnectionSettings::forFile(back.DatabaseName()));
+        QCOMPARE(rows(*copied, documents), sourceDocs);
+        QCOMPARE(rows(*copied, "SELECT TODOID, DOCID FROM TODO"), QStringList{"7|2"});
     }
 };
 
