@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class DbConnection;
+class ProgressReporter;
 class QTimer;
 class TApplDatabase;
 
@@ -18,6 +20,16 @@ enum TDocTableSource : int { dtsDocument = 0, dtsDocArchive = 1 };
 enum TSyncDataPriority : int { sdpMainDB = 0, sdpSyncDB = 1 };
 enum TSyncFilePriority : int { sfpUserDlg = 0, sfpNewest = 1, sfpMainDB = 2, sfpSyncDB = 3 };
 
+// The user's answer when both archives of a merge hold a different file of a
+// document: Choice 0 cancels the merge, 1 takes the opened archive's file, 2
+// the synchronisation archive's file, 3 the newer file, 4 copies nothing;
+// ForAll keeps the choice for the rest of the merge.
+struct TSyncFileChoice {
+    int Choice = 4;
+    bool ForAll = false;
+};
+using TConfirmSyncFileEvent =
+    std::function<TSyncFileChoice(const QString& MainFile, const QString& SyncFile)>;
 using TChangeDocTableSourceNotifyEvent =
     std::function<void(QObject* Sender, TDocTableSource Source)>;
 using TConvertFileNotifyEvent =
@@ -231,6 +243,46 @@ public:
     // clock. Tests set a fixed time.
     std::function<QDateTime()> Clock;
 
+    // ---- Synchronisation and table copy
+    // Copies every archive table of Source into this archive (rows by key
+    // where the table has one, else appended) and puts the id counters past
+    // the copied ids; Log (may be null) gets each table's count and failed
+    // rows. A closed archive is connected for the copy and closed again.
+    void CopyTablesFrom(std::shared_ptr<DbConnection> Source, QStringList* Log);
+    // Makes the synchronisation archive FileName from the documents of the
+    // current search with their to-dos, index rows, text blobs and copies of
+    // their files in "<FileName without extension>/doc/". The number of file
+    // and mail documents whose file was missing, -1 (after an error box) when
+    // FileName is this archive, 0 when the archive could not be created.
+    int CreateSyncArchive(const QString& FileName);
+    // DBOPTION SyncSource: the archive a synchronisation archive was made from.
+    QString GetSyncSource();
+    bool IsSyncArchive();
+    // Merges the opened synchronisation archive Other both ways by DOCGUID
+    // (SyncDataPriority, SyncFilePriority, SyncCreateBackup); Bar may be null.
+    // Raises Exception while archived documents are shown.
+    void SyncArchive(TVxArchive& Other, ProgressReporter* Bar);
+    // The document query on the documents of the shown table with that
+    // DOCGUID; true when it holds one. An empty GUID finds nothing.
+    bool LocateDocGuid(const QString& DocGuid);
+    // Appends the current document to Target's DOCUMENT with FILENAME :=
+    // FileName, with its TODO, FTIWID (full-text index on) and DOCBLOBS rows.
+    void CopyDocumentTo(TVxArchive& Target, const QString& FileName);
+    // Where a synchronisation archive keeps its copy of DocFile: the archive's
+    // name without extension + "/doc/" + the file's path without its root,
+    // drive letter or network share. Not yet unique.
+    static QString SyncDocFileName(const QString& SyncArchiveName, const QString& DocFile);
+    // Gives every document of DOCUMENT (and DOCARCH) without a DOCGUID one;
+    // the number of documents stamped.
+    int AssignMissingDocGuids();
+    // Lines of the merge, each beginning with the main archive's DOCGUID.
+    QStringList* SyncLog = nullptr;
+    // Set to stop a running merge after the current document.
+    bool SyncCancelled = false;
+    // Asked which file wins a conflict with sfpUserDlg; without a handler no
+    // file of a conflict is copied (logged).
+    TConfirmSyncFileEvent OnConfirmSyncFile;
+
     // ---- Events
     TDataSetNotifyEvent AfterPostDocument;
     TVxDBNotifyEvent DirWatchAddIgnoredFile;
@@ -297,4 +349,14 @@ private:
     QString documentFolder(const QString& folder, const QString& file);
     void moveDocumentRow(int DocID, const QString& from, const QString& to, bool moving,
                          const QString& target);
+    // Synchronisation.
+    enum class SyncCase { Both, MainOnly, OtherOnly };
+    void syncDocument(TVxArchive& other, SyncCase which);
+    void syncDocumentFiles(TVxArchive& other);
+    void syncCopyFile(const QString& source, const QString& dest, bool allowed);
+    void syncLogLine(const QString& text);
+    bool syncRunDocument(const std::function<void()>& step, const QString& errorText,
+                         const QString& docGuid, TVxArchive& other);
+    TSyncFileChoice m_syncFinalChoice;
+    bool m_syncChoiceFinal = false;
 };
