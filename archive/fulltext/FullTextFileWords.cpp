@@ -5,6 +5,7 @@
 #include "archive/VxArchive.h"
 #include "archive/VxDB.h"
 #include "archive/fulltext/FullTextRetrieval.h"
+#include "archive/fulltext/TextExtraction.h"
 #include "archive/fulltext/WordExtraction.h"
 #include "foundation/files/TextFiles.h"
 #include "foundation/program/ErrorLog.h"
@@ -15,8 +16,6 @@
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
-#include "textextract/FileConverter.h"
-#include "textextract/OleProperties.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -80,9 +79,12 @@ void TFullTextRetrieval::AddOlePropertyWords(const QString& FileName, FtiWordLis
     file.close();
     // The two sets as the index has always read them: the summary and the
     // set with the file's own (user-defined) properties.
+    const FtiTextExtraction& services = ftiTextExtraction();
+    if (!services.GetOlePropertyList)
+        return;
     QStringList values;
-    GetOlePropertyList(path, FMTID_SummaryInformation, values, true);
-    GetOlePropertyList(path, FMTID_UserDefinedProperties, values, true);
+    services.GetOlePropertyList(path, kFtiSummaryInformation, values, true);
+    services.GetOlePropertyList(path, kFtiUserDefinedProperties, values, true);
     if (!values.isEmpty())
         ExtractWords(values.join(QStringLiteral("\r\n")), Words, false);
 }
@@ -97,13 +99,9 @@ void TFullTextRetrieval::ReadDocFileWords(const QString& FileName, FtiWordList& 
     QString textFile;
     bool converted = false;
     if (!FileName.startsWith(QLatin1String("{COM:LotusNotes,"), Qt::CaseInsensitive)) {
-        if (QFileInfo::exists(path)) {
-            TFileConverter converter(path, progress.get());
-            if (converter.CreateTextFile()) {
-                textFile = converter.TextFileName();
-                converted = true;
-            }
-        }
+        const FtiTextExtraction& services = ftiTextExtraction();
+        if (QFileInfo::exists(path) && services.CreateTextFile)
+            converted = services.CreateTextFile(path, progress.get(), textFile);
     } else if (auto* archive = qobject_cast<TVxArchive*>(&m_owner); archive && config()->OleToTxt) {
         if (!archive->OnConvertFileForFTI)
             return;

@@ -1,4 +1,5 @@
 #include "ArchiveFixture.h"
+#include "TestTextExtraction.h"
 #include "archive/VxArchive.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/files/TextFiles.h"
@@ -101,7 +102,10 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { openDatabase(); }
+    void initTestCase() {
+        openDatabase();
+        vxtest::installTextExtraction();
+    }
     void init() {
         prepareArchive();
         addType(QStringLiteral("Brief"), QStringLiteral(".txt"), QStringLiteral("D"));
