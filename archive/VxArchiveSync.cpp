@@ -820,47 +820,46 @@ void TVxArchive::SyncArchive(TVxArchive& Other, ProgressReporter* Bar) {
         return true;
     };
 
-    for (const Entry& entry : std::as_const(mainDocs)) {
-        if (SyncCancelled)
-            break;
-        if (!skipEmpty(entry)) {
-            const bool goOn = syncRunDocument(
-                [&] {
-                    if (!LocateDocGuid(entry.guid))
-                        return;
-                    syncDocument(Other, Other.LocateDocGuid(entry.guid) ? SyncCase::Both
-                                                                        : SyncCase::MainOnly);
-                },
-                QStringLiteral("Fehler beim Synchronisieren von Dokument ") + QLatin1Char('"') +
-                    entry.name + QLatin1Char('"') + QStringLiteral(" der Hauptdatenbank:"),
-                entry.guid, Other);
-            if (!goOn) {
+    // One pass over the documents of a list; false when the user ended the merge.
+    const auto runPass = [&](const QList<Entry>& entries, const auto& work,
+                             const QString& errorPrefix, const QString& errorSuffix) {
+        for (const Entry& entry : entries) {
+            if (SyncCancelled)
+                break;
+            if (!skipEmpty(entry) && !syncRunDocument([&] { work(entry); },
+                                                      errorPrefix + QLatin1Char('"') + entry.name +
+                                                          QLatin1Char('"') + errorSuffix,
+                                                      entry.guid, Other)) {
                 SyncCancelled = true;
-                return;
+                return false;
             }
+            stepBar();
         }
-        stepBar();
-    }
-    for (const Entry& entry : std::as_const(otherDocs)) {
-        if (SyncCancelled)
-            break;
-        if (!skipEmpty(entry)) {
-            const bool goOn = syncRunDocument(
-                [&] {
-                    if (LocateDocGuid(entry.guid) || !Other.LocateDocGuid(entry.guid))
-                        return;
-                    syncDocument(Other, SyncCase::OtherOnly);
-                },
-                QStringLiteral("Fehler beim Kopieren von Dokument ") + QLatin1Char('"') +
-                    entry.name + QLatin1Char('"') + QStringLiteral(" in die Hauptdatenbank:"),
-                entry.guid, Other);
-            if (!goOn) {
-                SyncCancelled = true;
+        return true;
+    };
+    const bool mainDone = runPass(
+        mainDocs,
+        [&](const Entry& entry) {
+            if (!LocateDocGuid(entry.guid))
                 return;
-            }
-        }
-        stepBar();
-    }
+            syncDocument(Other,
+                         Other.LocateDocGuid(entry.guid) ? SyncCase::Both : SyncCase::MainOnly);
+        },
+        QStringLiteral("Fehler beim Synchronisieren von Dokument "),
+        QStringLiteral(" der Hauptdatenbank:"));
+    if (!mainDone)
+        return;
+    const bool otherDone = runPass(
+        otherDocs,
+        [&](const Entry& entry) {
+            if (LocateDocGuid(entry.guid) || !Other.LocateDocGuid(entry.guid))
+                return;
+            syncDocument(Other, SyncCase::OtherOnly);
+        },
+        QStringLiteral("Fehler beim Kopieren von Dokument "),
+        QStringLiteral(" in die Hauptdatenbank:"));
+    if (!otherDone)
+        return;
     if (SyncCancelled) {
         if (SyncLog)
             SyncLog->append(QStringLiteral("**** Abbruch durch Benutzer ****"));

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QThread>
 
 #include <memory>
 
@@ -31,11 +30,6 @@ constexpr qint64 kChunkSize = 1048576;
 // Files from this size on show a progress window while they are read.
 constexpr qint64 kProgressFileSize = 1000001;
 const QByteArray kCompoundFileSignature = QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
-
-void processEvents() {
-    if (QCoreApplication::instance() && QThread::currentThread() == qApp->thread())
-        QCoreApplication::processEvents();
-}
 
 // Whether the bytes are UTF-8, allowing a character cut off at their end.
 bool startsAsUtf8(const QByteArray& bytes) {
@@ -175,7 +169,7 @@ void TFullTextRetrieval::readFileWords(const QString& Path, bool Converted, FtiW
         ExtractWords(QStringView(text).first(end), Words, false);
         if (Progress)
             Progress->setValue(++value);
-        processEvents();
+        QCoreApplication::processEvents();
     }
     ExtractWords(carry, Words, false);
 }

@@ -44,11 +44,6 @@ private:
     BusyCursor m_busy;
 };
 
-void processEvents() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
 bool indexAll(TFullTextRetrieval& index, ProgressSteps& progress) {
     TCustomDocDatabase& owner = index.Owner();
     VxDataSet& query = *owner.QueryDoc();
@@ -60,10 +55,10 @@ bool indexAll(TFullTextRetrieval& index, ProgressSteps& progress) {
                                   QStringLiteral("%1 von %2").arg(++number).arg(count));
         index.UpdateDocument(owner.CurrentDocID(), true);
         progress.step();
-        processEvents();
+        QCoreApplication::processEvents();
         while (index.Queue().Count() > kMaxQueuedItems && index.UpdateThreadRunning()) {
             QThread::msleep(10);
-            processEvents();
+            QCoreApplication::processEvents();
         }
         if (progress.reporter.cancelled()) {
             WriteErrorLog(QStringLiteral("Abbruch (Gesamtindex wird erstellt)"));
@@ -88,7 +83,7 @@ void TFullTextRetrieval::UpdateChangedDocuments(ProgressReporter* Progress) {
         UpdateCurrDocumentIfChanged();
         if (Progress)
             Progress->setValue(++value);
-        processEvents();
+        QCoreApplication::processEvents();
     }
 }
 

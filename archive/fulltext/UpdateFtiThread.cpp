@@ -121,7 +121,7 @@ void TUpdateFtiThread::StartAndConnect() {
 void TUpdateFtiThread::run() {
     try {
         openConnection();
-    } catch (...) {
+    } catch (const Exception&) {
         CloseConnection(); // in this thread, which owns it
         // Raised again in the starting thread.
         m_connected.set_exception(std::current_exception());

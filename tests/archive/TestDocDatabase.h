@@ -9,6 +9,7 @@
 #include "platform/data/DbConnection.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -123,5 +124,54 @@ inline std::unique_ptr<TApplDatabase> newTypeDatabase(const QString& folder) {
     types->Open();
     return types;
 }
+
+// Names of type databases that do not exist yet, on the test engine: an .apl
+// file in folder, or a connection file naming a new server database of this
+// process ("<prefix>_<pid>_<n>"), dropped again by dropServerDatabases().
+class NewTypeDatabaseNames {
+public:
+    NewTypeDatabaseNames(QString folder, QString prefix)
+        : m_folder(std::move(folder))
+        , m_prefix(std::move(prefix)) {}
+
+    QString next() {
+        ++m_count;
+        const QDir dir(m_folder);
+        if (testEngine() != DbEngine::MariaDB)
+            return dir.filePath(QStringLiteral("typen%1.apl").arg(m_count));
+        ConnectionSettings settings = mariaDbSettings();
+        const QString name = QStringLiteral("%1_%2_%3")
+                                 .arg(m_prefix)
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(m_count);
+        DbConnection::open(settings)->exec(
+            QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+        settings.database = name;
+        m_serverDatabases << name;
+        const QString file = dir.filePath(QStringLiteral("typen%1.aplcs").arg(m_count));
+        if (!WriteConnectionFile(file, {.connectionString = settings.connectionString(true),
+                                        .caption = QStringLiteral("Typen"),
+                                        .loginPrompt = false,
+                                        .lockType = 0,
+                                        .dbDriver = 0}))
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }
+
+    void dropServerDatabases() {
+        if (m_serverDatabases.isEmpty())
+            return;
+        auto admin = DbConnection::open(mariaDbSettings());
+        for (const QString& name : std::as_const(m_serverDatabases))
+            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+        m_serverDatabases.clear();
+    }
+
+private:
+    QString m_folder;
+    QString m_prefix;
+    int m_count = 0;
+    QStringList m_serverDatabases;
+};
 
 } // namespace vxtest

@@ -1,3 +1,4 @@
+#include "TestDocDatabase.h"
 #include "archive/ApplDatabase.h"
 #include "archive/ConnectionFile.h"
 #include "foundation/program/ErrorLog.h"
@@ -53,8 +54,7 @@ class TestApplAutoRegistration : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    int m_counter = 0;
-    QStringList m_serverDatabases;
+    vxtest::NewTypeDatabaseNames m_names{m_dir.path(), u"vxautoreg"_s};
     std::unique_ptr<TApplDatabase> m_db;
     std::unique_ptr<vxtest::EnvironmentOverride> m_desktop;
     QString m_writer;  // opens odt and rtf files
@@ -65,25 +65,7 @@ private:
 
     bool onMariaDb() const { return vxtest::testEngine() == DbEngine::MariaDB; }
 
-    QString newDatabaseName() {
-        ++m_counter;
-        if (!onMariaDb())
-            return m_dir.filePath(u"typen%1.apl"_s.arg(m_counter));
-        ConnectionSettings settings = vxtest::mariaDbSettings();
-        const QString name =
-            u"vxautoreg_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(m_counter);
-        DbConnection::open(settings)->exec(u"DROP DATABASE IF EXISTS `%1`"_s.arg(name));
-        settings.database = name;
-        m_serverDatabases << name;
-        const QString file = m_dir.filePath(u"typen%1.aplcs"_s.arg(m_counter));
-        if (!WriteConnectionFile(file, {.connectionString = settings.connectionString(true),
-                                        .caption = u"Typen"_s,
-                                        .loginPrompt = false,
-                                        .lockType = 0,
-                                        .dbDriver = 0}))
-            qFatal("cannot write %s", qPrintable(file));
-        return file;
-    }
+    QString newDatabaseName() { return m_names.next(); }
 
     TApplDatabase& openNew() {
         m_db = std::make_unique<TApplDatabase>();
@@ -200,11 +182,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         m_desktop.reset();
-        if (m_serverDatabases.isEmpty())
-            return;
-        auto admin = DbConnection::open(vxtest::mariaDbSettings());
-        for (const QString& name : std::as_const(m_serverDatabases))
-            admin->exec(u"DROP DATABASE IF EXISTS `%1`"_s.arg(name));
+        m_names.dropServerDatabases();
     }
 
     // ---- A file type

@@ -96,7 +96,7 @@ class TestApplDatabase : public QObject {
 private:
     QTemporaryDir m_dir;
     int m_counter = 0;
-    QStringList m_serverDatabases;
+    vxtest::NewTypeDatabaseNames m_names{m_dir.path(), u"vxappl"_s};
     std::unique_ptr<TApplDatabase> m_db;
     std::unique_ptr<vxtest::TestDocDatabase> m_archive;
 
@@ -104,25 +104,7 @@ private:
 
     // The name of a type database that does not exist yet: an .apl file, or a
     // connection file naming a new server database.
-    QString newDatabaseName() {
-        ++m_counter;
-        if (!onMariaDb())
-            return m_dir.filePath(u"typen%1.apl"_s.arg(m_counter));
-        ConnectionSettings settings = vxtest::mariaDbSettings();
-        const QString name =
-            u"vxappl_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(m_counter);
-        DbConnection::open(settings)->exec(u"DROP DATABASE IF EXISTS `%1`"_s.arg(name));
-        settings.database = name;
-        m_serverDatabases << name;
-        const QString file = m_dir.filePath(u"typen%1.aplcs"_s.arg(m_counter));
-        if (!WriteConnectionFile(file, {.connectionString = settings.connectionString(true),
-                                        .caption = u"Typen"_s,
-                                        .loginPrompt = false,
-                                        .lockType = 0,
-                                        .dbDriver = 0}))
-            qFatal("cannot write %s", qPrintable(file));
-        return file;
-    }
+    QString newDatabaseName() { return m_names.next(); }
 
     // A new type database, created and open.
     TApplDatabase& openNew(std::unique_ptr<TApplDatabase> db = {}) {
@@ -242,13 +224,7 @@ private Q_SLOTS:
         QDir(vxtest::environment().dataHome() + u"/applications"_s).removeRecursively();
         QCOMPARE(vxtest::scriptedUi().unexpected(), 0);
     }
-    void cleanupTestCase() {
-        if (m_serverDatabases.isEmpty())
-            return;
-        auto admin = DbConnection::open(vxtest::mariaDbSettings());
-        for (const QString& name : std::as_const(m_serverDatabases))
-            admin->exec(u"DROP DATABASE IF EXISTS `%1`"_s.arg(name));
-    }
+    void cleanupTestCase() { m_names.dropServerDatabases(); }
 
     // ---- Creating a type database
 
