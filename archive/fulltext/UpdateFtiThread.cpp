@@ -135,9 +135,7 @@ void TUpdateFtiThread::run() {
         if (chunk.empty())
             break;
         try {
-            m_connection->beginTransaction();
             writeChunk(chunk);
-            m_connection->commit();
             m_lostChunks = 0;
         } catch (const EDatabaseError& error) {
             WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
@@ -236,8 +234,14 @@ void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
         if (added.contains(word) && !m_wordIds.contains(word))
             fresh.append(word);
     }
+    // The new words' ids are drawn before the transaction: the counter's row
+    // is not held while the chunk is written (other writers would wait for it,
+    // and a deadlock there would cost a report), and a lost chunk only leaves
+    // a gap in the numbers.
+    const int first = fresh.isEmpty() ? 0 : drawWordIds(int(fresh.size()));
+    m_connection->beginTransaction();
     if (!fresh.isEmpty())
-        addNewWords(fresh);
+        addNewWords(fresh, first);
     // Removals run in queue order and take back the rows that earlier items
     // of the chunk would add; the rows to add are then inserted in key order,
     // so that each page of the index is written once per chunk, not once per
@@ -271,6 +275,7 @@ void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
     });
     for (size_t start = 0; start < pending.size(); start += kRowsPerStatement)
         addWordDocs(pending, start, std::min(pending.size(), start + size_t(kRowsPerStatement)));
+    m_connection->commit();
 }
 
 void TUpdateFtiThread::lookUpWordIds(const QStringList& Words, bool Locking) {
@@ -293,22 +298,33 @@ void TUpdateFtiThread::lookUpWordIds(const QStringList& Words, bool Locking) {
 // New words get a block of ids and go in with multi-row inserts; another
 // writer may have added some meanwhile, so the ids are read back (latest
 // committed rows) and the stored ones count.
-void TUpdateFtiThread::addNewWords(const QStringList& Words) {
+int TUpdateFtiThread::drawWordIds(int Count) {
     try {
-        const int first = GetNextWordID(int(Words.size()));
-        for (qsizetype start = 0; start < Words.size(); start += kRowsPerStatement) {
+        return GetNextWordID(Count);
+    } catch (const EDatabaseError& error) {
+        if (costsTransaction(error))
+            throw;
+        return 0; // the counter has reported; the words go one by one
+    }
+}
+
+// First is the first of the words' block of ids (0: none could be drawn).
+void TUpdateFtiThread::addNewWords(const QStringList& Words, int First) {
+    try {
+        for (qsizetype start = 0; First > 0 && start < Words.size(); start += kRowsPerStatement) {
             const int rows = int(std::min<qsizetype>(kRowsPerStatement, Words.size() - start));
             QVariantList values;
             values.reserve(rows * 2);
             for (int i = 0; i < rows; ++i)
-                values << Words.at(start + i) << int(first + start + i);
+                values << Words.at(start + i) << int(First + start + i);
             statement(m_sql->insertWords, rows, QStringLiteral("FTIWORD"), kWordColumns)
                 .execute(values);
         }
     } catch (const EDatabaseError& error) {
         if (costsTransaction(error))
             throw;
-        // The counter has reported; the words without an id go one by one.
+        // The words without an id go one by one, each with its own report.
+        WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
     }
     lookUpWordIds(Words, true);
 }

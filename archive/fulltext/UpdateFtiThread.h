@@ -65,11 +65,14 @@ private:
     void openConnection();
     void CloseConnection();
     std::vector<TUpdateFtiItem> takeChunk(std::vector<qsizetype>& Lengths);
-    // Writes the chunk in one transaction; raises only the errors that cost
-    // the transaction (busy, deadlock, lost connection).
+    // Writes the chunk in one transaction (its new words' ids drawn just
+    // before); raises only the errors that cost the transaction (busy,
+    // deadlock, lost connection).
     void writeChunk(const std::vector<TUpdateFtiItem>& Chunk);
     void lookUpWordIds(const QStringList& Words, bool Locking);
-    void addNewWords(const QStringList& Words);
+    // The first of Count new word ids; 0 when the counter failed (reported).
+    int drawWordIds(int Count);
+    void addNewWords(const QStringList& Words, int First);
     void addWordDocs(const std::vector<WordDoc>& Pending, size_t From, size_t To);
     void runItem(const TUpdateFtiItem& Item);
     // The word's id: from this run's cache or FTIWORD; 0 when it has none.
