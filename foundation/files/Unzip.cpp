@@ -136,3 +136,41 @@ bool UnzipFiles(const QString& zipFile, const QString& baseFolder, const QString
     }
     return allExtracted;
 }
+
+ZipEntryData ReadZipEntry(const QString& zipFile, const QString& entryName, qint64 maxSize) {
+    ZipEntryData result;
+    int error = 0;
+    const std::unique_ptr<zip_t, ArchiveCloser> archive(
+        zip_open(QFile::encodeName(nativeFormOf(zipFile)).constData(), ZIP_RDONLY, &error));
+    if (!archive)
+        return result;
+    const zip_int64_t index =
+        zip_name_locate(archive.get(), entryName.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0) {
+        result.status = ZipEntryStatus::NoEntry;
+        return result;
+    }
+    const std::unique_ptr<zip_file_t, EntryCloser> entry(
+        zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
+    result.status = ZipEntryStatus::Damaged;
+    if (!entry)
+        return result;
+    char buffer[64 * 1024];
+    while (true) {
+        const zip_int64_t count = zip_fread(entry.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            result.data.clear();
+            return result;
+        }
+        if (count == 0)
+            break;
+        if (result.data.size() + count > maxSize) {
+            result.data.clear();
+            result.status = ZipEntryStatus::TooLarge;
+            return result;
+        }
+        result.data.append(buffer, qsizetype(count));
+    }
+    result.status = ZipEntryStatus::Read;
+    return result;
+}

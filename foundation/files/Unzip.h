@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Unpacking zip archives (office documents, downloaded packages).
@@ -13,3 +14,22 @@
 // matching entry was extracted; false when the archive cannot be read or an
 // entry was refused or could not be written (the others are still extracted).
 bool UnzipFiles(const QString& zipFile, const QString& baseFolder, const QString& mask);
+
+// What ReadZipEntry found.
+enum class ZipEntryStatus {
+    Read,      // data holds the entry
+    NoArchive, // the file is missing or no zip archive
+    NoEntry,   // the archive has no entry of that name
+    TooLarge,  // the entry unpacks to more than the limit
+    Damaged,   // the entry cannot be unpacked
+};
+
+struct ZipEntryData {
+    ZipEntryStatus status = ZipEntryStatus::NoArchive;
+    QByteArray data;
+};
+
+// Unpacks the one entry of that full name (letter case ignored) into memory,
+// at most maxSize bytes: the limit holds for the bytes unpacked, whatever the
+// archive's directory claims. Nothing is written to disk.
+ZipEntryData ReadZipEntry(const QString& zipFile, const QString& entryName, qint64 maxSize);

@@ -1,11 +1,13 @@
 #include "foundation/program/ProgramContext.h"
 
+#include "foundation/files/PrivateFolder.h"
 #include "foundation/program/SystemNames.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/ShellTypes.h"
 #include "platform/core/UserInterface.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -79,10 +81,26 @@ void InitializeProgram(const ProgramStartOptions& options) {
     context.IsMainProgram = options.mainProgram;
     context.ProgramVersion = RunningProgramVersion();
     context.InitializeUserGlobals();
+    context.ProgramTempPath = DefaultProgramTempPath();
+    EnsurePrivateFolder(context.ProgramTempPath);
     if (options.userInterface)
         setUserInterface(options.userInterface);
     // Last: reading the stores uses the values above, and its errors need the seam.
     context.RecreateConfiguration();
+}
+
+QString DefaultProgramTempPath() {
+    return QDir::tempPath() + u'/' + program().ProgramName + u'-' + QString::number(geteuid()) +
+           u'/';
+}
+
+QString ProgramTempFolder() {
+    QString folder = program().ProgramTempPath;
+    if (folder.isEmpty())
+        folder = DefaultProgramTempPath();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return EnsurePrivateFolder(folder) ? folder : QString();
 }
 
 QString RunningProgramVersion() {

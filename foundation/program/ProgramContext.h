@@ -104,10 +104,20 @@ struct ProgramStartOptions {
 // The start-up of each program, the desktop program and the converter alike:
 // once, with the application object and before any other code of the program
 // runs. Sets IsMainProgram and ProgramVersion, reads who runs the program where
-// (InitializeUserGlobals), installs the user interface and creates the settings
+// (InitializeUserGlobals), makes the private temporary folder (ProgramTempPath
+// = DefaultProgramTempPath), installs the user interface and creates the settings
 // object from all stores (RecreateConfiguration), which also takes QuoteChar,
 // AdminLevelActive and DeveloperModeActive from admin.ini.
 void InitializeProgram(const ProgramStartOptions& options);
 
 // The version of the running program file in four dotted numbers.
 QString RunningProgramVersion();
+
+// The program's temporary folder as start-up sets it: a folder of this user's
+// own in the system's temporary folder ("<temp>/Vexaro-<uid>/").
+QString DefaultProgramTempPath();
+
+// ProgramTempPath (DefaultProgramTempPath while it is empty), made when missing
+// and private to the user (EnsurePrivateFolder); ends in "/". Empty when it
+// cannot be made private: nothing may then be written there.
+QString ProgramTempFolder();

@@ -1,23 +1,37 @@
 #include "textextract/FileConverter.h"
 
+#include "foundation/files/TextFiles.h"
+#include "foundation/program/AppExec.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "platform/core/LegacyText.h"
+#include "platform/core/Registry.h"
 #include "platform/core/UserInterface.h"
+#include "textextract/ConversionTools.h"
+#include "textextract/MsgFile.h"
 
 #include "tests/support/TestFixtures.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
+using namespace std::chrono_literals;
 using vxtest::fileContent;
 using vxtest::fileText;
+using vxtest::runTool;
 using vxtest::writeFile;
 
 namespace {
@@ -44,6 +58,19 @@ const QByteArray SmallRtf =
                       "\\f0\\fs20 Gr\\'f6\\'dfe der \\b Fl\\'e4che\\b0\\par Stra\\'dfe}");
 const QString SmallRtfText = QStringLiteral("Größe der Fläche\r\nStraße\r\n");
 
+// A stand-in for pdftotext: notes its arguments one per line in "<tool>.args"
+// beside it and writes its text to the last argument.
+QByteArray fakePdfToText(const QByteArray& body) {
+    return "#!/bin/sh\n"
+           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
+           "for a in \"$@\"; do out=\"$a\"; done\n" +
+           body;
+}
+
+bool processExists(qint64 pid) {
+    return ::kill(pid_t(pid), 0) == 0;
+}
+
 } // namespace
 
 // The conversion of documents into UTF-8 text files for the full-text index,
@@ -53,8 +80,11 @@ class TestFileConverter : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_docs; // the documents' folder, ends in "/"
-    QString m_temp; // ProgramTempPath, ends in "/"
+    QString m_docs;  // the documents' folder, ends in "/"
+    QString m_temp;  // ProgramTempPath, ends in "/"
+    QString m_bin;   // ProgramDir, empty unless a case puts a program there
+    QString m_tools; // the search path for programs, empty unless a case fills it
+    QString m_savedProgramDir;
     std::shared_ptr<TConfiguration> m_config;
 
     QString document(const QString& name, const QByteArray& content) {
@@ -64,19 +94,40 @@ class TestFileConverter : public QObject {
         return path;
     }
     QString errorLog() { return fileText(ErrorLogFile()); }
+    // The log's lines without the user stamp in front.
+    QStringList errorLogMessages() {
+        QStringList messages;
+        for (const QString& line : errorLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            messages.append(line.mid(line.indexOf(QStringLiteral("]: ")) + 3));
+        return messages;
+    }
+    QStringList tempFiles() { return QDir(m_temp).entryList(QDir::Files | QDir::System); }
+    void addTool(const QString& folder, const QString& name, const QByteArray& script) {
+        QVERIFY(writeFile(folder + name, script));
+        QVERIFY(vxtest::setFileMode(folder + name, 0755));
+    }
+    // Lets the converter find the system's programs (pdftotext, soffice).
+    void useSystemTools() { conversionToolSettings().searchPath.clear(); }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_savedProgramDir = program().ProgramDir;
+    }
 
     void init() {
         const QString root = m_dir.filePath(QTest::currentTestFunction()) + u'/';
         QDir(root).removeRecursively();
         m_docs = root + QStringLiteral("docs/");
         m_temp = root + QStringLiteral("temp/");
+        m_bin = root + QStringLiteral("bin/");
+        m_tools = root + QStringLiteral("tools/");
         const QString common = root + QStringLiteral("common/");
-        for (const QString& folder : {m_docs, m_temp, common})
+        for (const QString& folder : {m_docs, m_temp, m_bin, m_tools, common})
             QVERIFY(QDir().mkpath(folder));
         program().ProgramTempPath = m_temp;
+        program().ProgramDir = m_bin;
+        conversionToolSettings().searchPath = QStringList{m_tools};
         m_config = std::make_shared<TConfiguration>(false);
         m_config->CommonFilesPath = common;
         program().SetConfiguration(m_config);
@@ -84,28 +135,46 @@ private Q_SLOTS:
 
     void cleanup() {
         program().ProgramTempPath.clear();
+        program().ProgramDir = m_savedProgramDir;
+        conversionToolSettings() = ConversionToolSettings();
         program().SetConfiguration(nullptr);
+        ResetAcadComName();
+        vxtest::TestEnvironment::clearRegistry();
     }
 
     // ---- Which documents convert
 
     void testCanConvertByExtension_data() {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("v7Active");
         QTest::addColumn<bool>("convertible");
-        QTest::newRow("rtf, upper case") << "Report.RTF" << true;
-        QTest::newRow("htm") << "page.htm" << true;
-        QTest::newRow("html, upper case") << "page.HTML" << true;
-        QTest::newRow("dots in the name") << "Plan 1.2.rtf" << true;
-        QTest::newRow("plain text") << "notes.txt" << false;
-        QTest::newRow("no extension") << "noext" << false;
-        QTest::newRow("trailing dot") << "trailingdot." << false;
-        QTest::newRow("part of rtf") << "a.rt" << false;
-        QTest::newRow("pdf") << "scan.pdf" << false;
-        QTest::newRow("word") << "letter.doc" << false;
+        QTest::newRow("pdf, upper case") << "Report.PDF" << false << true;
+        QTest::newRow("word") << "letter.doc" << false << true;
+        QTest::newRow("rtf, upper case") << "Report.RTF" << false << true;
+        QTest::newRow("excel") << "sheet.xls" << false << true;
+        QTest::newRow("message") << "mail.msg" << false << true;
+        QTest::newRow("drawing") << "plan.dwg" << false << true;
+        for (const char* ext : {"sxc", "sxd", "sxi", "sxw"})
+            QTest::newRow(ext) << QStringLiteral("office.") + QLatin1String(ext) << false << true;
+        QTest::newRow("htm") << "page.htm" << false << true;
+        QTest::newRow("html, upper case") << "page.HTML" << false << true;
+        QTest::newRow("dots in the name") << "Plan 1.2.rtf" << false << true;
+        QTest::newRow("plain text") << "notes.txt" << false << false;
+        QTest::newRow("no extension") << "noext" << false << false;
+        QTest::newRow("trailing dot") << "trailingdot." << false << false;
+        QTest::newRow("part of rtf") << "a.rt" << false << false;
+        QTest::newRow("part of the list") << "a.c" << false << false;
+        QTest::newRow("word 2007") << "letter.docx" << false << false;
+        QTest::newRow("jpeg, switched off") << "photo.jpg" << false << false;
+        QTest::newRow("jpeg, switched on") << "photo.JPG" << true << true;
+        QTest::newRow("jpeg, long extension") << "photo.jpeg" << true << true;
+        QTest::newRow("png, switched on") << "photo.png" << true << false;
     }
     void testCanConvertByExtension() {
         QFETCH(QString, name);
+        QFETCH(bool, v7Active);
         QFETCH(bool, convertible);
+        m_config->V7Active = v7Active;
         QCOMPARE(TFileConverter(m_docs + name, nullptr).CanConvert(), convertible);
     }
 
@@ -149,12 +218,76 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_temp + QStringLiteral("~page1.tmp")));
     }
 
-    void testTextFileNameWithoutProgramTempPathInSystemTemp() {
+    void testTextFileNameWithoutProgramTempPathInUsersOwnFolder() {
         program().ProgramTempPath.clear();
         TFileConverter converter(m_docs + QStringLiteral("Offer.rtf"), nullptr);
         converter.MakeTextFileName();
-        QCOMPARE(QFileInfo(converter.TextFileName()).absolutePath(), QDir::tempPath());
-        QCOMPARE(QFileInfo(converter.TextFileName()).fileName(), QStringLiteral("~Offer.tmp"));
+        const QFileInfo file(converter.TextFileName());
+        QCOMPARE(file.absolutePath() + u'/', DefaultProgramTempPath());
+        QVERIFY(file.absolutePath().startsWith(QDir::tempPath() + u'/'));
+        QCOMPARE(file.fileName(), QStringLiteral("~Offer.tmp"));
+        QCOMPARE(vxtest::fileMode(file.absolutePath()), 0700u);
+        QVERIFY(QFile::remove(file.absoluteFilePath()));
+    }
+
+    // The name is taken by creating the file: a file or a link in its place,
+    // dangling or not, moves on to the next number, and nothing is written
+    // through a link.
+    void testPlantedLinkIsNeverWrittenThrough_data() {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to a file") << false;
+        QTest::newRow("dangling link") << true;
+    }
+    void testPlantedLinkIsNeverWrittenThrough() {
+        QFETCH(bool, dangling);
+        const QString victim = m_docs + QStringLiteral("victim.txt");
+        if (!dangling)
+            QVERIFY(writeFile(victim, "unberührt"));
+        QVERIFY(writeFile(m_temp + QStringLiteral("~Offer.tmp"), "alt"));
+        QVERIFY(QFile::link(victim, m_temp + QStringLiteral("~Offer1.tmp")));
+        TFileConverter converter(document(QStringLiteral("Offer.htm"), "<p>neu</p>"), nullptr);
+        QVERIFY(converter.CreateTextFile());
+        QCOMPARE(converter.TextFileName(), m_temp + QStringLiteral("~Offer2.tmp"));
+        QCOMPARE(fileText(converter.TextFileName()), QStringLiteral(" neu \r\n"));
+        QCOMPARE(QFileInfo::exists(victim), !dangling);
+        if (!dangling)
+            QCOMPARE(fileText(victim), QStringLiteral("unberührt"));
+        QCOMPARE(fileText(m_temp + QStringLiteral("~Offer.tmp")), QStringLiteral("alt"));
+    }
+
+    // The temporary folder is made private when missing and narrowed when it
+    // is open to others; a link in its place is refused.
+    void testTemporaryFolderIsPrivate_data() {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("open to others") << "open";
+    }
+    void testTemporaryFolderIsPrivate() {
+        QFETCH(QString, state);
+        const QString temp = m_temp + QStringLiteral("inner/");
+        if (state == u"open") {
+            QVERIFY(QDir().mkpath(temp));
+            QVERIFY(vxtest::setFileMode(temp, 0777));
+        }
+        program().ProgramTempPath = temp;
+        TFileConverter converter(document(QStringLiteral("page.htm"), "<p>x</p>"), nullptr);
+        QVERIFY(converter.CreateTextFile());
+        QCOMPARE(converter.TextFileName(), temp + QStringLiteral("~page.tmp"));
+        QCOMPARE(vxtest::fileMode(temp), 0700u);
+    }
+
+    void testTemporaryFolderReplacedByLinkIsRefused() {
+        const QString elsewhere = m_docs + QStringLiteral("elsewhere/");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, m_temp + QStringLiteral("link")));
+        program().ProgramTempPath = m_temp + QStringLiteral("link/");
+        const QString path = document(QStringLiteral("page.htm"), "<p>x</p>");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^TFileConverter::MakeTextFileName: ")));
+        TFileConverter converter(path, nullptr);
+        QVERIFY(!converter.CreateTextFile());
+        QVERIFY(QDir(elsewhere).isEmpty());
+        QCOMPARE(errorLogMessages(), QStringList{path + FailureText});
     }
 
     // ---- HTML
@@ -213,34 +346,46 @@ private Q_SLOTS:
 
     // ---- Failures
 
+    // Every failing conversion: false, one line in the log, no text file; the
+    // office suite is not installed (the search path is empty).
     void testFailureIsLogged_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("sourceExists");
+        QTest::addColumn<QByteArray>("content"); // empty: the document is missing
         QTest::addColumn<bool>("oleToTxt");
         QTest::addColumn<bool>("tempFolderExists");
-        QTest::newRow("rtf switched off") << "Bericht.rtf" << true << false << true;
-        QTest::newRow("missing rtf") << "Bericht.rtf" << false << true << true;
-        QTest::newRow("missing html") << "Seite.htm" << false << true << true;
-        QTest::newRow("rtf, text file not writable") << "Bericht.rtf" << true << true << false;
-        QTest::newRow("html, text file not writable") << "Seite.htm" << true << true << false;
+        const QByteArray noWord = "Dies ist kein Word-Dokument.";
+        QTest::newRow("rtf switched off") << "Bericht.rtf" << SmallRtf << false << true;
+        QTest::newRow("missing rtf") << "Bericht.rtf" << QByteArray() << true << true;
+        QTest::newRow("missing html") << "Seite.htm" << QByteArray() << true << true;
+        QTest::newRow("rtf, text file not writable") << "Bericht.rtf" << SmallRtf << true << false;
+        QTest::newRow("html, text file not writable") << "Seite.htm" << SmallRtf << true << false;
+        QTest::newRow("drawing") << "Plan.dwg" << QByteArray("AC1018") << true << true;
+        QTest::newRow("drawing switched off")
+            << "Plan.dwg" << QByteArray("AC1018") << false << true;
+        QTest::newRow("unreadable doc switched off") << "Brief.doc" << SmallRtf << false << true;
+        QTest::newRow("unreadable doc, no office suite") << "Brief.doc" << noWord << true << true;
+        QTest::newRow("unreadable xls switched off") << "Liste.xls" << noWord << false << true;
+        QTest::newRow("unreadable xls, no office suite") << "Liste.xls" << noWord << true << true;
     }
     void testFailureIsLogged() {
         QFETCH(QString, name);
-        QFETCH(bool, sourceExists);
+        QFETCH(QByteArray, content);
         QFETCH(bool, oleToTxt);
         QFETCH(bool, tempFolderExists);
-        const QString path = sourceExists ? document(name, SmallRtf) : m_docs + name;
+        const QString path = content.isEmpty() ? m_docs + name : document(name, content);
         m_config->OleToTxt = oleToTxt;
         if (!tempFolderExists) {
-            program().ProgramTempPath = m_temp + QStringLiteral("gone/");
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(QStringLiteral("^TFileConverter::SaveText: ")));
+            // A file where the folder should be: it cannot be made.
+            QVERIFY(writeFile(m_docs + QStringLiteral("blocker"), "x"));
+            program().ProgramTempPath = m_docs + QStringLiteral("blocker/temp/");
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                                   "^TFileConverter::MakeTextFileName: ")));
         }
         TFileConverter converter(path, nullptr);
         QVERIFY(!converter.CreateTextFile());
         QVERIFY(!converter.TextFileName().isEmpty());
-        QVERIFY(errorLog().contains(path + FailureText));
-        QVERIFY(QDir(m_temp).isEmpty());
+        QCOMPARE(errorLogMessages(), QStringList{path + FailureText});
+        QVERIFY(tempFiles().isEmpty());
     }
 
     void testUnconvertibleFileIsNotLogged() {
@@ -250,6 +395,310 @@ private Q_SLOTS:
         QVERIFY(converter.TextFileName().isEmpty());
         QVERIFY(!QFileInfo::exists(ErrorLogFile()));
         QVERIFY(QDir(m_temp).isEmpty());
+    }
+
+    // ---- PDF
+
+    void testPdfRunsPdfToTextWithArgumentList_data() {
+        QTest::addColumn<bool>("inProgramDir");
+        QTest::newRow("in the program folder") << true;
+        QTest::newRow("on the search path") << false;
+    }
+    void testPdfRunsPdfToTextWithArgumentList() {
+        QFETCH(bool, inProgramDir);
+        const QString folder = inProgramDir ? m_bin : m_tools;
+        addTool(folder, QStringLiteral("pdftotext"),
+                fakePdfToText("printf 'Rechnung Nr. 4711\\r\\n' > \"$out\"\n"));
+        // A name with blanks, quotes and a leading dash stays one argument.
+        const QString path = document(QStringLiteral("-Report \"1\".PDF"), "%PDF-1.4");
+        TFileConverter converter(path, nullptr);
+        QVERIFY(converter.CreateTextFile());
+        QCOMPARE(converter.TextFileName(), m_temp + QStringLiteral("~-Report \"1\".tmp"));
+        QCOMPARE(fileText(converter.TextFileName()), QStringLiteral("Rechnung Nr. 4711\r\n"));
+        QCOMPARE(
+            fileText(folder + QStringLiteral("pdftotext.args")).split(u'\n', Qt::SkipEmptyParts),
+            (QStringList{QStringLiteral("-eol"), QStringLiteral("dos"), QStringLiteral("-enc"),
+                         QStringLiteral("UTF-8"), path, converter.TextFileName()}));
+        QVERIFY(errorLog().isEmpty());
+    }
+
+    void testPdfWithoutPdfToTextLogsBothLines() {
+        const QString path = document(QStringLiteral("Report.pdf"), "%PDF-1.4");
+        TFileConverter converter(path, nullptr);
+        QVERIFY(!converter.CreateTextFile());
+        QCOMPARE(errorLogMessages(),
+                 (QStringList{
+                     QStringLiteral("Die Datei \"%1pdftotext\" wurde nicht gefunden.").arg(m_bin),
+                     path + FailureText}));
+        QVERIFY(tempFiles().isEmpty());
+    }
+
+    // A failed or hanging pdftotext leaves no text file, not even the part it
+    // wrote; a hanging one is killed with the program it started.
+    void testPdfToTextFailureLeavesNoTextFile_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("exit code") << QByteArray("printf 'halb' > \"$out\"\nexit 3\n");
+        QTest::newRow("hangs") << QByteArray("printf 'halb' > \"$out\"\n"
+                                             "sleep 60 & echo $! > \"$0.child\"\nwait\n");
+        QTest::newRow("killed by a signal") << QByteArray("printf 'halb' > \"$out\"\nkill -9 $$\n");
+    }
+    void testPdfToTextFailureLeavesNoTextFile() {
+        QFETCH(QByteArray, body);
+        addTool(m_bin, QStringLiteral("pdftotext"), fakePdfToText(body));
+        conversionToolSettings().timeout = 500ms;
+        const QString path = document(QStringLiteral("Report.pdf"), "%PDF-1.4");
+        TFileConverter converter(path, nullptr);
+        if (QByteArray(QTest::currentDataTag()) == "hangs")
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QStringLiteral("^TFileConverter::ConvertPdf: ")));
+        QVERIFY(!converter.CreateTextFile());
+        QVERIFY(tempFiles().isEmpty());
+        QCOMPARE(errorLogMessages(), QStringList{path + FailureText});
+        const QString child = m_bin + QStringLiteral("pdftotext.child");
+        if (QFileInfo::exists(child))
+            QTRY_VERIFY(!processExists(fileText(child).trimmed().toLongLong()));
+    }
+
+    void testPdfToTextThatCannotStartRaises() {
+        QVERIFY(writeFile(m_bin + QStringLiteral("pdftotext"), "not a program"));
+        QVERIFY(vxtest::setFileMode(m_bin + QStringLiteral("pdftotext"), 0644));
+        TFileConverter converter(document(QStringLiteral("Report.pdf"), "%PDF-1.4"), nullptr);
+        QVERIFY_THROWS_EXCEPTION(EAppExecWinExec, converter.CreateTextFile());
+        QVERIFY(tempFiles().isEmpty());
+    }
+
+    // A real PDF, written here, through the real pdftotext.
+    void testRealPdfGivesUtf8Text() {
+        useSystemTools();
+        const QString path = m_docs + QStringLiteral("Rechnung.pdf");
+        {
+            QPdfWriter writer(path);
+            QPainter painter(&writer);
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+            painter.drawText(QPointF(200, 400), QStringLiteral("Rechnung über Größenänderung"));
+            painter.drawText(QPointF(200, 800), QStringLiteral("Zweite Zeile Straße"));
+        }
+        TFileConverter converter(path, nullptr);
+        QVERIFY(converter.CreateTextFile());
+        const QByteArray bytes = fileContent(converter.TextFileName());
+        QVERIFY(isValidUtf8(bytes));
+        const QString text = QString::fromUtf8(bytes);
+        for (const char* word : {"Rechnung", "über", "Größenänderung", "Straße"})
+            QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("\r\n")));
+    }
+
+    // ---- Word documents
+
+    // Our reader first; an RTF file named .doc goes to the RTF reader then.
+    void testWordDocumentsBecomeUtf8Text_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expected"); // a line of the text
+        QTest::newRow("word 97") << QStringLiteral(WORD_FIXTURES_DIR "/plain-umlauts.doc")
+                                 << QStringLiteral("Über die Größe der Fläche herrscht Einigkeit.");
+        QTest::newRow("rtf named .doc") << QString() << QStringLiteral("Größe der Fläche");
+    }
+    void testWordDocumentsBecomeUtf8Text() {
+        QFETCH(QString, source);
+        QFETCH(QString, expected);
+        const QString path = m_docs + QStringLiteral("Brief.doc");
+        if (source.isEmpty()) {
+            QVERIFY(writeFile(path, SmallRtf));
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QStringLiteral("^TFileConverter::ConvertDoc: ")));
+        } else {
+            QVERIFY(QFile::copy(source, path));
+        }
+        TFileConverter converter(path, nullptr);
+        QVERIFY(converter.CreateTextFile());
+        const QByteArray bytes = fileContent(converter.TextFileName());
+        QVERIFY(isValidUtf8(bytes));
+        QVERIFY2(QString::fromUtf8(bytes).split(QStringLiteral("\r\n")).contains(expected),
+                 bytes.constData());
+    }
+
+    // ---- Message files
+
+    void testMessageFileGivesHeadersAndBody() {
+        const QString path = m_docs + QStringLiteral("Mail.msg");
+        QVERIFY(QFile::copy(QStringLiteral(MSG_FIXTURES_DIR "/sent-headers.msg"), path));
+        QString body, headers, date, subject, from, to;
+        int attachCount = 0;
+        ReadMsgFile(path, body, headers, attachCount, date, subject, from, to);
+        QVERIFY(!headers.isEmpty() && !body.isEmpty());
+        RecordingProgress progress;
+        TFileConverter converter(path, &progress);
+        QVERIFY(converter.CreateTextFile());
+        QCOMPARE(fileText(converter.TextFileName()),
+                 textWithCrLfLines(headers + QStringLiteral("\r\n\r\n") + body));
+        // One step after the text, then three at once.
+        QCOMPARE(progress.values, (QList<int>{1, 4}));
+    }
+
+    void testDamagedMessageFileRaises() {
+        TFileConverter converter(document(QStringLiteral("Mail.msg"), "keine Nachricht"), nullptr);
+        QVERIFY_THROWS_EXCEPTION(EMsgFileError, converter.CreateTextFile());
+        QVERIFY(tempFiles().isEmpty());
+    }
+
+    // ---- Zipped office documents
+
+    void testZippedDocumentGivesContentText() {
+        const QString folder = m_docs + QStringLiteral("zip/");
+        QVERIFY(writeFile(folder + QStringLiteral("content.xml"),
+                          QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                         "<office:document-content><office:body><text:p>Größere "
+                                         "Äpfel für Übermorgen</text:p><text:p>Café</text:p>"
+                                         "</office:body></office:document-content>")
+                              .toUtf8()));
+        QVERIFY(writeFile(folder + QStringLiteral("mimetype"), "application/vnd.sun.xml.writer"));
+        const QString path = m_docs + QStringLiteral("Text.sxw");
+        runTool(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("cd '%1' && zip -q -X '%2' mimetype content.xml").arg(folder, path)});
+        TFileConverter converter(path, nullptr);
+        QVERIFY(converter.CreateTextFile());
+        const QString text = fileText(converter.TextFileName());
+        QVERIFY2(text.contains(QStringLiteral(" Groessere aepfel fuer uebermorgen ")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Café")));
+        // Nothing of the archive lands in the temporary folder.
+        QCOMPARE(tempFiles(), QStringList{QStringLiteral("~Text.tmp")});
+    }
+
+    void testZippedDocumentWithoutContentGivesEmptyText() {
+        const QString folder = m_docs + QStringLiteral("zip/");
+        QVERIFY(writeFile(folder + QStringLiteral("mimetype"), "application/vnd.sun.xml.calc"));
+        const QString path = m_docs + QStringLiteral("Tabelle.sxc");
+        runTool(QStringLiteral("sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("cd '%1' && zip -q -X '%2' mimetype").arg(folder, path)});
+        TFileConverter converter(path, nullptr);
+        QVERIFY(converter.CreateTextFile());
+        QCOMPARE(fileContent(converter.TextFileName()), QByteArray());
+    }
+
+    void testDamagedZippedDocumentRaises() {
+        TFileConverter converter(document(QStringLiteral("Folien.sxi"), "kein Archiv"), nullptr);
+        QVERIFY_THROWS_EXCEPTION(EFileConverterError, converter.CreateTextFile());
+        QVERIFY(tempFiles().isEmpty());
+    }
+
+    // ---- JPEG images
+
+    void testJpegGivesMetadataWords_data() {
+        QTest::addColumn<bool>("tagged");
+        QTest::newRow("tagged") << true;
+        QTest::newRow("no metadata") << false;
+    }
+    void testJpegGivesMetadataWords() {
+        QFETCH(bool, tagged);
+        m_config->V7Active = true;
+        const QString path = m_docs + QStringLiteral("Foto.jpg");
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(path, "JPG"));
+        if (tagged)
+            runTool(QStringLiteral("exiftool"),
+                    {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                     QStringLiteral("-Comment=Baustelle Nordflügel"),
+                     QStringLiteral("-IPTC:Keywords=Richtfest"), path});
+        TFileConverter converter(path, nullptr);
+        QCOMPARE(converter.CreateTextFile(), tagged);
+        if (tagged) {
+            const QString text = fileText(converter.TextFileName());
+            for (const char* word : {"Baustelle", "Nordflügel", "Richtfest"})
+                QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(text));
+        } else {
+            QCOMPARE(errorLogMessages(), QStringList{path + FailureText});
+            QVERIFY(tempFiles().isEmpty());
+        }
+    }
+
+    // ---- The drawing program's automation name
+
+    void testAcadComName_data() {
+        QTest::addColumn<QStringList>("registered");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << QStringList() << "AutoCAD.Application";
+        QTest::newRow("one version")
+            << QStringList{"AutoCAD.Application.16"} << "AutoCAD.Application.16";
+        QTest::newRow("newest version first")
+            << QStringList{"AutoCAD.Application.11", "AutoCAD.Application.25"}
+            << "AutoCAD.Application.25";
+        QTest::newRow("generic name first")
+            << QStringList{"AutoCAD.Application", "AutoCAD.Application.16"}
+            << "AutoCAD.Application";
+        QTest::newRow("beyond the versions looked for")
+            << QStringList{"AutoCAD.Application.26", "AutoCAD.Application.10"}
+            << "AutoCAD.Application";
+    }
+    void testAcadComName() {
+        QFETCH(QStringList, registered);
+        QFETCH(QString, expected);
+        Registry registry;
+        registry.setRootKey(RootKey::ClassesRoot);
+        for (const QString& name : registered)
+            QVERIFY(
+                registry.openKey(QStringLiteral("\\") + name + QStringLiteral("\\CLSID"), true));
+        // A key without CLSID registers nothing.
+        QVERIFY(registry.openKey(QStringLiteral("\\AutoCAD.Application.20"), true));
+        QCOMPARE(GetAcadComName(), expected);
+    }
+
+    void testAcadComNameIsKeptForTheRun() {
+        QCOMPARE(GetAcadComName(), QStringLiteral("AutoCAD.Application"));
+        Registry registry;
+        registry.setRootKey(RootKey::ClassesRoot);
+        QVERIFY(registry.openKey(QStringLiteral("\\AutoCAD.Application.18\\CLSID"), true));
+        QCOMPARE(GetAcadComName(), QStringLiteral("AutoCAD.Application"));
+        ResetAcadComName();
+        QCOMPARE(GetAcadComName(), QStringLiteral("AutoCAD.Application.18"));
+    }
+
+    // ---- The office suite (only where it is installed)
+
+    void testOfficeSuiteFallbacks_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("docx named .doc") << "Brief.doc"
+                                         << "Brief.html"
+                                         << "docx:MS Word 2007 XML";
+        QTest::newRow("xlsx named .xls") << "Liste.xls"
+                                         << "Liste.csv"
+                                         << "xlsx:Calc MS Excel 2007 XML";
+    }
+    void testOfficeSuiteFallbacks() {
+        QFETCH(QString, name);
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        useSystemTools();
+        if (findConversionTool(QStringLiteral("soffice")).isEmpty())
+            QSKIP("the office suite is not installed");
+        conversionToolSettings().timeout = 5min;
+        const QString made = m_docs + QStringLiteral("made/");
+        QVERIFY(QDir().mkpath(made));
+        // The suite reads a CSV file in the system's 8-bit code page.
+        QVERIFY(writeFile(made + source,
+                          source.endsWith(u".csv")
+                              ? encodeWindows1252(QStringLiteral("Posten,Betrag\nÜberweisung,12\n"))
+                              : QByteArray("<html><body><p>\xC3\x9C"
+                                           "berweisung Posten</p></body></html>")));
+        // The suite itself writes the document in the newer format.
+        OfficeConversion office;
+        const QStringList files = office.convert(made + source, target);
+        QCOMPARE(files.size(), 1);
+        const QString path = m_docs + name;
+        QVERIFY(QFile::copy(files.first(), path));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^TFileConverter::")));
+        TFileConverter converter(path, nullptr);
+        QVERIFY(converter.CreateTextFile());
+        const QString text = fileText(converter.TextFileName());
+        QVERIFY2(text.contains(QStringLiteral("Überweisung")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Posten")), qPrintable(text));
+        QCOMPARE(tempFiles(), QStringList{QFileInfo(converter.TextFileName()).fileName()});
     }
 
     // ---- Progress
@@ -277,12 +726,12 @@ private Q_SLOTS:
 
     void testNoProgressForUnconvertibleFile() {
         RecordingProgress progress;
-        TFileConverter converter(document(QStringLiteral("scan.pdf"), "%PDF-1.4"), &progress);
+        TFileConverter converter(document(QStringLiteral("notes.txt"), "Text"), &progress);
         QVERIFY(!converter.CreateTextFile());
         QVERIFY(progress.texts.isEmpty());
         QVERIFY(progress.values.isEmpty());
     }
 };
 
-VX_TEST_MAIN(TestFileConverter)
+VX_TEST_MAIN_GUI(TestFileConverter)
 #include "tst_FileConverter.moc"

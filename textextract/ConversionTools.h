@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+// The outside programs that turn documents into text (pdftotext, the office
+// suite's headless converter) and how they are run: without a shell, with an
+// argument list, and never longer than the time-out.
+
+// Where the programs are looked for and how long a run may take. The
+// defaults are the system's: PATH, and two minutes a run. Tests and tools
+// change them before converting (from the main thread).
+struct ConversionToolSettings {
+    // Folders searched for a program after the program folder; empty: PATH.
+    QStringList searchPath;
+    std::chrono::milliseconds timeout{std::chrono::minutes(2)};
+};
+
+ConversionToolSettings& conversionToolSettings();
+
+// The full name of the program: in the program folder (ProgramDir) when it
+// is there, else in the search path; empty when neither has it.
+QString findConversionTool(const QString& name);
+
+enum class ToolRunOutcome {
+    Finished, // the program ended by itself (exitCode tells how)
+    TimedOut, // it ran past the time-out and was killed, with its children
+    NotStarted,
+};
+
+struct ToolRunResult {
+    ToolRunOutcome outcome = ToolRunOutcome::NotStarted;
+    int exitCode = -1; // of a finished program; -1 when a signal ended it
+    QString errorText; // why it did not start
+    bool succeeded() const { return outcome == ToolRunOutcome::Finished && exitCode == 0; }
+};
+
+// Runs the program in the folder with the arguments as given, waiting at most
+// the settings' time-out. The program gets a session of its own, so that a
+// time-out ends every process it started, and no input.
+ToolRunResult runConversionTool(const QString& program, const QStringList& arguments,
+                                const QString& folder);
+
+// The office suite's headless conversion of a document into a private output
+// folder: "soffice --headless --convert-to <target> --outdir <folder> <file>",
+// with a profile of its own below the program's temporary folder so that a
+// running office of the user is neither used nor disturbed. The files it
+// wrote, sorted by name; empty when the suite is not installed, the run
+// failed or ran out of time (then nothing of it is left).
+class OfficeConversion {
+public:
+    OfficeConversion();
+    ~OfficeConversion();
+    OfficeConversion(const OfficeConversion&) = delete;
+    OfficeConversion& operator=(const OfficeConversion&) = delete;
+
+    // Whether the suite's program was found.
+    bool available() const { return !m_program.isEmpty(); }
+    QStringList convert(const QString& fileName, const QString& target);
+
+private:
+    QString m_program;
+    QString m_outputFolder; // removed with all it holds when the object goes
+};
