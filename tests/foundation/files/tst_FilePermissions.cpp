@@ -1,4 +1,5 @@
 #include "foundation/files/FileAttributes.h"
+#include "foundation/files/PrivateFolder.h"
 #include "foundation/files/ShellFileOps.h"
 #include "foundation/files/TextFiles.h"
 #include "foundation/files/UniqueNames.h"
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void testSaveTextToFileOverReadOnlyFile();
     void testCreateEmptyFileInReadOnlyFolder();
     void testCreateUniqueFileInReadOnlyFolder();
+    void testPrivateFolder_data();
+    void testPrivateFolder();
 
 private:
     QString readOnlyFolder() const { return m_dir.filePath("locked"); }
@@ -116,6 +119,49 @@ void TestFilePermissions::testCreateEmptyFileInReadOnlyFolder() {
 void TestFilePermissions::testCreateUniqueFileInReadOnlyFolder() {
     QCOMPARE(CreateUniqueFile(readOnlyFolder() + "/old.txt"), QString());
     QCOMPARE(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// A private folder is made 0700 or narrowed to it; anything that is not a
+// folder of this user is refused and left as it is.
+void TestFilePermissions::testPrivateFolder_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("missing, with a missing parent") << "missing" << true;
+    QTest::newRow("open to others") << "open" << true;
+    QTest::newRow("already private") << "private" << true;
+    QTest::newRow("another user's folder") << "foreign" << false;
+    QTest::newRow("a link to a folder") << "link" << false;
+    QTest::newRow("a file") << "file" << false;
+    QTest::newRow("in a read-only folder") << "locked" << false;
+}
+
+void TestFilePermissions::testPrivateFolder() {
+    QFETCH(QString, state);
+    QFETCH(bool, ok);
+    const QString base = m_dir.filePath(QStringLiteral("private-") + state);
+    QString folder = base + QStringLiteral("/inner/");
+    if (state == u"open" || state == u"private") {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(vxtest::setFileMode(folder, state == u"open" ? 0777 : 0700));
+    } else if (state == u"foreign") {
+        folder = QStringLiteral("/usr/share/");
+    } else if (state == u"link") {
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/target")));
+        QVERIFY(vxtest::setFileMode(base + QStringLiteral("/target"), 0777));
+        QVERIFY(QFile::link(base + QStringLiteral("/target"), base + QStringLiteral("/inner")));
+    } else if (state == u"file") {
+        QVERIFY(writeFile(base + QStringLiteral("/inner"), "x"));
+    } else if (state == u"locked") {
+        folder = readOnlyFolder() + QStringLiteral("/inner/");
+    }
+    const unsigned modeBefore = vxtest::fileMode(folder);
+    QCOMPARE(EnsurePrivateFolder(folder), ok);
+    if (ok) {
+        QCOMPARE(vxtest::fileMode(folder), 0700u);
+    } else {
+        QCOMPARE(vxtest::fileMode(folder), modeBefore);
+        QVERIFY(state != u"link" || vxtest::fileMode(base + QStringLiteral("/target")) == 0777u);
+    }
 }
 
 VX_TEST_MAIN(TestFilePermissions)

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void testNeverWritesThroughExistingLinks();
     void testOverwritesExistingFiles();
     void testUnreadableArchiveFails();
+    void testReadsOneEntryIntoMemory_data();
+    void testReadsOneEntryIntoMemory();
 
 private:
     QString archive(const QString& name) const { return m_archives + u'/' + name; }
@@ -114,6 +116,12 @@ void TestUnzip::initTestCase() {
     archives[QStringLiteral("content.zip")] = QJsonArray{fileEntry("content.xml", "neu")};
     writeZips(m_archives, archives);
     QVERIFY(writeFile(archive(QStringLiteral("damaged.zip")), "PK\x03\x04 kein Archiv"));
+    // The entry's stored bytes changed after the fact: its checksum fails.
+    QByteArray bytes = fileContent(archive(QStringLiteral("content.zip")));
+    const qsizetype data = bytes.indexOf("neu");
+    QVERIFY(data > 0);
+    bytes[data] = 'N';
+    QVERIFY(writeFile(archive(QStringLiteral("bad-checksum.zip")), bytes));
 }
 
 void TestUnzip::init() {
@@ -192,6 +200,54 @@ void TestUnzip::testUnreadableArchiveFails() {
     QVERIFY(!UnzipFiles(archive(QStringLiteral("content.zip")),
                         m_folder + QStringLiteral("/kein-ordner"), QStringLiteral("*.*")));
     QCOMPARE(filesBelow(m_target), QStringList());
+}
+
+void TestUnzip::testReadsOneEntryIntoMemory_data() {
+    QTest::addColumn<QString>("zip");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    const auto read = int(ZipEntryStatus::Read);
+    QTest::newRow("entry") << "mixed.zip"
+                           << "content.xml" << qint64(100) << read << "<office/>";
+    QTest::newRow("letter case ignored") << "mixed.zip"
+                                         << "CONTENT.XML" << qint64(100) << read << "<office/>";
+    QTest::newRow("in a folder") << "mixed.zip" << QString::fromUtf8("sub/Übersicht.txt")
+                                 << qint64(100) << read << QString::fromUtf8("drei ä");
+    QTest::newRow("exactly the limit") << "mixed.zip"
+                                       << "content.xml" << qint64(9) << read << "<office/>";
+    QTest::newRow("over the limit")
+        << "mixed.zip"
+        << "content.xml" << qint64(8) << int(ZipEntryStatus::TooLarge) << "";
+    QTest::newRow("file name without its folder")
+        << "mixed.zip" << QString::fromUtf8("Übersicht.txt") << qint64(100)
+        << int(ZipEntryStatus::NoEntry) << "";
+    QTest::newRow("no such entry")
+        << "mixed.zip"
+        << "fehlt.xml" << qint64(100) << int(ZipEntryStatus::NoEntry) << "";
+    QTest::newRow("no archive") << "damaged.zip"
+                                << "content.xml" << qint64(100) << int(ZipEntryStatus::NoArchive)
+                                << "";
+    QTest::newRow("missing archive")
+        << "fehlt.zip"
+        << "content.xml" << qint64(100) << int(ZipEntryStatus::NoArchive) << "";
+    QTest::newRow("bad checksum") << "bad-checksum.zip"
+                                  << "content.xml" << qint64(100) << int(ZipEntryStatus::Damaged)
+                                  << "";
+}
+
+void TestUnzip::testReadsOneEntryIntoMemory() {
+    QFETCH(QString, zip);
+    QFETCH(QString, entry);
+    QFETCH(qint64, limit);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    const ZipEntryData result = ReadZipEntry(archive(zip), entry, limit);
+    QCOMPARE(int(result.status), status);
+    QCOMPARE(QString::fromUtf8(result.data), text);
+    // Nothing is unpacked to disk.
+    QCOMPARE(filesBelow(m_folder), QStringList());
 }
 
 VX_TEST_MAIN(TestUnzip)
