@@ -1,5 +1,5 @@
 #include "ArchiveFixture.h"
-#include "TestTextExtraction.h"
+#include "textextract/fulltext/FtiTextExtractionServices.h"
 #include "archive/VxArchive.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/files/TextFiles.h"
@@ -104,7 +104,7 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         openDatabase();
-        vxtest::installTextExtraction();
+        InstallFtiTextExtraction();
     }
     void init() {
         prepareArchive();

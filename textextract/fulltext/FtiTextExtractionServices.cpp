@@ -1,14 +1,10 @@
-#pragma once
+#include "textextract/fulltext/FtiTextExtractionServices.h"
 
 #include "archive/fulltext/TextExtraction.h"
 #include "textextract/FileConverter.h"
 #include "textextract/OleProperties.h"
 
-namespace vxtest {
-
-// The text extraction library's services for the full-text index, as the
-// program installs them.
-inline void installTextExtraction() {
+void InstallFtiTextExtraction() {
     SetFtiTextExtraction(
         {[](const QString& FileName, ProgressReporter* Progress, QString& TextFileName) {
              TFileConverter converter(FileName, Progress);
@@ -21,5 +17,3 @@ inline void installTextExtraction() {
              return GetOlePropertyList(FileName, FmtID, List, ValuesOnly);
          }});
 }
-
-} // namespace vxtest
