@@ -109,6 +109,9 @@ QStringList OfficeConversion::convert(const QString& fileName, const QString& ta
     if (!run.succeeded()) {
         for (const QString& file : files)
             QFile::remove(file);
+        // A killed suite leaves its profile locked; the lock would stop the next start.
+        if (run.outcome == ToolRunOutcome::TimedOut)
+            QFile::remove(profile + QStringLiteral("/.lock"));
         return {};
     }
     return files;
