@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +22,7 @@ namespace {
 enum class ReaderKind { None, Jpeg, Tiff };
 
 constexpr uint16_t MakerNoteTag = 0x927c;
+constexpr uint16_t XmpPacketTag = 0x02bc;
 constexpr uint16_t EndOfDataSetList = 0xffff;
 constexpr qint64 CopyChunk = 64 * 1024;
 
@@ -34,14 +37,26 @@ ReaderKind readerForExtension(const QString& fileName) {
     return ReaderKind::None;
 }
 
+// Exiv2 registers the namespaces it meets in XMP packets in a global table;
+// the lock keeps readers in several threads apart.
+void lockXmpToolkit(void* mutex, bool lock) {
+    if (lock)
+        static_cast<std::mutex*>(mutex)->lock();
+    else
+        static_cast<std::mutex*>(mutex)->unlock();
+}
+
 // Exiv2 writes warnings about damaged data to stderr; the error text is what
-// the callers see, so the log stays quiet.
-void muteExiv2Log() {
-    static const bool muted = [] {
+// the callers see, so the log stays quiet. The XMP toolkit must be set up once
+// before any thread parses a packet.
+void setUpExiv2() {
+    static std::mutex xmpMutex;
+    static const bool done = [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpMutex);
         return true;
     }();
-    (void)muted;
+    (void)done;
 }
 
 // Texts inside images carry no dependable character set: UTF-8 when the bytes
@@ -79,13 +94,93 @@ std::unique_ptr<Exiv2::Image> openImage(ReaderKind kind, const QString& fileName
 }
 #pragma GCC diagnostic pop
 
-template <typename Datum> ImageMetadataTag tagOf(const Datum& datum, const Exiv2::ExifData* exif) {
-    return {QString::fromStdString(datum.key()), QString::fromStdString(datum.tagName()),
-            metadataLine(imageText(datum.print(exif)))};
+// The texts of an XMP property: every language of a title or description
+// (the default first), every entry of a keyword list.
+QStringList xmpTexts(const Exiv2::Xmpdatum& datum) {
+    QStringList texts;
+    if (const auto* alternatives = dynamic_cast<const Exiv2::LangAltValue*>(&datum.value())) {
+        const auto standard = alternatives->value_.find("x-default");
+        if (standard != alternatives->value_.end())
+            texts.append(QString::fromStdString(standard->second));
+        for (const auto& [language, text] : alternatives->value_)
+            texts.append(QString::fromStdString(text));
+    } else {
+        for (long i = 0; i < datum.count(); ++i)
+            texts.append(QString::fromStdString(datum.toString(i)));
+    }
+    texts.removeDuplicates();
+    texts.removeAll(QString());
+    return texts;
+}
+
+// An XMP packet stored as an EXIF tag gives the words of its title,
+// description and keywords; the rest of the packet is markup.
+QString xmpPacketText(const Exiv2::Exifdatum& datum) {
+    std::string packet(size_t(datum.size()), '\0');
+    datum.copy(reinterpret_cast<Exiv2::byte*>(packet.data()), Exiv2::littleEndian);
+    Exiv2::XmpData xmp;
+    if (Exiv2::XmpParser::decode(xmp, packet) != 0)
+        return {};
+    QStringList words;
+    for (const char* key : {"Xmp.dc.title", "Xmp.dc.description", "Xmp.dc.subject"}) {
+        const auto datumOfKey = xmp.findKey(Exiv2::XmpKey(key));
+        if (datumOfKey != xmp.end())
+            words += xmpTexts(*datumOfKey);
+    }
+    return metadataLine(words.join(QLatin1Char(' ')));
+}
+
+// Bytes that the reader shows only as their numbers: an interpreted byte tag
+// (a version, a flag, Windows' UCS-2 texts) prints something else.
+template <typename Datum> bool isBinary(const Datum& datum, const std::string& printed) {
+    const Exiv2::TypeId type = datum.typeId();
+    if (type != Exiv2::unsignedByte && type != Exiv2::signedByte && type != Exiv2::undefined)
+        return false;
+    return printed == datum.toString();
+}
+
+// A comment tag (UserComment, GPSProcessingMethod) holds its character set in
+// its first 8 bytes; only the text after them is the comment.
+std::optional<QString> commentText(const Exiv2::Value& value) {
+    const auto* comment = dynamic_cast<const Exiv2::CommentValue*>(&value);
+    if (!comment)
+        return std::nullopt;
+    QString text = imageText(comment->comment());
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return metadataLine(text);
+}
+
+// The value text of a tag; nothing for binary data, which has no words.
+template <typename Datum>
+std::optional<QString> valueTextOf(const Datum& datum, const Exiv2::ExifData* exif) {
+    if (const std::optional<QString> comment = commentText(datum.value()))
+        return comment;
+    const std::string printed = datum.print(exif);
+    if (isBinary(datum, printed))
+        return std::nullopt;
+    return metadataLine(imageText(printed));
+}
+
+template <typename Datum>
+void appendTag(const Datum& datum, const std::optional<QString>& value,
+               QList<ImageMetadataTag>& tags) {
+    if (value)
+        tags.append(
+            {QString::fromStdString(datum.key()), QString::fromStdString(datum.tagName()), *value});
 }
 
 bool isReadGroup(const std::string& group) {
     return group == "Image" || group == "Photo" || group == "GPSInfo" || group == "Iop";
+}
+
+std::optional<QString> exifValueText(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif) {
+    if (datum.tag() != XmpPacketTag)
+        return valueTextOf(datum, &exif);
+    QString text = xmpPacketText(datum);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
 }
 
 void collectExif(const Exiv2::ExifData& exif, ImageMetadata& read) {
@@ -93,9 +188,9 @@ void collectExif(const Exiv2::ExifData& exif, ImageMetadata& read) {
     for (const Exiv2::Exifdatum& datum : exif) {
         const std::string group = datum.groupName();
         if (group == "Thumbnail")
-            read.thumbnailTags.append(tagOf(datum, &exif));
+            appendTag(datum, valueTextOf(datum, &exif), read.thumbnailTags);
         else if (isReadGroup(group) && datum.tag() != MakerNoteTag)
-            read.exifTags.append(tagOf(datum, &exif));
+            appendTag(datum, exifValueText(datum, exif), read.exifTags);
     }
 }
 
@@ -135,10 +230,19 @@ void collectComment(const std::string& comment, ImageMetadata& read) {
     read.comment = text;
 }
 
+// The character-set record (1:90, "ESC % G" for UTF-8) says how the other
+// entries are coded; it holds no text of its own.
+bool isCharacterSet(const Exiv2::Iptcdatum& datum) {
+    return datum.record() == Exiv2::IptcDataSets::envelope &&
+           datum.tag() == Exiv2::IptcDataSets::CharacterSet;
+}
+
 void collectIptc(const Exiv2::IptcData& iptc, ImageMetadata& read) {
     read.hasIptc = !iptc.empty();
-    for (const Exiv2::Iptcdatum& datum : iptc)
-        read.iptcTags.append(tagOf(datum, nullptr));
+    for (const Exiv2::Iptcdatum& datum : iptc) {
+        if (!isCharacterSet(datum))
+            appendTag(datum, valueTextOf(datum, nullptr), read.iptcTags);
+    }
 }
 
 ImageMetadata readWithExiv2(ReaderKind kind, const QString& fileName) {
@@ -329,7 +433,7 @@ ImageMetadata readImageMetadata(const QString& fileName) {
         result.errorText = QStringLiteral("Not a regular file");
         return result;
     }
-    muteExiv2Log();
+    setUpExiv2();
     try {
         return readWithExiv2(kind, fileName);
     } catch (const std::exception& e) { // Exiv2::AnyError, and std::bad_alloc on absurd sizes
@@ -342,7 +446,7 @@ void writeIptcEntry(const QString& fileName, const QString& name, const QString&
     const ReaderKind kind = readerForExtension(fileName);
     if (value.isEmpty() || kind == ReaderKind::None || !QFileInfo(fileName).isFile())
         return;
-    muteExiv2Log();
+    setUpExiv2();
     Exiv2::IptcData iptc = readIptc(kind, fileName);
     if (iptc.empty())
         return;

@@ -332,6 +332,10 @@ QVariant PropVariantToVariant(const PropVariant& Value) {
     case VT_UI4:
         return QVariant::fromValue(quint32(Value.bits));
     case VT_FILETIME:
+        // A file time of 0 was never set (a document never printed, no
+        // editing time): no date, where 1601 would read as one.
+        if (Value.bits == 0)
+            return QDateTime();
         return PropFileTimeToDateTime(Value.bits, 1);
     case VT_BLOB:
         return Value.bytes;

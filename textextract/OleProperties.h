@@ -105,7 +105,8 @@ bool GetOlePropertyList(const QString& FileName, const QUuid& FmtID, QStringList
                         bool ValuesOnly);
 
 // A stored value as QVariant: integers keep their width and sign (VT_UI4 is
-// unsigned), VT_FILETIME becomes local date-time, VT_BLOB its bytes
+// unsigned), VT_FILETIME becomes local date-time (an invalid one, whose text
+// is empty, for the file time 0), VT_BLOB its bytes
 // (QByteArray), VT_CLSID "{...}" in upper case, VT_VECTOR|VT_VARIANT a
 // QVariantList, VT_VECTOR|VT_LPSTR a QStringList, VT_NULL a null QVariant.
 // Any other type gives an invalid QVariant ("not supported").

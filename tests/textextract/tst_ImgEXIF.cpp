@@ -1,5 +1,5 @@
-#include "textextract/ImgEXIF.h"
 #include "foundation/files/TextFiles.h"
+#include "textextract/ImgEXIF.h"
 
 #include "tests/support/TestProcess.h"
 #include "tests/support/VxTestMain.h"
@@ -32,9 +32,13 @@ const QString LinesJpeg = QStringLiteral("lines.jpg");     // a comment of two l
 const QString LatinJpeg = QStringLiteral("latin.jpg");     // a comment in Windows-1252
 const QString IptcJpeg = QStringLiteral("iptc.jpg");       // IPTC in Latin-1 (exiftool's default)
 const QString Utf8IptcJpeg = QStringLiteral("iptc-utf8.jpg");
-const QString AllJpeg = QStringLiteral("all.jpg");     // EXIF, thumbnail, comment and IPTC
-const QString WordsJpeg = QStringLiteral("words.jpg"); // comment and IPTC, no EXIF
+const QString AllJpeg = QStringLiteral("all.jpg");       // EXIF, thumbnail, comment and IPTC
+const QString WordsJpeg = QStringLiteral("words.jpg");   // comment and IPTC, no EXIF
+const QString TaggedJpeg = QStringLiteral("tagged.jpg"); // binary and coded EXIF tags
+const QString AsciiCommentJpeg = QStringLiteral("ascii-comment.jpg");
+const QString BareXmpJpeg = QStringLiteral("bare-xmp.jpg"); // XMP packet without texts
 const QString ExifTiff = QStringLiteral("exif.tif");
+const QString XmpTiff = QStringLiteral("xmp.tif");
 const QString ExifNef = QStringLiteral("exif.nef");
 const QString Png = QStringLiteral("photo.png");
 const QString JpegAsPng = QStringLiteral("jpeg.png");
@@ -94,6 +98,27 @@ QByteArray smallTiff() {
     out << quint32(0) << quint8(0) << quint8(85) << quint8(170) << quint8(255);
     return bytes;
 }
+
+// An XMP packet as programs store it in the EXIF data: UTF-8 RDF, padded.
+QByteArray xmpPacket(const QByteArray& properties) {
+    return "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+           "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+           "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+           "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+           "xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n" +
+           properties + "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n" + QByteArray(2000, ' ') +
+           "\n<?xpacket end='w'?>";
+}
+
+const QByteArray XmpTexts =
+    "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Abend \xC3\xBC"
+    "ber dem Rhein</rdf:li>"
+    "<rdf:li xml:lang='en'>Evening on the Rhine</rdf:li></rdf:Alt></dc:title>\n"
+    "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Blick von Bonn</rdf:li>"
+    "</rdf:Alt></dc:description>\n"
+    "<dc:subject><rdf:Bag><rdf:li>Rhein</rdf:li><rdf:li>Sonnenuntergang</rdf:li></rdf:Bag>"
+    "</dc:subject>\n"
+    "<dc:creator><rdf:Seq><rdf:li>Fotograf</rdf:li></rdf:Seq></dc:creator>\n";
 
 void exiftool(const QString& path, const QStringList& arguments) {
     runTool(QStringLiteral("exiftool"),
@@ -197,6 +222,9 @@ private Q_SLOTS:
     void testComment();
     void testIptcAgreesWithExiftool_data();
     void testIptcAgreesWithExiftool();
+    void testBinaryAndCodedExifTags_data();
+    void testBinaryAndCodedExifTags();
+    void testIptcCharacterSetIsNoValue();
     void testWholeMetadataText();
     void testWriteMetaDataAsksBeforeReplacing_data();
     void testWriteMetaDataAsksBeforeReplacing();
@@ -227,8 +255,9 @@ void TestImgEXIF::initTestCase() {
     QVERIFY(m_fixtures.isValid());
     const QString thumbnail = fixture(QStringLiteral("thumbnail-source.jpg"));
     writeImage(thumbnail, "JPEG", 160, 120);
-    for (const QString& name : {PlainJpeg, ExifJpeg, ThumbJpeg, CommentJpeg, LinesJpeg, LatinJpeg,
-                                IptcJpeg, Utf8IptcJpeg, AllJpeg, WordsJpeg, JpegAsPng})
+    for (const QString& name :
+         {PlainJpeg, ExifJpeg, ThumbJpeg, CommentJpeg, LinesJpeg, LatinJpeg, IptcJpeg, Utf8IptcJpeg,
+          AllJpeg, WordsJpeg, JpegAsPng, TaggedJpeg, AsciiCommentJpeg, BareXmpJpeg})
         writeImage(fixture(name), "JPEG", 64, 48);
     writeImage(fixture(Png), "PNG", 16, 16);
     writeFile(fixture(TextAsJpeg), "Kein Bild\n");
@@ -274,6 +303,25 @@ void TestImgEXIF::initTestCase() {
               QStringLiteral("-City=Bonn")});
     exiftool(fixture(ExifTiff), {QStringLiteral("-Make=Nikon"), QStringLiteral("-Model=D850")});
     QVERIFY(QFile::copy(fixture(ExifTiff), fixture(ExifNef)));
+    // A TIFF keeps its XMP packet as an EXIF tag of IFD0.
+    QVERIFY(QFile::copy(fixture(ExifTiff), fixture(XmpTiff)));
+    exiftool(fixture(XmpTiff), {QStringLiteral("-XMP-dc:Title=Hafen bei Nacht")});
+
+    // Programs that store XMP in the EXIF data of a JPEG, camera print data
+    // and other byte arrays, comments with their character set in front.
+    const QString packet = fixture(QStringLiteral("packet.xmp"));
+    writeFile(packet, xmpPacket(XmpTexts));
+    const QString barePacket = fixture(QStringLiteral("bare-packet.xmp"));
+    writeFile(barePacket, xmpPacket("<xmp:CreatorTool>Bildprogramm 1.0</xmp:CreatorTool>\n"));
+    exiftool(fixture(TaggedJpeg),
+             {QStringLiteral("-Make=Canon"), QStringLiteral("-IFD0:ApplicationNotes<=") + packet,
+              QStringLiteral("-PrintIM=PrintIM0300"), QStringLiteral("-DNGPrivateData=abc"),
+              QStringLiteral("-UserComment=Grüße aus Köln"),
+              QStringLiteral("-GPSProcessingMethod=GPS"), QStringLiteral("-GPSLatitude=51.5"),
+              QStringLiteral("-GPSLatitudeRef=N")});
+    exiftool(fixture(AsciiCommentJpeg), {QStringLiteral("-UserComment=Hallo Welt")});
+    exiftool(fixture(BareXmpJpeg), {QStringLiteral("-Make=Canon"),
+                                    QStringLiteral("-IFD0:ApplicationNotes<=") + barePacket});
 }
 
 void TestImgEXIF::init() {
@@ -500,6 +548,75 @@ void TestImgEXIF::testIptcAgreesWithExiftool() {
     QCOMPARE(ImgGetIptc(path, QStringLiteral("Keywords")), QStringLiteral("Rhein"));
 }
 
+void TestImgEXIF::testBinaryAndCodedExifTags_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("exiftoolTag");
+    QTest::addColumn<QString>("value");
+    const QString xmpWords = QStringLiteral(
+        "Abend über dem Rhein Evening on the Rhine Blick von Bonn Rhein Sonnenuntergang");
+    QTest::newRow("xmp packet gives its words")
+        << TaggedJpeg << "XMLPacket" << QString() << xmpWords;
+    QTest::newRow("xmp packet of a tiff") << XmpTiff << "XMLPacket"
+                                          << "XMP:Title"
+                                          << "Hafen bei Nacht";
+    QTest::newRow("xmp packet without texts")
+        << BareXmpJpeg << "XMLPacket" << QString() << QString();
+    QTest::newRow("undefined bytes")
+        << TaggedJpeg << "PrintImageMatching" << QString() << QString();
+    QTest::newRow("byte array") << TaggedJpeg << "DNGPrivateData" << QString() << QString();
+    QTest::newRow("unicode comment") << TaggedJpeg << "UserComment"
+                                     << "EXIF:UserComment"
+                                     << "Grüße aus Köln";
+    QTest::newRow("ascii comment") << AsciiCommentJpeg << "UserComment"
+                                   << "EXIF:UserComment"
+                                   << "Hallo Welt";
+    QTest::newRow("other comment tag") << TaggedJpeg << "GPSProcessingMethod"
+                                       << "EXIF:GPSProcessingMethod"
+                                       << "GPS";
+    QTest::newRow("interpreted bytes stay")
+        << TaggedJpeg << "GPSVersionID" << QString() << "2.3.0.0";
+    QTest::newRow("interpreted undefined stays")
+        << TaggedJpeg << "ExifVersion" << QString() << "2.32";
+}
+
+void TestImgEXIF::testBinaryAndCodedExifTags() {
+    QFETCH(QString, file);
+    QFETCH(QString, tag);
+    QFETCH(QString, exiftoolTag);
+    QFETCH(QString, value);
+    const QString path = fixture(file);
+    // The file holds the tag: exiv2 prints bytes as numbers, comments after
+    // their character set ("charset=Unicode ...").
+    QCOMPARE(valuesOf(exiv2Lines(path, ExifGroups), tag).size(), 1);
+    if (!exiftoolTag.isEmpty())
+        QCOMPARE(exiftoolValue(path, exiftoolTag), value);
+
+    QCOMPARE(ImgGetExif(path, tag), value);
+    QStringList list;
+    QVERIFY(ImgGetExifList(path, list));
+    QCOMPARE(valuesOf(list, tag), value.isEmpty() ? QStringList() : QStringList{value});
+    const QString words = ImgExtractMetaWords(path);
+    if (!value.isEmpty())
+        QVERIFY2(words.contains(QLatin1Char(' ') + value + QLatin1Char(' ')), qPrintable(words));
+    // No byte values, no character-set names.
+    static const QRegularExpression numberRun(QStringLiteral("(\\d+ ){8}"));
+    QVERIFY2(!numberRun.match(words).hasMatch(), qPrintable(words));
+    QVERIFY2(!words.contains(QStringLiteral("charset")), qPrintable(words));
+}
+
+void TestImgEXIF::testIptcCharacterSetIsNoValue() {
+    const QString path = fixture(Utf8IptcJpeg);
+    QCOMPARE(exiftoolValue(path, QStringLiteral("IPTC:CodedCharacterSet")), QStringLiteral("UTF8"));
+
+    QStringList list;
+    QVERIFY(ImgGetIptcList(path, list));
+    QVERIFY2(!list.join(QLatin1Char('\n')).contains(QStringLiteral("CharacterSet")),
+             qPrintable(list.join(QLatin1Char('\n'))));
+    QCOMPARE(ImgGetIptc(path, QStringLiteral("CharacterSet")), QString());
+    QCOMPARE(ImgExtractMetaWords(path), QStringLiteral("4 Rhein Köln Bonn Ein Bild 4 "));
+}
+
 void TestImgEXIF::testWholeMetadataText() {
     const QStringList expected{
         QStringLiteral("[EXIF]"),
@@ -604,6 +721,12 @@ void TestImgEXIF::testExtractMetaWords_data() {
         << AllJpeg
         << "Canon Canon EOS 5D 100 100 inch Centered 134 2.32 2023:05:01 12:34:56 YCbCr 1.00 "
            "Uncalibrated Hallo Welt Rhein Bonn 4 ";
+    // The EXIF offsets (ExifTag, GPSTag) lie behind the XMP packet.
+    QTest::newRow("xmp, comments and byte arrays")
+        << TaggedJpeg
+        << "Canon 100 100 inch Centered Abend über dem Rhein Evening on the Rhine Blick von "
+           "Bonn Rhein Sonnenuntergang 2930 2.32 YCbCr Grüße aus Köln 1.00 Uncalibrated 3032 "
+           "2.3.0.0 North 51deg 30' 0\" GPS ";
 }
 
 void TestImgEXIF::testExtractMetaWords() {

@@ -182,6 +182,10 @@ private Q_SLOTS:
         QTest::newRow("1979 gives no date")
             << 11 << littleEndian64(fileTimeOfUtc("1979-06-01T12:00:00Z"))
             << QByteArray("LastPrinted") << QVariant(QDateTime());
+        QTest::newRow("zero file time gives no date")
+            << 11 << littleEndian64(0) << QByteArray("LastPrinted") << QVariant(QDateTime());
+        QTest::newRow("zero editing time")
+            << 10 << littleEndian64(0) << QByteArray("EditTime") << QVariant(0);
         QTest::newRow("short file time gives no date")
             << 12 << littleEndian64(july).left(7) << QByteArray("Created") << QVariant(QDateTime());
         QTest::newRow("14 PageCount")

@@ -49,7 +49,8 @@ qint64 epochOf(const QString& utc) {
 }
 
 // The summary set as olefile reads it: "id<TAB>kind<TAB>value" per property in
-// stored order; strings decoded, file times as seconds since 1970 (UTC).
+// stored order; strings decoded, file times as seconds since 1970 (UTC), the
+// file time 0 (olefile's 1601-01-01) as no text.
 const char* OlefileScript = R"(import olefile, sys, datetime
 o = olefile.OleFileIO(sys.argv[1])
 props = o.getproperties('\x05SummaryInformation', convert_time=True)
@@ -61,6 +62,8 @@ for pid, value in props.items():
         continue
     if isinstance(value, bytes):
         out.append('%d\ts\t%s' % (pid, value.decode(enc)))
+    elif value == datetime.datetime(1601, 1, 1):
+        out.append('%d\ts\t' % pid)
     elif isinstance(value, datetime.datetime):
         seconds = int((value - datetime.datetime(1970, 1, 1)).total_seconds())
         out.append('%d\tt\t%d' % (pid, seconds))
@@ -264,6 +267,25 @@ private Q_SLOTS:
                  localText(epochOf("1601-01-01 01:30:00")));
         QCOMPARE(GetOleProperty(synthetic("docsummary"), "Stichtag", FMTID_UserDefinedProperties),
                  localText(epochOf("2022-09-30 14:30:00")));
+    }
+
+    // A file time of 0 is a date never set (never printed, no editing time):
+    // its text is empty, so the values alone leave it out.
+    void testZeroFileTimeIsNoDate() {
+        const QString path = synthetic("zero-times");
+        const QString created = localText(epochOf("2023-06-01 10:30:15"));
+        QStringList lines;
+        QVERIFY(GetOlePropertyList(path, FMTID_SummaryInformation, lines, false));
+        QCOMPARE(lines, (QStringList{"Title=Entwurf", "Total Editing Time=", "Last Printed=",
+                                     "Create Time/Date=" + created}));
+        QStringList values;
+        QVERIFY(GetOlePropertyList(path, FMTID_SummaryInformation, values, true));
+        QCOMPARE(values, (QStringList{"Entwurf", created}));
+        QCOMPARE(GetOleProperty(path, "Last Printed", FMTID_SummaryInformation), QString());
+        const TPropertyStore store(path, FMTID_SummaryInformation);
+        const QVariant printed = store.ValueById(11);
+        QCOMPARE(printed.typeId(), int(QMetaType::QDateTime));
+        QVERIFY(!printed.toDateTime().isValid());
     }
 
     // Ids 0, 1 and from 0x80000000 up are no document properties; the others
