@@ -118,6 +118,13 @@ QStringList xmpTexts(const Exiv2::Xmpdatum& datum) {
 QString xmpPacketText(const Exiv2::Exifdatum& datum) {
     std::string packet(size_t(datum.size()), '\0');
     datum.copy(reinterpret_cast<Exiv2::byte*>(packet.data()), Exiv2::littleEndian);
+    // Some programs put bytes before the packet or pad it with zero bytes,
+    // which the XML parser refuses.
+    const size_t start = packet.find('<');
+    const size_t end = packet.find_last_of('>');
+    if (start == std::string::npos || end == std::string::npos || end < start)
+        return {};
+    packet = packet.substr(start, end + 1 - start);
     Exiv2::XmpData xmp;
     if (Exiv2::XmpParser::decode(xmp, packet) != 0)
         return {};

@@ -16,7 +16,10 @@ inline const QString ImageReadSucceeded = QStringLiteral("<none>");
 inline const QString ImageNotAnExifFile = QStringLiteral("Not an EXIF file");
 
 // One metadata entry: Exiv2's full key ("Exif.Photo.FNumber"), its tag name
-// ("FNumber") and its interpreted value on one line ("F5.6").
+// ("FNumber") and its interpreted value on one line ("F5.6"). A comment tag
+// (UserComment) gives its text without the character set in front, an XMP
+// packet stored as an EXIF tag the words of its title, description and
+// keywords.
 struct ImageMetadataTag {
     QString key;
     QString name;
@@ -30,7 +33,8 @@ struct ImageMetadata {
     QString errorText;
     bool hasExif = false;
     // The tags of the groups Image, Photo, GPSInfo and Iop in file order;
-    // maker notes are left out.
+    // maker notes and byte arrays that have no text (Exiv2 shows them only as
+    // their numbers) are left out, as is an XMP packet without words.
     QList<ImageMetadataTag> exifTags;
     // A thumbnail counts when it starts after offset 21 of the EXIF data and
     // is longer than 256 bytes; start and length as its tags give them.
@@ -42,7 +46,8 @@ struct ImageMetadata {
     bool hasComment = false;
     QString comment;
     bool hasIptc = false;
-    QList<ImageMetadataTag> iptcTags; // in file order
+    // In file order, without the character-set record (1:90) and byte arrays.
+    QList<ImageMetadataTag> iptcTags;
 };
 
 // The text on one line, as the metadata texts hold their entries: line breaks

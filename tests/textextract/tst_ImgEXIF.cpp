@@ -36,7 +36,8 @@ const QString AllJpeg = QStringLiteral("all.jpg");       // EXIF, thumbnail, com
 const QString WordsJpeg = QStringLiteral("words.jpg");   // comment and IPTC, no EXIF
 const QString TaggedJpeg = QStringLiteral("tagged.jpg"); // binary and coded EXIF tags
 const QString AsciiCommentJpeg = QStringLiteral("ascii-comment.jpg");
-const QString BareXmpJpeg = QStringLiteral("bare-xmp.jpg"); // XMP packet without texts
+const QString BareXmpJpeg = QStringLiteral("bare-xmp.jpg");     // XMP packet without texts
+const QString PaddedXmpJpeg = QStringLiteral("padded-xmp.jpg"); // bytes around the packet
 const QString ExifTiff = QStringLiteral("exif.tif");
 const QString XmpTiff = QStringLiteral("xmp.tif");
 const QString ExifNef = QStringLiteral("exif.nef");
@@ -257,7 +258,7 @@ void TestImgEXIF::initTestCase() {
     writeImage(thumbnail, "JPEG", 160, 120);
     for (const QString& name :
          {PlainJpeg, ExifJpeg, ThumbJpeg, CommentJpeg, LinesJpeg, LatinJpeg, IptcJpeg, Utf8IptcJpeg,
-          AllJpeg, WordsJpeg, JpegAsPng, TaggedJpeg, AsciiCommentJpeg, BareXmpJpeg})
+          AllJpeg, WordsJpeg, JpegAsPng, TaggedJpeg, AsciiCommentJpeg, BareXmpJpeg, PaddedXmpJpeg})
         writeImage(fixture(name), "JPEG", 64, 48);
     writeImage(fixture(Png), "PNG", 16, 16);
     writeFile(fixture(TextAsJpeg), "Kein Bild\n");
@@ -319,7 +320,12 @@ void TestImgEXIF::initTestCase() {
               QStringLiteral("-UserComment=Grüße aus Köln"),
               QStringLiteral("-GPSProcessingMethod=GPS"), QStringLiteral("-GPSLatitude=51.5"),
               QStringLiteral("-GPSLatitudeRef=N")});
-    exiftool(fixture(AsciiCommentJpeg), {QStringLiteral("-UserComment=Hallo Welt")});
+    const QString paddedPacket = fixture(QStringLiteral("padded-packet.xmp"));
+    writeFile(paddedPacket, "\x01\x02" + xmpPacket(XmpTexts) + QByteArray(4, '\0'));
+    exiftool(fixture(PaddedXmpJpeg), {QStringLiteral("-IFD0:ApplicationNotes<=") + paddedPacket});
+    exiftool(fixture(AsciiCommentJpeg), {QStringLiteral("-UserComment=Hallo Welt"),
+                                         QStringLiteral("-GPSAreaInformation=Siebengebirge"),
+                                         QStringLiteral("-XPTitle=Titel für Windows")});
     exiftool(fixture(BareXmpJpeg), {QStringLiteral("-Make=Canon"),
                                     QStringLiteral("-IFD0:ApplicationNotes<=") + barePacket});
 }
@@ -557,6 +563,8 @@ void TestImgEXIF::testBinaryAndCodedExifTags_data() {
         "Abend über dem Rhein Evening on the Rhine Blick von Bonn Rhein Sonnenuntergang");
     QTest::newRow("xmp packet gives its words")
         << TaggedJpeg << "XMLPacket" << QString() << xmpWords;
+    QTest::newRow("xmp packet between other bytes")
+        << PaddedXmpJpeg << "XMLPacket" << QString() << xmpWords;
     QTest::newRow("xmp packet of a tiff") << XmpTiff << "XMLPacket"
                                           << "XMP:Title"
                                           << "Hafen bei Nacht";
@@ -574,6 +582,12 @@ void TestImgEXIF::testBinaryAndCodedExifTags_data() {
     QTest::newRow("other comment tag") << TaggedJpeg << "GPSProcessingMethod"
                                        << "EXIF:GPSProcessingMethod"
                                        << "GPS";
+    QTest::newRow("area comment") << AsciiCommentJpeg << "GPSAreaInformation"
+                                  << "EXIF:GPSAreaInformation"
+                                  << "Siebengebirge";
+    QTest::newRow("windows text in bytes stays") << AsciiCommentJpeg << "XPTitle"
+                                                 << "EXIF:XPTitle"
+                                                 << "Titel für Windows";
     QTest::newRow("interpreted bytes stay")
         << TaggedJpeg << "GPSVersionID" << QString() << "2.3.0.0";
     QTest::newRow("interpreted undefined stays")
