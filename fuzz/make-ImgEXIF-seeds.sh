@@ -25,6 +25,19 @@ tag thumbnail -Make=Canon "-ThumbnailImage<=$work/base.jpg"
 seed thumbnail 00 "$work/thumbnail.jpg"
 tag iptc -Comment="Hallo Welt" -Keywords=Rhein -Keywords=Köln -Caption-Abstract="Ein Bild"
 seed iptc-write 02 "$work/iptc.jpg"
+# An XMP packet in the EXIF data, comment tags, byte arrays, the IPTC character set.
+cat > "$work/packet.xmp" <<'XMP'
+<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>
+<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>
+<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>
+<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Titel</rdf:li></rdf:Alt></dc:title>
+<dc:subject><rdf:Bag><rdf:li>Rhein</rdf:li></rdf:Bag></dc:subject>
+</rdf:Description></rdf:RDF></x:xmpmeta>
+<?xpacket end='w'?>
+XMP
+tag coded "-IFD0:ApplicationNotes<=$work/packet.xmp" -UserComment="Grüße" \
+  -GPSProcessingMethod=GPS -PrintIM=PrintIM0300 -CodedCharacterSet=UTF8 -Keywords=Köln
+seed coded 00 "$work/coded.jpg"
 
 # A 2 x 2 grey TIFF, one uncompressed strip, tagged like the JPEG.
 printf 'II\x2a\x00\x08\x00\x00\x00\x08\x00' > "$work/exif.tif"
