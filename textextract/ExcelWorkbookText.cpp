@@ -52,7 +52,8 @@ public:
     explicit Workbook(const QString& fileName)
         : m_fileName(fileName)
         , m_handle(openWorkbook(fileName)) {
-        // FreeXL opens an encrypted workbook but reads no cell of it.
+        // FreeXL opens an encrypted workbook all the same; its cells would be
+        // ciphertext.
         if (info(FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
             throw EWorkbookError(
                 openFailure(fileName, QStringLiteral("it is protected by a password")));

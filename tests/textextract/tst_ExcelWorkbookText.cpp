@@ -176,7 +176,7 @@ private Q_SLOTS:
     }
 
     // FreeXL opens a workbook with a FILEPASS record (encrypted with a
-    // password) and would read garbage: the fixture with one in place of the
+    // password) and would read its ciphertext as cells: the fixture with one in place of the
     // equally long INTERFACEHDR that follows the workbook's BOF.
     void testEncryptedWorkbookRaises() {
         QByteArray bytes = vxtest::fileContent(Workbook);
