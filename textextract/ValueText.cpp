@@ -3,6 +3,7 @@
 #include "platform/core/LegacyText.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <cmath>
 
@@ -13,19 +14,22 @@ constexpr int SingleDigits = 7;
 constexpr int SmallestFixedExponent = -5; // 0,00001
 
 // General number form: the shortest text of the value rounded to the given
-// significant digits, fixed or with an exponent.
-QString numberText(double value, int digits) {
+// significant digits (QLocale::FloatingPointShortest: as many as the value
+// needs to read back), fixed while it needs at most fixedDigits before the
+// comma, else with an exponent.
+QString numberText(double value, int digits, int fixedDigits) {
     if (value == 0 || !std::isfinite(value))
         return value == 0 ? QStringLiteral("0") : QString::number(value);
     // "d.ddddde±x": the digits rounded once, then laid out.
-    const QString scientific = QString::number(std::fabs(value), 'e', digits - 1);
+    const int precision = digits == QLocale::FloatingPointShortest ? digits : digits - 1;
+    const QString scientific = QString::number(std::fabs(value), 'e', precision);
     const qsizetype e = scientific.indexOf(QLatin1Char('e'));
     const int exponent = scientific.mid(e + 1).toInt();
     QString mantissa = scientific.left(e).remove(QLatin1Char('.'));
     while (mantissa.size() > 1 && mantissa.endsWith(QLatin1Char('0')))
         mantissa.chop(1);
     QString text;
-    if (exponent >= digits || exponent < SmallestFixedExponent) {
+    if (exponent >= fixedDigits || exponent < SmallestFixedExponent) {
         text = mantissa.left(1);
         if (mantissa.size() > 1)
             text += QLatin1Char(',') + mantissa.mid(1);
@@ -75,9 +79,9 @@ QString valueText(const QVariant& value) {
     case QMetaType::ULongLong:
         return QString::number(value.toULongLong());
     case QMetaType::Float:
-        return numberText(double(value.toFloat()), SingleDigits);
+        return numberText(double(value.toFloat()), SingleDigits, SingleDigits);
     case QMetaType::Double:
-        return numberText(value.toDouble(), DoubleDigits);
+        return numberText(value.toDouble(), DoubleDigits, DoubleDigits);
     case QMetaType::QDateTime:
         return dateTimeText(value.toDateTime());
     case QMetaType::QDate:
@@ -87,4 +91,8 @@ QString valueText(const QVariant& value) {
     default:
         return value.toString();
     }
+}
+
+QString shortestNumberText(double value) {
+    return numberText(value, QLocale::FloatingPointShortest, DoubleDigits);
 }

@@ -12,3 +12,8 @@
 // and invalid values as the empty text. Every routine that turns a stored
 // value into text for the user or the index goes through this one.
 QString valueText(const QVariant& value);
+
+// A double laid out as valueText lays it out, but with as many significant
+// digits as it takes to read back the same double ("0,1", "3,5",
+// "0,30000000000000004"): for values that must keep every digit they hold.
+QString shortestNumberText(double value);
