@@ -15,6 +15,7 @@
 #include "platform/core/LegacyText.h"
 #include "platform/core/UserInterface.h"
 #include "textextract/ConversionTools.h"
+#include "textextract/ExcelWorkbookText.h"
 #include "textextract/ImgEXIF.h"
 #include "textextract/MSWord.h"
 #include "textextract/MsgFile.h"
@@ -276,8 +277,23 @@ bool TFileConverter::ConvertByWord() {
     return true;
 }
 
+// Our workbook reader stands in for the spreadsheet driver; it needs no
+// office suite, so OleToTxt does not switch it off.
 bool TFileConverter::ConvertXls() {
-    return false;
+    StepProgress();
+    QStringList lines;
+    try {
+        lines = WorkbookTextLines(m_fileName);
+    } catch (const EWorkbookError& error) {
+        // The spreadsheet program's export is the fallback.
+        qWarning("TFileConverter::ConvertXls: %s", qUtf8Printable(error.message()));
+        return false;
+    }
+    StepProgress();
+    if (!SaveText(lines.join(QStringLiteral("\r\n"))))
+        return false;
+    StepProgress();
+    return true;
 }
 
 bool TFileConverter::ConvertByExcel() {

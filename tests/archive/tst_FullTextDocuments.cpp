@@ -67,6 +67,7 @@ class TestFullTextDocuments : public QObject, public vxtest::ArchiveFixture {
                     QStringLiteral("tabelle.doc"));
         copyFixture(QStringLiteral(PROPSET_FIXTURES_DIR "/properties.doc"),
                     QStringLiteral("bericht.doc"));
+        copyFixture(QStringLiteral(XLS_FIXTURES_DIR "/workbook.xls"), QStringLiteral("liste.xls"));
         copyFixture(QStringLiteral(MSG_FIXTURES_DIR "/sent-headers.msg"),
                     QStringLiteral("mail.msg"));
         const QString zip = m_docs + QStringLiteral("zip/");
@@ -132,6 +133,7 @@ private Q_SLOTS:
             {"heizungsanlage", "bericht.doc"},  // the text
             {"pruefbericht", "bericht.doc"},    // the title
             {"suedfluegel", "bericht.doc"},     // a custom property
+            {"uebersicht", "liste.xls"},        // a cell of the second sheet
             {"received", "mail.msg"},           // the transport headers
             {"herren", "mail.msg"},             // the body
             {"treppengelaender", "text.sxw"},

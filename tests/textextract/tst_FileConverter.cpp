@@ -517,6 +517,34 @@ private Q_SLOTS:
                  bytes.constData());
     }
 
+    // ---- Excel workbooks
+
+    // Our workbook reader needs no office suite: OleToTxt leaves it on.
+    void testWorkbookGivesSheetsAndRows_data() {
+        QTest::addColumn<bool>("oleToTxt");
+        QTest::newRow("switched on") << true;
+        QTest::newRow("switched off") << false;
+    }
+    void testWorkbookGivesSheetsAndRows() {
+        QFETCH(bool, oleToTxt);
+        m_config->OleToTxt = oleToTxt;
+        const QString path = m_docs + QStringLiteral("Liste.xls");
+        QVERIFY(QFile::copy(QStringLiteral(XLS_FIXTURES_DIR "/workbook.xls"), path));
+        TFileConverter converter(path, nullptr);
+        QVERIFY(converter.CreateTextFile());
+        const QByteArray bytes = fileContent(converter.TextFileName());
+        QVERIFY(isValidUtf8(bytes));
+        const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+        // Each sheet's heading, its rows after it; the named range nowhere.
+        const QStringList headings = lines.filter(QRegularExpression(QStringLiteral("^\\(")));
+        QCOMPARE(headings,
+                 (QStringList{QStringLiteral("(Tabelle1$:)"), QStringLiteral("(Tabelle2$:)"),
+                              QStringLiteral("('Mein Blatt$':)")}));
+        QCOMPARE(lines.at(1), QStringLiteral(" Artikel Menge Preis Lieferung"));
+        QVERIFY(lines.contains(QStringLiteral(" Übersicht 100000")));
+        QVERIFY(!QString::fromUtf8(bytes).contains(QStringLiteral("Preise")));
+    }
+
     // ---- Message files
 
     void testMessageFileGivesHeadersAndBody() {
