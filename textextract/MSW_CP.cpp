@@ -45,8 +45,12 @@ LanguageConversion ConversionOfLanguage(quint16 languageId) {
                 {3, 6, 7, 9, 10, 11, 12, 15, 16, 19, 20, 22, 23, 29, 33, 45, 54, 56, 62, 65}) ||
         IsOneOf(languageId, {0x041A, 0x081A}))
         return {UnicodeToCP1252, ByteSkip::Never, 1252};
-    // Greek has no table of its own and goes through the Turkish one.
-    if (primary == 8 || primary == 31)
+    // Greek has no table: its two-byte text is written in 1253 through ICU, and
+    // its one-byte text is in 1253 already. The Turkish table would put Latin
+    // letters in place of Greek ones.
+    if (primary == 8)
+        return {nullptr, ByteSkip::Never, 1253};
+    if (primary == 31)
         return {UnicodeToCP1254, ByteSkip::Never, 1254};
     if (IsOneOf(primary, {37, 38, 39}))
         return {UnicodeToCP1257, ByteSkip::Never, 1257};
@@ -83,6 +87,8 @@ const char* IcuConverterName(int codePage) {
         return "windows-1251";
     case 1252:
         return "windows-1252";
+    case 1253:
+        return "windows-1253";
     case 1254:
         return "windows-1254";
     case 1255:

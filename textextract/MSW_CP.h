@@ -33,7 +33,8 @@ enum class ByteSkip {
 
 // How the text of one language is converted: the converter (none for
 // languages without a table), its skip rule and the code page the converted
-// text is in (1252 where there is no converter: those bytes pass as they are).
+// text is in (1252 where there is no converter: those bytes pass as they are;
+// Greek, which has no table, is 1253).
 struct LanguageConversion {
     CodePageConverter converter = nullptr;
     ByteSkip skip = ByteSkip::Never;
@@ -43,7 +44,7 @@ struct LanguageConversion {
 LanguageConversion ConversionOfLanguage(quint16 languageId);
 
 // The code page of the text converted for a language id (1252 when the
-// language has no converter), for decoding it again.
+// language has no converter, 1253 for Greek), for decoding it again.
 int CodePageOfLanguage(quint16 languageId);
 
 // The ICU converter name of one of the code pages above, or nullptr.

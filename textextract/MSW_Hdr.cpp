@@ -24,6 +24,19 @@ QByteArray TWideStrings::GetText() const {
     return text;
 }
 
+QString TWideStrings::UnicodeText() const {
+    qsizetype length = 0;
+    for (const QString& entry : FEntries)
+        length += entry.size() + 2;
+    QString text;
+    text.reserve(length);
+    for (const QString& entry : FEntries) {
+        text += entry;
+        text += u"\r\n";
+    }
+    return text;
+}
+
 bool TCLXItem::SetData(QByteArrayView bytes) {
     if (bytes.size() > DataCapacity)
         return false;

@@ -10,7 +10,8 @@
 // An owning list of UTF-16 strings: the Word reader collects each text part in
 // one, a converted run per entry. The converted text holds the bytes of the
 // text's code page as the characters U+0000 to U+00FF, so that GetText gives
-// back exactly those bytes.
+// back exactly those bytes; a reader that keeps Unicode stores real
+// characters, which UnicodeText gives back.
 class TWideStrings {
 public:
     TWideStrings() = default;
@@ -27,6 +28,8 @@ public:
     // are their byte, any other character becomes "?".
     QByteArray GetText() const;
     QByteArray Text() const { return GetText(); }
+    // Every entry followed by CR LF, as it is.
+    QString UnicodeText() const;
 
 private:
     std::vector<QString> FEntries;

@@ -2,10 +2,10 @@
 
 #include "platform/compound/CompoundFile.h"
 #include "platform/core/LegacyText.h"
+#include "platform/core/UserInterface.h"
 #include "textextract/MSW_CP.h"
 #include "textextract/MSWordCnst.h"
 #include "textextract/PropertySetStream.h"
-#include "platform/core/UserInterface.h"
 
 #include <QFileInfo>
 
@@ -24,6 +24,8 @@ constexpr quint8 ChCarriageReturn = 13;
 constexpr quint8 ChFieldBegin = 19;
 constexpr quint8 ChFieldSeparator = 20;
 constexpr quint8 ChFieldEnd = 21;
+constexpr quint8 ChNonBreakingHyphen = 30;
+constexpr quint8 ChQuote = 34;
 constexpr quint8 LastBlankCode = 32;
 
 struct ConverterCloser {
@@ -88,9 +90,14 @@ bool skipsNextByte(ByteSkip skip, quint16 converted, int docVersion) {
     return false;
 }
 
-void appendDoubleByte(quint16 code, QByteArray& out) {
-    out += char(code >> 8);
-    out += char(code & 0xFF);
+QByteArray doubleByteCode(quint16 code) {
+    const char bytes[2] = {char(code >> 8), char(code & 0xFF)};
+    return QByteArray(bytes, 2);
+}
+
+// The characters ConvertSysChar replaces: control characters and the quote.
+bool isSpecialCharacter(quint16 ch) {
+    return ch < 0x20 || ch == ChQuote;
 }
 
 QByteArray trimmedControls(const QByteArray& text) {
@@ -145,7 +152,8 @@ void TMSWordDocument::ConvertText(QByteArray Buffer, TWideStrings& List, TextRun
         List.Add(QString::fromLatin1(Buffer));
         return;
     }
-    QByteArray out;
+    FCodePage = ConversionOfLanguage(TextLanguageId()).codePage;
+    QString out;
     out.reserve(Buffer.size());
     switch (Width) {
     case TextRunWidth::OneByte:
@@ -158,12 +166,12 @@ void TMSWordDocument::ConvertText(QByteArray Buffer, TWideStrings& List, TextRun
         ConvertByteWindows(Buffer, out);
         break;
     }
-    List.Add(QString::fromLatin1(out));
+    List.Add(out);
 }
 
 // Raw bytes: every byte starts a window with the byte after it, so that both
 // one-byte and two-byte text of older documents come out readable.
-void TMSWordDocument::ConvertByteWindows(QByteArray& buffer, QByteArray& out) {
+void TMSWordDocument::ConvertByteWindows(QByteArray& buffer, QString& out) {
     const LanguageConversion conversion = ConversionOfLanguage(TextLanguageId());
     const qsizetype length = buffer.size();
     for (qsizetype i = 0; i < length; ++i) {
@@ -177,41 +185,57 @@ void TMSWordDocument::ConvertByteWindows(QByteArray& buffer, QByteArray& out) {
         const bool atEnd = i >= length - 1;
         quint8 next = atEnd ? 0 : quint8(buffer[i + 1]);
         if (converted >= 256)
-            appendDoubleByte(converted, out);
+            AppendCodePageBytes(doubleByteCode(converted), out);
+        else if (ch >= 0x80)
+            AppendCodePageBytes(QByteArray(1, char(ch)), out);
         else
-            AppendConverted(ch, ConvertSysChar(ch, atEnd, next), out);
+            ConvertSpecial(ch, atEnd, next, out);
         if (!atEnd)
             buffer[i + 1] = char(next);
     }
 }
 
 // One-byte text is already in its code page: only the special characters
-// are replaced.
-void TMSWordDocument::ConvertSingleBytes(QByteArray& buffer, QByteArray& out) {
+// are replaced. The bytes between them are taken as one stretch, so that
+// Unicode is decoded from whole sequences.
+void TMSWordDocument::ConvertSingleBytes(QByteArray& buffer, QString& out) {
     const qsizetype length = buffer.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        const quint8 ch = quint8(buffer[i]);
+    qsizetype i = 0;
+    while (i < length) {
+        qsizetype end = i;
+        while (end < length && !isSpecialCharacter(quint8(buffer[end])))
+            ++end;
+        if (end > i) {
+            AppendCodePageBytes(buffer.mid(i, end - i), out);
+            i = end;
+            continue;
+        }
         const bool atEnd = i == length - 1;
         quint8 next = atEnd ? 0 : quint8(buffer[i + 1]);
-        AppendConverted(ch, ConvertSysChar(ch, atEnd, next), out);
+        ConvertSpecial(quint8(buffer[i]), atEnd, next, out);
         if (!atEnd)
             buffer[i + 1] = char(next);
+        ++i;
     }
 }
 
 // Two-byte text, one UTF-16 code unit per character.
-void TMSWordDocument::ConvertCodeUnits(const QByteArray& buffer, QByteArray& out) {
+void TMSWordDocument::ConvertCodeUnits(const QByteArray& buffer, QString& out) {
     const LanguageConversion conversion = ConversionOfLanguage(TextLanguageId());
     std::vector<quint16> units = codeUnitsOf(buffer);
     for (size_t k = 0; k < units.size(); ++k) {
         const quint16 unit = units[k];
+        if (FKeepUnicode && !isSpecialCharacter(unit)) {
+            AppendText(QString(QChar(unit)), out);
+            continue;
+        }
         const quint16 converted = conversion.converter ? conversion.converter(unit) : 0;
         if (converted >= 256) {
-            appendDoubleByte(converted, out);
+            AppendCodePageBytes(doubleByteCode(converted), out);
             continue;
         }
         if (converted == 0 && unit >= 0x80) {
-            AppendConverted(0, codeInCodePage(unit, conversion.codePage), out);
+            AppendCodePageBytes(codeInCodePage(unit, conversion.codePage), out);
             continue;
         }
         const quint8 ch = converted != 0 ? quint8(converted) : quint8(unit);
@@ -220,17 +244,48 @@ void TMSWordDocument::ConvertCodeUnits(const QByteArray& buffer, QByteArray& out
         // its low byte.
         const quint8 nextBefore = atEnd || units[k + 1] > 0xFF ? 0 : quint8(units[k + 1]);
         quint8 next = nextBefore;
-        AppendConverted(ch, ConvertSysChar(ch, atEnd, next), out);
+        ConvertSpecial(ch, atEnd, next, out);
         if (next != nextBefore)
             units[k + 1] = next;
     }
 }
 
-void TMSWordDocument::AppendConverted(quint8 ch, const QByteArray& replacement, QByteArray& out) {
-    if (!FFieldBuffer.isEmpty() || ch == ChFieldBegin)
-        FFieldBuffer += replacement;
-    else
-        out += replacement;
+void TMSWordDocument::ConvertSpecial(quint8 ch, bool atEnd, quint8& next, QString& out) {
+    AppendText(TextOfBytes(ConvertSysChar(ch, atEnd, next)), out);
+}
+
+// Text goes to the innermost open field (its instruction, or its result after
+// the separator), else to the run's output.
+void TMSWordDocument::AppendText(const QString& text, QString& out) {
+    if (FOpenFields.empty()) {
+        out += text;
+        return;
+    }
+    OpenField& field = FOpenFields.back();
+    (field.separated ? field.result : field.instruction) += text;
+}
+
+// Bytes in the run's code page: kept as bytes, or decoded with KeepUnicode.
+void TMSWordDocument::AppendCodePageBytes(const QByteArray& bytes, QString& out) {
+    AppendText(FKeepUnicode ? decodeCodePage(bytes, FCodePage) : QString::fromLatin1(bytes), out);
+}
+
+QString TMSWordDocument::TextOfBytes(const QByteArray& bytes) const {
+    return FKeepUnicode ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+QByteArray TMSWordDocument::BytesOfText(const QString& text) const {
+    return FKeepUnicode ? text.toUtf8() : text.toLatin1();
+}
+
+QByteArray TMSWordDocument::FieldBuffer() const {
+    QString text;
+    for (const OpenField& field : FOpenFields) {
+        text += QChar(ChFieldBegin) + field.instruction;
+        if (field.separated)
+            text += QChar(ChFieldSeparator) + field.result;
+    }
+    return BytesOfText(text);
 }
 
 QByteArray TMSWordDocument::ConvertSysChar(quint8 Ch, bool AtEnd, quint8& Next) {
@@ -244,7 +299,7 @@ QByteArray TMSWordDocument::ConvertSysChar(quint8 Ch, bool AtEnd, quint8& Next) 
     case 6:
     case 8:
     case 12:
-    case 31:
+    case 31: // optional hyphen
     case 34:
         return FireSysChar(scOther, value, {});
     case ChCellMark:
@@ -260,14 +315,23 @@ QByteArray TMSWordDocument::ConvertSysChar(quint8 Ch, bool AtEnd, quint8& Next) 
     case ChCarriageReturn:
         return FireSysChar(scParagraphEnd, value, "\r\n");
     case ChFieldBegin:
-        FFieldBuffer.clear();
-        return FireSysChar(scFieldBegin, value, value);
+        FireSysChar(scFieldBegin, value, value);
+        FOpenFields.emplace_back();
+        return {};
     case ChFieldSeparator:
-        return FireSysChar(scFieldSeparator, value, value);
+        FireSysChar(scFieldSeparator, value, value);
+        if (!FOpenFields.empty())
+            FOpenFields.back().separated = true;
+        return {};
     case ChFieldEnd:
         return ResolveField(FireSysChar(scFieldEnd, value, {}));
-    default:
+    case ChNonBreakingHyphen:
+        return "-";
+    case ChLineFeed: // the second half of a row end
         return value;
+    default:
+        // No other control character belongs in the text.
+        return Ch < 0x20 ? QByteArray() : value;
     }
 }
 
@@ -278,26 +342,21 @@ QByteArray TMSWordDocument::FireSysChar(TSMWordSysChar sysChar, const QByteArray
     return result;
 }
 
-// A field's text, from its field begin to here, becomes its arguments and its
-// result text: "HYPERLINK addr \x14text" gives "addr \x14text", "PAGE \x14 5"
-// the result alone. A code of one word without a blank gives nothing more.
+// A field shows its result, never its instruction: "HYPERLINK addr \x14text"
+// gives "text", a field without separator nothing. The instruction's first
+// word tells the handler the field's kind; it may change the result.
 QByteArray TMSWordDocument::ResolveField(QByteArray result) {
-    if (FFieldBuffer.isEmpty())
+    if (FOpenFields.empty())
         return result;
-    QByteArray code = FFieldBuffer;
-    if (code.startsWith(char(ChCarriageReturn)))
-        code.remove(0, 1);
-    code = trimmedControls(code);
+    const OpenField field = std::move(FOpenFields.back());
+    FOpenFields.pop_back();
+    result.prepend(BytesOfText(field.result));
+    const QByteArray code = trimmedControls(BytesOfText(field.instruction));
+    if (code.isEmpty())
+        return result;
     const qsizetype blank = code.indexOf(' ');
-    if (blank >= 0) {
-        const QByteArray token = code.left(blank);
-        qsizetype resultStart = blank + 1;
-        if (resultStart < code.size() && quint8(code[resultStart]) == ChFieldSeparator)
-            ++resultStart;
-        result = FireSysChar(FieldTokenKind(token), token, code.mid(resultStart));
-    }
-    FFieldBuffer.clear();
-    return result;
+    const QByteArray token = blank < 0 ? code : code.left(blank);
+    return FireSysChar(FieldTokenKind(token), token, result);
 }
 
 // ---- Reading a document -----------------------------------------------------
@@ -359,19 +418,6 @@ QByteArray paddedBytesAt(QByteArrayView bytes, qint64 offset, qsizetype count) {
             result[k] = bytes[at];
     }
     return result;
-}
-
-quint8 readByte(CompoundStream& stream) {
-    char byte = 0;
-    return stream.read(&byte, 1) == 1 ? quint8(byte) : 0;
-}
-
-quint16 readUint16(CompoundStream& stream) {
-    return uint16At(stream.read(2), 0);
-}
-
-quint32 readUint32(CompoundStream& stream) {
-    return uint32At(stream.read(4), 0);
 }
 
 const FibLayout& fibLayoutOf(int docVersion) {
@@ -480,10 +526,10 @@ void TMSWordDocument::LoadFromFile(const QString& Name) {
         throw EMSWordError(FormatMSWordMessage(SMSWordInvalidFile, Name));
     ClearTextLists();
     QString error;
+    FReadingName = Name;
     const std::unique_ptr<CompoundFile> file = CompoundFile::open(Name, &error);
     if (!file)
-        throw EMSWordError(error);
-    FReadingName = Name;
+        RaiseDamaged(error);
     ReadStorage(*file);
 }
 
@@ -493,10 +539,10 @@ void TMSWordDocument::LoadFromBuffer(const QByteArray& Data) {
         throw EMSWordError(FormatMSWordMessage(SMSWordInvalidFile, name));
     ClearTextLists();
     QString error;
+    FReadingName = name;
     const std::unique_ptr<CompoundFile> file = CompoundFile::openBuffer(Data, &error);
     if (!file)
-        throw EMSWordError(error);
-    FReadingName = name;
+        RaiseDamaged(error);
     ReadStorage(*file);
 }
 
@@ -505,27 +551,55 @@ void TMSWordDocument::ClearTextLists() {
     for (TWideStrings* list : {&FMainText, &FMacros, &FFootnotes, &FHeaders, &FAnnotations,
                                &FEndnotes, &FHeaderTextBoxes})
         list->Clear();
-    FFieldBuffer.clear();
+    FOpenFields.clear();
 }
 
+// A file without its "WordDocument" stream is no Word document, or one whose
+// directory is damaged: either way its text is unknown, not empty.
 void TMSWordDocument::ReadStorage(const CompoundStorage& root) {
     FSummaryInformation->Clear();
+    bool hasWordDocument = false;
     for (const CompoundEntry& entry : root.entries()) {
         const bool isWordDocument = entry.name == WordDocumentStreamName;
         const bool isMacros = entry.name == MacrosStreamName;
         const bool isSummary = isSummaryStreamName(entry.name);
-        if (entry.isStorage || entry.size == 0 || !(isWordDocument || isMacros || isSummary))
+        if (entry.isStorage || !(isWordDocument || isMacros || isSummary))
+            continue;
+        hasWordDocument = hasWordDocument || isWordDocument;
+        if (entry.size == 0)
             continue;
         const std::unique_ptr<CompoundStream> stream = root.openStream(entry.name);
-        if (!stream)
+        if (!stream) {
+            if (isWordDocument)
+                RaiseDamaged();
             continue;
+        }
         if (isWordDocument)
             ReadWordDocument(root, *stream);
         else if (isMacros)
-            ConvertText(stream->readAll(), FMacros, TextRunWidth::Unknown);
+            ConvertText(ReadChecked(*stream, 0, stream->size()), FMacros, TextRunWidth::Unknown);
         else
             ReadSummaryInformation(*stream);
     }
+    if (!hasWordDocument)
+        throw EMSWordError(FormatMSWordMessage(SMSWordInvalidFile, FReadingName));
+}
+
+// The bytes a stream claims to hold from offset on, up to count. A read that
+// gives fewer means a sector chain that leaves the file: the file is damaged.
+QByteArray TMSWordDocument::ReadChecked(CompoundStream& stream, qint64 offset, qint64 count) const {
+    const qint64 expected = std::max<qint64>(0, std::min(count, stream.size() - offset));
+    QByteArray bytes = stream.readAt(offset, expected);
+    if (bytes.size() < expected)
+        RaiseDamaged();
+    return bytes;
+}
+
+void TMSWordDocument::RaiseDamaged(const QString& reason) const {
+    QString message = FormatMSWordMessage(SMSWordDamagedFile, FReadingName);
+    if (!reason.isEmpty())
+        message += QStringLiteral(" (") + reason + u')';
+    throw EMSWordError(message);
 }
 
 void TMSWordDocument::ReadWordDocument(const CompoundStorage& root, CompoundStream& stream) {
@@ -541,9 +615,8 @@ void TMSWordDocument::ReadWordDocument(const CompoundStorage& root, CompoundStre
 }
 
 void TMSWordDocument::ReadFib(CompoundStream& stream) {
-    const QByteArray head = stream.readAt(0, 4);
-    FDocVersion = WordDocVersion(uint16At(head, 0), uint16At(head, 2));
-    const QByteArray record = stream.readAt(0, FibRecordSize);
+    const QByteArray record = ReadChecked(stream, 0, FibRecordSize);
+    FDocVersion = WordDocVersion(uint16At(record, 0), uint16At(record, 2));
     FFib = fibOf(record, fibLayoutOf(FDocVersion));
 }
 
@@ -571,24 +644,26 @@ void TMSWordDocument::ReadPieceTable(CompoundStream* table) {
 bool TMSWordDocument::ReadPieceDescriptors(CompoundStream& table) {
     if (!table.seek(FFib.fcClx))
         return false;
-    quint8 kind = readByte(table);
+    const auto read = [&](qint64 count) { return ReadChecked(table, table.pos(), count); };
+    const auto readByte = [&] { return quint8(littleEndianAt(read(1), 0, 1)); };
+    quint8 kind = readByte();
     // Property-modifier entries carry nothing for the text: pass over them,
     // whatever their size.
     while (kind == ClxPropertyModifier && table.pos() < table.size()) {
-        const quint16 size = readUint16(table);
+        const quint16 size = uint16At(read(2), 0);
         table.seek(std::min(table.pos() + size, table.size()));
-        kind = readByte(table);
+        kind = readByte();
     }
     if (kind != ClxPieceTable)
         return false;
-    const quint32 lcb = readUint32(table);
+    const quint32 lcb = uint32At(read(4), 0);
     if (lcb == 0)
         return false;
     const quint32 count = (lcb - 4) / 12; // a size below 4 wraps to far too many
     if (count == 0 || count > MaxPieces)
         return false;
-    const QByteArray cps = table.read(4 * (count + 1));
-    const QByteArray descriptors = table.read(PieceDescriptorSize * count);
+    const QByteArray cps = read(4 * (count + 1));
+    const QByteArray descriptors = read(PieceDescriptorSize * count);
     for (quint32 k = 0; k <= count; ++k)
         FPieceCps.push_back(uint32At(cps, 4 * qint64(k)));
     for (quint32 k = 0; k < count; ++k) {
@@ -614,7 +689,7 @@ void TMSWordDocument::UseDefaultPiece() {
 void TMSWordDocument::ReadMainText(CompoundStream& stream) {
     if (FDocVersion == 2 && !FFib.fComplex()) {
         const qint64 count = FFib.fcMac > FFib.fcMin ? qint64(FFib.fcMac - FFib.fcMin) : 0;
-        ConvertText(stream.readAt(FFib.fcMin, count), FMainText, TextRunWidth::Unknown);
+        ConvertText(ReadChecked(stream, FFib.fcMin, count), FMainText, TextRunWidth::Unknown);
         return;
     }
     // Pieces that overlap would repeat the stream's bytes: all together take
@@ -647,7 +722,7 @@ void TMSWordDocument::ReadPiece(CompoundStream& stream, size_t k, qint64& budget
         const qint64 textEnd = FFib.fcMac;
         readable = textEnd < start ? 0 : qMin(length, ((textEnd - start) / width + 1) * width);
     }
-    QByteArray buffer = stream.readAt(start, readable);
+    QByteArray buffer = ReadChecked(stream, start, readable);
     buffer.resize(length, '\0');
     TextRunWidth runWidth = width == 1 ? TextRunWidth::OneByte : TextRunWidth::TwoByte;
     if (FDefaultPiece)
@@ -671,7 +746,8 @@ void TMSWordDocument::ReadTextParts(CompoundStream& stream) {
         if (part.count == 0)
             continue;
         if (part.list)
-            ConvertText(stream.readAt(position, part.count), *part.list, TextRunWidth::Unknown);
+            ConvertText(ReadChecked(stream, position, part.count), *part.list,
+                        TextRunWidth::Unknown);
         position += part.count;
     }
 }

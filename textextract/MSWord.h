@@ -64,7 +64,8 @@ TSMWordSysChar FieldTokenKind(QByteArrayView Word);
 
 // Called for every special character and every resolved field. Value is the
 // character as read or the field's first word; Result holds the replacement
-// (bytes in the text's code page) and may be changed.
+// and may be changed. Both are bytes in the text's code page, or UTF-8 when
+// the reader keeps Unicode.
 using TMSWordConvertSysCharEvent = std::function<void(QObject* Sender, TSMWordSysChar SysChar,
                                                       const QByteArray& Value, QByteArray& Result)>;
 
@@ -105,7 +106,7 @@ struct TWordFib {
 int WordDocVersion(quint16 wIdent, quint16 nFib);
 
 // The reader's errors: a missing file, no compound file, a file that cannot be
-// opened, a piece outside its stream.
+// opened or read (damaged), no "WordDocument" stream, a piece outside its stream.
 class EMSWordError : public Exception {
 public:
     using Exception::Exception;
@@ -117,7 +118,8 @@ public:
 enum class TextRunWidth { Unknown = 0, OneByte = 1, TwoByte = 2 };
 
 // Reader of binary Word documents: the text parts and the summary
-// information, turned into 8-bit text in the code page of the text's language.
+// information, turned into 8-bit text in the code page of the text's language,
+// or, with KeepUnicode, into real characters.
 class TMSWordDocument : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString About READ About WRITE SetAbout)
@@ -127,6 +129,7 @@ class TMSWordDocument : public QObject {
                    SetSummaryInformation)
     Q_PROPERTY(int DocVersion READ DocVersion WRITE SetDocVersion)
     Q_PROPERTY(bool ParseHistory READ ParseHistory WRITE SetParseHistory)
+    Q_PROPERTY(bool KeepUnicode READ KeepUnicode WRITE SetKeepUnicode)
 
 public:
     explicit TMSWordDocument(QObject* AOwner = nullptr);
@@ -143,6 +146,11 @@ public:
     void SetDocVersion(int value) { FDocVersion = value; }
     bool ParseHistory() const { return FParseHistory; }
     void SetParseHistory(bool value) { FParseHistory = value; }
+    // False: the text lists hold code-page bytes (GetText). True: they hold the
+    // characters themselves (UnicodeText): two-byte text as stored, one-byte
+    // text decoded from the language's code page.
+    bool KeepUnicode() const { return FKeepUnicode; }
+    void SetKeepUnicode(bool value) { FKeepUnicode = value; }
 
     TMSWordConvertSysCharEvent OnConvertSysChar;
 
@@ -157,9 +165,11 @@ public:
     // Reads the document FileName names.
     void Execute();
     // Reads a document: afterwards the text lists, SummaryInformation and
-    // DocVersion hold its content. Raises EMSWordError when the file is
-    // missing, is no compound file or cannot be opened, and when a piece lies
-    // outside its stream; an encrypted document gives a message and no text.
+    // DocVersion hold its content. Raises EMSWordError, naming the file, when
+    // it is missing, is no compound file, cannot be opened, lists no
+    // "WordDocument" stream or cannot read the bytes its streams claim; and
+    // when a piece lies outside its stream. An encrypted document gives a
+    // message and no text.
     void LoadFromFile(const QString& Name);
     // The same for a document held in memory.
     void LoadFromBuffer(const QByteArray& Data);
@@ -175,16 +185,19 @@ public:
     // The language the text is converted for: lidFE for Far East text, else lid.
     quint16 TextLanguageId() const;
 
-    // The field being read, from its field-begin character on. It lasts from
-    // one run to the next until a field begin or a field end.
-    const QByteArray& FieldBuffer() const { return FFieldBuffer; }
+    // The open fields as read so far, from the outermost field begin on (each
+    // field's begin, instruction, and separator and result once it has one);
+    // empty when no field is open. Fields last from one run to the next.
+    QByteArray FieldBuffer() const;
 
     // Converts one run of text and adds it to List as one entry.
     void ConvertText(QByteArray Buffer, TWideStrings& List,
                      TextRunWidth Width = TextRunWidth::Unknown);
 
     // The replacement of one character. AtEnd: Ch is the run's last character;
-    // Next: the character after it, which a row end changes.
+    // Next: the character after it, which a row end changes. A field end gives
+    // the field's result text; field marks and other control characters give
+    // nothing of their own.
     QByteArray ConvertSysChar(quint8 Ch, bool AtEnd, quint8& Next);
 
 private:
@@ -201,10 +214,17 @@ private:
     void ReadTextParts(CompoundStream& stream);
     void ReadSummaryInformation(CompoundStream& stream);
 
-    void ConvertByteWindows(QByteArray& buffer, QByteArray& out);
-    void ConvertSingleBytes(QByteArray& buffer, QByteArray& out);
-    void ConvertCodeUnits(const QByteArray& buffer, QByteArray& out);
-    void AppendConverted(quint8 ch, const QByteArray& replacement, QByteArray& out);
+    QByteArray ReadChecked(CompoundStream& stream, qint64 offset, qint64 count) const;
+    [[noreturn]] void RaiseDamaged(const QString& reason = {}) const;
+
+    void ConvertByteWindows(QByteArray& buffer, QString& out);
+    void ConvertSingleBytes(QByteArray& buffer, QString& out);
+    void ConvertCodeUnits(const QByteArray& buffer, QString& out);
+    void ConvertSpecial(quint8 ch, bool atEnd, quint8& next, QString& out);
+    void AppendText(const QString& text, QString& out);
+    void AppendCodePageBytes(const QByteArray& bytes, QString& out);
+    QString TextOfBytes(const QByteArray& bytes) const;
+    QByteArray BytesOfText(const QString& text) const;
     QByteArray FireSysChar(TSMWordSysChar sysChar, const QByteArray& value, QByteArray result);
     QByteArray ResolveField(QByteArray result);
 
@@ -213,6 +233,7 @@ private:
     TSMWordSummaryInformation* FSummaryInformation;
     int FDocVersion = 0;
     bool FParseHistory = false;
+    bool FKeepUnicode = false;
 
     TWideStrings FMainText;
     TWideStrings FMacros;
@@ -223,7 +244,16 @@ private:
     TWideStrings FHeaderTextBoxes;
 
     TWordFib FFib;
-    QByteArray FFieldBuffer;
+
+    // A field being read: its instruction, and its result once the separator
+    // has come. Fields nest; the innermost is last.
+    struct OpenField {
+        QString instruction;
+        QString result;
+        bool separated = false;
+    };
+    std::vector<OpenField> FOpenFields;
+    int FCodePage = 1252; // of the run being converted
 
     std::vector<quint32> FPieceCps;
     std::vector<TPCD> FPieces;

@@ -6,6 +6,7 @@
 // error log next to the texts of the other readers of outside formats.
 inline constexpr const char* SMSWordFileNotFound = "File %s is not found.";
 inline constexpr const char* SMSWordInvalidFile = "File %s is not valid MS Word document";
+inline constexpr const char* SMSWordDamagedFile = "File %s is damaged";
 inline constexpr const char* SMSWordPieceBounds = "Piece Bounds out of range";
 inline constexpr const char* SMSWordEncrypted = "Could not read the password protected file";
 

@@ -1,5 +1,5 @@
-#include "textextract/MSW_CP.h"
 #include "tests/support/VxTestMain.h"
+#include "textextract/MSW_CP.h"
 
 #include <QMap>
 #include <QSet>
@@ -275,10 +275,10 @@ private Q_SLOTS:
         QTest::newRow("936") << 936 << "windows-936-2000";
         QTest::newRow("949") << 949 << "windows-949-2000";
         QTest::newRow("950") << 950 << "windows-950-2000";
-        for (int page : {1250, 1251, 1252, 1254, 1255, 1256, 1257})
+        for (int page : {1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257})
             QTest::newRow(qPrintable(QString::number(page)))
                 << page << QString(u"windows-" % QString::number(page));
-        QTest::newRow("1253 has no table") << 1253 << QString();
+        QTest::newRow("no such code page") << 1258 << QString();
     }
     void testIcuKnowsTheConverterNames() {
         QFETCH(int, codePage);
@@ -622,7 +622,7 @@ private Q_SLOTS:
         QTest::newRow("Croatian") << 0x041A << 1252 << never << 1252;
         QTest::newRow("Serbian Latin") << 0x081A << 1252 << never << 1252;
         QTest::newRow("Bosnian Latin") << 0x141A << 0 << never << 1252;
-        QTest::newRow("Greek") << 0x0408 << 1254 << never << 1254;
+        QTest::newRow("Greek") << 0x0408 << 0 << never << 1253;
         QTest::newRow("Turkish") << 0x041F << 1254 << never << 1254;
         QTest::newRow("Estonian") << 0x0425 << 1257 << never << 1257;
         QTest::newRow("Lithuanian") << 0x0427 << 1257 << never << 1257;

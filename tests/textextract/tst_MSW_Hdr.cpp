@@ -24,6 +24,16 @@ private Q_SLOTS:
             list.Add(entry);
         QCOMPARE(list.GetText(), text);
         QCOMPARE(list.Text(), text);
+        QCOMPARE(list.UnicodeText(), QString::fromLatin1(text));
+    }
+
+    // A list of real characters: UnicodeText keeps every one of them.
+    void testUnicodeTextKeepsEveryCharacter() {
+        TWideStrings list;
+        list.Add(QStringLiteral(u"Привет Καλημέρα"));
+        list.Add(QStringLiteral(u"中文 \U0001F600"));
+        QCOMPARE(list.UnicodeText(), QStringLiteral(u"Привет Καλημέρα\r\n中文 \U0001F600\r\n"));
+        QCOMPARE(list.GetText(), QByteArray("?????? ????????\r\n?? ??\r\n"));
     }
 
     // Converted runs hold code-page bytes as U+0000-U+00FF; they must come back

@@ -102,18 +102,19 @@ private Q_SLOTS:
         row("Chinese Taiwan 中 as two bytes", 0x0404, 8, utf16("中"), two, "\xA4\xA4", "\xA4\xA4");
         row("Japanese version 8 日本", 0x0411, 8, utf16("日本"), two, fromHex("93fa967b"),
             fromHex("93fa967b"));
-        row("Greek ğ through 1254", 0x0408, 8, utf16("ğ"), two, "\xF0", "\xF0");
+        row("Turkish ğ through 1254", 0x041F, 8, utf16("ğ"), two, "\xF0", "\xF0");
         row("Croatian š through 1252", 0x041A, 8, utf16("š"), two, "\x9A", "\x9A");
         row("Korean 0x0812 two-byte ASCII", 0x0812, 8, utf16("ab"), two, "ab", "ab");
         row("Chinese 0x1004 two-byte ASCII", 0x1004, 8, utf16("AB"), two, "AB", "AB");
         row("language id 0", 0, 8, utf16("A"), two, "A", "A");
         // Mended: what the byte windows garble.
-        row("mended: German U+2019", German, 8, utf16("’"), two, "\x19 ", "\x92");
+        row("mended: German U+2019", German, 8, utf16("’"), two, " ", "\x92");
         row("mended: German U+2013 opens a field", German, 8, utf16("–"), two, "", "\x96");
         row("mended: German č as paragraph end", German, 8, utf16("č"), two, "\r\n", "?");
         row("mended: German euro sign", German, 8, utf16("€"), two, "\xAC ", "\x80");
-        row("mended: Greek α", 0x0408, 8, utf16("α"), two, "\xB1", "?");
-        row("mended: Russian version 7 Д", 0x0419, 7, utf16("Д"), two, "\xC4\x04", "\xC4");
+        row("mended: Greek α in 1253", 0x0408, 8, utf16("α"), two, "\xB1", "\xE1");
+        row("mended: Greek ğ is no Greek letter", 0x0408, 8, utf16("ğ"), two, "", "?");
+        row("Russian version 7 Д", 0x0419, 7, utf16("Д"), two, "\xC4", "\xC4");
         row("mended: Korean 0x0812 without converter", 0x0812, 8, utf16("한"), two, "\\\xD5", "?");
         row("mended: Chinese 0x1004 without converter", 0x1004, 8, utf16("中"), two, "-", "?");
         row("mended: Chinese 0x1004 one-byte text", 0x1004, 8, "ABCD", one, "AC", "ABCD");
@@ -258,7 +259,15 @@ private Q_SLOTS:
             "a\tb\x0b"
             "c",
             "a\tb\r\nc");
-        row("other controls kept", "\x04\x0a\x19", "\x04\x0a\x19");
+        row("other control characters dropped, line feed kept", "\x04\x0a\x0e\x19", "\n");
+        row("non-breaking hyphen",
+            "Meier\x1e"
+            "Schulz",
+            "Meier-Schulz");
+        row("optional hyphen",
+            "Trenn\x1f"
+            "stelle",
+            "Trennstelle");
         row("single cell mark",
             "a\x07"
             "b",
@@ -270,7 +279,16 @@ private Q_SLOTS:
             "a\x07\x07"
             "b",
             "a\r\nb", "a  b");
-        row("hyperlink", "x\x13 HYPERLINK \"http://h/\" \x14Link\x15y", "xhttp://h/ \x14Linky");
+        // A field shows its result; its instruction never reaches the text.
+        row("hyperlink", "x\x13 HYPERLINK \"http://h/\" \x14Link\x15y", "xLinky");
+        row("hyperlink as LibreOffice writes it",
+            "\x13 HYPERLINK \"https://e/\"\x01\x14"
+            "die Seite\x15",
+            "die Seite");
+        row("date field",
+            "\x13 DATE \\@\"dd.MM.yyyy\" \x14"
+            "05.03.2024\x15",
+            "05.03.2024");
         row("one-word code and separator",
             "\x13 PAGE \x14"
             "5\x15",
@@ -279,17 +297,26 @@ private Q_SLOTS:
             "a\x13PAGE\x14"
             "5\x15"
             "b",
-            "ab");
-        row("field arguments",
-            "\x13 TIME \\\\@ \"dd.MM.yyyy\" \x14"
-            "15.07.2024\x15",
-            "\\\\@ dd.MM.yyyy \x14"
-            "15.07.2024");
-        row("nested field begin restarts the field",
+            "a5b");
+        row("field without separator", "a\x13 SEQ Abb \\* ARABIC \x15z", "az");
+        row("field in an instruction",
+            "\x13 IF \x13 PAGE \x14"
+            "2\x15 = 2 \"ja\" \x14ja\x15",
+            "ja");
+        row("field in an instruction without result",
             "\x13 REF a \x13 PAGE \x14"
             "2\x15 b\x15",
-            "2 b");
-        row("field text beyond ASCII", "\x13 HYPERLINK \xFC x\x15", "\xFC x");
+            "");
+        row("fields in a result",
+            "\x13 TOC \\o \x14\x13 HYPERLINK \\l a \x14Kapitel\t\x13 PAGEREF a \x14"
+            "3\x15\x15\r\x15",
+            "Kapitel\t3\r\n");
+        row("instruction beyond ASCII", "\x13 HYPERLINK \xFC x\x15", "");
+        row("result beyond ASCII", "\x13 HYPERLINK x \x14\xFC\x15", "\xFC");
+        row("separator without field",
+            "a\x14"
+            "b",
+            "ab");
         row("field end without field",
             "a\x15"
             "b",
@@ -324,31 +351,38 @@ private Q_SLOTS:
         TMSWordDocument document;
         setLanguage(document, Language{German});
         TWideStrings list;
-        document.ConvertText(run("a\x13 TOC \\\\o "), list, width);
-        QCOMPARE(document.FieldBuffer(), QByteArray("\x13 TOC \\\\o "));
-        document.ConvertText(run("1-3"), list, width);
+        document.ConvertText(run("a\x13 TOC \\o "), list, width);
+        QCOMPARE(document.FieldBuffer(), QByteArray("\x13 TOC \\o "));
+        document.ConvertText(run("\x14"
+                                 "1-3"),
+                             list, width);
+        QCOMPARE(document.FieldBuffer(), QByteArray("\x13 TOC \\o \x14"
+                                                    "1-3"));
         document.ConvertText(run("\x15"
                                  "b"),
                              list, width);
-        QCOMPARE(list.GetText(), QByteArray("a\r\n\r\n\\\\o 1-3b\r\n"));
+        QCOMPARE(list.GetText(), QByteArray("a\r\n\r\n1-3b\r\n"));
         QVERIFY(document.FieldBuffer().isEmpty());
     }
 
-    // Double-byte codes go straight to the text, also while a field is open.
-    void testDoubleByteCodesBypassAnOpenField_data() {
+    // Double-byte codes belong to their field like any other character: in the
+    // instruction they are dropped, in the result kept.
+    void testDoubleByteCodesStayInTheirField_data() {
         QTest::addColumn<TextRunWidth>("width");
         QTest::newRow("byte windows") << TextRunWidth::Unknown;
         QTest::newRow("two bytes") << TextRunWidth::TwoByte;
     }
-    void testDoubleByteCodesBypassAnOpenField() {
+    void testDoubleByteCodesStayInTheirField() {
         QFETCH(TextRunWidth, width);
         TMSWordDocument document;
         setLanguage(document, Language{0x0404});
         document.SetDocVersion(8);
         const QByteArray out =
-            converted(document, utf16(QChar(0x13) + QString(" X ") + QChar(0x4E2D)), width);
-        QCOMPARE(out, QByteArray("\xA4\xA4"));
-        QCOMPARE(document.FieldBuffer(), QByteArray("\x13 X "));
+            converted(document, utf16(QStringLiteral(u"\u0013 X \u4E2D \u0014\u4E2D")), width);
+        QCOMPARE(out, QByteArray());
+        QCOMPARE(document.FieldBuffer(), QByteArray("\x13 X \xA4\xA4 \x14\xA4\xA4"));
+        QCOMPARE(converted(document, utf16(QStringLiteral(u"\u0015")), width),
+                 QByteArray("\xA4\xA4"));
     }
 
     void testHandlerSeesAndChangesResults() {
@@ -362,23 +396,24 @@ private Q_SLOTS:
             if (sysChar == scParagraphEnd)
                 result = " | ";
             if (sysChar == scFieldHyperlink)
-                result = "<" + result.left(result.indexOf(' ')) + ">";
+                result = "<" + result + ">";
         };
         const QByteArray text("x\x13 HYPERLINK \"u\" \x14L\x15\ry");
-        QCOMPARE(converted(document, text, TextRunWidth::OneByte), QByteArray("x<u> | y"));
+        QCOMPARE(converted(document, text, TextRunWidth::OneByte), QByteArray("x<L> | y"));
         const QList<SysCharEvent> expected{
             {scFieldBegin, "\x13", "\x13"},
             {scOther, "\"", ""},
             {scOther, "\"", ""},
             {scFieldSeparator, "\x14", "\x14"},
             {scFieldEnd, "\x15", ""},
-            {scFieldHyperlink, "HYPERLINK", "u \x14L"},
+            {scFieldHyperlink, "HYPERLINK", "L"},
             {scParagraphEnd, "\r", "\r\n"},
         };
         QCOMPARE(events, expected);
     }
 
-    void testHandlerResultOfFieldEndStandsForAFieldWithoutBlank() {
+    // The field end's replacement follows the field's result.
+    void testHandlerResultOfFieldEndFollowsTheResult() {
         TMSWordDocument document;
         document.OnConvertSysChar = [](QObject*, TSMWordSysChar sysChar, const QByteArray&,
                                        QByteArray& result) {
@@ -389,6 +424,11 @@ private Q_SLOTS:
         };
         QCOMPARE(converted(document, "a\x13PAGE\x15\x07", TextRunWidth::OneByte),
                  QByteArray("a[end]\t"));
+        QCOMPARE(converted(document,
+                           "a\x13 PAGE \x14"
+                           "5\x15",
+                           TextRunWidth::OneByte),
+                 QByteArray("a5[end]"));
     }
 
     void testFieldTokenKind_data() {

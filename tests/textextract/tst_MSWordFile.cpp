@@ -1,11 +1,11 @@
 #include "CompoundFileWriter.h"
+#include "GsfProps.h"
 #include "platform/core/LegacyText.h"
-#include "textextract/MSWord.h"
-#include "textextract/MSWordCnst.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
-#include "GsfProps.h"
 #include "tests/support/TestProcess.h"
+#include "textextract/MSWord.h"
+#include "textextract/MSWordCnst.h"
 
 #include "tests/support/VxTestMain.h"
 
@@ -616,6 +616,8 @@ private Q_SLOTS:
     }
 
     // Only the exact names count; storages and other streams are passed over.
+    // Without its "WordDocument" stream the file is no Word document, but the
+    // summary has been read.
     void testElementWalk() {
         WordStream word;
         word.text = "Text\r";
@@ -626,7 +628,7 @@ private Q_SLOTS:
                          {"xSummaryInformation", summaryStream({{2, 30, stringValue("Titel")}})},
                          {"\x05SummaryInformationen", summaryStream({{3, 30, stringValue("x")}})}});
         TMSWordDocument document;
-        document.LoadFromFile(path);
+        QCOMPARE(loadError(document, path), FormatMSWordMessage(SMSWordInvalidFile, path));
         QCOMPARE(document.MainText().Count(), 0);
         QCOMPARE(document.Macros().Count(), 0);
         QCOMPARE(document.SummaryInformation()->Title, QString("Titel"));
@@ -676,7 +678,8 @@ private Q_SLOTS:
         QFETCH(QList<SummaryValue>, values);
         QFETCH(QString, title);
         QFETCH(int, pageCount);
-        const QString path = writeDocument("summary.doc", {summaryItem(values)});
+        const QString path =
+            writeDocument("summary.doc", {{"WordDocument", {}}, summaryItem(values)});
         TMSWordDocument document;
         document.SummaryInformation()->Author = "alt";
         document.LoadFromFile(path);
@@ -687,13 +690,15 @@ private Q_SLOTS:
 
     void testSummaryCountsAreBoundedByTheStream() {
         QByteArray stream = summaryStream({{2, 30, stringValue("T")}}, 0xFFFFFFFF);
-        const QString path = writeDocument("hugecount.doc", {{"\x05SummaryInformation", stream}});
+        const QString path = writeDocument(
+            "hugecount.doc", {{"WordDocument", {}}, {"\x05SummaryInformation", stream}});
         TMSWordDocument document;
         document.LoadFromFile(path);
         QCOMPARE(document.SummaryInformation()->Title, QString("T"));
 
         putUint32(stream, 44, 0xFFFFFFF0); // section offset far beyond the stream
-        const QString far = writeDocument("farsection.doc", {{"\x05SummaryInformation", stream}});
+        const QString far = writeDocument(
+            "farsection.doc", {{"WordDocument", {}}, {"\x05SummaryInformation", stream}});
         document.LoadFromFile(far);
         QCOMPARE(document.SummaryInformation()->Title, QString());
     }
