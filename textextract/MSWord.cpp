@@ -27,6 +27,10 @@ constexpr quint8 ChFieldEnd = 21;
 constexpr quint8 ChNonBreakingHyphen = 30;
 constexpr quint8 ChQuote = 34;
 constexpr quint8 LastBlankCode = 32;
+// Every level of nesting copies the text of the fields inside it once more;
+// real documents nest a few levels. Below this depth a field's result counts
+// as text of the deepest field, its instruction is dropped.
+constexpr size_t MaxFieldDepth = 64;
 
 struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -257,6 +261,8 @@ void TMSWordDocument::ConvertSpecial(quint8 ch, bool atEnd, quint8& next, QStrin
 // Text goes to the innermost open field (its instruction, or its result after
 // the separator), else to the run's output.
 void TMSWordDocument::AppendText(const QString& text, QString& out) {
+    if (FExcessInstructions > 0)
+        return;
     if (FOpenFields.empty()) {
         out += text;
         return;
@@ -316,14 +322,30 @@ QByteArray TMSWordDocument::ConvertSysChar(quint8 Ch, bool AtEnd, quint8& Next) 
         return FireSysChar(scParagraphEnd, value, "\r\n");
     case ChFieldBegin:
         FireSysChar(scFieldBegin, value, value);
-        FOpenFields.emplace_back();
+        if (FOpenFields.size() < MaxFieldDepth) {
+            FOpenFields.emplace_back();
+        } else {
+            FExcessFields.push_back(false);
+            ++FExcessInstructions;
+        }
         return {};
     case ChFieldSeparator:
         FireSysChar(scFieldSeparator, value, value);
-        if (!FOpenFields.empty())
+        if (!FExcessFields.empty()) {
+            if (!FExcessFields.back())
+                --FExcessInstructions;
+            FExcessFields.back() = true;
+        } else if (!FOpenFields.empty()) {
             FOpenFields.back().separated = true;
+        }
         return {};
     case ChFieldEnd:
+        if (!FExcessFields.empty()) {
+            if (!FExcessFields.back())
+                --FExcessInstructions;
+            FExcessFields.pop_back();
+            return FireSysChar(scFieldEnd, value, {});
+        }
         return ResolveField(FireSysChar(scFieldEnd, value, {}));
     case ChNonBreakingHyphen:
         return "-";
@@ -552,6 +574,8 @@ void TMSWordDocument::ClearTextLists() {
                                &FEndnotes, &FHeaderTextBoxes})
         list->Clear();
     FOpenFields.clear();
+    FExcessFields.clear();
+    FExcessInstructions = 0;
 }
 
 // A file without its "WordDocument" stream is no Word document, or one whose

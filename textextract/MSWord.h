@@ -253,7 +253,10 @@ private:
         bool separated = false;
     };
     std::vector<OpenField> FOpenFields;
-    int FCodePage = 1252; // of the run being converted
+    // Fields nested deeper still: only whether each has had its separator.
+    std::vector<bool> FExcessFields;
+    int FExcessInstructions = 0; // of them, those still in their instruction
+    int FCodePage = 1252;        // of the run being converted
 
     std::vector<quint32> FPieceCps;
     std::vector<TPCD> FPieces;

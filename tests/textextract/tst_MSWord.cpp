@@ -56,6 +56,17 @@ QByteArray convertedIn(const Language& language, int docVersion, const QByteArra
     return converted(document, run, width);
 }
 
+// The entry that one run adds to a list when the reader keeps Unicode.
+QString unicodeIn(quint16 lid, int docVersion, const QByteArray& run, TextRunWidth width) {
+    TMSWordDocument document;
+    document.SetKeepUnicode(true);
+    setLanguage(document, Language{lid});
+    document.SetDocVersion(docVersion);
+    TWideStrings list;
+    document.ConvertText(run, list, width);
+    return list.Count() == 1 ? list.Strings(0) : QStringLiteral("<no single entry>");
+}
+
 struct SysCharEvent {
     TSMWordSysChar sysChar;
     QByteArray value;
@@ -431,6 +442,110 @@ private Q_SLOTS:
                  QByteArray("a5[end]"));
     }
 
+    // Fields nested deeper than the reader tells apart still end where they
+    // end: the text after them is not lost.
+    void testDeeplyNestedFieldsKeepTheText() {
+        QByteArray run = "a";
+        for (int k = 0; k < 100; ++k)
+            run += "\x13 REF x \x14";
+        run += "Mitte";
+        for (int k = 0; k < 100; ++k)
+            run += "\x15";
+        run += "z";
+        TMSWordDocument document;
+        QCOMPARE(converted(document, run, TextRunWidth::OneByte), QByteArray("aMittez"));
+        QVERIFY(document.FieldBuffer().isEmpty());
+    }
+
+    // ---- KeepUnicode ----------------------------------------------------------
+
+    void testKeepUnicodeKeepsTheCharacters_data() {
+        QTest::addColumn<quint16>("lid");
+        QTest::addColumn<int>("docVersion");
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<TextRunWidth>("width");
+        QTest::addColumn<QString>("text");
+        const auto two = TextRunWidth::TwoByte;
+        const auto one = TextRunWidth::OneByte;
+        const auto raw = TextRunWidth::Unknown;
+        const QString scripts = QStringLiteral(u"Привет Καλημέρα 中文 日本語 한국어 – €");
+        // LibreOffice states English for every document, whatever its text.
+        QTest::newRow("two-byte scripts in English text")
+            << quint16(0x0409) << 8 << utf16(scripts) << two << scripts;
+        QTest::newRow("two-byte scripts in German text")
+            << German << 8 << utf16(scripts) << two << scripts;
+        QTest::newRow("two-byte scripts in Japanese text")
+            << quint16(0x0411) << 8 << utf16(scripts) << two << scripts;
+        QTest::newRow("two-byte surrogate pair")
+            << German << 8 << utf16(QStringLiteral(u"a\U0001F600b")) << two
+            << QStringLiteral(u"a\U0001F600b");
+        QTest::newRow("one-byte English in 1252") << quint16(0x0409) << 8
+                                                  << QByteArray("Gr\xFC\xDF"
+                                                                "e \x80")
+                                                  << one << QStringLiteral(u"Grüße €");
+        QTest::newRow("one-byte Greek in 1253")
+            << quint16(0x0408) << 8 << QByteArray("\xE1\xE2\xE3 \xC1") << one
+            << QStringLiteral(u"αβγ Α");
+        QTest::newRow("one-byte Russian in 1251")
+            << quint16(0x0419) << 8 << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2") << one
+            << QStringLiteral(u"Привет");
+        QTest::newRow("one-byte Czech in 1250")
+            << quint16(0x0405) << 8 << QByteArray("\xC8\x9A") << one << QStringLiteral(u"Čš");
+        QTest::newRow("one-byte Japanese in 932")
+            << quint16(0x0411) << 8 << QByteArray("\x93\xFA\x96{A") << one
+            << QStringLiteral(u"日本A");
+        QTest::newRow("one-byte without converter in 1252")
+            << quint16(0x0812) << 8 << QByteArray("\xE4") << one << QStringLiteral(u"ä");
+        QTest::newRow("raw German bytes") << German << 8
+                                          << QByteArray("Gr\xFC\xDF"
+                                                        "e")
+                                          << raw << QStringLiteral(u"Grüße");
+        QTest::newRow("raw Russian two-byte text")
+            << quint16(0x0419) << 8 << utf16(QStringLiteral(u"Д")) << raw << QStringLiteral(u"Д");
+        QTest::newRow("raw Chinese Taiwan two-byte text")
+            << quint16(0x0404) << 8 << utf16(QStringLiteral(u"中")) << raw << QStringLiteral(u"中");
+        // Special characters and fields as on the byte walks.
+        QTest::newRow("two-byte specials and fields")
+            << quint16(0x0409) << 8
+            << utf16(
+                   QStringLiteral(u"a\u0013 HYPERLINK \"https://ru/путь\"\u0001\u0014Привет\u0015 "
+                                  u"Meier\u001eSchulz Trenn\u001fstelle\u0007\u0007\r"))
+            << two << QStringLiteral(u"aПривет Meier-Schulz Trennstelle\r\n\r\n");
+        QTest::newRow("one-byte specials and fields")
+            << quint16(0x0419) << 8
+            << QByteArray("\x13 DATE \\@\"dd.MM.yyyy\" \x14"
+                          "05.03.2024\x15\t\xCF\x1e\xF0\x1f\r")
+            << one << QStringLiteral(u"05.03.2024\tП-р\r\n");
+    }
+    void testKeepUnicodeKeepsTheCharacters() {
+        QFETCH(quint16, lid);
+        QFETCH(int, docVersion);
+        QFETCH(QByteArray, run);
+        QFETCH(TextRunWidth, width);
+        QFETCH(QString, text);
+        QCOMPARE(unicodeIn(lid, docVersion, run, width), text);
+    }
+
+    // With KeepUnicode the handler sees and gives UTF-8.
+    void testKeepUnicodeHandlerTalksUtf8() {
+        TMSWordDocument document;
+        document.SetKeepUnicode(true);
+        setLanguage(document, Language{0x0409});
+        QByteArray seen;
+        document.OnConvertSysChar = [&](QObject*, TSMWordSysChar sysChar, const QByteArray&,
+                                        QByteArray& result) {
+            if (sysChar == scFieldHyperlink) {
+                seen = result;
+                result = QStringLiteral(u"«Ссылка»").toUtf8();
+            }
+        };
+        TWideStrings list;
+        document.ConvertText(utf16(QStringLiteral(u"\u0013 HYPERLINK \"x\" \u0014Привет\u0015!")),
+                             list, TextRunWidth::TwoByte);
+        QCOMPARE(QString::fromUtf8(seen), QStringLiteral(u"Привет"));
+        QCOMPARE(list.UnicodeText(), QStringLiteral(u"«Ссылка»!\r\n"));
+    }
+
     void testFieldTokenKind_data() {
         QTest::addColumn<QByteArray>("word");
         QTest::addColumn<int>("kind");
@@ -475,6 +590,7 @@ private Q_SLOTS:
         QCOMPARE(document.property("FileName").toString(), QString());
         QCOMPARE(document.property("DocVersion").toInt(), 0);
         QVERIFY(!document.property("ParseHistory").toBool());
+        QVERIFY(!document.property("KeepUnicode").toBool());
         QVERIFY(document.SummaryInformation() != nullptr);
         QCOMPARE(document.SummaryInformation()->parent(), &document);
 
@@ -486,6 +602,8 @@ private Q_SLOTS:
         QCOMPARE(document.DocVersion(), 8);
         QVERIFY(document.setProperty("ParseHistory", true));
         QVERIFY(document.ParseHistory());
+        QVERIFY(document.setProperty("KeepUnicode", true));
+        QVERIFY(document.KeepUnicode());
 
         for (TWideStrings* list :
              {&document.MainText(), &document.Macros(), &document.Footnotes(), &document.Headers(),
