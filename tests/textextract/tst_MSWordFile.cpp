@@ -198,6 +198,58 @@ QString loadError(TMSWordDocument& document, const QString& path) {
     return {};
 }
 
+// ---- Damaged compound files --------------------------------------------------
+
+// A compound file with 512-byte sectors and its first allocation-table sector,
+// enough for the small fixtures: sectors are followed and changed in place.
+class CompoundBytes {
+public:
+    static constexpr qint32 EndOfChain = -2;
+
+    explicit CompoundBytes(const QByteArray& bytes)
+        : m_bytes(bytes) {}
+
+    const QByteArray& bytes() const { return m_bytes; }
+    qint32 next(qint32 sector) const { return qint32(uint32At(fatOffset() + 4 * sector)); }
+    void setNext(qint32 sector, qint32 next) {
+        putUint32(m_bytes, fatOffset() + 4 * sector, quint32(next));
+    }
+
+    QList<qint32> chain(qint32 start) const {
+        QList<qint32> sectors;
+        for (qint32 sector = start; sector >= 0 && sectors.size() < 1000; sector = next(sector))
+            sectors << sector;
+        return sectors;
+    }
+    QList<qint32> directoryChain() const { return chain(qint32(uint32At(0x30))); }
+    // The directory sector holding the entry of that name, and the entry's first sector.
+    std::pair<qint32, qint32> entry(const QString& name) const {
+        for (const qint32 sector : directoryChain()) {
+            for (int k = 0; k < 4; ++k) {
+                const qsizetype at = offsetOf(sector) + 128 * k;
+                const int length = int(uint32At(at + 64) & 0xFFFF);
+                const QString entryName =
+                    QString::fromUtf16(reinterpret_cast<const char16_t*>(m_bytes.constData() + at),
+                                       qMax(0, length / 2 - 1));
+                if (entryName == name)
+                    return {sector, qint32(uint32At(at + 116))};
+            }
+        }
+        return {-1, -1};
+    }
+
+private:
+    static qsizetype offsetOf(qint32 sector) { return 512 + 512 * qsizetype(sector); }
+    qsizetype fatOffset() const { return offsetOf(qint32(uint32At(0x4C))); }
+    quint32 uint32At(qsizetype at) const {
+        quint32 value = 0;
+        for (int k = 3; k >= 0; --k)
+            value = value << 8 | quint8(m_bytes[at + k]);
+        return value;
+    }
+    QByteArray m_bytes;
+};
+
 // ---- Oracles --------------------------------------------------------------------
 
 // The words of a text: runs of letters and digits.
@@ -304,6 +356,10 @@ private Q_SLOTS:
                                                << "CP950" << 0x0404;
         QTest::newRow("Korean 0x0412") << "lang-0412"
                                        << "CP949" << 0x0412;
+        // Field instructions, the field marks and the hyphen characters 0x1E
+        // and 0x1F never reach the text.
+        QTest::newRow("fields and hyphens") << "fields-hyphens"
+                                            << "CP1252" << 0x0409;
     }
     void testLanguageFixturesGiveTheCodePageBytes() {
         QFETCH(QString, name);
@@ -319,6 +375,27 @@ private Q_SLOTS:
             vxtest::fileText(fixture(name + ".txt")).split('\n', Qt::SkipEmptyParts);
         const QString expected = lines.join("\r\n") + "\r\n\r\n";
         QCOMPARE(document.MainText().GetText(), vxtest::iconvBytes(expected, codePage));
+    }
+
+    // The reader as the conversion to text uses it: the fixtures' text, each
+    // character as written, though LibreOffice states English for all of them.
+    void testKeepUnicodeGivesTheFixturesText_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name :
+             {"unicode-scripts", "fields-hyphens", "plain-paragraphs", "plain-umlauts", "lang-0407",
+              "lang-0405", "lang-0419", "lang-0411", "lang-0804", "lang-0404", "lang-0412"})
+            QTest::newRow(name) << QString(name);
+    }
+    void testKeepUnicodeGivesTheFixturesText() {
+        QFETCH(QString, name);
+        TMSWordDocument document;
+        document.SetFileName(fixture(name + ".doc"));
+        document.SetParseHistory(true);
+        document.SetKeepUnicode(true);
+        document.Execute();
+        const QStringList lines =
+            vxtest::fileText(fixture(name + ".txt")).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(document.MainText().UnicodeText(), lines.join("\r\n") + "\r\n\r\n");
     }
 
     void testSummaryAgreesWithOracles_data() {
@@ -740,12 +817,48 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(document.MainText()), QStringList{"vorher"});
     }
 
-    void testTruncatedCompoundFileRaises() {
-        const QByteArray whole = vxtest::fileContent(fixture("plain-paragraphs.doc"));
-        const QString path = vxtest::fixtureFolder() + "/truncated.doc";
-        QVERIFY(vxtest::writeFile(path, whole.left(700)));
+    // A damaged file raises an error that names it; its text is unknown, not empty.
+    void testDamagedCompoundFileRaises_data() {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("directory sector missing") << 0 << QString(SMSWordInvalidFile);
+        QTest::newRow("stream chain past the end of the file") << 1 << QString(SMSWordDamagedFile);
+        QTest::newRow("stream chain past the allocation table") << 2 << QString(SMSWordDamagedFile);
+        QTest::newRow("file cut short") << 3 << QString(SMSWordDamagedFile);
+    }
+    void testDamagedCompoundFileRaises() {
+        QFETCH(int, damage);
+        QFETCH(QString, message);
+        CompoundBytes file(vxtest::fileContent(fixture("plain-paragraphs.doc")));
+        const auto [directorySector, wordStart] = file.entry("WordDocument");
+        const QList<qint32> directory = file.directoryChain();
+        const QList<qint32> wordChain = file.chain(wordStart);
+        QVERIFY(directory.indexOf(directorySector) > 0);
+        QVERIFY(wordChain.size() > 3);
+        const qint32 beyondFile = qint32(file.bytes().size() / 512 + 10);
+        QByteArray damaged;
+        switch (damage) {
+        case 0: // the directory ends before the sector that lists "WordDocument"
+            file.setNext(directory[directory.indexOf(directorySector) - 1],
+                         CompoundBytes::EndOfChain);
+            break;
+        case 1: // within the allocation table, but no such sector in the file
+            file.setNext(wordChain[2], beyondFile);
+            file.setNext(beyondFile, CompoundBytes::EndOfChain);
+            break;
+        case 2:
+            file.setNext(wordChain[2], 5000);
+            break;
+        }
+        damaged = damage == 3 ? file.bytes().left(700) : file.bytes();
+        const QString path = vxtest::fixtureFolder() + "/damaged.doc";
+        QVERIFY(vxtest::writeFile(path, damaged));
         TMSWordDocument document;
-        QVERIFY(!loadError(document, path).isEmpty());
+        document.SetParseHistory(true);
+        document.SetKeepUnicode(true);
+        QVERIFY(
+            loadError(document, path).startsWith(FormatMSWordMessage(qPrintable(message), path)));
+        QVERIFY(vxtest::scriptedUi().shownTexts().isEmpty());
     }
 
     void testUnclosedFieldDoesNotSwallowTheNextDocument() {
