@@ -1,5 +1,5 @@
 // Drives the conversion of Word text with arbitrary runs, languages, widths,
-// an open field and a handler that changes results.
+// an open field, a handler that changes results, and with or without Unicode.
 #include "textextract/MSWord.h"
 
 #include <cstddef>
@@ -24,6 +24,7 @@ enum Option : quint8 {
     OpenField = 0x08,
     ConversionOff = 0x10,
     ChangingHandler = 0x20,
+    KeepUnicode = 0x40,
 };
 
 TextRunWidth widthOf(quint8 options) {
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     document.SetFib(fib);
     document.SetDocVersion(setup.docVersion);
     document.SetConvertSysCharacters(!(setup.options & ConversionOff));
+    document.SetKeepUnicode(setup.options & KeepUnicode);
     if (setup.options & ChangingHandler)
         document.OnConvertSysChar = changeResults;
 
@@ -83,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         list.Strings(list.Count() - 1).size() != text.size() - first)
         std::abort();
     (void)list.GetText();
+    (void)list.UnicodeText();
     return 0;
 }

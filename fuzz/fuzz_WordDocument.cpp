@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a Word document from memory, with and without the
-// piece table, as the reader of the full-text index does. Errors of the
+// piece table (and with it in Unicode, as the conversion to text reads them). Errors of the
 // reader are expected; crashes, hangs and leaks are not.
 #include "textextract/MSWord.h"
 
@@ -11,12 +11,14 @@ namespace {
 void readDocument(const QByteArray& data, bool parseHistory) {
     TMSWordDocument document;
     document.SetParseHistory(parseHistory);
+    document.SetKeepUnicode(parseHistory);
     try {
         document.LoadFromBuffer(data);
     } catch (const EMSWordError&) {
         return;
     }
     (void)document.MainText().GetText();
+    (void)document.MainText().UnicodeText();
 }
 
 } // namespace
