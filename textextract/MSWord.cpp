@@ -28,7 +28,7 @@ constexpr quint8 ChNonBreakingHyphen = 30;
 constexpr quint8 ChQuote = 34;
 constexpr quint8 LastBlankCode = 32;
 // Every level of nesting copies the text of the fields inside it once more;
-// real documents nest a few levels. Below this depth a field's result counts
+// real documents nest a few levels. Deeper down a field's result counts
 // as text of the deepest field, its instruction is dropped.
 constexpr size_t MaxFieldDepth = 64;
 
