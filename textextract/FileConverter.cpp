@@ -235,10 +235,13 @@ bool TFileConverter::ConvertDoc() {
     try {
         TMSWordDocument document;
         document.SetFileName(m_fileName);
+        // Real pieces with known widths, kept as Unicode: the text file is
+        // UTF-8, so no script is lost to the code page of the language.
         document.SetParseHistory(true);
+        document.SetKeepUnicode(true);
         document.Execute();
         StepProgress();
-        text = decodeWindows1252(document.MainText().Text());
+        text = document.MainText().UnicodeText();
     } catch (const Exception& error) {
         // The word processor's export is the fallback; the reason is kept for
         // whoever looks into a failed document.

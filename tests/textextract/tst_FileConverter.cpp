@@ -496,6 +496,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // a line of the text
         QTest::newRow("word 97") << QStringLiteral(WORD_FIXTURES_DIR "/plain-umlauts.doc")
                                  << QStringLiteral("Über die Größe der Fläche herrscht Einigkeit.");
+        QTest::newRow("other scripts, language English")
+            << QStringLiteral(WORD_FIXTURES_DIR "/unicode-scripts.doc")
+            << fileText(QStringLiteral(WORD_FIXTURES_DIR "/unicode-scripts.txt"))
+                   .split(u'\n')
+                   .at(1);
+        QTest::newRow("fields and hyphens")
+            << QStringLiteral(WORD_FIXTURES_DIR "/fields-hyphens.doc")
+            << fileText(QStringLiteral(WORD_FIXTURES_DIR "/fields-hyphens.txt")).split(u'\n').at(0);
         QTest::newRow("rtf named .doc") << QString() << QStringLiteral("Größe der Fläche");
     }
     void testWordDocumentsBecomeUtf8Text() {
