@@ -123,7 +123,8 @@ bool TFileConverter::CreateTextFile() {
     try {
         converted = m_textFileCreated && convertByKind();
     } catch (...) {
-        QFile::remove(m_textFileName);
+        if (m_textFileCreated)
+            QFile::remove(m_textFileName);
         throw;
     }
     if (!converted) {
@@ -193,6 +194,8 @@ void TFileConverter::StepProgress() {
 
 bool TFileConverter::ConvertPdf() {
     const QString name = QStringLiteral("pdftotext");
+    if (!m_textFileCreated)
+        return false; // only the file made in the private folder is written
     const QString tool = findConversionTool(name);
     if (tool.isEmpty()) {
         WriteErrorLogFmt(u"Die Datei \"%s\" wurde nicht gefunden.",
@@ -376,6 +379,8 @@ bool TFileConverter::ConvertJpeg() {
 // The index decodes every text file as UTF-8. The error log gets the
 // document's name from CreateTextFile; the reason goes to the debug output.
 bool TFileConverter::SaveText(const QString& text) {
+    if (!m_textFileCreated)
+        return false; // only the file made in the private folder is written
     try {
         SaveTextToFile(text, m_textFileName, true);
         return true;

@@ -12,16 +12,7 @@ void TWideStrings::Clear() {
 }
 
 QByteArray TWideStrings::GetText() const {
-    qsizetype length = 0;
-    for (const QString& entry : FEntries)
-        length += entry.size() + 2;
-    QByteArray text;
-    text.reserve(length);
-    for (const QString& entry : FEntries) {
-        text += entry.toLatin1();
-        text += "\r\n";
-    }
-    return text;
+    return UnicodeText().toLatin1(); // any character above U+00FF becomes "?"
 }
 
 QString TWideStrings::UnicodeText() const {
