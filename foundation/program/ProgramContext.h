@@ -35,6 +35,9 @@ public:
     QString RegistryPathCfg = RegistryPath + QStringLiteral("Settings");
     QString ComponentSettingsPath = RegistryPath + QStringLiteral("Component Settings\\");
     QString ProgramTempPath; // the program's own temporary folder, ends in "/"; empty until set
+    // The product's home page and shop addresses ({self:urlhome}, {self:urlshop}).
+    QString UrlHome;
+    QString UrlShop;
     bool IsWinNT = true;     // kept for callers that choose between platform generations
 
     // Sets RegistryPath and the two paths built on it (RegistryPathCfg,
