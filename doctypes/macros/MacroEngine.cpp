@@ -123,6 +123,7 @@ void SetMacroArg(QStringList& Args, int N, const QString& Value) {
 
 MacroArgs MacroArgs::parse(const QString& itemText, const QString& rawItemText) {
     MacroArgs result;
+    result.m_itemText = itemText;
     const qsizetype colon = itemText.indexOf(u':');
     const qsizetype rawColon = rawItemText.indexOf(u':');
     result.m_name = (colon < 0 ? itemText : itemText.left(colon)).toLower();

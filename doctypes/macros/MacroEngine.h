@@ -45,6 +45,8 @@ public:
     static MacroArgs parse(const QString& itemText, const QString& rawItemText);
 
     const QString& Name() const { return m_name; } // lower case
+    // The text between the braces as written, for messages.
+    const QString& ItemText() const { return m_itemText; }
     const QString& ArgText() const { return m_argText; }
     const QString& Head() const { return m_head; }
     const QString& Tail() const { return m_tail; }
@@ -62,7 +64,7 @@ public:
     const QString& RawTail() const { return m_rawTail; }
 
 private:
-    QString m_name, m_argText, m_head, m_tail;
+    QString m_itemText, m_name, m_argText, m_head, m_tail;
     QString m_rawArgText, m_rawHead, m_rawTail;
     QStringList m_args;
 };

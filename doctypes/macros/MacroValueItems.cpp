@@ -33,12 +33,6 @@ void addValue(MacroEngine& engine, const char* name,
          MacroCommandKind::Value});
 }
 
-QString itemTextOf(const MacroArgs& args) {
-    return args.ArgText().isEmpty() && args.Args().size() == 1
-               ? args.Name()
-               : args.Name() + u':' + args.ArgText();
-}
-
 QString folderOf(const QString& fileName) {
     return fileName.isEmpty() ? QString() : QFileInfo(fileName).absolutePath() + u'/';
 }
@@ -149,7 +143,7 @@ MacroArgs withCurrentFieldName(const MacroArgs& args) {
 QString documentField(MacroEngine& engine, const MacroArgs& args) {
     const MacroArgs current = withCurrentFieldName(args);
     return GetMacroFieldValue(engine.GetDataSetOfTable(QStringLiteral("DOCUMENT")), current,
-                              itemTextOf(args));
+                              args.ItemText());
 }
 
 // The DOCBLOBS row of the current document; no row gives an empty text.
@@ -162,7 +156,7 @@ QString docBlobsField(MacroEngine& engine, const MacroArgs& args) {
             return {};
     }
     return GetMacroFieldValue(engine.GetDataSetOfTable(QStringLiteral("DOCBLOBS")), args,
-                              itemTextOf(args));
+                              args.ItemText());
 }
 
 } // namespace
@@ -219,7 +213,7 @@ void RegisterMacroValueItems(MacroEngine& Engine) {
     for (const auto& [name, table] : tables) {
         const QString tableName = QLatin1String(table);
         addValue(Engine, name, [tableName](MacroEngine& e, const MacroArgs& args) {
-            return GetMacroFieldValue(e.GetDataSetOfTable(tableName), args, itemTextOf(args));
+            return GetMacroFieldValue(e.GetDataSetOfTable(tableName), args, args.ItemText());
         });
     }
 }
