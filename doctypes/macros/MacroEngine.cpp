@@ -28,11 +28,12 @@ struct MarkedText {
     static MarkedText fromMacroText(const QString& source) {
         MarkedText result;
         result.text.reserve(source.size());
+        const QStringView view(source);
         for (qsizetype i = 0; i < source.size();) {
-            if (source.mid(i, OpenWord.size()) == OpenWord) {
+            if (view.mid(i).startsWith(OpenWord)) {
                 result.append(u'{', true);
                 i += OpenWord.size();
-            } else if (source.mid(i, CloseWord.size()) == CloseWord) {
+            } else if (view.mid(i).startsWith(CloseWord)) {
                 result.append(u'}', true);
                 i += CloseWord.size();
             } else {
