@@ -81,14 +81,15 @@ QString driveOf(const QString& value) {
     if (value.size() < 3 || !isSeparator(value.at(0)) || value.at(1) != value.at(0) ||
         isSeparator(value.at(2)))
         return {};
-    qsizetype end = 2;
-    for (int piece = 0; piece < 2 && end < value.size(); ++piece) {
-        if (piece > 0)
-            ++end;
-        while (end < value.size() && !isSeparator(value.at(end)))
-            ++end;
-    }
-    return value.left(end);
+    // The server's name, then the share's name after its separator.
+    auto nameEnd = [&value](qsizetype from) {
+        while (from < value.size() && !isSeparator(value.at(from)))
+            ++from;
+        return from;
+    };
+    const qsizetype serverEnd = nameEnd(2);
+    const qsizetype shareEnd = serverEnd < value.size() ? nameEnd(serverEnd + 1) : serverEnd;
+    return value.left(shareEnd > serverEnd + 1 ? shareEnd : serverEnd);
 }
 
 // The folder without the drive and without a leading ":" and one leading separator.
@@ -175,9 +176,9 @@ QString separatedPart(const QString& value, const QString& format) {
     const std::optional<int> number = integerOf(numberText);
     if (!number)
         throw EMacroConvertError(invalidNumberText(numberText));
-    const QStringList pieces = text.split(format.at(separatorPosition - 1));
-    const qsizetype index = *number < 0 ? pieces.size() + *number + 1 : *number;
-    return index >= 1 && index <= pieces.size() ? pieces.at(index - 1) : QString();
+    const QStringList fields = text.split(format.at(separatorPosition - 1));
+    const qsizetype index = *number < 0 ? fields.size() + *number + 1 : *number;
+    return index >= 1 && index <= fields.size() ? fields.at(index - 1) : QString();
 }
 
 // "dd.MM.yyyy hh:mm:ss" or "dd.MM.yyyy"; with timeAlone also "hh:mm:ss". Date and

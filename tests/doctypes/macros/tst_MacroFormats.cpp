@@ -86,6 +86,7 @@ private Q_SLOTS:
         addRow("filedrive /", native, "filedrive", "");
         addRow("filedrive UNC \\", "\\\\srv\\daten\\Akten\\a.doc", "filedrive", "\\\\srv\\daten");
         addRow("filedrive UNC /", "//srv/daten/Akten/a.doc", "filedrive", "//srv/daten");
+        addRow("filedrive server alone", "\\\\srv\\", "filedrive", "\\\\srv");
         addRow("filedrive share alone", "\\\\srv\\daten", "filedrive", "\\\\srv\\daten");
         addRow("dir \\", win, "dir", "Daten\\Kunden");
         addRow("dir /", native, "dir", "home/meyer/Kunden");
@@ -139,8 +140,8 @@ private Q_SLOTS:
         addRow("separate beyond", "Meyer-Brief-2026", "separate,-,4", "");
         addRow("separate beyond from the end", "Meyer-Brief-2026", "separate,-,-4", "");
         addRow("separate 0", "Meyer-Brief-2026", "separate,-,0", "");
-        addRow("separate keeps empty pieces", "a--b", "separate,-,3", "b");
-        addRow("separate empty piece", "a--b", "separate,-,2", "");
+        addRow("separate keeps empty fields", "a--b", "separate,-,3", "b");
+        addRow("separate empty field", "a--b", "separate,-,2", "");
         addRow("separate without separator in value", "Meyer", "separate,-,1", "Meyer");
         addRow("separate keeps the separator's case", "aXbxc", "Separate,X,2", "bxc");
         addRow("separatename \\", "C:\\Akten\\Meyer-Brief.doc", "separatename,-,2", "Brief");
