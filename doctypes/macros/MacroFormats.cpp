@@ -120,7 +120,7 @@ QString changedExtension(const QString& value, const QString& format) {
 }
 
 QString invalidNumberText(const QString& text) {
-    return u'"' + text + QStringLiteral("\" ist kein gültiger Integerwert");
+    return QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert").arg(text);
 }
 
 // Three decimal digits at a 1-based character position of the format.
@@ -157,8 +157,8 @@ QString filled(const QString& value, const QString& format, qsizetype widthPosit
     const int width = threeDigits(format, widthPosition);
     const qsizetype fillPosition = widthPosition + 3;
     if (format.size() < fillPosition)
-        throw EMacroConvertError(QStringLiteral("Füllzeichen fehlt im Makro-Format \"") + format +
-                                 u'"');
+        throw EMacroConvertError(
+            QStringLiteral("Füllzeichen fehlt im Makro-Format '%1'").arg(format));
     if (value.size() >= width)
         return value;
     const QString fill(width - value.size(), format.at(fillPosition - 1));
@@ -170,8 +170,8 @@ QString separatedPart(const QString& value, const QString& format) {
     const QString text = byName ? withoutExtension(fileName(value)) : value;
     const qsizetype separatorPosition = byName ? 14 : 10;
     if (format.size() < separatorPosition)
-        throw EMacroConvertError(QStringLiteral("Trennzeichen fehlt im Makro-Format \"") + format +
-                                 u'"');
+        throw EMacroConvertError(
+            QStringLiteral("Trennzeichen fehlt im Makro-Format '%1'").arg(format));
     const QString numberText = format.mid(separatorPosition + 1);
     const std::optional<int> number = integerOf(numberText);
     if (!number)
@@ -203,14 +203,14 @@ std::optional<std::pair<QDate, QTime>> readDateTime(const QString& value, bool t
 QString dateText(const QString& value) {
     const auto read = readDateTime(value, false);
     if (!read)
-        throw EMacroConvertError(u'"' + value + QStringLiteral("\" ist kein gültiges Datum"));
+        throw EMacroConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(value));
     return read->first.toString(kDateFormat);
 }
 
 QString timeText(const QString& value) {
     const auto read = readDateTime(value, true);
     if (!read)
-        throw EMacroConvertError(u'"' + value + QStringLiteral("\" ist keine gültige Zeit"));
+        throw EMacroConvertError(QStringLiteral("'%1' ist keine gültige Zeit").arg(value));
     return read->second.toString(kTimeFormat);
 }
 
