@@ -159,6 +159,17 @@ QString docBlobsField(MacroEngine& engine, const MacroArgs& args) {
                               args.ItemText());
 }
 
+// A field as macro text: date-times as "dd.MM.yyyy hh:mm:ss", the date alone
+// at midnight.
+QString fieldText(const VxField& field) {
+    if (field.DataType() != FieldType::DateTime || field.IsNull())
+        return field.AsString();
+    const QDateTime value = field.AsDateTime();
+    return value.time() == QTime(0, 0)
+               ? value.toString(QStringLiteral("dd.MM.yyyy"))
+               : value.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
 } // namespace
 
 QString GetMacroFieldValue(VxDataSet* DataSet, const MacroArgs& Args, const QString& ItemText) {
@@ -168,7 +179,7 @@ QString GetMacroFieldValue(VxDataSet* DataSet, const MacroArgs& Args, const QStr
                              : nullptr;
         if (!field)
             throw EMacroError(QStringLiteral("ungültiges Datenfeld"));
-        const QString value = field->AsString();
+        const QString value = fieldText(*field);
         if (Args.Args().size() <= 2)
             return value;
         return FormatMacroValue(value, Args.Args().mid(2).join(u','));

@@ -223,6 +223,20 @@ private Q_SLOTS:
         QCOMPARE(scriptedUi().shown().size(), 0);
     }
 
+    void testRunningWhileAnExpansionIsUnderWay() {
+        bool runningInside = false;
+        engine().RegisterCommand(QStringLiteral("probe"),
+                                 {[&runningInside](MacroEngine& e, const MacroArgs&) {
+                                      runningInside = e.Running();
+                                      return MacroResult{};
+                                  },
+                                  MacroCommandKind::Value});
+        QVERIFY(!engine().Running());
+        expand(QStringLiteral("{probe}"));
+        QVERIFY(runningInside);
+        QVERIFY(!engine().Running());
+    }
+
     void testMonitorGetsEveryItem() {
         expand(QStringLiteral("{nosuchitem:x} {rec:1}"));
         QCOMPARE(m_monitor, (QStringList{"{nosuchitem:x}...", "{rec:1}..."}));

@@ -137,6 +137,36 @@ private Q_SLOTS:
             QVERIFY2(errorLog().contains(logLine), qPrintable(errorLog()));
     }
 
+    // Date-times as a German system writes them, the time left out at midnight.
+    void testDateTimeFields() {
+        VxDataSet& query = *m_archive->QueryDoc();
+        query.Edit();
+        query.FieldByName(QStringLiteral("CREATEDATE"))
+            .SetAsDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
+        query.FieldByName(QStringLiteral("EDITDATE"))
+            .SetAsDateTime(QDateTime(QDate(2024, 12, 24), QTime(0, 0)));
+        query.Post();
+        QCOMPARE(engine().ConvertCmdString(QStringLiteral("{Doc:CreateDate}|{Doc:EditDate}")),
+                 QStringLiteral("05.03.2024 14:30:15|24.12.2024"));
+        QCOMPARE(engine().ConvertCmdString(QStringLiteral("{Doc:CreateDate,date}")),
+                 QStringLiteral("05.03.2024"));
+    }
+
+    void testDataSetsOfTables() {
+        const std::pair<const char*, VxDataSet*> tables[] = {
+            {"DOC", m_archive->QueryDoc()},           {"docarch", m_archive->QueryDoc()},
+            {"DOCBLOBS", m_archive->QueryDocBlobs()}, {"FLDTEMPL", m_archive->QueryFldTempl()},
+            {"DOCVERS", m_archive->QueryDocVers()},   {"DOCPRTCL", m_archive->QueryPrtcl()},
+            {"TODO", m_archive->QueryTodo()},         {"APPL", m_types->TableAppl()},
+            {"APPLCMD", m_types->TableApplCmd()},     {"FILEEXT", m_types->TableFileExt()},
+            {"TEMPLATE", m_types->TableTemplate()},   {"DOCFLD", nullptr},
+        };
+        for (const auto& [table, dataSet] : tables)
+            QVERIFY2(engine().GetDataSetOfTable(QLatin1String(table)) == dataSet, table);
+        engine().Databases = {};
+        QCOMPARE(engine().GetDataSetOfTable(QStringLiteral("DOC")), nullptr);
+    }
+
     void testSystemAndProgramValues() {
         const std::pair<const char*, QString> values[] = {
             {"{os:username}", GetWindowsUserName()},
