@@ -1,6 +1,7 @@
 #include "doctypes/macros/MacroCommandNames.h"
 
 #include "doctypes/macros/MacroEngine.h"
+#include "doctypes/macros/MacroFiles.h"
 #include "doctypes/macros/MacroValueItems.h"
 
 #include <QSet>
@@ -126,7 +127,7 @@ const char* const DdeNames[] = {"ddecloselink", "ddeopenlink",    "ddesendline",
 
 const MacroCommandFamily Families[] = {
     {"values, formats and table fields", ValueNames, &RegisterMacroValueItems},
-    {"macro files", MacroFileNames, nullptr},
+    {"macro files", MacroFileNames, &RegisterMacroFileCommands},
     {"documents, data sets and the full-text index", DocumentNames, nullptr},
     {"files, folders, dialogs and variables", FileNames, nullptr},
     {"settings, windows, keys and programs", SettingsNames, nullptr},
