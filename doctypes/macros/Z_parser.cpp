@@ -67,11 +67,11 @@ double operandValue(const QString& word) {
         text.prepend(u'0');
     if (text.endsWith(u'.'))
         text.chop(1);
+    // The text is a number, so a failed conversion is out of range: too large is an overflow,
+    // too small is 0.
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok && !std::isinf(value))
-        fail(QStringLiteral("\"%1\" ist kein gültiger Gleitkommawert").arg(word));
-    return checked(value);
+    return ok || std::isinf(value) ? checked(value) : 0.0;
 }
 
 double applyFunction(const QString& name, double argument, const QString& call) {
@@ -189,6 +189,9 @@ private:
         enter();
         const double exponent = unary();
         --m_depth;
+        // 0^-1 is 1/0
+        if (base == 0 && exponent < 0)
+            fail(QStringLiteral("Division durch Null"));
         return checked(std::pow(base, exponent));
     }
 
