@@ -15,8 +15,7 @@ const QString kMissingParen = QStringLiteral("missing ')'");
 const QString kSyntaxError = QStringLiteral("syntax error");
 
 bool isOperatorOrParen(QChar c) {
-    return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == u'(' ||
-           c == u')';
+    return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == u'(' || c == u')';
 }
 
 bool isAsciiDigit(QChar c) {

@@ -109,13 +109,20 @@ void TestZParser::testErrors_data() {
     QTest::newRow("unclosed group") << "(1+2" << paren;
     QTest::newRow("unclosed group, broken inside") << "((1+)" << paren;
     QTest::newRow("unclosed call") << "sqrt(4" << paren;
-    QTest::newRow("unopened group") << "1+2)" << "invalid operation 1+2)";
-    QTest::newRow("group after a number") << "2 (3)" << "invalid operation 2(3)";
-    QTest::newRow("group after a group") << "(1)(2)" << "invalid operation (1)(2)";
-    QTest::newRow("number after a group") << "(1)2" << "invalid operation (1)2";
-    QTest::newRow("unknown function") << "abc(2)" << "unknown function abc(2)";
-    QTest::newRow("unknown function, normalised") << "1+Abc (2)" << "unknown function abc(2)";
-    QTest::newRow("variable as function") << "x(2)" << "unknown function x(2)";
+    QTest::newRow("unopened group") << "1+2)"
+                                    << "invalid operation 1+2)";
+    QTest::newRow("group after a number") << "2 (3)"
+                                          << "invalid operation 2(3)";
+    QTest::newRow("group after a group") << "(1)(2)"
+                                         << "invalid operation (1)(2)";
+    QTest::newRow("number after a group") << "(1)2"
+                                          << "invalid operation (1)2";
+    QTest::newRow("unknown function") << "abc(2)"
+                                      << "unknown function abc(2)";
+    QTest::newRow("unknown function, normalised") << "1+Abc (2)"
+                                                  << "unknown function abc(2)";
+    QTest::newRow("variable as function") << "x(2)"
+                                          << "unknown function x(2)";
     QTest::newRow("argument before name") << "abc(1/0)" << zero;
     QTest::newRow("word") << "abc+1" << noNumber.arg("abc");
     QTest::newRow("two-letter variable") << "xy" << noNumber.arg("xy");
@@ -157,10 +164,14 @@ void TestZParser::testSuccessClearsTheLastError() {
 void TestZParser::testNormalizeExpression_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("blanks removed") << " 2 + 3 * 4 " << "2+3*4";
-    QTest::newRow("lower case") << "SQRT(X)" << "sqrt(x)";
-    QTest::newRow("umlauts lowered") << "ÄBC" << "äbc";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("blanks removed") << " 2 + 3 * 4 "
+                                    << "2+3*4";
+    QTest::newRow("lower case") << "SQRT(X)"
+                                << "sqrt(x)";
+    QTest::newRow("umlauts lowered") << "ÄBC"
+                                     << "äbc";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestZParser::testNormalizeExpression() {
@@ -197,9 +208,9 @@ void TestZParser::testAgreesWithPython() {
         bool ok = false;
         const double expected = parts.at(1).toDouble(&ok);
         QVERIFY(ok);
-        QVERIFY2(closeTo(value, expected), qPrintable(expression + " gave " +
-                                                      QString::number(value, 'g', 17) +
-                                                      ", Python " + parts.at(1)));
+        QVERIFY2(closeTo(value, expected),
+                 qPrintable(expression + " gave " + QString::number(value, 'g', 17) + ", Python " +
+                            parts.at(1)));
     }
     // both outcomes must be well represented for the comparison to mean something
     QVERIFY(errors > 40);
