@@ -32,6 +32,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
 const QString kDocGuid = QStringLiteral("DOCGUID");
@@ -216,6 +218,20 @@ QString errorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+// Appends a row to dest, fills and posts it; on any failure the new row is
+// cancelled, so dest is never left in insert state.
+void appendRow(VxDataSet& dest, const std::function<void()>& fill) {
+    dest.Append();
+    try {
+        fill();
+        dest.Post();
+    } catch (...) {
+        if (dest.Active() && dest.State() != DataSetState::dsBrowse)
+            dest.Cancel();
+        throw;
+    }
+}
+
 } // namespace
 
 // ---- Names and look-ups
@@ -371,18 +387,12 @@ void TVxArchive::CopyDocumentTo(TVxArchive& Target, const QString& FileName) {
     dest.SetSQL(QStringLiteral("SELECT * FROM DOCUMENT") + where, {docId});
     dest.SetUpdateTable(QStringLiteral("DOCUMENT"));
     dest.Open();
-    dest.Append();
-    try {
+    appendRow(dest, [&] {
         for (const VxField* field : QueryDoc()->Fields())
             if (VxField* target = dest.FindField(field->FieldName()))
                 setValueFrom(*target, *field);
         dest.FieldByName(kFileName).SetAsString(FileName);
-        dest.Post();
-    } catch (...) {
-        if (dest.State() != DataSetState::dsBrowse)
-            dest.Cancel();
-        throw;
-    }
+    });
     copyRows(Connection(), Target.Connection(), QStringLiteral("TODO"), where, {docId}, QString(),
              nullptr, nullptr);
     if (ConfigurationInForce()->CreateMode != 0)
@@ -636,16 +646,10 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
         VxDataSet& dest = *other.QueryDoc();
         other.BeginTransferMode();
         const auto endTransfer = qScopeGuard([&] { other.EndTransferMode(); });
-        dest.Append();
-        try {
+        appendRow(dest, [&] {
             copySyncValues(*QueryDoc(), dest);
             dest.FieldByName(kFileName).SetAsString(copyName);
-            dest.Post();
-        } catch (...) {
-            if (dest.State() != DataSetState::dsBrowse && dest.Active())
-                dest.Cancel();
-            throw;
-        }
+        });
         if (exists) {
             QDir().mkpath(folderPart(copyName));
             if (other.DirWatchAddIgnoredFile)
@@ -667,17 +671,11 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
         VxDataSet& dest = *QueryDoc();
         BeginTransferMode();
         const auto endTransfer = qScopeGuard([&] { EndTransferMode(); });
-        dest.Append();
-        try {
+        appendRow(dest, [&] {
             copySyncValues(*other.QueryDoc(), dest);
             dest.FieldByName(kFileName).SetAsString(
                 exists ? kAutomatic + extensionOfPath(toNativePath(otherFile)) : otherFile);
-            dest.Post();
-        } catch (...) {
-            if (dest.State() != DataSetState::dsBrowse && dest.Active())
-                dest.Cancel();
-            throw;
-        }
+        });
         if (exists) {
             const QString copyName = toNativePath(CurrentFileName());
             if (copyName.isEmpty() || CurrentFileName().startsWith(kAutomatic))
