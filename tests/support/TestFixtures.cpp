@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -30,6 +31,11 @@ QByteArray fileContent(const QString& path) {
 
 QString fileText(const QString& path) {
     return QString::fromUtf8(fileContent(path));
+}
+
+QString loggedText(const QString& message) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n\r|\n|\r"));
+    return message.split(lineBreak).join(QStringLiteral("\r\n    "));
 }
 
 unsigned fileMode(const QString& path) {

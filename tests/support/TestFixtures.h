@@ -34,6 +34,8 @@ bool copyProgram(const QString& program, const QString& path);
 // The file's bytes, or its text read as UTF-8; empty when it cannot be read.
 QByteArray fileContent(const QString& path);
 QString fileText(const QString& path);
+// A message as Error.log holds it: every further line indented by four blanks.
+QString loggedText(const QString& message);
 
 // Sets (or, with a null value, unsets) environment variables for the life of
 // the object; restores them afterwards. The registry hives are read again from

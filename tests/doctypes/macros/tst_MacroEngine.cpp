@@ -9,7 +9,6 @@
 #include "tests/support/VxTestMain.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -39,11 +38,6 @@ class TestMacroEngine : public QObject {
     MacroEngine& engine() { return *m_engine; }
     QString expand(const QString& text) { return engine().ConvertCmdString(text); }
     QString errorLog() { return vxtest::fileText(ErrorLogFile()); }
-    // A message as the log holds it: every further line indented.
-    static QString logged(const QString& message) {
-        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-        return message.split(lineBreak).join(QStringLiteral("\r\n    "));
-    }
 
     void addFake(const QString& name, MacroCommandKind kind = MacroCommandKind::Effect) {
         engine().RegisterCommand(name, {[this, name](MacroEngine&, const MacroArgs& args) {
@@ -263,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(scriptedUi().shown().size(), 1);
         QVERIFY(scriptedUi().shownTexts().first().startsWith(message));
         QCOMPARE(scriptedUi().shown().first().request.helpContext, 20201);
-        QVERIFY(errorLog().contains(logged(message)));
+        QVERIFY(errorLog().contains(vxtest::loggedText(message)));
     }
 
     void testLongItemIsCutInTheMessage() {
@@ -288,7 +282,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         scriptedUi().answerNext(mrOk);
         QCOMPARE(expand(u"x " + item + u" y"), QString());
-        QVERIFY(errorLog().contains(logged(
+        QVERIFY(errorLog().contains(vxtest::loggedText(
             QStringLiteral("\": \r\nMakrobefehl \"%1\" ist noch nicht verfügbar.").arg(name))));
         QVERIFY(isMacroCommandName(name));
         QVERIFY(!isMacroCommandName(QStringLiteral("nosuchitem")));

@@ -6,8 +6,6 @@
 #include "foundation/shell/SpecialFolders.h"
 #include "tests/support/VxTestMain.h"
 
-#include <QRegularExpression>
-
 using vxtest::scriptedUi;
 
 // The value items on a real archive and type database: table fields of the
@@ -21,10 +19,6 @@ class TestMacroValueItems : public QObject, public vxtest::ArchiveFixture {
     int m_docId = 0;
 
     MacroEngine& engine() { return *m_engine; }
-    static QString logged(const QString& message) {
-        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-        return message.split(lineBreak).join(QStringLiteral("\r\n    "));
-    }
     void postDocument(const QString& name) {
         VxDataSet& query = *m_archive->QueryDoc();
         query.Append();
@@ -202,9 +196,9 @@ private Q_SLOTS:
     void testDocumentFieldNeedsItsName() {
         scriptedUi().answerNext(mrOk);
         QCOMPARE(engine().ConvertCmdString(QStringLiteral("a {Doc} b")), QString());
-        QVERIFY(errorLog().contains(
-            logged(QStringLiteral("Interpreterfehler bei Makro-Variable \"{Doc}\": \r\n"))));
-        QVERIFY(errorLog().contains(logged(
+        QVERIFY(errorLog().contains(vxtest::loggedText(
+            QStringLiteral("Interpreterfehler bei Makro-Variable \"{Doc}\": \r\n"))));
+        QVERIFY(errorLog().contains(vxtest::loggedText(
             QStringLiteral("\rVermutlich wurde ein erforderlicher Parameter nicht angegeben."))));
     }
 
