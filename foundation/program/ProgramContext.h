@@ -38,7 +38,7 @@ public:
     // The product's home page and shop addresses ({self:urlhome}, {self:urlshop}).
     QString UrlHome;
     QString UrlShop;
-    bool IsWinNT = true;     // kept for callers that choose between platform generations
+    bool IsWinNT = true; // kept for callers that choose between platform generations
 
     // Sets RegistryPath and the two paths built on it (RegistryPathCfg,
     // ComponentSettingsPath). The path is taken as given: no "\" is added.
@@ -78,6 +78,9 @@ public:
     // document; cleared when the document query moves to another record. The
     // full-text index then indexes the document's text again.
     bool InternalTextModified = false;
+    // A document was opened through its type's command since the program was
+    // last activated; the main window clears it when the program is activated again.
+    bool DocumentOpened = false;
 
     // ---- The settings object
     // Configuration() hands out the current object; whoever holds the pointer

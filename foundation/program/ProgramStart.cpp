@@ -227,6 +227,30 @@ QStringList splitCommandLine(const QString& commandLine) {
     return parts;
 }
 
+QString quoteCommandLineArgument(const QString& argument) {
+    const bool plain = !argument.isEmpty() && !argument.contains(u' ') &&
+                       !argument.contains(u'\t') && !argument.contains(u'"');
+    if (plain)
+        return argument;
+    QString quoted(u'"');
+    qsizetype slashes = 0;
+    for (const QChar c : argument) {
+        if (c == u'\\') {
+            ++slashes;
+            continue;
+        }
+        // Backslashes count only before a quote: there they are doubled, and
+        // one more makes the quote a literal one.
+        if (c == u'"')
+            quoted += QString(slashes * 2 + 1, u'\\') + u'"';
+        else
+            quoted += QString(slashes, u'\\') + c;
+        slashes = 0;
+    }
+    quoted += QString(slashes * 2, u'\\') + u'"';
+    return quoted;
+}
+
 bool ShellExecuteFile(const QString& verb, const QString& fileName, const QString& params,
                       int showCmd, bool showError) {
     Q_UNUSED(showCmd)

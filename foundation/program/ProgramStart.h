@@ -27,6 +27,12 @@ constexpr int SW_SHOW = 5;
 // 2n+1 give n backslashes and a literal quote; other backslashes stay.
 QStringList splitCommandLine(const QString& commandLine);
 
+// One argument written for a command line that splitCommandLine reads back as
+// exactly that argument: unchanged when it is not empty and holds no blank, tab
+// or double quote; else in double quotes, each " as \" and each run of
+// backslashes doubled before a " or the closing quote.
+QString quoteCommandLineArgument(const QString& argument);
+
 // Performs verb on a file, as the desktop shell would:
 //   "open" (or empty)  a program file starts with params split into its
 //                      arguments; a document (or folder) opens with xdg-open, or,

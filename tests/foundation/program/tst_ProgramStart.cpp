@@ -93,6 +93,9 @@ private Q_SLOTS:
 
     void testSplitCommandLine_data();
     void testSplitCommandLine();
+    void testQuoteCommandLineArgument_data();
+    void testQuoteCommandLineArgument();
+    void testQuotedArgumentsSplitBack();
     void testStartProcessCommandLine_data();
     void testStartProcessCommandLine();
     void testStartProcessPassesArgumentsUnchanged_data();
@@ -179,6 +182,72 @@ void TestProgramStart::testSplitCommandLine() {
     QFETCH(QString, commandLine);
     QFETCH(QStringList, arguments);
     QCOMPARE(splitCommandLine(commandLine), arguments);
+}
+
+void TestProgramStart::testQuoteCommandLineArgument_data() {
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("plain stays") << u"-x"_s << u"-x"_s;
+    QTest::newRow("backslashes without quote stay")
+        << u"\\\\server\\share"_s << u"\\\\server\\share"_s;
+    QTest::newRow("shell characters stay") << u"$(id);`x`"_s << u"$(id);`x`"_s;
+    QTest::newRow("empty") << u""_s << u"\"\""_s;
+    QTest::newRow("blank") << u"a b"_s << u"\"a b\""_s;
+    QTest::newRow("tab") << u"a\tb"_s << u"\"a\tb\""_s;
+    QTest::newRow("quote") << u"a\"b"_s << u"\"a\\\"b\""_s;
+    QTest::newRow("lone quote") << u"\""_s << u"\"\\\"\""_s;
+    QTest::newRow("backslash before quote doubled") << u"a\\\"b"_s << u"\"a\\\\\\\"b\""_s;
+    QTest::newRow("backslash before closing quote doubled") << u"a b\\"_s << u"\"a b\\\\\""_s;
+    QTest::newRow("backslash inside stays single")
+        << u"\\\\server\\share x"_s << u"\"\\\\server\\share x\""_s;
+}
+
+void TestProgramStart::testQuoteCommandLineArgument() {
+    QFETCH(QString, argument);
+    QFETCH(QString, quoted);
+    QCOMPARE(quoteCommandLineArgument(argument), quoted);
+    QCOMPARE(splitCommandLine(quoted), QStringList{argument});
+}
+
+// Whatever the argument, the quoted form splits back into it alone, and
+// quoted arguments joined by blanks split back into the same list.
+void TestProgramStart::testQuotedArgumentsSplitBack() {
+    const QStringList awkward{
+        u"a"_s,
+        u"a b"_s,
+        u"a\"b"_s,
+        u"a\\\"b"_s,
+        u"a\\\\"_s,
+        u"a b\\"_s,
+        u""_s,
+        u"\""_s,
+        u"\"\""_s,
+        u"\\"_s,
+        u"\\\""_s,
+        u"\\\\server\\share x"_s,
+        u"C:\\Alte Daten\\"_s,
+        u"Größe Übung ä"_s,
+        u" "_s,
+        u"\t"_s,
+        u"a\\\\\"\"b c"_s,
+        u"\"a b\""_s,
+        u"$(id) ; `x`"_s,
+        u"Zeile\nzwei"_s,
+    };
+    QStringList quoted;
+    for (const QString& argument : awkward) {
+        QCOMPARE(splitCommandLine(quoteCommandLineArgument(argument)), QStringList{argument});
+        quoted << quoteCommandLineArgument(argument);
+    }
+    QCOMPARE(splitCommandLine(quoted.join(u' ')), awkward);
+    const QStringList pairs[] = {
+        {u""_s, u""_s}, {u"a\\"_s, u"b"_s}, {u"a b\\"_s, u"\"c"_s}, {u"\""_s, u"\"\""_s}};
+    for (const QStringList& pieces : pairs) {
+        QStringList joined;
+        for (const QString& piece : pieces)
+            joined << quoteCommandLineArgument(piece);
+        QCOMPARE(splitCommandLine(joined.join(u' ')), pieces);
+    }
 }
 
 void TestProgramStart::testStartProcessCommandLine_data() {
