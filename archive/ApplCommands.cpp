@@ -304,9 +304,9 @@ bool TApplDatabase::ExecuteDefaultCmd(const QString& Params) {
     // The folder is the child's only: this program's own folder never changes,
     // since other threads work with relative paths at the same time.
     TAppExec exec;
-    exec.ExeName = QLatin1Char('"') + exe + QLatin1Char('"');
-    if (!Params.isEmpty())
-        exec.ExeParams << Params;
+    exec.ExeName = exe;
+    // Params is one command-line text; each of its words is one argument.
+    exec.ExeParams = splitCommandLine(Params);
     exec.ChangeDir = changeDir;
     exec.SetExePath(program.absolutePath());
     try {

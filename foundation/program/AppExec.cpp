@@ -2,7 +2,6 @@
 
 #include "foundation/files/FolderAccess.h"
 #include "foundation/program/ChildProcess.h"
-#include "foundation/program/ProgramStart.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/WindowsErrors.h"
 
@@ -72,6 +71,13 @@ QString pathAsChildSeesIt(const QString& program, const QString& folder) {
     return folder + u'/' + program;
 }
 
+// A name quoted as a whole loses its quotes; no other quote is touched.
+QString withoutEnclosingQuotes(const QString& name) {
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
 } // namespace
 
 QString AppExecErrorText(int errNo, const QString& exeName) {
@@ -123,18 +129,17 @@ void TAppExec::Execute() {
             throw EAppExecChDir(windowsErrorMessage(error).trimmed());
     }
 
-    QString commandLine = ExeName;
-    for (const QString& param : ExeParams)
-        commandLine += u' ' + param;
-    QStringList arguments = splitCommandLine(commandLine);
-    const QString program = arguments.isEmpty() ? QString() : toNativePath(arguments.takeFirst());
+    const QString program = toNativePath(withoutEnclosingQuotes(ExeName));
 
     ProcessInformation = TAppExecProcess();
     pid_t pid = 0;
     const int startError =
-        program.isEmpty() ? ENOENT : spawnChild(program, arguments, folder, true, pid);
+        program.isEmpty() ? ENOENT : spawnChild(program, ExeParams, folder, true, pid);
     if (startError != 0) {
-        m_errNo = appExecErrorFromErrno(startError, pathAsChildSeesIt(program, folder));
+        // No name names no folder either: the program is missing, not its folder.
+        m_errNo = program.isEmpty()
+                      ? ERROR_FILE_NOT_FOUND
+                      : appExecErrorFromErrno(startError, pathAsChildSeesIt(program, folder));
         const QString text = ErrorText();
         throw EAppExecWinExec(text.isEmpty() ? windowsErrorMessage(m_errNo).trimmed() : text);
     }

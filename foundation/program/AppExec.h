@@ -43,11 +43,14 @@ struct TAppExecProcess {
 // Starts another program with a parameter list, in a folder of its own and,
 // when asked, waiting until it ends.
 //
-// The command line is ExeName, then each entry of ExeParams after a blank, as
-// callers write it (quoting names with blanks themselves). It is split into the
-// program and its arguments by the Windows rules (splitCommandLine), without a
-// shell and without any limit of length. A program named with a "/" in it is
-// found from the program's folder, one without it on PATH.
+// ExeName is the program itself; when the whole name is in double quotes (as
+// callers wrote names with blanks), the quotes are removed, and nothing else.
+// Each entry of ExeParams is exactly one argument, passed unchanged: no quotes
+// removed, nothing split, an empty entry an empty argument. So a value with
+// blanks or quotes can neither add nor split arguments. Callers holding one
+// command-line text split it themselves (splitCommandLine). No shell, no limit
+// of length. A program named with a "/" in it is found from the program's
+// folder, one without it on PATH.
 class TAppExec : public QObject {
     Q_OBJECT
 public:

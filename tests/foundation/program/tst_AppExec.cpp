@@ -1,9 +1,9 @@
 #include "foundation/program/AppExec.h"
 
+#include "platform/core/WindowsErrors.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
-#include "platform/core/WindowsErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,8 +47,8 @@ private Q_SLOTS:
     void testErrorText();
     void testWaitedRunEndsBeforeExecuteReturns();
     void testChildNotWaitedForIsCollected();
-    void testArgumentsSplitWithoutShell_data();
-    void testArgumentsSplitWithoutShell();
+    void testEachParamIsOneArgument_data();
+    void testEachParamIsOneArgument();
     void testChildRunsInItsFolderOursStays_data();
     void testChildRunsInItsFolderOursStays();
     void testStartFailureRaises_data();
@@ -184,43 +184,49 @@ void TestAppExec::testChildNotWaitedForIsCollected() {
     QTRY_VERIFY_WITH_TIMEOUT(processIsGone(exec.ProcessInformation.processId), 10000);
 }
 
-void TestAppExec::testArgumentsSplitWithoutShell_data() {
+void TestAppExec::testEachParamIsOneArgument_data() {
     QTest::addColumn<QString>("program"); // below the test folder
     QTest::addColumn<bool>("quoted");
-    QTest::addColumn<QStringList>("params");
-    QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("quoted program with blanks and quoted params")
-        << u"Vexaro Pro/vexmigrate"_s << true
-        << QStringList{u"\"/daten/Alte Ablage\""_s, u"\"/daten/Neu Archiv.vxp\""_s}
-        << QStringList{u"/daten/Alte Ablage"_s, u"/daten/Neu Archiv.vxp"_s};
-    QTest::newRow("an entry with a blank gives two arguments")
-        << u"recorder"_s << false << QStringList{u"a b"_s, u"c"_s}
-        << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::addColumn<QStringList>("params"); // each arrives as it is
+    QTest::newRow("blanks stay within their entry")
+        << u"recorder"_s << false << QStringList{u"a b"_s, u"c"_s, u" "_s};
+    QTest::newRow("quotes stay text")
+        << u"recorder"_s << false
+        << QStringList{u"\"/daten/Alte Ablage\""_s, u"a\"b"_s, u"\"\""_s, u"\"a\" \"b\""_s};
+    QTest::newRow("backslashes stay")
+        << u"recorder"_s << false
+        << QStringList{u"C:\\Alte Daten\\"_s, u"\\\\server\\share x"_s, u"a\\\"b"_s};
     QTest::newRow("shell characters stay text")
-        << u"recorder"_s << false << QStringList{u"$(id)"_s, u";"_s, u"`id`"_s, u"|"_s, u"*"_s}
-        << QStringList{u"$(id)"_s, u";"_s, u"`id`"_s, u"|"_s, u"*"_s};
+        << u"recorder"_s << false
+        << QStringList{u"$(x)"_s, u";"_s, u"a; rm -rf b"_s, u"`id`"_s, u"|"_s, u"*"_s, u"$HOME"_s};
+    QTest::newRow("empty entries are empty arguments")
+        << u"recorder"_s << false << QStringList{u""_s, u"x"_s, u""_s};
+    QTest::newRow("umlauts and tabs")
+        << u"recorder"_s << false << QStringList{u"Größe\tÜbung"_s, u"ä"_s};
+    QTest::newRow("quoted name with a blank")
+        << u"Vexaro Pro/vexmigrate"_s << true << QStringList{u"-a"_s};
+    QTest::newRow("name with a blank, unquoted")
+        << u"Vexaro Pro/vexmigrate"_s << false << QStringList{u"-a"_s};
+    QTest::newRow("quotes inside a name stay")
+        << u"Programm \"neu\"/recorder"_s << false << QStringList{u"-a"_s};
+    QTest::newRow("no params") << u"recorder"_s << false << QStringList();
     QStringList longParams;
-    QStringList longArguments;
-    for (int i = 0; i < 100; ++i) {
-        longParams << u"\"Teil %1\""_s.arg(i);
-        longArguments << u"Teil %1"_s.arg(i);
-    }
-    QTest::newRow("longer than 511 characters")
-        << u"recorder"_s << false << longParams << longArguments;
+    for (int i = 0; i < 100; ++i)
+        longParams << u"Teil %1"_s.arg(i);
+    QTest::newRow("longer than 511 characters") << u"recorder"_s << false << longParams;
 }
 
-void TestAppExec::testArgumentsSplitWithoutShell() {
+void TestAppExec::testEachParamIsOneArgument() {
     QFETCH(QString, program);
     QFETCH(bool, quoted);
     QFETCH(QStringList, params);
-    QFETCH(QStringList, arguments);
     const QString recorder = recorderIn(program);
     TAppExec exec;
     exec.ExeName = quoted ? u'"' + recorder + u'"' : recorder;
     exec.ExeParams = params;
     exec.Wait = true;
     exec.Execute();
-    QCOMPARE(recordedArguments(path(u"argv"_s)), arguments);
+    QCOMPARE(recordedArguments(path(u"argv"_s)), params);
 }
 
 void TestAppExec::testChildRunsInItsFolderOursStays_data() {
@@ -272,6 +278,7 @@ void TestAppExec::testStartFailureRaises_data() {
     QTest::newRow("not a program")
         << u"<dir>/bild.png"_s << QByteArray("\x89PNG\r\n\x1a\n", 8) << executable << 11;
     QTest::newRow("no name") << u""_s << QByteArray() << 0 << 2;
+    QTest::newRow("only quotes") << u"\"\""_s << QByteArray() << 0 << 2;
 }
 
 void TestAppExec::testStartFailureRaises() {
