@@ -151,6 +151,9 @@ public:
     bool askForLogin(LoginRequest& request) override {
         return dispatch([&](UserInterface& ui) { return ui.askForLogin(request); });
     }
+    bool askForText(TextRequest& request) override {
+        return dispatch([&](UserInterface& ui) { return ui.askForText(request); });
+    }
 };
 
 GuiThreadUserInterface g_dispatcher;
@@ -239,6 +242,10 @@ void UserInterface::showError(const QString& text) {
 
 bool UserInterface::askForLogin(LoginRequest&) {
     return false;
+}
+
+bool UserInterface::askForText(TextRequest&) {
+    return false; // nobody to ask
 }
 
 UserInterface& userInterface() {

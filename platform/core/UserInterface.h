@@ -91,6 +91,13 @@ struct LoginRequest {
     QString password; // the answer
 };
 
+// A line of text asked from the user, proposed and edited in one field.
+struct TextRequest {
+    QString caption; // the box's title
+    QString prompt;  // the label before the field
+    QString text;    // proposed; the user's text afterwards
+};
+
 // A progress display of a long operation; it disappears when destroyed.
 class ProgressReporter {
 public:
@@ -120,6 +127,9 @@ public:
     // Asks for a database login; false when the user cancelled. Without a
     // window system there is nobody to ask: false.
     virtual bool askForLogin(LoginRequest& request);
+    // Asks for a line of text: true for OK with the edited text in
+    // request.text, false when cancelled. Without a window system: false.
+    virtual bool askForText(TextRequest& request);
 };
 
 // The seam for callers on any thread: the dispatcher in front of the installed

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -191,6 +192,20 @@ bool WidgetUserInterface::askForLogin(LoginRequest& request) {
         return false;
     request.userName = user->text();
     request.password = password->text();
+    return true;
+}
+
+bool WidgetUserInterface::askForText(TextRequest& request) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(request.caption);
+    dialog.setLabelText(request.prompt);
+    dialog.setTextValue(request.text);
+    dialog.setOkButtonText(buttonCaption(mbOK));
+    dialog.setCancelButtonText(buttonCaption(mbCancel));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    request.text = dialog.textValue();
     return true;
 }
 

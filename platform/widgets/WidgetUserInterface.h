@@ -7,8 +7,9 @@
 class QCoreApplication;
 
 // The user-interface seam on Qt Widgets: standard message boxes with the
-// program's German button texts, a check box where asked, progress dialogs and
-// the Qt file dialogs, each owned by the active window.
+// program's German button texts, a check box where asked, progress dialogs, the
+// Qt file dialogs and an input dialog for a line of text, each owned by the
+// active window.
 class WidgetUserInterface : public UserInterface {
 public:
     // Called with the box's help context when its Help button is pressed; the box stays open.
@@ -20,6 +21,7 @@ public:
     QStringList askForFiles(const FileRequest& request) override;
     void beep() override;
     bool askForLogin(LoginRequest& request) override;
+    bool askForText(TextRequest& request) override;
 };
 
 // Loads Qt's own German texts (standard buttons, file dialogs) into the application.

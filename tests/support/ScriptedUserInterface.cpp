@@ -56,6 +56,14 @@ void ScriptedUserInterface::answerNextLogin(const QString& userName, const QStri
     m_loginAnswers.enqueue(LoginRequest{{}, userName, password});
 }
 
+void ScriptedUserInterface::answerNextText(const QString& text) {
+    m_textAnswers.enqueue(text);
+}
+
+void ScriptedUserInterface::cancelNextText() {
+    m_textAnswers.enqueue(std::nullopt);
+}
+
 QStringList ScriptedUserInterface::shownTexts() const {
     QStringList texts;
     for (const Shown& s : m_shown)
@@ -68,6 +76,8 @@ void ScriptedUserInterface::clear() {
     m_fileAnswers.clear();
     m_loginAnswers.clear();
     m_loginRequests.clear();
+    m_textAnswers.clear();
+    m_textRequests.clear();
     m_shown.clear();
     m_fileRequests.clear();
     m_progress.clear();
@@ -130,6 +140,20 @@ bool ScriptedUserInterface::askForLogin(LoginRequest& request) {
     const LoginRequest answer = m_loginAnswers.dequeue();
     request.userName = answer.userName;
     request.password = answer.password;
+    return true;
+}
+
+bool ScriptedUserInterface::askForText(TextRequest& request) {
+    noteThread();
+    m_textRequests.append(request);
+    if (m_textAnswers.isEmpty()) {
+        ++m_unexpected;
+        return false;
+    }
+    const std::optional<QString> answer = m_textAnswers.dequeue();
+    if (!answer)
+        return false;
+    request.text = *answer;
     return true;
 }
 

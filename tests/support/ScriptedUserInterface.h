@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QThread;
 
 namespace vxtest {
@@ -36,6 +38,10 @@ public:
     void answerNextFiles(const QStringList& paths);
     // The next login question is answered with these (cancelled when none is scripted).
     void answerNextLogin(const QString& userName, const QString& password);
+    // The next line-of-text question is answered OK with text, or cancelled;
+    // one without a scripted answer is cancelled and counted as unexpected.
+    void answerNextText(const QString& text);
+    void cancelNextText();
     // Progress displays report "cancelled" once their value reaches this step.
     void cancelProgressAt(int value) { m_cancelAt = value; }
 
@@ -44,6 +50,7 @@ public:
     const QList<FileRequest>& fileRequests() const { return m_fileRequests; }
     const QList<Progress>& progress() const { return m_progress; }
     const QList<LoginRequest>& loginRequests() const { return m_loginRequests; }
+    const QList<TextRequest>& textRequests() const { return m_textRequests; } // as asked
     int unexpected() const { return m_unexpected; }
     // The thread of every call, in order (progress displays' calls too).
     const QList<QThread*>& callThreads() const { return m_callThreads; }
@@ -56,6 +63,7 @@ public:
     void beep() override;
     int beeps() const { return m_beeps; }
     bool askForLogin(LoginRequest& request) override;
+    bool askForText(TextRequest& request) override;
 
 private:
     struct Answer {
@@ -69,6 +77,8 @@ private:
     QQueue<QStringList> m_fileAnswers;
     QQueue<LoginRequest> m_loginAnswers;
     QList<LoginRequest> m_loginRequests;
+    QQueue<std::optional<QString>> m_textAnswers; // empty: cancelled
+    QList<TextRequest> m_textRequests;
     QList<Shown> m_shown;
     QList<FileRequest> m_fileRequests;
     QList<Progress> m_progress;

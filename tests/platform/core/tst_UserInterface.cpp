@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -91,6 +93,10 @@ void scriptAnswer(const QString& call) {
         ui.answerNextLogin("anna", "geheim");
     else if (call == "progress")
         ui.cancelProgressAt(2);
+    else if (call == "text")
+        ui.answerNextText("Rechnung 2024");
+    else if (call == "text cancelled")
+        ui.cancelNextText();
 }
 
 QString callSeam(const QString& call) {
@@ -115,6 +121,11 @@ QString callSeam(const QString& call) {
         request.userName = "gast";
         const bool given = ui.askForLogin(request);
         return QString(given ? "given " : "cancelled ") + request.userName + ' ' + request.password;
+    }
+    if (call.startsWith("text")) {
+        TextRequest request{"Umbenennen", "Neuer Name:", "Rechnung"};
+        const bool given = ui.askForText(request);
+        return QString(given ? "given " : "cancelled ") + request.text;
     }
     if (call == "beep") {
         ui.beep();
@@ -171,6 +182,36 @@ private Q_SLOTS:
         QCOMPARE(result, expected);
     }
 
+    void testHeadlessTextQuestionIsCancelled() {
+        setUserInterface(nullptr);
+        TextRequest request{"Umbenennen", "Neuer Name:", "Rechnung"};
+        const bool given = userInterface().askForText(request);
+        setUserInterface(&vxtest::scriptedUi());
+        QVERIFY(!given);
+        QCOMPARE(request.text, QString("Rechnung"));
+    }
+
+    // Requests are recorded as asked; one without a scripted answer is cancelled.
+    void testScriptedTextQuestionsInOrder() {
+        auto& ui = vxtest::scriptedUi();
+        ui.answerNextText("Zwei");
+        TextRequest first{"Titel", "Name:", "Eins"};
+        TextRequest unscripted{"Titel", "Name:", "Drei"};
+        QVERIFY(userInterface().askForText(first));
+        QVERIFY(!userInterface().askForText(unscripted));
+        QCOMPARE(first.text, QString("Zwei"));
+        QCOMPARE(unscripted.text, QString("Drei"));
+        QCOMPARE(ui.textRequests().size(), 2);
+        QCOMPARE(ui.textRequests()[0].text, QString("Eins"));
+        QCOMPARE(ui.textRequests()[0].prompt, QString("Name:"));
+        QCOMPARE(ui.unexpected(), 1);
+        ui.cancelNextText();
+        ui.clear();
+        QVERIFY(ui.textRequests().isEmpty());
+        QVERIFY(!userInterface().askForText(first)); // the cancel was forgotten too
+        QCOMPARE(ui.unexpected(), 1);
+    }
+
     void testMessageDlgGoesThroughInstalledSeam() {
         vxtest::scriptedUi().answerNext(mrNo);
         QCOMPARE(MessageDlg("Datei löschen?", mtConfirmation, mbYesNo, 4002), mrNo);
@@ -198,6 +239,10 @@ private Q_SLOTS:
                                      << "/srv/a.pdf|/srv/b.pdf";
         QTest::newRow("login") << "login"
                                << "given anna geheim";
+        QTest::newRow("line of text") << "text"
+                                      << "given Rechnung 2024";
+        QTest::newRow("line of text cancelled") << "text cancelled"
+                                                << "cancelled Rechnung";
         QTest::newRow("beep") << "beep"
                               << "beeped";
         QTest::newRow("progress and its cancel") << "progress"
@@ -349,6 +394,42 @@ private Q_SLOTS:
         });
         QCOMPARE(ui.showMessage(request), mrOk);
         QCOMPARE(helpAsked, 16100);
+    }
+
+    // The input dialog shows the request and answers with the edited text on OK.
+    void testWidgetTextDialog_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Abbrechen") << false;
+    }
+    void testWidgetTextDialog() {
+        QFETCH(bool, ok);
+        WidgetUserInterface ui;
+        TextRequest request{"Dokument umbenennen", "Neuer Name:", "Rechnung"};
+        QString seenTitle;
+        QString seenPrompt;
+        QString seenText;
+        QStringList seenButtons;
+        whenModalShownPtr([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QInputDialog*>(modal);
+            QVERIFY(dialog);
+            seenTitle = dialog->windowTitle();
+            seenPrompt = dialog->labelText();
+            auto* field = dialog->findChild<QLineEdit*>();
+            QVERIFY(field);
+            seenText = field->text();
+            for (auto* button : dialog->findChildren<QPushButton*>())
+                seenButtons.append(button->text());
+            seenButtons.sort();
+            field->setText("Rechnung 2024");
+            buttonWithText(dialog, ok ? "OK" : "Abbrechen")->click();
+        });
+        QCOMPARE(ui.askForText(request), ok);
+        QCOMPARE(seenTitle, QString("Dokument umbenennen"));
+        QCOMPARE(seenPrompt, QString("Neuer Name:"));
+        QCOMPARE(seenText, QString("Rechnung"));
+        QCOMPARE(seenButtons, (QStringList{"Abbrechen", "OK"}));
+        QCOMPARE(request.text, QString(ok ? "Rechnung 2024" : "Rechnung"));
     }
 
     void testWidgetProgressReportsCancel() {
