@@ -6,6 +6,7 @@
 #include "foundation/files/PathParts.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
+#include "foundation/program/VxMessages.h"
 #include "foundation/program/ProgramTexts.h"
 #include "foundation/settings/Configuration.h"
 #include "platform/core/UserInterface.h"
@@ -602,10 +603,8 @@ void TApplDatabase::checkExistingAppl(VxDataSet& DataSet) {
             DataSet.FieldByName(QStringLiteral("DOCPREVIEWEXE")).AsString().contains(u'{');
         if (QFileInfo(nativeFormOf(previewExe)).isFile() || holdsMacro)
             break;
-        const auto configuration = program().Configuration();
-        const QString adminText = configuration ? configuration->ErrorMessage : QString();
         if (MessageDlg(QStringLiteral("Vorschauprogramm: ") + previewExe +
-                           QStringLiteral(" nicht vorhanden.\n") + adminText,
+                           QStringLiteral(" nicht vorhanden.\n") + AdministratorText(),
                        mtError, TMsgDlgButtons(mbOK) | mbIgnore) != mrIgnore)
             Abort();
         break;

@@ -21,11 +21,6 @@ QString quoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QString administratorText() {
-    const auto settings = program().Configuration();
-    return settings ? settings->ErrorMessage : QString();
-}
-
 // A missing key or value, or one that cannot be read, means "show".
 bool isSilenced(const QString& key) {
     Registry registry(RegAccess::Read);
@@ -69,6 +64,11 @@ TModalResult show(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
 }
 
 } // namespace
+
+QString AdministratorText() {
+    const auto settings = program().Configuration();
+    return settings ? settings->ErrorMessage : QString();
+}
 
 TModalResult MessageDlgWithDontShowAgain(const QString& key, const QString& msg,
                                          TMsgDlgType dlgType, TMsgDlgButtons buttons,
@@ -146,13 +146,13 @@ TModalResult ConfirmAdminLogin() {
                     QStringLiteral(
                         "Für diese Funktion benötigen Sie Administrator-Rechte. Möchten Sie sich "
                         "als Administrator anmelden?") +
-                    CR + administratorText(),
+                    CR + AdministratorText(),
                 mtConfirmation, mbYesNo, 0);
 }
 
 void ShowNoEditRight() {
     show(QStringLiteral("Sie haben keine Berechtigung, dieses Dokument zu bearbeiten.") + CR +
-             administratorText(),
+             AdministratorText(),
          mtInformation, TMsgDlgButtons(mbOK) | mbHelp, 16901);
 }
 

@@ -29,6 +29,10 @@ TModalResult ConfirmAdminLogin();
 void ShowNoEditRight();
 void ShowBatchChangeResult(int total, int rightsFailed, int errorFailed, const QString& extraText);
 
+// The administrator's text that error boxes end with (admin.ini [Admin]
+// ErrorMessage); empty without settings.
+QString AdministratorText();
+
 // The texts of the boxes above, for callers that build their own.
 QString UnregisteredExtensionText(const QString& fileName, const QString& docType);
 QString BatchChangeResultText(int total, int rightsFailed, int errorFailed,

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/core/Exception.h"
+
+#include <QString>
+
+// Web documents: the local file that stands for an internet address, fetched
+// into a folder and, for a zip archive, unpacked.
+
+// An address that names no usable file, or a zip archive that cannot be
+// unpacked into one; message() says which.
+class EWebDocumentError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The file name of an address: its last path segment without query and
+// fragment, percent-decoded. Empty when there is none or it is no plain file
+// name ("", ".", "..", or one that holds "/", "\" or a zero character once
+// decoded).
+QString UrlDocumentName(const QString& Url);
+
+// The name is a zip archive's (".zip" in any case).
+bool IsZipDocumentName(const QString& Name);
+
+// Unpacks the entry named EntryName from ZipFile into Folder and deletes the
+// zip file (errors ignored). The unpacked file's path. Raises
+// EWebDocumentError when the archive cannot be unpacked (an entry that would
+// land outside Folder is refused, nothing is written there) or holds no such
+// entry.
+QString UnpackWebDocument(const QString& ZipFile, const QString& Folder, const QString& EntryName);
