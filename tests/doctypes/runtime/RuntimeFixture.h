@@ -130,12 +130,16 @@ protected:
         m_runPrograms = false;
     }
 
-    // A command of the type, written straight into APPLCMD.
+    // A command of the type written straight into APPLCMD: a new row, or the
+    // row of that name (a new type has "new", "open" and "print" already).
     void addCommand(const QString& applName, const QString& cmdName, const CommandRow& row = {}) {
         if (!m_types->LocateApplName(applName))
             qFatal("no type %s", qPrintable(applName));
         VxDataSet& cmd = *m_types->TableApplCmd();
-        cmd.Append();
+        if (m_types->LocateApplCmd(cmdName))
+            cmd.Edit();
+        else
+            cmd.Append();
         cmd.FieldByName(QStringLiteral("APPLNAME")).SetAsString(applName);
         cmd.FieldByName(QStringLiteral("CMDNAME")).SetAsString(cmdName);
         cmd.FieldByName(QStringLiteral("DEFAULTCMD")).SetAsBoolean(row.defaultCmd);
