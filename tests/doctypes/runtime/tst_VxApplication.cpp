@@ -819,9 +819,10 @@ private Q_SLOTS:
     }
 
     void testReadOnlyCopyFails_data() {
-        QTest::addColumn<QString>("how"); // "temp is a file", "source unreadable"
+        QTest::addColumn<QString>("how");
         QTest::newRow("temporary folder is a file") << "temp is a file";
         QTest::newRow("source unreadable") << "source unreadable";
+        QTest::newRow("a folder has the copy's name") << "folder in the way";
     }
     void testReadOnlyCopyFails() {
         QFETCH(QString, how);
@@ -830,6 +831,11 @@ private Q_SLOTS:
             QVERIFY(vxtest::writeFile(m_tempPath.chopped(1), "kein Ordner"));
             expected = QStringLiteral("Der temporäre Ordner \"%1\" kann nicht angelegt werden.")
                            .arg(m_tempPath);
+        } else if (how == u"folder in the way") {
+            QVERIFY(QDir().mkpath(m_tempPath + QFileInfo(m_file).fileName()));
+            expected = QStringLiteral("Datei \"%1\" kann nicht schreibgeschützt geöffnet werden. "
+                                      "Fehler beim Kopieren nach \"%2\"")
+                           .arg(m_file, m_tempPath + QFileInfo(m_file).fileName());
         } else {
             QVERIFY(QFile::setPermissions(m_file, QFileDevice::WriteOwner));
             if (QFile(m_file).open(QIODevice::ReadOnly))
@@ -840,7 +846,8 @@ private Q_SLOTS:
         }
         try {
             m_app->Execute(QStringLiteral("open"), true);
-            QFAIL("no EReadOnlyCopyError");
+            QFAIL(qPrintable(QStringLiteral("no EReadOnlyCopyError; the command got ") +
+                             m_engine->MacroCurrDocFileName));
         } catch (const EReadOnlyCopyError& error) {
             QCOMPARE(error.message(), expected);
         }
