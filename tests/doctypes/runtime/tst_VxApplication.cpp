@@ -93,13 +93,6 @@ class TestVxApplication : public QObject, public vxtest::RuntimeFixture {
         SetCurrApplication(m_app.get());
     }
 
-    // The command of the type with exactly this row; a row of the name in any
-    // case (the standard "new", "open", "print") goes first.
-    void setCommand(const QString& applName, const QString& cmdName,
-                    const vxtest::CommandRow& row) {
-        deleteCommand(applName, cmdName);
-        addCommand(applName, cmdName, row);
-    }
     void deleteCommand(const QString& applName, const QString& cmdName) {
         QVERIFY(m_types->LocateApplName(applName));
         if (m_types->LocateApplCmd(cmdName))
@@ -125,7 +118,7 @@ class TestVxApplication : public QObject, public vxtest::RuntimeFixture {
         // as the versions list of the document does
         m_archive->SelectDocVersions(docId);
     }
-    // The protocol rows written since init.
+    // The protocol rows of the current document written since the mark.
     QStringList newProtocol() { return protocol(m_docId).mid(m_protocolMark); }
     void expectBox(TModalResult answer = mrOk) { scriptedUi().answerNext(answer); }
     void checkRunStart(const QString& file, const QString& cmd) {
@@ -291,7 +284,7 @@ private Q_SLOTS:
         row.swShow = swShow;
         row.termWait = termWait;
         row.changeDir = changeDir;
-        setCommand(QStringLiteral("Brief"), rowName, row);
+        addCommand(QStringLiteral("Brief"), rowName, row);
         program().DeveloperModeActive = true;
         m_engine->MacroAppRunning = true;
         const QString folder = QDir::currentPath();
@@ -348,7 +341,7 @@ private Q_SLOTS:
         row.defaultCmd = false;
         row.execMacro = true;
         row.macro = QStringLiteral("{Doc:Name}\r\n{Doc:DocNo}");
-        setCommand(QStringLiteral("Brief"), QStringLiteral("open"), row);
+        addCommand(QStringLiteral("Brief"), QStringLiteral("open"), row);
         program().DeveloperModeActive = true;
         m_engine->MacroStepMode = true;
         scriptedUi().cancelNextText();
@@ -470,7 +463,7 @@ private Q_SLOTS:
     }
 
     void testStartFailureIsShown() {
-        setCommand(QStringLiteral("Brief"), QStringLiteral("open"), commandLine());
+        addCommand(QStringLiteral("Brief"), QStringLiteral("open"), commandLine());
         m_app->StartProgram = [](TAppExec& exec) {
             throw EAppExecWinExec(QStringLiteral("Anwendung nicht vorhanden: ") + exec.ExeName);
         };
@@ -486,7 +479,7 @@ private Q_SLOTS:
     void testMissingProgramIsShown() {
         vxtest::CommandRow row = commandLine();
         row.applExe = m_dir.filePath(QStringLiteral("bin/fehlt"));
-        setCommand(QStringLiteral("Brief"), QStringLiteral("open"), row);
+        addCommand(QStringLiteral("Brief"), QStringLiteral("open"), row);
         m_runPrograms = true;
         expectBox();
         m_app->Execute(QStringLiteral("open"), false);
