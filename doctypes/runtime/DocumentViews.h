@@ -23,8 +23,8 @@ public:
     // prints its text, any other command opens the editor. Doc is the
     // document query, Text the query of the document's RTFTEXT.
     // Here: reports that the editor is not available.
-    virtual void ExecuteInternalTextCommand(VxDataSet& Doc, VxDataSet& Text,
-                                            const QString& CmdName, bool ReadOnly);
+    virtual void ExecuteInternalTextCommand(VxDataSet& Doc, VxDataSet& Text, const QString& CmdName,
+                                            bool ReadOnly);
 };
 
 // The installed views; the base class while none is installed.

@@ -50,9 +50,11 @@ TVxApplication*& currentApplication() {
 // cannot be made, so that nothing lands in the current folder instead.
 template <class E> QString temporaryFolder() {
     const QString folder = ProgramTempFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        const QString tried = program().ProgramTempPath;
         throw E(QStringLiteral("Der temporäre Ordner \"%1\" kann nicht angelegt werden.")
-                    .arg(DefaultProgramTempPath()));
+                    .arg(tried.isEmpty() ? DefaultProgramTempPath() : tried));
+    }
     return folder;
 }
 
@@ -203,7 +205,8 @@ bool TVxApplication::CheckDocType() {
     const QString applName = docField(QStringLiteral("APPLNAME"));
     if (m_applDatabase->LocateApplName(applName))
         return true;
-    const QString prefix = QStringLiteral("Fehler: Dokumenttyp \"%1\" nicht definiert, ").arg(applName);
+    const QString prefix =
+        QStringLiteral("Fehler: Dokumenttyp \"%1\" nicht definiert, ").arg(applName);
     const QString fileName = docField(QStringLiteral("FILENAME"));
     if (m_applDatabase->LocateFileExt(extensionOfPath(nativeFormOf(fileName))) > 0) {
         writeProtocol(prefix + QStringLiteral("Dokument wurde mit \"%1\" geöffnet")
@@ -264,7 +267,10 @@ bool TVxApplication::ExecuteCommandLine() {
     exec.Clear();
     exec.Wait = command.FieldByName(QStringLiteral("TERMWAIT")).AsBoolean();
     exec.WindowState = windowStateOf(command.FieldByName(QStringLiteral("SWSHOW")).AsInteger());
-    const QString programFile = nativeFormOf(m_applDatabase->GetDefaultCmdExe());
+    QString programFile = nativeFormOf(m_applDatabase->GetDefaultCmdExe());
+    // No program at all: the start fails naming the one the command asks for.
+    if (programFile.isEmpty())
+        programFile = nativeFormOf(command.FieldByName(QStringLiteral("APPLEXE")).AsString());
     exec.ExeName = programFile;
     // The program runs in its own folder when it has one; without it, in ours.
     exec.ChangeDir = command.FieldByName(QStringLiteral("CHANGEDIR")).AsBoolean();
@@ -278,8 +284,8 @@ bool TVxApplication::ExecuteCommandLine() {
     // file name or a field value can add, split or join arguments.
     if (command.FieldByName(QStringLiteral("FILEASPARAM")).AsBoolean())
         exec.ExeParams << CurrFileName;
-    exec.ExeParams << ExpandCommandParams(
-        m_engine, command.FieldByName(QStringLiteral("PARAMS")).AsString());
+    exec.ExeParams << ExpandCommandParams(m_engine,
+                                          command.FieldByName(QStringLiteral("PARAMS")).AsString());
     m_engine.MacroAppRunning = false;
     try {
         StartProgram(exec);
@@ -392,9 +398,10 @@ void TVxApplication::MakeReadOnlyCopy() {
     // A downloaded file may lie there already; otherwise a copy of an earlier
     // opening is replaced, its write protection lifted first.
     if (!SameFilePath(source, target)) {
-        if (QFileInfo::exists(target))
+        if (QFileInfo(target).isFile())
             SetFileReadOnly(target, false);
-        if (!ShellCopyDocFile(source, target, false))
+        // A folder of that name would take the copy inside it.
+        if (QFileInfo(target).isDir() || !ShellCopyDocFile(source, target, false))
             throw EReadOnlyCopyError(QStringLiteral("Datei \"%1\" kann nicht schreibgeschützt "
                                                     "geöffnet werden. Fehler beim Kopieren nach "
                                                     "\"%2\"")
@@ -428,9 +435,8 @@ void TVxApplication::PreviewFile(const QString& FileName, VxDataSet& DataSet) {
         // There is no quick viewer on this desktop; the shell is asked only
         // for one that is configured.
         const QString viewer = GetQuickViewCommand();
-        if (viewer.isEmpty() ||
-            !ShellExecute(QStringLiteral("open"), viewer, fileParameter(CurrFileName), SW_SHOW,
-                          true))
+        if (viewer.isEmpty() || !ShellExecute(QStringLiteral("open"), viewer,
+                                              fileParameter(CurrFileName), SW_SHOW, true))
             MessageDlg(QStringLiteral("Anwendung Windows-Schnellansicht nicht gefunden. Die "
                                       "Vorschau kann nicht angezeigt werden."),
                        mtError, TMsgDlgButtons(mbOK) | mbHelp, HelpNoPreview);

@@ -9,8 +9,7 @@
 QString UrlDocumentName(const QString& Url) {
     // The encoded path keeps an encoded "/" inside its segment.
     const QString path = QUrl(Url, QUrl::TolerantMode).path(QUrl::FullyEncoded);
-    const QString name =
-        QUrl::fromPercentEncoding(path.mid(path.lastIndexOf(u'/') + 1).toUtf8());
+    const QString name = QUrl::fromPercentEncoding(path.mid(path.lastIndexOf(u'/') + 1).toUtf8());
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
         name.contains(u'\\') || name.contains(QChar(0)))
         return {};

@@ -84,8 +84,8 @@ protected:
     RecordingViews m_views;
     QList<ShellCall> m_shellCalls;
     QList<ProgramStart> m_starts;
-    bool m_shellAnswer = true;     // what the recording shell answers
-    bool m_runPrograms = false;    // the recording starter also starts them
+    bool m_shellAnswer = true;  // what the recording shell answers
+    bool m_runPrograms = false; // the recording starter also starts them
     QStringList m_monitor;
 
     void setUpRuntime() {
@@ -183,7 +183,8 @@ protected:
     QStringList protocol(int docId) {
         QStringList texts;
         QSqlQuery query = m_db->exec(
-            QStringLiteral("SELECT PROTOCOL FROM DOCPRTCL WHERE DOCID = ? ORDER BY rowid"), {docId});
+            QStringLiteral("SELECT PROTOCOL FROM DOCPRTCL WHERE DOCID = ? ORDER BY rowid"),
+            {docId});
         while (query.next())
             texts.append(query.value(0).toString());
         return texts;

@@ -196,20 +196,28 @@ private Q_SLOTS:
         QCOMPARE(recordedArguments(argv), QStringList{m_docFile});
     }
 
+    void testMissingProgramShowsError_data() {
+        QTest::addColumn<QString>("program"); // below the test folder
+        QTest::addColumn<QString>("text");    // the start error before the program's path
+        QTest::newRow("missing program") << u"prog-fehlt"_s << u"Anwendung nicht vorhanden: "_s;
+        QTest::newRow("missing folder")
+            << u"fehlt/prog"_s << u"Verzeichnis der Anwendung nicht vorhanden: "_s;
+    }
     void testMissingProgramShowsError() {
+        QFETCH(QString, program);
+        QFETCH(QString, text);
         // An extension that no program of the machine opens, so that none
         // stands in for the missing one.
         addType(u"Fremd"_s, u"vxfremd"_s, u"D"_s);
         postDocument(u"Fremd"_s, path(u"Akten/Liste.vxfremd"_s));
-        const QString missing = path(u"fehlt/prog"_s);
+        const QString missing = path(program);
         addCommand(u"Fremd"_s, u"bearbeiten"_s, commandLine(missing));
         scriptedUi().answerNext(mrOk);
         m_app->Execute(u"bearbeiten"_s, false);
         const auto& shown = scriptedUi().shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.at(0).request.type, mtError);
-        QCOMPARE(shown.at(0).request.text,
-                 errorBoxText(u"Anwendung nicht vorhanden: "_s + missing));
+        QCOMPARE(shown.at(0).request.text, errorBoxText(text + missing));
         QVERIFY(!QFileInfo::exists(path(u"argv"_s)));
         QVERIFY(!m_engine->MacroAppRunning);
         QCOMPARE(m_monitor.mid(m_monitor.size() - 2),

@@ -187,14 +187,9 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(m_temp), QStringList());
     }
 
-    void testEscapingZipIsRefused_data() {
-        QTest::addColumn<QString>("path");
-        QTest::newRow("the entry named like the zip leaves") << u"/boese/evil.zip"_s;
-        QTest::newRow("another entry leaves") << u"/boese/a.zip"_s;
-    }
+    // The wanted entry would leave the temporary folder: nothing is unpacked.
     void testEscapingZipIsRefused() {
-        QFETCH(QString, path);
-        const QString address = url(path);
+        const QString address = url(u"/boese/evil.zip"_s);
         postWebDocument(address);
         QVERIFY_THROWS_EXCEPTION(EWebDocumentError, m_app->Execute(u"open"_s, false));
         // The zip lies in the temporary folder; "../evil" would land beside it.
@@ -204,6 +199,18 @@ private Q_SLOTS:
         QCOMPARE(fileName(), address);
         QCOMPARE(storedFileName(), address);
         QVERIFY(m_shellCalls.isEmpty());
+    }
+
+    // Only the wanted entry is unpacked; one beside it that would leave the
+    // folder is never written.
+    void testEscapingEntryBesideTheWantedOneStaysOut() {
+        postWebDocument(url(u"/boese/a.zip"_s));
+        m_app->Execute(u"open"_s, false);
+        const QString file = m_docFolder + u"a"_s;
+        QCOMPARE(fileName(), file);
+        QCOMPARE(openedFile(), file);
+        QVERIFY(!QFileInfo::exists(m_work + u"/evil"_s));
+        QCOMPARE(entriesOf(m_temp), QStringList());
     }
 
     void testQueryAndFragmentStayOutOfTheName() {
