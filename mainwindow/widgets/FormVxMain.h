@@ -1,0 +1,95 @@
+#pragma once
+
+#include "mainwindow/datamodule/DModul.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QTableView;
+class DataSetModel;
+
+// The program's main window: project navigator on the left, the search panel
+// over the document grid (the current search result), the table information
+// panel, the preview dock and the status bar, with menus and tool bars driven
+// by one registry of actions (MainActionList). Its first showing queues the
+// delayed start-up: the user, the first start or the choice of databases, the
+// command-line switches and the macro arguments. See docs/main-window.md.
+class TFormVxMain : public QMainWindow, public TDModulWindow {
+    Q_OBJECT
+public:
+    // Arguments: the program's command-line arguments without the program.
+    TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWidget* Parent = nullptr);
+    ~TFormVxMain() override;
+
+    // ---- Start-up
+    // Runs once, queued from the first showing; public for tests.
+    void DelayedStartUp();
+    bool StartUpDone() const { return m_startUpDone; }
+    // Answers false when the program must end (the login was refused).
+    bool LoginUser();
+    void FirstStart();
+
+    // ---- Archives (the frame of opening and closing)
+    // Raises when opening fails; callers report.
+    void OpenDocumentDatabase(const QString& FileName);
+    bool CloseDocumentDatabase();
+    bool ArchiveOpening() const { return m_archiveOpening; }
+    void ShowAllDocuments();
+
+    // ---- The window
+    void UpdateCaption() override;
+    // The main panel, or with WithScreen the no-archive screen in its place.
+    void ShowMainPanel(bool Visible, bool WithScreen);
+    void ShowStatusText(const QString& Text) override;
+    QString CurrentHint() const override;
+    // Status panel 1 := the application's current hint.
+    void ShowHint(const QString& Hint);
+
+    // ---- Actions by name (MainActionList)
+    QAction* Action(const QString& Name) const;
+    // Runs an action by name; false when the name is not registered.
+    bool ExecuteAction(const QString& Name);
+
+    // ---- TDModulWindow
+    void CurrentDocChanged() override;
+    void SetWaitCursor(bool Wait) override;
+    void UpdateDocCount() override;
+    void ShowFtiProgress(int Max, int Pos) override;
+    void SetActionChecked(const QString& ActionName, bool Checked) override;
+    bool IsActionChecked(const QString& ActionName) const override;
+    void SetActionVisible(const QString& ActionName, bool Visible) override;
+
+    // The macro text of the "{" arguments, as the start-up ran it (tests).
+    QString StartMacroText() const { return m_macroText; }
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void FormCreate();
+    void createComponents();
+    void createActions();
+    void chooseAndOpenDatabases();
+    void runSwitches();
+    void createNoArchiveScreen();
+
+    TDModul& m_dm;
+    QStringList m_arguments;
+    bool m_startUpQueued = false;
+    bool m_startUpDone = false;
+    bool m_archiveOpening = false;
+    QString m_macroText;
+    QString m_currentHint;
+    QString m_tableCaption;
+    DataSetModel* m_gridModel = nullptr;
+    QTableView* m_grid = nullptr;
+    QWidget* m_panelMain = nullptr;
+    QWidget* m_noArchiveScreen = nullptr;
+};
