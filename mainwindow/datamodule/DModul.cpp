@@ -16,13 +16,13 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 
-const QString ArchiveFileFilter = QStringLiteral(
-    "Datenbanken (*.vxp *.vxcs *.apl *.aplcs);;Dokumentarchive (*.vxp *.vxcs);;"
-    "Anwendungsdatenbanken (*.apl *.aplcs);;Vexaro 5.0 Archive (document.db)");
+const QString ArchiveFileFilter =
+    QStringLiteral("Datenbanken (*.vxp *.vxcs *.apl *.aplcs);;Dokumentarchive (*.vxp *.vxcs);;"
+                   "Anwendungsdatenbanken (*.apl *.aplcs);;Vexaro 5.0 Archive (document.db)");
 
-const QString GridExportFilter = QStringLiteral(
-    "HTML Datei (*.htm *.html);;XML Datei (*.xml);;Microsoft Excel 4.0 (*.xls);;"
-    "Text (Tabs getrennt) (*.txt);;Text (Komma getrennt) (*.txt)");
+const QString GridExportFilter =
+    QStringLiteral("HTML Datei (*.htm *.html);;XML Datei (*.xml);;Microsoft Excel 4.0 (*.xls);;"
+                   "Text (Tabs getrennt) (*.txt);;Text (Komma getrennt) (*.txt)");
 
 namespace {
 
@@ -222,10 +222,10 @@ VxDataSet* TDModul::GetDataSetOfTable(const QString& TableName) const {
 
 DbConnection* TDModul::GetConnectionOfTable(const QString& TableName) const {
     const QString name = TableName.toUpper();
-    static const QStringList archiveTables{
-        QStringLiteral("DOC"),    QStringLiteral("DOCUMENT"), QStringLiteral("DOCARCH"),
-        QStringLiteral("FLDTEMPL"), QStringLiteral("DOCBLOBS"), QStringLiteral("DOCVERS"),
-        QStringLiteral("DOCPRTCL"), QStringLiteral("TODO")};
+    static const QStringList archiveTables{QStringLiteral("DOC"),      QStringLiteral("DOCUMENT"),
+                                           QStringLiteral("DOCARCH"),  QStringLiteral("FLDTEMPL"),
+                                           QStringLiteral("DOCBLOBS"), QStringLiteral("DOCVERS"),
+                                           QStringLiteral("DOCPRTCL"), QStringLiteral("TODO")};
     static const QStringList typeTables{QStringLiteral("APPL"), QStringLiteral("APPLCMD"),
                                         QStringLiteral("FILEEXT"), QStringLiteral("TEMPLATE")};
     if (archiveTables.contains(name))
@@ -270,7 +270,8 @@ QString TDModul::GetAutoFileNameSyntax(int Choice) {
 
 void TDModul::LoadUsers() {
     const QString file = UsersItmFile();
-    if (!QFileInfo(file).isFile())
+    // A file that cannot be read leaves the list as it is.
+    if (QFile probe(file); !QFileInfo(file).isFile() || !probe.open(QIODevice::ReadOnly))
         return;
     QStringList users = ReadPickListFile(file);
     users.removeAll(QString());
@@ -279,8 +280,7 @@ void TDModul::LoadUsers() {
 }
 
 void TDModul::UpdateToDoComboBoxes() {
-    m_recordEntry->UpdateToDoComboBoxes(m_docArchive->TodoTypeList(),
-                                        m_docArchive->TodoNameList(),
+    m_recordEntry->UpdateToDoComboBoxes(m_docArchive->TodoTypeList(), m_docArchive->TodoNameList(),
                                         m_docArchive->TodoPrtList(), program().UserList);
 }
 

@@ -37,26 +37,34 @@ public:
     virtual void UpdateDocCount() {}
     virtual void UpdateCaption() {}
     virtual void UpdatePickListControls(TVxDBField& Field) { Q_UNUSED(Field) }
-    virtual void ShowFtiProgress(int Max, int Pos) { Q_UNUSED(Max) Q_UNUSED(Pos) }
+    virtual void ShowFtiProgress(int Max, int Pos) {
+        Q_UNUSED(Max)
+        Q_UNUSED(Pos)
+    }
     virtual bool IsActionProtected(const QString& ActionName) {
-        Q_UNUSED(ActionName) return false;
+        Q_UNUSED(ActionName)
+        return false;
     }
     virtual void ApplyActionProtection(const QString& ActionName) { Q_UNUSED(ActionName) }
     // The text in the hint window beside the table information panel.
     virtual void ShowHintPopup(const QString& Text) { Q_UNUSED(Text) }
     virtual void SetActionChecked(const QString& ActionName, bool Checked) {
-        Q_UNUSED(ActionName) Q_UNUSED(Checked)
+        Q_UNUSED(ActionName)
+        Q_UNUSED(Checked)
     }
     virtual bool IsActionChecked(const QString& ActionName) const {
-        Q_UNUSED(ActionName) return false;
+        Q_UNUSED(ActionName)
+        return false;
     }
     virtual void SetActionVisible(const QString& ActionName, bool Visible) {
-        Q_UNUSED(ActionName) Q_UNUSED(Visible)
+        Q_UNUSED(ActionName)
+        Q_UNUSED(Visible)
     }
     virtual void ReloadTypeImages() {}
     // The reminder window, modal on the due to-dos.
     virtual void ShowTodoPopup(VxDataSet& DueTodos, TVxArchive& Archive) {
-        Q_UNUSED(DueTodos) Q_UNUSED(Archive)
+        Q_UNUSED(DueTodos)
+        Q_UNUSED(Archive)
     }
 };
 

@@ -13,8 +13,7 @@ void DataSource::SetDataSet(VxDataSet* dataSet) {
     // The data set signals every move of its cursor and every reload with
     // currentChanged: one notification per record change.
     if (dataSet)
-        m_current =
-            connect(dataSet, &VxDataSet::currentChanged, this, [this] { recordChanged(); });
+        m_current = connect(dataSet, &VxDataSet::currentChanged, this, [this] { recordChanged(); });
 }
 
 void DataSource::recordChanged() {

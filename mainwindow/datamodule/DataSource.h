@@ -7,7 +7,6 @@
 
 #include <functional>
 
-
 // Binds a data set to the forms that show it: the data set it stands for and
 // one change handler. OnDataChange runs when the current record changes
 // (another record, or the set opened, closed or read again), while a handler

@@ -3,9 +3,8 @@
 #include "foundation/program/ErrorLog.h"
 
 void CaptureServices::ExecuteImportPath(const QString& Folder) {
-    WriteErrorLog(
-        QStringLiteral("Ordnerimport ist nicht verfügbar: \"%1\" wurde nicht importiert.")
-            .arg(Folder));
+    WriteErrorLog(QStringLiteral("Ordnerimport ist nicht verfügbar: \"%1\" wurde nicht importiert.")
+                      .arg(Folder));
 }
 
 void AdminServices::SecureSetFileAccessRights(const QString& FileName, const QString&,

@@ -33,7 +33,10 @@ public:
     // The record editor's to-do columns take the archive's lists and the users.
     virtual void UpdateToDoComboBoxes(const QStringList& Types, const QStringList& Names,
                                       const QStringList& Priorities, const QStringList& Users) {
-        Q_UNUSED(Types) Q_UNUSED(Names) Q_UNUSED(Priorities) Q_UNUSED(Users)
+        Q_UNUSED(Types)
+        Q_UNUSED(Names)
+        Q_UNUSED(Priorities)
+        Q_UNUSED(Users)
     }
 };
 
@@ -48,10 +51,15 @@ public:
     // Here: a line in Error.log names the folder that was not imported.
     virtual void ExecuteImportPath(const QString& Folder);
     // Whether the text is a Lotus Notes link ("{COM:LotusNotes,...").
-    virtual bool IsLotusNotesLink(const QString& Text) const { Q_UNUSED(Text) return false; }
+    virtual bool IsLotusNotesLink(const QString& Text) const {
+        Q_UNUSED(Text)
+        return false;
+    }
     // The body text of the Notes document of a link; false when it cannot be read.
     virtual bool ReadLotusNotesText(const QString& Link, QString& Text) {
-        Q_UNUSED(Link) Q_UNUSED(Text) return false;
+        Q_UNUSED(Link)
+        Q_UNUSED(Text)
+        return false;
     }
     // Whether the program's import to-do list exists; callers test for it.
     virtual bool HasImportTodoList() const { return false; }
@@ -67,12 +75,14 @@ public:
     // Runs a command of the current document's type on its file
     // (TVxApplication.Execute). Here: nothing.
     virtual void Execute(const QString& CmdName, bool ReadOnly) {
-        Q_UNUSED(CmdName) Q_UNUSED(ReadOnly)
+        Q_UNUSED(CmdName)
+        Q_UNUSED(ReadOnly)
     }
     // The document-type runtime is created with the two databases, and freed
     // before them.
     virtual void CreateApplication(TApplDatabase* ApplDatabase, TVxArchive* Archive) {
-        Q_UNUSED(ApplDatabase) Q_UNUSED(Archive)
+        Q_UNUSED(ApplDatabase)
+        Q_UNUSED(Archive)
     }
     virtual void FreeApplication() {}
 };
