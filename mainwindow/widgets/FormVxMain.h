@@ -2,6 +2,7 @@
 
 #include "mainwindow/datamodule/DModul.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -9,10 +10,18 @@
 
 #include <functional>
 
+class DataSetModel;
 class QAction;
 class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QSplitter;
+class QStatusBar;
 class QTableView;
-class DataSetModel;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TVxTreeView;
 
 // The program's main window: project navigator on the left, the search panel
 // over the document grid (the current search result), the table information
@@ -73,23 +82,66 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    bool event(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
     void FormCreate();
+    void FormResize();
     void createComponents();
+    QWidget* createProjectNav();
+    QWidget* createTableAndFields();
+    QStatusBar* createStatusBar();
     void createActions();
+    void createTimers();
+    void loadBarLayout();
+    void applyNewUserLayout();
+    void ApplyProjectNavigatorOptions();
     void chooseAndOpenDatabases();
+    void openStartApplDatabase(const QString& FileName);
+    void openStartDocDatabase(const QString& FileName);
     void runSwitches();
+    void readPredecessorSettings();
+    void createStandardFolders();
     void createNoArchiveScreen();
+    void noArchiveLinkClicked(int Tag);
+    void setNavigatorCaptions();
+    void LoadPrjNavItems();
+    void fitGridColumns();
+    void setGridColumnHidden(const QString& FieldName, bool Hidden);
+    bool archivedDocumentsShown() const;
 
     TDModul& m_dm;
     QStringList m_arguments;
     bool m_startUpQueued = false;
     bool m_startUpDone = false;
     bool m_archiveOpening = false;
+    int m_waitCursors = 0;
     QString m_macroText;
     QString m_currentHint;
+    QString m_applicationTitle;
+    QFont m_defaultFont;
+    QStringList m_groupingValues;
     QString m_tableCaption;
+    QString m_countPart;
+    QString m_markedPart;
     DataSetModel* m_gridModel = nullptr;
     QTableView* m_grid = nullptr;
     QWidget* m_panelMain = nullptr;
     QWidget* m_noArchiveScreen = nullptr;
+    QWidget* m_panelProjectNav = nullptr;
+    QLabel* m_labelProjectNav = nullptr;
+    TVxTreeView* m_projectNavigator = nullptr;
+    QSplitter* m_splitterProjectNav = nullptr;
+    QWidget* m_panelTableAndFields = nullptr;
+    QToolButton* m_btnSearch = nullptr;
+    QLabel* m_labelFti = nullptr;
+    QLineEdit* m_editFti = nullptr;
+    QLabel* m_tableInfoText = nullptr;
+    QLabel* m_iconImage = nullptr;
+    QWidget* m_threadProgressPanel = nullptr;
+    QProgressBar* m_threadProgressBar = nullptr;
+    QLabel* m_statusText = nullptr;
+    QToolBar* m_mainMenuBar = nullptr;
+    QObject* m_mainActionList = nullptr;
+    QTimer* m_timerImpFax = nullptr;
 };

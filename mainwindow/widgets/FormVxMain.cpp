@@ -1,0 +1,507 @@
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/VxArchive.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/FormSettings.h"
+#include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "platform/core/Registry.h"
+#include "platform/data/DataSetModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The narrowest the project navigator may become beside its splitter.
+constexpr int SplitterProjectNavMinSize = 30;
+
+// The registry key of the bar layout and its one value.
+QString barLayoutKey() {
+    return program().ComponentSettingsPath + QStringLiteral("FormMain.MainMenu");
+}
+const QString BarLayoutValue = QStringLiteral("BarLayout");
+
+// A hint holds the tool tip before "|" and the status-bar text after it; a
+// hint without "|" serves as both.
+void setHint(QWidget* widget, const QString& hint) {
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    widget->setToolTip(bar < 0 ? hint : hint.left(bar));
+    widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+QWidget* panel(const char* name, QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWidget* Parent)
+    : QMainWindow(Parent)
+    , m_dm(DataModule)
+    , m_arguments(Arguments) {
+    setObjectName(QStringLiteral("FormVxMain"));
+    createComponents();
+    createActions();
+    createTimers();
+    m_dm.SetWindow(this);
+    FormCreate();
+}
+
+TFormVxMain::~TFormVxMain() {
+    if (&m_dm.Window() == this)
+        m_dm.SetWindow(nullptr);
+    while (m_waitCursors-- > 0)
+        QApplication::restoreOverrideCursor();
+}
+
+// ---- Components
+
+void TFormVxMain::createComponents() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_panelMain = panel("PanelMain", client);
+    clientLayout->addWidget(m_panelMain);
+    auto* mainLayout = new QHBoxLayout(m_panelMain);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_splitterProjectNav = new QSplitter(Qt::Horizontal, m_panelMain);
+    m_splitterProjectNav->setObjectName(QStringLiteral("SplitterProjectNav"));
+    m_splitterProjectNav->setChildrenCollapsible(false);
+    mainLayout->addWidget(m_splitterProjectNav);
+    m_splitterProjectNav->addWidget(createProjectNav());
+    m_splitterProjectNav->addWidget(createTableAndFields());
+    m_splitterProjectNav->setStretchFactor(1, 1);
+
+    setStatusBar(createStatusBar());
+}
+
+QWidget* TFormVxMain::createProjectNav() {
+    m_panelProjectNav = panel("PanelProjectNav", nullptr);
+    m_panelProjectNav->setMinimumWidth(SplitterProjectNavMinSize);
+    auto* layout = new QVBoxLayout(m_panelProjectNav);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_labelProjectNav = new QLabel(QStringLiteral("  Projektnavigator"), m_panelProjectNav);
+    m_labelProjectNav->setObjectName(QStringLiteral("LabelProjectNav"));
+    layout->addWidget(m_labelProjectNav);
+
+    QWidget* dbSelectPanel = panel("PanelCmbxDBSelect", m_panelProjectNav);
+    auto* dbSelectLayout = new QHBoxLayout(dbSelectPanel);
+    dbSelectLayout->setContentsMargins(0, 0, 0, 0);
+    auto* dbSelect = new QComboBox(dbSelectPanel);
+    dbSelect->setObjectName(QStringLiteral("CmBxDBSelect"));
+    setHint(dbSelect, QStringLiteral("Archiv-Schnellauswahl"));
+    dbSelectLayout->addWidget(dbSelect);
+    layout->addWidget(dbSelectPanel);
+
+    m_projectNavigator = new TVxTreeView(m_panelProjectNav);
+    m_projectNavigator->setObjectName(QStringLiteral("ProjectNavigator"));
+    setHint(m_projectNavigator, QStringLiteral("Projektauswahl"));
+    layout->addWidget(m_projectNavigator, 1);
+    return m_panelProjectNav;
+}
+
+QWidget* TFormVxMain::createTableAndFields() {
+    m_panelTableAndFields = panel("PanelTableAndFields", nullptr);
+    auto* layout = new QVBoxLayout(m_panelTableAndFields);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitterMain = new QSplitter(Qt::Vertical, m_panelTableAndFields);
+    splitterMain->setObjectName(QStringLiteral("SplitterMain"));
+    layout->addWidget(splitterMain);
+
+    // The search fields' layout comes with record entry; until then the panel
+    // holds only its own buttons and the full-text field.
+    QWidget* searchFields = panel("LayoutPanelSearchFields", nullptr);
+    setHint(searchFields, QStringLiteral("Geben Sie Daten in die Suchfelder ein, um die "
+                                         "Dokumenttabelle zu filtern"));
+    auto* searchLayout = new QHBoxLayout(searchFields);
+    auto* lockSearch = new QToolButton(searchFields);
+    lockSearch->setObjectName(QStringLiteral("BtnLockSearch"));
+    lockSearch->setCheckable(true);
+    searchLayout->addWidget(lockSearch);
+    m_btnSearch = new QToolButton(searchFields);
+    m_btnSearch->setObjectName(QStringLiteral("BtnSearch"));
+    m_btnSearch->setCheckable(true);
+    searchLayout->addWidget(m_btnSearch);
+    m_labelFti = new QLabel(QStringLiteral("Im Index"), searchFields);
+    m_labelFti->setObjectName(QStringLiteral("LabelFTI"));
+    searchLayout->addWidget(m_labelFti);
+    m_editFti = new QLineEdit(searchFields);
+    m_editFti->setObjectName(QStringLiteral("EditFTI"));
+    setHint(m_editFti, QStringLiteral("Suche im Volltextindex"));
+    searchLayout->addWidget(m_editFti);
+    searchLayout->addStretch(1);
+    splitterMain->addWidget(searchFields);
+
+    QWidget* gridPanel = panel("PanelDBGrid", nullptr);
+    auto* gridLayout = new QVBoxLayout(gridPanel);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    QWidget* tableInfo = panel("PanelTableInfo", gridPanel);
+    tableInfo->setFixedHeight(32);
+    auto* tableInfoLayout = new QHBoxLayout(tableInfo);
+    m_tableInfoText = new QLabel(QStringLiteral("Tabelle:"), tableInfo);
+    m_tableInfoText->setObjectName(QStringLiteral("LabelTableInfo"));
+    tableInfoLayout->addWidget(m_tableInfoText, 1);
+    m_iconImage = new QLabel(tableInfo);
+    m_iconImage->setObjectName(QStringLiteral("IconImage"));
+    tableInfoLayout->addWidget(m_iconImage);
+    gridLayout->addWidget(tableInfo);
+
+    auto* splitterDocking = new QSplitter(Qt::Horizontal, gridPanel);
+    splitterDocking->setObjectName(QStringLiteral("SplitterDockingAtGrid"));
+    setHint(splitterDocking, QStringLiteral("Vorschaugröße ändern"));
+    m_grid = new QTableView(splitterDocking);
+    m_grid->setObjectName(QStringLiteral("DBGridDoc"));
+    setHint(m_grid, QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument"));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->verticalHeader()->setDefaultSectionSize(
+        std::max(20, m_grid->verticalHeader()->defaultSectionSize()));
+    m_gridModel = new DataSetModel(m_dm.DocArchive()->QueryDoc(), m_grid);
+    m_grid->setModel(m_gridModel);
+    splitterDocking->addWidget(m_grid);
+    QWidget* docking = panel("PanelDockingAtGrid", splitterDocking);
+    splitterDocking->addWidget(docking);
+    splitterDocking->setStretchFactor(0, 1);
+    gridLayout->addWidget(splitterDocking, 1);
+    splitterMain->addWidget(gridPanel);
+    splitterMain->setStretchFactor(1, 1);
+    return m_panelTableAndFields;
+}
+
+QStatusBar* TFormVxMain::createStatusBar() {
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBarMain"));
+    m_threadProgressPanel = panel("StatusPanelThreadProgress", bar);
+    auto* progressLayout = new QHBoxLayout(m_threadProgressPanel);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    m_threadProgressBar = new QProgressBar(m_threadProgressPanel);
+    m_threadProgressBar->setObjectName(QStringLiteral("ThreadProgressBar"));
+    m_threadProgressBar->setTextVisible(false);
+    progressLayout->addWidget(m_threadProgressBar);
+    bar->addWidget(m_threadProgressPanel);
+    m_statusText = new QLabel(bar);
+    m_statusText->setObjectName(QStringLiteral("StatusPanelText"));
+    bar->addWidget(m_statusText, 1);
+    return bar;
+}
+
+// The menus by their captions; their actions are entered by the work that
+// builds each handler. The main menu is bar 0, a tool bar of its own, so that
+// the stored bar layout covers it like every other bar.
+void TFormVxMain::createActions() {
+    m_mainActionList = new QObject(this);
+    m_mainActionList->setObjectName(QStringLiteral("MainActionList"));
+
+    m_mainMenuBar = new QToolBar(QStringLiteral("Hauptmenü"), this);
+    m_mainMenuBar->setObjectName(QStringLiteral("dxBarMainMenu"));
+    m_mainMenuBar->setMovable(false);
+    auto* menuBar = new QMenuBar(m_mainMenuBar);
+    menuBar->setNativeMenuBar(false);
+    for (const char* caption :
+         {"Da&tei", "&Dokument", "&Bearbeiten", "&Suchen", "&Ansicht", "&Optionen",
+          "Ad&ministrator", "&Hilfe", "Auto&CAD", "&MegaCAD", "&Entwickler"})
+        menuBar->addMenu(QString::fromUtf8(caption));
+    m_mainMenuBar->addWidget(menuBar);
+    addToolBar(Qt::TopToolBarArea, m_mainMenuBar);
+}
+
+void TFormVxMain::createTimers() {
+    const auto timer = [this](const char* name, int interval) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QLatin1String(name));
+        t->setInterval(interval);
+        return t;
+    };
+    timer("TimerSearch", 700);
+    timer("TimerImportList", 1000);
+    m_timerImpFax = timer("TimerImpFax", 120000);
+    timer("TimerExpandTreeNode", 400);
+}
+
+// ---- Creation
+
+void TFormVxMain::FormCreate() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    m_applicationTitle = QApplication::applicationDisplayName();
+    ShowFtiProgress(0, 0);
+    ShowMainPanel(false, false);
+    m_archiveOpening = false;
+    m_defaultFont = font();
+    setWindowTitle(program().FullProgramName);
+    m_projectNavigator->SetEmptySearchText(QStringLiteral("<<LEER>>"));
+    setDockOptions(dockOptions() & ~QMainWindow::AllowNestedDocks);
+    m_groupingValues.clear();
+
+    for (QAction* menu : m_mainMenuBar->findChild<QMenuBar*>()->actions())
+        if (menu->text() == u"&Entwickler")
+            menu->setVisible(false);
+    LoadFormSettings(this);
+    loadBarLayout();
+
+    SetActionVisible(QStringLiteral("ActHelpUserManual"),
+                     QFileInfo::exists(program().ProgramDir + QStringLiteral("handbuch.pdf")));
+    SetActionVisible(QStringLiteral("ActDocRecoverDoc"), false);
+
+    if (config) {
+        SetActionVisible(QStringLiteral("ActDocNewFaxImport"), config->Mode == 1);
+        if (QAction* fax = Action(QStringLiteral("ActDocNewFaxImport"));
+            fax && fax->isVisible() && config->ShowDlgFax)
+            fax->setText(fax->text() + QStringLiteral("..."));
+        m_timerImpFax->setInterval(config->FaxTimerInterval);
+        m_timerImpFax->setSingleShot(false);
+        if (config->Mode == 2 && (config->UserOrComputer == program().UserName ||
+                                  config->UserOrComputer == program().ComputerName))
+            m_timerImpFax->start();
+        SetActionVisible(QStringLiteral("ActOptionsLayout_DBEditEditing"), false);
+        SetActionVisible(QStringLiteral("ActDocImportProjectsFromPath"), config->V7Active);
+        m_projectNavigator->setDragEnabled(config->V7Active);
+    }
+
+    m_dm.LoadUsers();
+    ApplyProjectNavigatorOptions();
+    if (config && !config->UserSettingsFound)
+        applyNewUserLayout();
+
+    m_markedPart = QStringLiteral("0 markiert");
+    if (config && config->Watch)
+        m_dm.Capture().DirWatchStart();
+}
+
+// A stored layout that hides the main menu would leave the user without any
+// menu: every bar is shown again and the repair is logged.
+void TFormVxMain::loadBarLayout() {
+    Registry registry(RegAccess::Read);
+    registry.setRootKey(RootKey::CurrentUser);
+    try {
+        if (!registry.openKeyReadOnly(barLayoutKey()) || !registry.valueExists(BarLayoutValue))
+            return;
+        restoreState(registry.readBinaryData(BarLayoutValue));
+    } catch (const ERegistryException& error) {
+        WriteErrorLog(QStringLiteral("TFormVxMain.FormCreate: ") + error.message());
+        return;
+    }
+    if (!m_mainMenuBar->isHidden())
+        return;
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        bar->setVisible(true);
+    WriteErrorLog(QStringLiteral("Beim Start war das Hauptmenü unsichtbar, Einstellung "
+                                 "zurückgesetzt"));
+}
+
+void TFormVxMain::applyNewUserLayout() {
+    m_splitterProjectNav->setSizes({134, std::max(1, width() - 134)});
+    move(10, 10);
+    int formWidth = width();
+    if (!m_editFti->isHidden())
+        formWidth = m_panelTableAndFields->x() + m_editFti->x() + m_editFti->width() + 50;
+    int formHeight = 600;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        if (available.width() < formWidth)
+            formWidth = available.width() - 20;
+        if (available.height() < formHeight)
+            formHeight = available.height() - 20;
+    }
+    resize(formWidth, formHeight);
+}
+
+void TFormVxMain::ApplyProjectNavigatorOptions() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    if (!config)
+        return;
+    if (!config->PrjPreselect)
+        config->AllowAllProjects = true;
+    m_projectNavigator->SetFirstNodeType(
+        !config->PrjPreselect || config->AllowAllProjects ? vxtvfnAllItems : vxtvfnEmptyItem);
+    m_projectNavigator->SetOperatorOR(config->SearchOperatorOR);
+}
+
+// ---- Events
+
+void TFormVxMain::showEvent(QShowEvent* Event) {
+    QMainWindow::showEvent(Event);
+    if (m_startUpQueued)
+        return;
+    m_startUpQueued = true;
+    QMetaObject::invokeMethod(this, &TFormVxMain::DelayedStartUp, Qt::QueuedConnection);
+}
+
+void TFormVxMain::resizeEvent(QResizeEvent* Event) {
+    QMainWindow::resizeEvent(Event);
+    FormResize();
+}
+
+// A navigator squeezed below the splitter's minimum gets that minimum back.
+void TFormVxMain::FormResize() {
+    if (m_panelProjectNav->isHidden() || m_panelProjectNav->width() >= SplitterProjectNavMinSize)
+        return;
+    const QList<int> sizes = m_splitterProjectNav->sizes();
+    if (sizes.size() == 2)
+        m_splitterProjectNav->setSizes(
+            {SplitterProjectNavMinSize,
+             std::max(0, sizes[0] + sizes[1] - SplitterProjectNavMinSize)});
+}
+
+// Status tips are the long part of the hints: they go to status panel 1, not
+// over the whole status bar.
+bool TFormVxMain::event(QEvent* Event) {
+    if (Event->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent*>(Event)->tip());
+        return true;
+    }
+    return QMainWindow::event(Event);
+}
+
+// ---- The window
+
+void TFormVxMain::UpdateCaption() {
+    QString caption = program().FullProgramName + QStringLiteral(" - ") + program().UserName;
+    const TVxArchive* archive = m_dm.DocArchive();
+    if (archive->IsConnected()) {
+        caption += QStringLiteral(" @ ");
+        if (archivedDocumentsShown())
+            caption +=
+                QLatin1Char('[') + archive->Caption() + QStringLiteral("] archivierte Dokumente");
+        else
+            caption += archive->Caption();
+    }
+    setWindowTitle(caption);
+}
+
+// The check of ActViewDtsDocArchive mirrors the archive's table; until that
+// action is entered the archive itself answers.
+bool TFormVxMain::archivedDocumentsShown() const {
+    if (Action(QStringLiteral("ActViewDtsDocArchive")))
+        return IsActionChecked(QStringLiteral("ActViewDtsDocArchive"));
+    return m_dm.DocArchive()->DocTableSource() == dtsDocArchive;
+}
+
+void TFormVxMain::ShowMainPanel(bool Visible, bool WithScreen) {
+    m_panelMain->setVisible(Visible);
+    centralWidget()->setBackgroundRole(Visible ? QPalette::Button : QPalette::Dark);
+    if (!Visible && WithScreen && !QCoreApplication::closingDown() && !m_noArchiveScreen)
+        createNoArchiveScreen();
+}
+
+void TFormVxMain::ShowStatusText(const QString& Text) {
+    m_statusText->setText(Text);
+    QCoreApplication::processEvents();
+}
+
+QString TFormVxMain::CurrentHint() const {
+    return m_currentHint;
+}
+
+void TFormVxMain::ShowHint(const QString& Hint) {
+    m_currentHint = Hint;
+    m_statusText->setText(Hint);
+}
+
+// ---- Actions by name
+
+QAction* TFormVxMain::Action(const QString& Name) const {
+    return m_mainActionList->findChild<QAction*>(Name, Qt::FindDirectChildrenOnly);
+}
+
+bool TFormVxMain::ExecuteAction(const QString& Name) {
+    QAction* action = Action(Name);
+    if (!action)
+        return false;
+    action->trigger();
+    return true;
+}
+
+void TFormVxMain::SetActionChecked(const QString& ActionName, bool Checked) {
+    if (QAction* action = Action(ActionName))
+        action->setChecked(Checked);
+}
+
+bool TFormVxMain::IsActionChecked(const QString& ActionName) const {
+    const QAction* action = Action(ActionName);
+    return action && action->isChecked();
+}
+
+void TFormVxMain::SetActionVisible(const QString& ActionName, bool Visible) {
+    if (QAction* action = Action(ActionName))
+        action->setVisible(Visible);
+}
+
+// ---- What the data module asks
+
+// The state of the document actions and the type icon follow the current
+// document once those actions are entered.
+void TFormVxMain::CurrentDocChanged() {}
+
+void TFormVxMain::SetWaitCursor(bool Wait) {
+    if (Wait) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_waitCursors;
+    } else if (m_waitCursors > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_waitCursors;
+    }
+}
+
+void TFormVxMain::UpdateDocCount() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    m_countPart.clear();
+    if (config && config->ShowDocCount) {
+        SetWaitCursor(true);
+        ShowStatusText(QStringLiteral("Gefundene Dokumente werden gezählt..."));
+        try {
+            const int count = m_dm.DocArchive()->QueryDocRecordCount();
+            m_countPart = QString::number(count) + (count == 1 ? QStringLiteral(" Dokument, ")
+                                                               : QStringLiteral(" Dokumente, "));
+        } catch (const Exception& error) {
+            WriteErrorLog(QStringLiteral("TFormVxMain.UpdateDocCount: ") + error.message());
+        }
+        SetWaitCursor(false);
+        ShowStatusText(m_currentHint);
+    }
+    m_tableInfoText->setText(m_tableCaption + QStringLiteral(": ") + m_countPart + m_markedPart);
+}
+
+void TFormVxMain::ShowFtiProgress(int Max, int Pos) {
+    if (Max == 0) {
+        m_threadProgressPanel->setFixedWidth(0);
+        m_threadProgressPanel->hide();
+        return;
+    }
+    if (m_threadProgressPanel->isHidden()) {
+        m_threadProgressPanel->setFixedWidth(80);
+        m_threadProgressPanel->show();
+    }
+    m_threadProgressBar->setMaximum(Max);
+    m_threadProgressBar->setValue(Pos);
+    setHint(m_threadProgressBar,
+            QStringLiteral("aktualisiere Gesamtindex|aktualisiere Gesamtindex: noch %1 Wörter")
+                .arg(Max - Pos));
+}

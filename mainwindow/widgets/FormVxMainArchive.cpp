@@ -1,0 +1,242 @@
+// Opening and closing the archive in the main window, and the screen shown
+// while none is open.
+
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/VxArchive.h"
+#include "archive/VxDBFields.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/program/VxMessages.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "platform/data/VxDataSet.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace {
+
+// The grid, the navigator and the wait cursor come back however opening ends.
+class OpeningGuard {
+public:
+    OpeningGuard(TFormVxMain& window, VxDataSet* query, bool& opening)
+        : m_window(window)
+        , m_query(query)
+        , m_opening(opening) {
+        m_opening = true;
+    }
+    void begin() {
+        m_window.SetWaitCursor(true);
+        if (m_query)
+            m_query->DisableControls();
+        m_controlsOff = true;
+    }
+    void end() {
+        if (!m_controlsOff)
+            return;
+        m_controlsOff = false;
+        if (m_query)
+            m_query->EnableControls();
+        m_window.SetWaitCursor(false);
+    }
+    ~OpeningGuard() {
+        end();
+        m_opening = false;
+    }
+
+private:
+    TFormVxMain& m_window;
+    VxDataSet* m_query;
+    bool& m_opening;
+    bool m_controlsOff = false;
+};
+
+const char* LinkTagProperty = "tag";
+
+} // namespace
+
+void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
+    TVxArchive& archive = *m_dm.DocArchive();
+    OpeningGuard guard(*this, archive.QueryDoc(), m_archiveOpening);
+    if (archive.IsConnected() && !CloseDocumentDatabase())
+        return;
+
+    m_btnSearch->setChecked(false);
+    SetActionChecked(QStringLiteral("ActViewDtsDocument"), true);
+    guard.begin();
+    try {
+        archive.SetDatabaseName(FileName);
+        archive.Open();
+    } catch (const Exception&) {
+        ShowMainPanel(false, true);
+        throw;
+    }
+
+    if (!archive.QueryDoc()->Active()) {
+        archive.Close();
+        ShowMainPanel(false, true);
+        return;
+    }
+    setNavigatorCaptions();
+    LoadPrjNavItems();
+    guard.end();
+    QCoreApplication::processEvents();
+
+    ShowAllDocuments();
+    m_btnSearch->setChecked(IsActionChecked(QStringLiteral("ActSearchLock")));
+    ShowMainPanel(true, true);
+    if (const auto config = program().Configuration())
+        config->LastOpenedDocDB = archive.DatabaseName();
+}
+
+// The navigator is named after the caption of the field PROJECT.
+void TFormVxMain::setNavigatorCaptions() {
+    const TVxDBFields* fields = m_dm.DocArchive()->DBFields();
+    const QString caption =
+        fields ? fields->GetFieldCaption(QStringLiteral("PROJECT")) : QStringLiteral("Projekt");
+    if (caption == u"Projekt") {
+        m_labelProjectNav->setText(QStringLiteral("  Projektnavigator"));
+        m_projectNavigator->SetFirstNodeTextAll(QStringLiteral("[alle Projekte]"));
+        m_projectNavigator->SetFirstNodeTextEmpty(QStringLiteral("[ohne Projekt]"));
+    } else {
+        m_labelProjectNav->setText(QStringLiteral("  ") + caption + QStringLiteral("-Navigator"));
+        m_projectNavigator->SetFirstNodeTextAll(QStringLiteral("[alle]"));
+        m_projectNavigator->SetFirstNodeTextEmpty(QStringLiteral("[ohne ") + caption +
+                                                  QLatin1Char(']'));
+    }
+}
+
+void TFormVxMain::LoadPrjNavItems() {
+    try {
+        m_projectNavigator->OriItems =
+            m_dm.DocArchive()->GetPickListItems(QStringLiteral("PROJECT"));
+        m_projectNavigator->BuildTree();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& error) {
+        ReportError(QStringLiteral("Fehler beim Einlesen des Projektnavigatots:\r") +
+                    error.message());
+    }
+}
+
+bool TFormVxMain::CloseDocumentDatabase() {
+    TVxArchive& archive = *m_dm.DocArchive();
+    if (archive.FtiThreadRunning()) {
+        ShowFtiUpdateRunning();
+        return false;
+    }
+    try {
+        SetActionChecked(QStringLiteral("ActViewDtsDocArchive"), false);
+        archive.Close();
+        archive.SetDatabaseName(QString());
+        if (m_dm.RecordEntry().HasRecordEditor())
+            m_dm.RecordEntry().DestroyLayouts();
+    } catch (const Exception& error) {
+        WriteErrorLog(QStringLiteral("Exception in TFormVxMain.CloseDocumentDatabase\r") +
+                      error.message());
+    }
+    return true;
+}
+
+void TFormVxMain::ShowAllDocuments() {
+    TVxArchive& archive = *m_dm.DocArchive();
+    if (!archive.IsConnected())
+        return;
+    m_tableCaption = QStringLiteral("Tabelle: alle Dokumente");
+    archive.SelectAllDocuments();
+}
+
+// ---- The screen while no archive is open
+
+void TFormVxMain::createNoArchiveScreen() {
+    QWidget* client = centralWidget();
+    m_noArchiveScreen = new QWidget(client);
+    m_noArchiveScreen->setObjectName(QStringLiteral("NoArchiveScreen"));
+    m_noArchiveScreen->setGeometry(0, m_panelMain->y(), 600, 250);
+
+    auto* image = new QLabel(m_noArchiveScreen);
+    image->setObjectName(QStringLiteral("ImageNoArchive"));
+    image->setGeometry(60, 80, 50, 50);
+    const QString logo = program().ProgramDir + QStringLiteral("logo.bmp");
+    if (QFileInfo::exists(logo)) {
+        const QPixmap pixmap(logo);
+        image->setPixmap(pixmap);
+        if (!pixmap.isNull())
+            image->resize(pixmap.size());
+        image->setToolTip(logo);
+    }
+    const int left = image->x() + image->width() + 40;
+    const int top = image->y();
+
+    auto* label =
+        new QLabel(QStringLiteral("Es ist kein Dokumentarchiv geöffnet"), m_noArchiveScreen);
+    label->setObjectName(QStringLiteral("LabelNoArchive"));
+    label->move(left, top);
+    label->adjustSize();
+
+    struct Link {
+        const char* name;
+        const char* text;
+        QString hint;
+        int tag;
+        int offset;
+    };
+    const Link links[] = {
+        {"LinkOpenArchive", "Dokumentarchiv öffnen",
+         QStringLiteral("Öffnet ein Archiv (Dokumentdatenbank)"), 1, 35},
+        {"LinkNewArchive", "Neues Archiv erstellen", QString(), 2, 60},
+        {"LinkOnlineHelp", "Online-Hilfe", QStringLiteral("Hilfethema \"Datenbank öffnen\""), 5,
+         85},
+    };
+    for (const Link& link : links) {
+        auto* linkLabel = new QLabel(QString::fromUtf8(link.text), m_noArchiveScreen);
+        linkLabel->setObjectName(QLatin1String(link.name));
+        linkLabel->setStyleSheet(QStringLiteral("color: blue;"));
+        linkLabel->setCursor(Qt::PointingHandCursor);
+        linkLabel->setProperty(LinkTagProperty, link.tag);
+        const QAction* action = nullptr;
+        if (link.tag == 2 && (action = Action(QStringLiteral("ActFileDBNew"))))
+            linkLabel->setToolTip(action->toolTip());
+        else
+            linkLabel->setToolTip(link.hint);
+        linkLabel->move(left, top + link.offset);
+        linkLabel->adjustSize();
+        linkLabel->installEventFilter(this);
+    }
+    m_noArchiveScreen->show();
+    m_panelMain->raise();
+}
+
+bool TFormVxMain::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+        const QVariant tag = Watched->property(LinkTagProperty);
+        if (tag.isValid() && Watched->parent() == m_noArchiveScreen) {
+            noArchiveLinkClicked(tag.toInt());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TFormVxMain::noArchiveLinkClicked(int Tag) {
+    switch (Tag) {
+    case 1:
+        ExecuteAction(QStringLiteral("ActFileDbOpen"));
+        break;
+    case 2:
+        ExecuteAction(QStringLiteral("ActFileDBNew"));
+        break;
+    case 5:
+        // The help topic of opening an archive: this build has no help routine yet.
+        break;
+    default:
+        break;
+    }
+}

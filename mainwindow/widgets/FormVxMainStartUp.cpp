@@ -1,0 +1,312 @@
+// The delayed start-up of the main window: the user, the first start or the
+// choice of databases, the command-line switches and the macro arguments.
+
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "archive/VxDBField.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "platform/core/NativePath.h"
+#include "platform/core/Registry.h"
+#include "platform/core/UserInterface.h"
+#include "platform/data/DataSetModel.h"
+#include "platform/data/VxDataSet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+
+namespace {
+
+QString openErrorText(const QString& fileName, const Exception& error) {
+    return QStringLiteral("Datenbank \"%1\" konnte nicht geöffnet werden.").arg(fileName) +
+           QStringLiteral(":\r") + error.message();
+}
+
+bool hasSuffix(const QString& fileName, std::initializer_list<const char*> suffixes) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const char* candidate : suffixes)
+        if (suffix.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The value's text after a switch's name when the argument begins with it
+// (any case).
+std::optional<QString> switchValue(const QString& argument, const QString& name) {
+    if (!argument.startsWith(name, Qt::CaseInsensitive))
+        return std::nullopt;
+    return argument.mid(name.size());
+}
+
+} // namespace
+
+void TFormVxMain::DelayedStartUp() {
+    if (m_startUpDone)
+        return;
+    m_startUpDone = true;
+    if (!LoginUser())
+        return;
+    m_macroText.clear();
+    QCoreApplication::processEvents();
+
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    if (config && config->FirstRun) {
+        ShowStatusText(QStringLiteral("Erster Programmstart, Initialisierung..."));
+        FirstStart();
+        config->FirstRun = false;
+    } else {
+        chooseAndOpenDatabases();
+    }
+
+    ShowStatusText(QString());
+    if (!m_dm.DocArchive()->IsConnected())
+        ShowMainPanel(false, true);
+    SetActionChecked(QStringLiteral("ActViewShowProjectNav"), !m_panelProjectNav->isHidden());
+    m_iconImage->setVisible(config && config->ShowIcon);
+    CurrentDocChanged();
+    focusNextChild();
+
+    runSwitches();
+    if (!m_macroText.isEmpty())
+        m_dm.DocTypes().ConvertCmdString(m_macroText);
+}
+
+// The user name is always known here (the account's); a new name joins the
+// users file.
+bool TFormVxMain::LoginUser() {
+    QStringList& users = program().UserList;
+    const QString& userName = program().UserName;
+    if (!userName.isEmpty() && !users.contains(userName, Qt::CaseInsensitive)) {
+        users.append(userName);
+        users.sort(Qt::CaseInsensitive);
+        const QString file = UsersItmFile();
+        try {
+            WritePickListFile(users, toNativePath(file));
+        } catch (const Exception&) {
+            WriteErrorLog(QStringLiteral("In \"%1\" konnte nicht geschrieben werden.").arg(file));
+        }
+    }
+    return true;
+}
+
+void TFormVxMain::chooseAndOpenDatabases() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    if (!config)
+        return;
+    const auto lastOrConfigured = [&config](const QString& last, const QString& configured) {
+        return config->OpenLastDB && !last.isEmpty() && QFileInfo::exists(toNativePath(last))
+                   ? last
+                   : configured;
+    };
+    QString applFile = lastOrConfigured(config->LastOpenedApplDB, config->ApplDataBase);
+    QString docFile = lastOrConfigured(config->LastOpenedDocDB, config->DocDataBase);
+    for (const QString& argument : m_arguments) {
+        if (!QFileInfo(argument).isFile())
+            continue;
+        if (hasSuffix(argument, {"apl", "aplcs"}))
+            applFile = argument;
+        else if (hasSuffix(argument, {"vxp", "vxcs"}))
+            docFile = argument;
+    }
+    openStartApplDatabase(applFile);
+    if (QFileInfo::exists(toNativePath(docFile)))
+        openStartDocDatabase(docFile);
+}
+
+void TFormVxMain::openStartApplDatabase(const QString& FileName) {
+    ShowStatusText(QStringLiteral("Öffne Anwendungsdatenbank ") + FileName);
+    TApplDatabase& types = *m_dm.ApplDatabase();
+    try {
+        types.Close();
+        types.SetDatabaseName(toNativePath(FileName));
+        types.Open();
+        if (const auto config = program().Configuration())
+            config->LastOpenedApplDB = FileName;
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        ReportError(openErrorText(FileName, error));
+    }
+}
+
+void TFormVxMain::openStartDocDatabase(const QString& FileName) {
+    ShowStatusText(QStringLiteral("Öffne Dokumentarchiv ") + FileName);
+    try {
+        OpenDocumentDatabase(toNativePath(FileName));
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        ReportError(openErrorText(FileName, error));
+    }
+}
+
+void TFormVxMain::runSwitches() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    for (const QString& argument : m_arguments) {
+        // Synchronising at start is accepted for older command lines and does nothing.
+        if (switchValue(argument, QStringLiteral("SYNCHRONIZE=")))
+            continue;
+        if (const auto target = switchValue(argument, QStringLiteral("SHOWERRORTOFILE="))) {
+            if (config)
+                config->ShowErrorToFile = *target;
+        } else if (const auto folder = switchValue(argument, QStringLiteral("IMPORTPATH="))) {
+            ShowAllDocuments();
+            m_dm.Capture().ExecuteImportPath(*folder);
+        } else if (argument.startsWith(QLatin1Char('{'))) {
+            m_macroText += QLatin1Char(' ') + argument;
+        }
+    }
+}
+
+// ---- First start
+
+void TFormVxMain::FirstStart() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    if (!config)
+        return;
+    if (config->FirstClient && config->FirstRun)
+        readPredecessorSettings();
+
+    ShowStatusText(QStringLiteral("Initialisierung: lege Standardverzeichniss an..."));
+    createStandardFolders();
+    config->DocDataBase = toNativePath(ArchiveFolder() + QStringLiteral("Archiv.vxp"));
+    config->ApplDataBase = toNativePath(config->CommonFilesPath + QStringLiteral("appl\\appl.apl"));
+
+    TApplDatabase& types = *m_dm.ApplDatabase();
+    try {
+        types.Close();
+        types.SetDatabaseName(config->ApplDataBase);
+        if (!QFileInfo::exists(config->ApplDataBase)) {
+            ShowStatusText(QStringLiteral("Initialisierung: erstelle Anwendungsdatenbank..."));
+            types.CreateNewDatabase();
+        }
+        ShowStatusText(QStringLiteral("Initialisierung: öffne Anwendungsdatenbank..."));
+        types.Open();
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        ReportError(openErrorText(config->ApplDataBase, error));
+    }
+
+    try {
+        if (!QFileInfo::exists(config->DocDataBase)) {
+            ShowStatusText(QStringLiteral("Initialisierung: erstelle Dokumentarchiv..."));
+            TVxArchive& archive = *m_dm.DocArchive();
+            if (archive.IsConnected())
+                CloseDocumentDatabase();
+            archive.SetDatabaseName(config->DocDataBase);
+            archive.CreateArchive(nullptr);
+        }
+        ShowStatusText(QStringLiteral("Initialisierung: öffne Dokumentarchiv..."));
+        OpenDocumentDatabase(config->DocDataBase);
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        ReportError(openErrorText(config->DocDataBase, error));
+    }
+
+    // Stored form, grid and bar settings of an earlier installation would not
+    // fit the new databases.
+    ShowStatusText(QStringLiteral("Initialisierung..."));
+    try {
+        Registry registry;
+        registry.setRootKey(RootKey::CurrentUser);
+        registry.deleteKey(QLatin1Char('\\') + program().ComponentSettingsPath);
+    } catch (const ERegistryException&) {
+        WriteErrorLog(QStringLiteral("Error RegisterFileExtension"));
+    }
+
+    m_projectNavigator->expandAll();
+    setGridColumnHidden(QStringLiteral("DOCID"), true);
+    setGridColumnHidden(QStringLiteral("NOTES"), true);
+    fitGridColumns();
+    if (m_dm.DocArchive()->IsConnected())
+        fitGridColumns();
+
+    ShowStatusText(QStringLiteral("Initialisierung: speichere Einstellungen..."));
+    config->FirstRun = false;
+    if (!config->WriteUserSettings())
+        WriteErrorLog(QStringLiteral("TFormVxMain.FirstStart: Benutzereinstellungen konnten "
+                                     "nicht gespeichert werden"));
+    if (!config->WriteMachineSettings())
+        WriteErrorLog(QStringLiteral("TFormVxMain.FirstStart: Rechnereinstellungen konnten "
+                                     "nicht gespeichert werden"));
+    ShowStatusText(QString());
+}
+
+// An installation of the predecessor leaves its shared settings file behind;
+// the user may take its settings over.
+void TFormVxMain::readPredecessorSettings() {
+    ShowStatusText(QStringLiteral("Initialisierung: suche nach bereits installierter Version..."));
+    QString oldFile;
+    try {
+        Registry registry(RegAccess::Read);
+        registry.setRootKey(RootKey::LocalMachine);
+        if (!registry.openKeyReadOnly(
+                QStringLiteral("SOFTWARE\\Brannholt\\Vexaro Pro\\Settings")) ||
+            !registry.valueExists(QStringLiteral("CommonFilesPath")))
+            return;
+        QString folder = registry.readString(QStringLiteral("CommonFilesPath"));
+        if (!folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('\\');
+        oldFile = toNativePath(folder + QStringLiteral("admin.ini"));
+    } catch (const ERegistryException& error) {
+        WriteErrorLog(QStringLiteral("TFormVxMain.FirstStart: ") + error.message());
+        return;
+    }
+    if (!QFileInfo::exists(oldFile))
+        return;
+    ShowStatusText(QStringLiteral("Initialisierung: lese Einstellungen der Vorgängerversion..."));
+    const QString question =
+        QStringLiteral("Update-Installation?\rSollen die Programmeinstellungen aus der alten "
+                       "INI-Datei \"%1\" gelesen werden?\rPrüfen Sie anschließend bitte die "
+                       "Einstellungen.")
+            .arg(oldFile);
+    if (MessageDlg(question, mtConfirmation, mbYesNo) != mrYes)
+        return;
+
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    const QString adminIniFile = config->AdminIniFile;
+    const bool firstClient = config->FirstClient;
+    struct Restore {
+        TConfiguration& config;
+        QString file;
+        bool firstClient;
+        ~Restore() {
+            config.AdminIniFile = file;
+            config.FirstClient = firstClient;
+        }
+    } restore{*config, adminIniFile, firstClient};
+    config->AdminIniFile = oldFile;
+    config->ReadAdminIni();
+}
+
+void TFormVxMain::createStandardFolders() {
+    const QString common = program().Configuration()->CommonFilesPath;
+    const QStringList folders{common, ArchiveFolder(), LayoutFolder(),
+                              common + QStringLiteral("appl")};
+    for (const QString& folder : folders) {
+        const QString path = toNativePath(folder);
+        if (!path.isEmpty() && !QDir().mkpath(path))
+            WriteErrorLog(QStringLiteral("TFormVxMain.FirstStart: \"%1\" konnte nicht angelegt "
+                                         "werden")
+                              .arg(path));
+    }
+}
+
+void TFormVxMain::fitGridColumns() {
+    m_grid->resizeColumnsToContents();
+}
+
+void TFormVxMain::setGridColumnHidden(const QString& FieldName, bool Hidden) {
+    for (int column = 0; column < m_gridModel->columnCount(); ++column)
+        if (m_gridModel->headerData(column, Qt::Horizontal)
+                .toString()
+                .compare(FieldName, Qt::CaseInsensitive) == 0)
+            m_grid->setColumnHidden(column, Hidden);
+}
