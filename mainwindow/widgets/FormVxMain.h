@@ -96,10 +96,12 @@ private:
     void loadBarLayout();
     void applyNewUserLayout();
     void ApplyProjectNavigatorOptions();
+    void runStartUp();
     void chooseAndOpenDatabases();
     void openStartApplDatabase(const QString& FileName);
     void openStartDocDatabase(const QString& FileName);
     void runSwitches();
+    void saveUsersFile();
     void readPredecessorSettings();
     void createStandardFolders();
     void createNoArchiveScreen();
@@ -113,6 +115,7 @@ private:
     TDModul& m_dm;
     QStringList m_arguments;
     bool m_startUpQueued = false;
+    bool m_startUpRunning = false;
     bool m_startUpDone = false;
     bool m_archiveOpening = false;
     int m_waitCursors = 0;

@@ -50,11 +50,17 @@ std::optional<QString> switchValue(const QString& argument, const QString& name)
 } // namespace
 
 void TFormVxMain::DelayedStartUp() {
-    if (m_startUpDone)
+    if (m_startUpDone || m_startUpRunning)
         return;
+    m_startUpRunning = true;
+    const bool loggedIn = LoginUser();
+    if (loggedIn)
+        runStartUp();
+    m_startUpRunning = false;
     m_startUpDone = true;
-    if (!LoginUser())
-        return;
+}
+
+void TFormVxMain::runStartUp() {
     m_macroText.clear();
     QCoreApplication::processEvents();
 
@@ -68,6 +74,7 @@ void TFormVxMain::DelayedStartUp() {
     }
 
     ShowStatusText(QString());
+    UpdateCaption();
     if (!m_dm.DocArchive()->IsConnected())
         ShowMainPanel(false, true);
     SetActionChecked(QStringLiteral("ActViewShowProjectNav"), !m_panelProjectNav->isHidden());
@@ -81,21 +88,28 @@ void TFormVxMain::DelayedStartUp() {
 }
 
 // The user name is always known here (the account's); a new name joins the
-// users file.
+// users file. On a first start the common folder is made later, so the first
+// start writes the file once it exists.
 bool TFormVxMain::LoginUser() {
     QStringList& users = program().UserList;
     const QString& userName = program().UserName;
-    if (!userName.isEmpty() && !users.contains(userName, Qt::CaseInsensitive)) {
-        users.append(userName);
-        users.sort(Qt::CaseInsensitive);
-        const QString file = UsersItmFile();
-        try {
-            WritePickListFile(users, toNativePath(file));
-        } catch (const Exception&) {
-            WriteErrorLog(QStringLiteral("In \"%1\" konnte nicht geschrieben werden.").arg(file));
-        }
-    }
+    if (userName.isEmpty() || users.contains(userName, Qt::CaseInsensitive))
+        return true;
+    users.append(userName);
+    users.sort(Qt::CaseInsensitive);
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    if (!config || !config->FirstRun)
+        saveUsersFile();
     return true;
+}
+
+void TFormVxMain::saveUsersFile() {
+    const QString file = UsersItmFile();
+    try {
+        WritePickListFile(program().UserList, toNativePath(file));
+    } catch (const Exception&) {
+        WriteErrorLog(QStringLiteral("In \"%1\" konnte nicht geschrieben werden.").arg(file));
+    }
 }
 
 void TFormVxMain::chooseAndOpenDatabases() {
@@ -176,6 +190,9 @@ void TFormVxMain::FirstStart() {
 
     ShowStatusText(QStringLiteral("Initialisierung: lege Standardverzeichniss an..."));
     createStandardFolders();
+    if (!ReadPickListFile(toNativePath(UsersItmFile()))
+             .contains(program().UserName, Qt::CaseInsensitive))
+        saveUsersFile();
     config->DocDataBase = toNativePath(ArchiveFolder() + QStringLiteral("Archiv.vxp"));
     config->ApplDataBase = toNativePath(config->CommonFilesPath + QStringLiteral("appl\\appl.apl"));
 

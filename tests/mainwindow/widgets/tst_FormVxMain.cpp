@@ -1,0 +1,448 @@
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "archive/VxDBField.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "platform/core/Registry.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+using namespace vxtest;
+
+namespace {
+
+// The macro engine as the start-up meets it: records each text and whether
+// an archive was open at that moment.
+class RecordingDocTypes : public DocTypeServices {
+public:
+    QStringList texts;
+    QList<bool> archiveOpen;
+    TVxArchive* archive = nullptr;
+
+    QString ConvertCmdString(const QString& Text) override {
+        texts << Text;
+        archiveOpen << (archive && archive->IsConnected());
+        return Text;
+    }
+};
+
+bool isSqliteFile(const QString& path) {
+    return fileContent(path).startsWith("SQLite format 3");
+}
+
+} // namespace
+
+class TestFormVxMain : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_templates;   // one archive and one type database, copied per case
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<TConfiguration> m_config;
+    std::unique_ptr<TDModul> m_dm;
+    std::shared_ptr<RecordingDocTypes> m_docTypes;
+    std::unique_ptr<TFormVxMain> m_window;
+    QString m_programDir;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    // "@name" stands for the case folder's file of that name.
+    QString resolved(const QString& name) const {
+        return name.startsWith(QLatin1Char('@')) ? path(name.mid(1)) : name;
+    }
+    QStringList resolved(const QStringList& names) const {
+        QStringList result;
+        for (const QString& name : names)
+            result << resolved(name);
+        return result;
+    }
+    void copyTemplate(const QString& templateName, const QString& name) {
+        QVERIFY(QFile::copy(m_templates.filePath(templateName), path(name)));
+    }
+    // The data module on a fresh settings object (first run over) and the
+    // recording macro engine, then the window.
+    void createWindow(const QStringList& arguments = {}) {
+        m_dm = std::make_unique<TDModul>();
+        m_config = std::make_shared<TConfiguration>(false);
+        m_config->CommonFilesPath = path(QStringLiteral("common")) + QLatin1Char('/');
+        m_config->FirstRun = false;
+        m_config->ApplDataBase = path(QStringLiteral("types.apl"));
+        program().SetConfiguration(m_config);
+        m_docTypes = std::make_shared<RecordingDocTypes>();
+        m_docTypes->archive = m_dm->DocArchive();
+        m_dm->SetDocTypes(m_docTypes);
+        m_window = std::make_unique<TFormVxMain>(*m_dm, resolved(arguments));
+    }
+    QLabel* label(const char* name) const {
+        return m_window->findChild<QLabel*>(QLatin1String(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_templates.isValid());
+        program().UserName = QStringLiteral("anna");
+        TApplDatabase types;
+        types.SetDatabaseName(m_templates.filePath(QStringLiteral("types.apl")));
+        QVERIFY(types.CreateNewDatabase());
+        TVxArchive archive;
+        archive.SetDatabaseName(m_templates.filePath(QStringLiteral("archive.vxp")));
+        QVERIFY(archive.CreateArchive(nullptr));
+        m_programDir = program().ProgramDir;
+    }
+
+    void init() {
+        scriptedUi().clear();
+        program().UserList.clear();
+        TestEnvironment::clearRegistry();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QDir().mkpath(path(QStringLiteral("common")));
+        copyTemplate(QStringLiteral("types.apl"), QStringLiteral("types.apl"));
+        for (const char* name : {"a1.vxp", "a2.vxp", "a3.vxp"})
+            copyTemplate(QStringLiteral("archive.vxp"), QLatin1String(name));
+        QVERIFY(writeFile(path(QStringLiteral("broken.apl")), "kein SQLite"));
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_dm.reset();
+        program().SetConfiguration(nullptr);
+        program().ProgramDir = m_programDir;
+        program().UserName = QStringLiteral("anna");
+        QCOMPARE(scriptedUi().unexpected(), 0);
+        m_dir.reset();
+    }
+
+    // ---- The delayed start-up
+
+    void testStartUp_data() {
+        QTest::addColumn<bool>("firstRun");
+        QTest::addColumn<bool>("openLastDB");
+        QTest::addColumn<QString>("lastArchive");
+        QTest::addColumn<QString>("configuredArchive");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("openedArchive"); // empty: none
+        QTest::addColumn<QString>("openedTypes");
+        QTest::addColumn<QString>("errorTarget");
+        QTest::addColumn<QStringList>("macroTexts");
+        QTest::addColumn<QString>("reportedFile"); // the database named in an error box
+
+        const QString a1 = QStringLiteral("@a1.vxp");
+        QTest::newRow("the configured archive")
+            << false << false << QString() << a1 << QStringList() << a1
+            << QStringLiteral("@types.apl") << QString() << QStringList() << QString();
+        QTest::newRow("two archive arguments: the last")
+            << false << false << QString() << a1
+            << QStringList{QStringLiteral("@a2.vxp"), QStringLiteral("@a3.vxp")}
+            << QStringLiteral("@a3.vxp") << QStringLiteral("@types.apl") << QString()
+            << QStringList() << QString();
+        QTest::newRow("a missing archive argument is ignored")
+            << false << false << QString() << a1
+            << QStringList{QStringLiteral("@a2.vxp"), QStringLiteral("@fehlt.vxp")}
+            << QStringLiteral("@a2.vxp") << QStringLiteral("@types.apl") << QString()
+            << QStringList() << QString();
+        QTest::newRow("the last archive when it exists")
+            << false << true << QStringLiteral("@a2.vxp") << a1 << QStringList()
+            << QStringLiteral("@a2.vxp") << QStringLiteral("@types.apl") << QString()
+            << QStringList() << QString();
+        QTest::newRow("the last archive deleted: the configured one")
+            << false << true << QStringLiteral("@geloescht.vxp") << a1 << QStringList() << a1
+            << QStringLiteral("@types.apl") << QString() << QStringList() << QString();
+        QTest::newRow("both missing: no archive and no box")
+            << false << true << QStringLiteral("@geloescht.vxp") << QStringLiteral("@fehlt.vxp")
+            << QStringList() << QString() << QStringLiteral("@types.apl") << QString()
+            << QStringList() << QString();
+        QTest::newRow("the error target in lower case")
+            << false << false << QString() << a1
+            << QStringList{QStringLiteral("showerrortofile=/tmp/fehler.txt"),
+                           QStringLiteral("SYNCHRONIZE=x")}
+            << a1 << QStringLiteral("@types.apl") << QStringLiteral("/tmp/fehler.txt")
+            << QStringList() << QString();
+        QTest::newRow("two macro arguments run once, after opening")
+            << false << false << QString() << a1
+            << QStringList{QStringLiteral("{a}"), QStringLiteral("@a2.vxp"), QStringLiteral("{b}")}
+            << QStringLiteral("@a2.vxp") << QStringLiteral("@types.apl") << QString()
+            << QStringList{QStringLiteral(" {a} {b}")} << QString();
+        QTest::newRow("a broken type database is reported and the start goes on")
+            << false << false << QString() << a1 << QStringList{QStringLiteral("@broken.apl")}
+            << a1 << QString() << QString() << QStringList() << QStringLiteral("@broken.apl");
+        QTest::newRow("a first start ignores database arguments but runs the rest")
+            << true << false << QString() << a1
+            << QStringList{QStringLiteral("@a2.vxp"), QStringLiteral("@types.apl"),
+                           QStringLiteral("SHOWERRORTOFILE=EventLog"), QStringLiteral("{c}")}
+            << QStringLiteral("@common/Archive/Archiv.vxp")
+            << QStringLiteral("@common/appl/appl.apl") << QStringLiteral("EventLog")
+            << QStringList{QStringLiteral(" {c}")} << QString();
+    }
+
+    void testStartUp() {
+        QFETCH(bool, firstRun);
+        QFETCH(bool, openLastDB);
+        QFETCH(QString, lastArchive);
+        QFETCH(QString, configuredArchive);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, openedArchive);
+        QFETCH(QString, openedTypes);
+        QFETCH(QString, errorTarget);
+        QFETCH(QStringList, macroTexts);
+        QFETCH(QString, reportedFile);
+
+        createWindow(arguments);
+        m_config->FirstRun = firstRun;
+        m_config->OpenLastDB = openLastDB;
+        m_config->LastOpenedDocDB = resolved(lastArchive);
+        m_config->DocDataBase = resolved(configuredArchive);
+        if (!reportedFile.isEmpty())
+            scriptedUi().answerNext(mrOk);
+
+        m_window->DelayedStartUp();
+
+        const TVxArchive& archive = *m_dm->DocArchive();
+        QCOMPARE(archive.IsConnected(), !openedArchive.isEmpty());
+        if (!openedArchive.isEmpty()) {
+            QCOMPARE(archive.DatabaseName(), resolved(openedArchive));
+            QCOMPARE(m_config->LastOpenedDocDB, resolved(openedArchive));
+        }
+        const TApplDatabase& types = *m_dm->ApplDatabase();
+        QCOMPARE(types.IsConnected(), !openedTypes.isEmpty());
+        if (!openedTypes.isEmpty())
+            QCOMPARE(types.DatabaseName(), resolved(openedTypes));
+        QCOMPARE(m_config->ShowErrorToFile, errorTarget);
+        QCOMPARE(m_docTypes->texts, macroTexts);
+        QVERIFY(!m_docTypes->archiveOpen.contains(false));
+        QCOMPARE(m_window->StartMacroText(), macroTexts.isEmpty() ? QString() : macroTexts.first());
+
+        const QStringList boxes = scriptedUi().shownTexts();
+        if (reportedFile.isEmpty()) {
+            QCOMPARE(boxes, QStringList());
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            const QString expected =
+                QStringLiteral("Datenbank \"%1\" konnte nicht geöffnet werden.:\r")
+                    .arg(resolved(reportedFile));
+            QVERIFY2(boxes.first().startsWith(expected), qPrintable(boxes.first()));
+        }
+        const QLabel* noArchive = label("LabelNoArchive");
+        QCOMPARE(noArchive && noArchive->isVisibleTo(m_window.get()), openedArchive.isEmpty());
+        QVERIFY(m_window->StartUpDone());
+        if (!firstRun) // the user joins the users file
+            QCOMPARE(ReadPickListFile(path(QStringLiteral("common/users.itm"))),
+                     QStringList{QStringLiteral("anna")});
+    }
+
+    // The window's first showing queues the start-up; it runs once.
+    void testShowingRunsTheStartUpOnce() {
+        createWindow({QStringLiteral("{x}")});
+        m_config->DocDataBase = path(QStringLiteral("a1.vxp"));
+        m_window->show();
+        QVERIFY(!m_window->StartUpDone());
+        QTRY_VERIFY(m_window->StartUpDone());
+        m_window->hide();
+        m_window->show();
+        QTest::qWait(20);
+        QCOMPARE(m_docTypes->texts, QStringList{QStringLiteral(" {x}")});
+        QVERIFY(m_dm->DocArchive()->IsConnected());
+    }
+
+    void testFirstStartInAnEmptyWorld() {
+        createWindow();
+        m_config->CommonFilesPath = path(QStringLiteral("neu")) + QLatin1Char('/');
+        m_config->FirstRun = true;
+        m_config->ApplDataBase.clear();
+
+        m_window->DelayedStartUp();
+
+        for (const char* folder : {"neu", "neu/Archive", "neu/Layouts", "neu/appl"})
+            QVERIFY2(QFileInfo(path(QLatin1String(folder))).isDir(), folder);
+        const QString typesFile = path(QStringLiteral("neu/appl/appl.apl"));
+        const QString archiveFile = path(QStringLiteral("neu/Archive/Archiv.vxp"));
+        QVERIFY(isSqliteFile(typesFile));
+        QVERIFY(isSqliteFile(archiveFile));
+        QCOMPARE(m_config->ApplDataBase, typesFile);
+        QCOMPARE(m_config->DocDataBase, archiveFile);
+        QVERIFY(m_dm->ApplDatabase()->IsConnected());
+        QVERIFY(m_dm->DocArchive()->IsConnected());
+        QVERIFY(m_dm->DocArchive()->QueryDoc()->Active());
+        QVERIFY(!m_config->FirstRun);
+        TConfiguration stored(false);
+        stored.ReadMachineSettings();
+        QVERIFY(!stored.FirstRun);
+        QCOMPARE(stored.DocDataBase, archiveFile);
+        QCOMPARE(scriptedUi().shownTexts(), QStringList());
+        // The user joins the users file once the common folder exists.
+        QCOMPARE(ReadPickListFile(path(QStringLiteral("neu/users.itm"))),
+                 QStringList{QStringLiteral("anna")});
+        QVERIFY(!fileText(ErrorLogFile()).contains(QStringLiteral("users.itm")));
+    }
+
+    // A users file that cannot be written is logged; the start goes on.
+    void testUnwritableUsersFileIsLogged() {
+        program().ProgramDir = path(QStringLiteral("programm")) + QLatin1Char('/');
+        QDir().mkpath(program().ProgramDir);
+        createWindow();
+        m_config->CommonFilesPath = path(QStringLiteral("fehlt")) + QLatin1Char('/');
+        m_config->DocDataBase = path(QStringLiteral("a1.vxp"));
+
+        m_window->DelayedStartUp();
+
+        QVERIFY(m_dm->DocArchive()->IsConnected());
+        QCOMPARE(ErrorLogFile(), program().ProgramDir + QStringLiteral("Error.log"));
+        const QString expected = QStringLiteral("In \"%1\" konnte nicht geschrieben werden.")
+                                     .arg(path(QStringLiteral("fehlt/users.itm")));
+        QVERIFY2(fileText(ErrorLogFile()).contains(expected), qPrintable(fileText(ErrorLogFile())));
+        QCOMPARE(program().UserList, QStringList{QStringLiteral("anna")});
+    }
+
+    // ---- The window
+
+    void testUpdateCaption_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("archived");
+        QTest::addColumn<QString>("expected"); // %1: the archive's caption
+        QTest::newRow("no archive") << false << false << QStringLiteral("Vexaro Pro - anna");
+        QTest::newRow("an archive") << true << false << QStringLiteral("Vexaro Pro - anna @ %1");
+        QTest::newRow("archived documents")
+            << true << true << QStringLiteral("Vexaro Pro - anna @ [%1] archivierte Dokumente");
+    }
+
+    void testUpdateCaption() {
+        QFETCH(bool, open);
+        QFETCH(bool, archived);
+        QFETCH(QString, expected);
+        createWindow();
+        m_config->DocDataBase = open ? path(QStringLiteral("a1.vxp")) : QString();
+        m_window->DelayedStartUp();
+        TVxArchive& archive = *m_dm->DocArchive();
+        QCOMPARE(archive.IsConnected(), open);
+        if (archived)
+            archive.SetDocTableSource(dtsDocArchive); // the data module rebuilds the caption
+        if (open)
+            QVERIFY(!archive.Caption().isEmpty());
+        QCOMPARE(m_window->windowTitle(),
+                 open ? expected.arg(archive.Caption()) : expected);
+    }
+
+    void testNoArchiveScreen() {
+        program().ProgramDir = path(QStringLiteral("programm")) + QLatin1Char('/');
+        QDir().mkpath(program().ProgramDir);
+        const QString logo = program().ProgramDir + QStringLiteral("logo.bmp");
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QVERIFY(image.save(logo, "BMP"));
+        createWindow();
+        m_window->DelayedStartUp();
+
+        QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("PanelMain"))->isVisibleTo(m_window.get()));
+        const QLabel* picture = label("ImageNoArchive");
+        QVERIFY(picture);
+        QCOMPARE(picture->toolTip(), logo);
+        QCOMPARE(picture->size(), QSize(64, 48));
+        QCOMPARE(label("LabelNoArchive")->text(), QStringLiteral("Es ist kein Dokumentarchiv geöffnet"));
+        QCOMPARE(label("LabelNoArchive")->pos(), QPoint(60 + 64 + 40, 80));
+        const struct {
+            const char* name;
+            QString text;
+            QString hint;
+            int tag;
+            int top;
+        } links[] = {
+            {"LinkOpenArchive", QStringLiteral("Dokumentarchiv öffnen"),
+             QStringLiteral("Öffnet ein Archiv (Dokumentdatenbank)"), 1, 115},
+            {"LinkNewArchive", QStringLiteral("Neues Archiv erstellen"), QString(), 2, 140},
+            {"LinkOnlineHelp", QStringLiteral("Online-Hilfe"),
+             QStringLiteral("Hilfethema \"Datenbank öffnen\""), 5, 165},
+        };
+        for (const auto& link : links) {
+            const QLabel* linkLabel = label(link.name);
+            QVERIFY2(linkLabel, link.name);
+            QCOMPARE(linkLabel->text(), link.text);
+            QCOMPARE(linkLabel->toolTip(), link.hint);
+            QCOMPARE(linkLabel->property("tag").toInt(), link.tag);
+            QCOMPARE(linkLabel->y(), link.top);
+            QCOMPARE(linkLabel->cursor().shape(), Qt::PointingHandCursor);
+        }
+    }
+
+    // A stored bar layout that hides the main menu is repaired and logged;
+    // one that shows it is taken as it is.
+    void testBarLayoutRepair_data() {
+        QTest::addColumn<bool>("menuHidden");
+        QTest::newRow("main menu hidden") << true;
+        QTest::newRow("main menu shown") << false;
+    }
+
+    void testBarLayoutRepair() {
+        QFETCH(bool, menuHidden);
+        createWindow();
+        auto* bar = m_window->findChild<QToolBar*>(QStringLiteral("dxBarMainMenu"));
+        QVERIFY(bar);
+        bar->setVisible(!menuHidden);
+        const QByteArray state = m_window->saveState();
+        {
+            Registry registry;
+            registry.setRootKey(RootKey::CurrentUser);
+            QVERIFY(registry.openKey(program().ComponentSettingsPath +
+                                         QStringLiteral("FormMain.MainMenu"),
+                                     true));
+            registry.writeBinaryData(QStringLiteral("BarLayout"), state);
+        }
+        m_window.reset();
+        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+
+        bar = m_window->findChild<QToolBar*>(QStringLiteral("dxBarMainMenu"));
+        QVERIFY(!bar->isHidden());
+        const QString line = QStringLiteral("Beim Start war das Hauptmenü unsichtbar, Einstellung "
+                                            "zurückgesetzt");
+        QCOMPARE(fileText(ErrorLogFile()).contains(line), menuHidden);
+    }
+
+    void testComponentsAndMenus() {
+        createWindow();
+        for (const char* name :
+             {"PanelMain", "PanelProjectNav", "LabelProjectNav", "PanelCmbxDBSelect",
+              "CmBxDBSelect", "ProjectNavigator", "SplitterProjectNav", "PanelTableAndFields",
+              "LayoutPanelSearchFields", "BtnLockSearch", "BtnSearch", "LabelFTI", "EditFTI",
+              "SplitterMain", "PanelDBGrid", "DBGridDoc", "PanelTableInfo", "IconImage",
+              "PanelDockingAtGrid", "SplitterDockingAtGrid", "StatusBarMain", "ThreadProgressBar"})
+            QVERIFY2(m_window->findChild<QWidget*>(QLatin1String(name)), name);
+        QCOMPARE(label("LabelProjectNav")->text(), QStringLiteral("  Projektnavigator"));
+        QCOMPARE(label("LabelFTI")->text(), QStringLiteral("Im Index"));
+        QCOMPARE(m_window->findChild<QWidget*>(QStringLiteral("DBGridDoc"))->toolTip(),
+                 QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument"));
+
+        QStringList shown;
+        QStringList hidden;
+        for (const QAction* menu : m_window->findChild<QMenuBar*>()->actions())
+            (menu->isVisible() ? shown : hidden) << menu->text();
+        QCOMPARE(shown, (QStringList{"Da&tei", "&Dokument", "&Bearbeiten", "&Suchen", "&Ansicht",
+                                     "&Optionen", "Ad&ministrator", "&Hilfe", "Auto&CAD",
+                                     "&MegaCAD"}));
+        QCOMPARE(hidden, QStringList{QStringLiteral("&Entwickler")});
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Vexaro Pro"));
+        // Actions not entered yet are refused by name.
+        QVERIFY(!m_window->Action(QStringLiteral("ActFileDbOpen")));
+        QVERIFY(!m_window->ExecuteAction(QStringLiteral("ActFileDbOpen")));
+        QVERIFY(&m_dm->Window() == m_window.get());
+        // Gone windows are not asked any more.
+        m_window.reset();
+        m_dm->DocArchiveCaptionChange(nullptr);
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestFormVxMain)
+#include "tst_FormVxMain.moc"
