@@ -6,6 +6,7 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
@@ -18,6 +19,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -43,6 +49,35 @@ public:
     }
 };
 
+// The folder imports of the start, with the number of searches run by then.
+class RecordingCapture : public CaptureServices {
+public:
+    QStringList folders;
+    QList<int> searchesBefore;
+    TVxArchive* archive = nullptr;
+
+    void ExecuteImportPath(const QString& Folder) override {
+        folders << Folder;
+        searchesBefore << archive->ExecuteCount();
+    }
+};
+
+// Runs statements on an archive file before it is opened.
+void changeArchive(const QString& file, const QStringList& statements) {
+    const QString name = QStringLiteral("change");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        for (const QString& sql : statements) {
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 bool isSqliteFile(const QString& path) {
     return fileContent(path).startsWith("SQLite format 3");
 }
@@ -52,7 +87,7 @@ bool isSqliteFile(const QString& path) {
 class TestFormVxMain : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir m_templates;   // one archive and one type database, copied per case
+    QTemporaryDir m_templates; // one archive and one type database, copied per case
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
@@ -179,8 +214,8 @@ private Q_SLOTS:
             << QStringLiteral("@a2.vxp") << QStringLiteral("@types.apl") << QString()
             << QStringList{QStringLiteral(" {a} {b}")} << QString();
         QTest::newRow("a broken type database is reported and the start goes on")
-            << false << false << QString() << a1 << QStringList{QStringLiteral("@broken.apl")}
-            << a1 << QString() << QString() << QStringList() << QStringLiteral("@broken.apl");
+            << false << false << QString() << a1 << QStringList{QStringLiteral("@broken.apl")} << a1
+            << QString() << QString() << QStringList() << QStringLiteral("@broken.apl");
         QTest::newRow("a first start ignores database arguments but runs the rest")
             << true << false << QString() << a1
             << QStringList{QStringLiteral("@a2.vxp"), QStringLiteral("@types.apl"),
@@ -308,6 +343,116 @@ private Q_SLOTS:
         QCOMPARE(program().UserList, QStringList{QStringLiteral("anna")});
     }
 
+    // IMPORTPATH= shows all documents first, then imports the folder.
+    void testImportPathSwitch() {
+        createWindow({QStringLiteral("ImportPath=/daten/eingang")});
+        auto capture = std::make_shared<RecordingCapture>();
+        capture->archive = m_dm->DocArchive();
+        m_dm->SetCapture(capture);
+        m_config->DocDataBase = path(QStringLiteral("a1.vxp"));
+        m_window->DelayedStartUp();
+        QCOMPARE(capture->folders, QStringList{QStringLiteral("/daten/eingang")});
+        // The opening's first record and its list of all documents, then the
+        // list of all documents of the switch before the import.
+        QCOMPARE(capture->searchesBefore, QList<int>{3});
+    }
+
+    // The navigator is named after the field PROJECT and lists its pick list.
+    void testProjectNavigator_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("allText");
+        QTest::addColumn<QString>("emptyText");
+        QTest::newRow("Projekt") << QStringLiteral("Projekt")
+                                 << QStringLiteral("  Projektnavigator")
+                                 << QStringLiteral("[alle Projekte]")
+                                 << QStringLiteral("[ohne Projekt]");
+        QTest::newRow("another caption")
+            << QStringLiteral("Projekte") << QStringLiteral("  Projekte-Navigator")
+            << QStringLiteral("[alle]") << QStringLiteral("[ohne Projekte]");
+    }
+
+    void testProjectNavigator() {
+        QFETCH(QString, caption);
+        QFETCH(QString, label);
+        QFETCH(QString, allText);
+        QFETCH(QString, emptyText);
+        changeArchive(
+            path(QStringLiteral("a1.vxp")),
+            {QStringLiteral("UPDATE DOCFLD SET CAPTION = '%1' WHERE FIELDNAME = 'PROJECT'")
+                 .arg(caption),
+             QStringLiteral("DELETE FROM ITEMLISTS WHERE ITMNAME = 'PROJECT'"),
+             QStringLiteral("INSERT INTO ITEMLISTS (ITMNAME, ITMLIST) VALUES "
+                            "('PROJECT', 'Bau' || char(13, 10) || 'Büro')")});
+        createWindow();
+        m_config->DocDataBase = path(QStringLiteral("a1.vxp"));
+        m_window->DelayedStartUp();
+
+        QCOMPARE(this->label("LabelProjectNav")->text(), label);
+        const auto* navigator =
+            m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
+        QCOMPARE(navigator->FirstNodeTextAll(), allText);
+        QCOMPARE(navigator->FirstNodeTextEmpty(), emptyText);
+        QCOMPARE(navigator->OriItems, (QStringList{QStringLiteral("Bau"), QStringLiteral("Büro")}));
+        QCOMPARE(navigator->topLevelItemCount(), 3); // the "all" node first
+    }
+
+    // Opening another archive closes the open one first.
+    void testOpeningAnotherArchive() {
+        createWindow();
+        m_config->DocDataBase = path(QStringLiteral("a1.vxp"));
+        m_window->DelayedStartUp();
+        m_window->OpenDocumentDatabase(path(QStringLiteral("a2.vxp")));
+        QCOMPARE(m_dm->DocArchive()->DatabaseName(), path(QStringLiteral("a2.vxp")));
+        QVERIFY(m_dm->DocArchive()->QueryDoc()->Active());
+        QCOMPARE(m_config->LastOpenedDocDB, path(QStringLiteral("a2.vxp")));
+        QVERIFY(!m_window->ArchiveOpening());
+        QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("PanelMain"))
+                    ->isVisibleTo(m_window.get()));
+        QVERIFY(m_window->CloseDocumentDatabase());
+        QVERIFY(!m_dm->DocArchive()->IsConnected());
+        QCOMPARE(m_dm->DocArchive()->DatabaseName(), QString());
+    }
+
+    // A failed opening raises to the caller and leaves the no-archive screen.
+    void testFailedOpeningRaises() {
+        createWindow();
+        QVERIFY(writeFile(path(QStringLiteral("kaputt.vxp")), "kein SQLite"));
+        QVERIFY_THROWS_EXCEPTION(
+            Exception, m_window->OpenDocumentDatabase(path(QStringLiteral("kaputt.vxp"))));
+        QVERIFY(!m_window->ArchiveOpening());
+        QVERIFY(!m_dm->DocArchive()->IsConnected());
+        QVERIFY(label("LabelNoArchive"));
+        QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("PanelMain"))
+                     ->isVisibleTo(m_window.get()));
+    }
+
+    // Hints: the status tip goes to status panel 1 and stays the current hint;
+    // status texts pass over it.
+    void testHintsAndStatusTexts() {
+        createWindow();
+        const QLabel* panel = label("StatusPanelText");
+        QStatusTipEvent tip(QStringLiteral("Suche im Volltextindex"));
+        QCoreApplication::sendEvent(m_window.get(), &tip);
+        QCOMPARE(panel->text(), QStringLiteral("Suche im Volltextindex"));
+        QCOMPARE(m_window->CurrentHint(), QStringLiteral("Suche im Volltextindex"));
+        m_window->ShowStatusText(QStringLiteral("Datenbank wird durchsucht..."));
+        QCOMPARE(panel->text(), QStringLiteral("Datenbank wird durchsucht..."));
+        QCOMPARE(m_window->CurrentHint(), QStringLiteral("Suche im Volltextindex"));
+
+        auto* progress = m_window->findChild<QProgressBar*>(QStringLiteral("ThreadProgressBar"));
+        QWidget* progressPanel = progress->parentWidget();
+        QVERIFY(progressPanel->isHidden());
+        m_window->ShowFtiProgress(10, 4);
+        QVERIFY(!progressPanel->isHidden());
+        QCOMPARE(progressPanel->width(), 80);
+        QCOMPARE(progress->value(), 4);
+        QCOMPARE(progress->toolTip(), QStringLiteral("aktualisiere Gesamtindex"));
+        QCOMPARE(progress->statusTip(), QStringLiteral("aktualisiere Gesamtindex: noch 6 Wörter"));
+        m_window->ShowFtiProgress(0, 0);
+        QVERIFY(progressPanel->isHidden());
+    }
+
     // ---- The window
 
     void testUpdateCaption_data() {
@@ -333,8 +478,7 @@ private Q_SLOTS:
             archive.SetDocTableSource(dtsDocArchive); // the data module rebuilds the caption
         if (open)
             QVERIFY(!archive.Caption().isEmpty());
-        QCOMPARE(m_window->windowTitle(),
-                 open ? expected.arg(archive.Caption()) : expected);
+        QCOMPARE(m_window->windowTitle(), open ? expected.arg(archive.Caption()) : expected);
     }
 
     void testNoArchiveScreen() {
@@ -347,12 +491,14 @@ private Q_SLOTS:
         createWindow();
         m_window->DelayedStartUp();
 
-        QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("PanelMain"))->isVisibleTo(m_window.get()));
+        QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("PanelMain"))
+                     ->isVisibleTo(m_window.get()));
         const QLabel* picture = label("ImageNoArchive");
         QVERIFY(picture);
         QCOMPARE(picture->toolTip(), logo);
         QCOMPARE(picture->size(), QSize(64, 48));
-        QCOMPARE(label("LabelNoArchive")->text(), QStringLiteral("Es ist kein Dokumentarchiv geöffnet"));
+        QCOMPARE(label("LabelNoArchive")->text(),
+                 QStringLiteral("Es ist kein Dokumentarchiv geöffnet"));
         QCOMPARE(label("LabelNoArchive")->pos(), QPoint(60 + 64 + 40, 80));
         const struct {
             const char* name;
@@ -396,9 +542,8 @@ private Q_SLOTS:
         {
             Registry registry;
             registry.setRootKey(RootKey::CurrentUser);
-            QVERIFY(registry.openKey(program().ComponentSettingsPath +
-                                         QStringLiteral("FormMain.MainMenu"),
-                                     true));
+            QVERIFY(registry.openKey(
+                program().ComponentSettingsPath + QStringLiteral("FormMain.MainMenu"), true));
             registry.writeBinaryData(QStringLiteral("BarLayout"), state);
         }
         m_window.reset();
@@ -413,12 +558,28 @@ private Q_SLOTS:
 
     void testComponentsAndMenus() {
         createWindow();
-        for (const char* name :
-             {"PanelMain", "PanelProjectNav", "LabelProjectNav", "PanelCmbxDBSelect",
-              "CmBxDBSelect", "ProjectNavigator", "SplitterProjectNav", "PanelTableAndFields",
-              "LayoutPanelSearchFields", "BtnLockSearch", "BtnSearch", "LabelFTI", "EditFTI",
-              "SplitterMain", "PanelDBGrid", "DBGridDoc", "PanelTableInfo", "IconImage",
-              "PanelDockingAtGrid", "SplitterDockingAtGrid", "StatusBarMain", "ThreadProgressBar"})
+        for (const char* name : {"PanelMain",
+                                 "PanelProjectNav",
+                                 "LabelProjectNav",
+                                 "PanelCmbxDBSelect",
+                                 "CmBxDBSelect",
+                                 "ProjectNavigator",
+                                 "SplitterProjectNav",
+                                 "PanelTableAndFields",
+                                 "LayoutPanelSearchFields",
+                                 "BtnLockSearch",
+                                 "BtnSearch",
+                                 "LabelFTI",
+                                 "EditFTI",
+                                 "SplitterMain",
+                                 "PanelDBGrid",
+                                 "DBGridDoc",
+                                 "PanelTableInfo",
+                                 "IconImage",
+                                 "PanelDockingAtGrid",
+                                 "SplitterDockingAtGrid",
+                                 "StatusBarMain",
+                                 "ThreadProgressBar"})
             QVERIFY2(m_window->findChild<QWidget*>(QLatin1String(name)), name);
         QCOMPARE(label("LabelProjectNav")->text(), QStringLiteral("  Projektnavigator"));
         QCOMPARE(label("LabelFTI")->text(), QStringLiteral("Im Index"));
@@ -429,9 +590,9 @@ private Q_SLOTS:
         QStringList hidden;
         for (const QAction* menu : m_window->findChild<QMenuBar*>()->actions())
             (menu->isVisible() ? shown : hidden) << menu->text();
-        QCOMPARE(shown, (QStringList{"Da&tei", "&Dokument", "&Bearbeiten", "&Suchen", "&Ansicht",
-                                     "&Optionen", "Ad&ministrator", "&Hilfe", "Auto&CAD",
-                                     "&MegaCAD"}));
+        QCOMPARE(shown,
+                 (QStringList{"Da&tei", "&Dokument", "&Bearbeiten", "&Suchen", "&Ansicht",
+                              "&Optionen", "Ad&ministrator", "&Hilfe", "Auto&CAD", "&MegaCAD"}));
         QCOMPARE(hidden, QStringList{QStringLiteral("&Entwickler")});
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Vexaro Pro"));
         // Actions not entered yet are refused by name.
