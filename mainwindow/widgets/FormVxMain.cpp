@@ -275,7 +275,8 @@ void TFormVxMain::FormCreate() {
         if (QAction* fax = Action(QStringLiteral("ActDocNewFaxImport"));
             fax && fax->isVisible() && config->ShowDlgFax)
             fax->setText(fax->text() + QStringLiteral("..."));
-        m_timerImpFax->setInterval(config->FaxTimerInterval);
+        if (config->FaxTimerInterval > 0)
+            m_timerImpFax->setInterval(config->FaxTimerInterval);
         m_timerImpFax->setSingleShot(false);
         if (config->Mode == 2 && (config->UserOrComputer == program().UserName ||
                                   config->UserOrComputer == program().ComputerName))
@@ -319,9 +320,12 @@ void TFormVxMain::loadBarLayout() {
 void TFormVxMain::applyNewUserLayout() {
     m_splitterProjectNav->setSizes({134, std::max(1, width() - 134)});
     move(10, 10);
+    // Wide enough for the search panel up to the full-text field; the panel is
+    // not laid out yet, so its size hint stands for the field's right edge.
     int formWidth = width();
     if (!m_editFti->isHidden())
-        formWidth = m_panelTableAndFields->x() + m_editFti->x() + m_editFti->width() + 50;
+        formWidth = 134 + m_splitterProjectNav->handleWidth() +
+                    m_editFti->parentWidget()->sizeHint().width() + 50;
     int formHeight = 600;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();

@@ -595,6 +595,10 @@ private Q_SLOTS:
                               "&Optionen", "Ad&ministrator", "&Hilfe", "Auto&CAD", "&MegaCAD"}));
         QCOMPARE(hidden, QStringList{QStringLiteral("&Entwickler")});
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Vexaro Pro"));
+        // A new user's window shows the search panel up to the full-text field.
+        const QWidget* editFti = m_window->findChild<QWidget*>(QStringLiteral("EditFTI"));
+        QCOMPARE(m_window->pos(), QPoint(10, 10));
+        QVERIFY(m_window->width() >= 134 + editFti->sizeHint().width() + 50);
         // Actions not entered yet are refused by name.
         QVERIFY(!m_window->Action(QStringLiteral("ActFileDbOpen")));
         QVERIFY(!m_window->ExecuteAction(QStringLiteral("ActFileDbOpen")));
