@@ -233,6 +233,16 @@ void TFormVxMain::createActions() {
     addToolBar(Qt::TopToolBarArea, m_mainMenuBar);
 }
 
+void TFormVxMain::ImportListReady() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (auto* timer = findChild<QTimer*>(QStringLiteral("TimerImportList")))
+                timer->start();
+        },
+        Qt::QueuedConnection);
+}
+
 void TFormVxMain::createTimers() {
     const auto timer = [this](const char* name, int interval) {
         auto* t = new QTimer(this);

@@ -60,6 +60,10 @@ public:
     // Status panel 1 := the application's current hint.
     void ShowHint(const QString& Hint);
 
+    // Switches the import timer on (TimerImportList); callable from any
+    // thread: the import to-do list's worker calls it when files wait.
+    void ImportListReady();
+
     // ---- Actions by name (MainActionList)
     QAction* Action(const QString& Name) const;
     // Runs an action by name; false when the name is not registered.

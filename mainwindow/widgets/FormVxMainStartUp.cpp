@@ -11,6 +11,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/widgets/HelpTopics.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/Registry.h"
 #include "platform/core/UserInterface.h"
@@ -242,6 +243,8 @@ void TFormVxMain::FirstStart() {
     setGridColumnHidden(QStringLiteral("DOCID"), true);
     setGridColumnHidden(QStringLiteral("NOTES"), true);
     fitGridColumns();
+    ExecuteAction(QStringLiteral("ActOptionsAssist"));
+    ShowHelpTopic(10);
     if (m_dm.DocArchive()->IsConnected())
         fitGridColumns();
 

@@ -8,6 +8,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/widgets/HelpTopics.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"
@@ -26,9 +27,11 @@
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
+#include <thread>
 
 using namespace vxtest;
 
@@ -323,6 +326,34 @@ private Q_SLOTS:
         QCOMPARE(ReadPickListFile(path(QStringLiteral("neu/users.itm"))),
                  QStringList{QStringLiteral("anna")});
         QVERIFY(!fileText(ErrorLogFile()).contains(QStringLiteral("users.itm")));
+    }
+
+    // The first start opens help topic 10 when the program has its page.
+    void testFirstStartOpensItsHelpTopic() {
+        createWindow();
+        program().ProgramDir = path(QStringLiteral("programm")) + QLatin1Char('/');
+        QVERIFY(writeFile(program().ProgramDir + QStringLiteral("help/10.html"), "<p>Start</p>"));
+        QStringList opened;
+        SetHelpPageOpener([&opened](const QString& file) { opened << file; });
+        m_config->CommonFilesPath = path(QStringLiteral("neu")) + QLatin1Char('/');
+        m_config->FirstRun = true;
+        m_window->DelayedStartUp();
+        SetHelpPageOpener({});
+        QCOMPARE(opened, QStringList{program().ProgramDir + QStringLiteral("help/10.html")});
+        QVERIFY(!ShowHelpTopic(11)); // a topic without its page opens nothing
+    }
+
+    // The import to-do list's worker switches the import timer on from its
+    // own thread; the timer starts in the window's.
+    void testImportListReadyFromAnotherThread() {
+        createWindow();
+        auto* timer = m_window->findChild<QTimer*>(QStringLiteral("TimerImportList"));
+        QVERIFY(timer);
+        QVERIFY(!timer->isActive());
+        std::thread worker([this] { m_window->ImportListReady(); });
+        worker.join();
+        QTRY_VERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 1000);
     }
 
     // A users file that cannot be written is logged; the start goes on.
