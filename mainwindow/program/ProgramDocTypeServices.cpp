@@ -1,0 +1,41 @@
+#include "mainwindow/program/ProgramDocTypeServices.h"
+
+#include "doctypes/macros/MacroEngine.h"
+#include "doctypes/runtime/VxApplication.h"
+#include "foundation/program/ErrorLog.h"
+#include "platform/data/VxDataSet.h"
+
+ProgramDocTypeServices::~ProgramDocTypeServices() {
+    FreeApplication();
+}
+
+QString ProgramDocTypeServices::ConvertCmdString(const QString& Text) {
+    return macroEngine().ConvertCmdString(Text);
+}
+
+void ProgramDocTypeServices::Execute(const QString& CmdName, bool ReadOnly) {
+    TVxApplication* application = CurrApplication();
+    if (!application)
+        return;
+    try {
+        application->Execute(CmdName, ReadOnly);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& error) {
+        ReportError(error.message());
+    }
+}
+
+void ProgramDocTypeServices::CreateApplication(TApplDatabase* ApplDatabase, TVxArchive* Archive) {
+    FreeApplication();
+    m_application = std::make_unique<TVxApplication>(ApplDatabase, Archive);
+    SetCurrApplication(m_application.get());
+}
+
+void ProgramDocTypeServices::FreeApplication() {
+    if (!m_application)
+        return;
+    if (CurrApplication() == m_application.get())
+        SetCurrApplication(nullptr);
+    m_application.reset();
+}

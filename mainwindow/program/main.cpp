@@ -1,0 +1,61 @@
+// The program ZadaRud: the document archive's desktop program.
+
+#include "doctypes/macros/MacroEngine.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/widgets/ProgramUserInterface.h"
+#include "foundation/widgets/ProgramWidgets.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/program/ProgramApplication.h"
+#include "mainwindow/program/ProgramDocTypeServices.h"
+#include "mainwindow/widgets/FormVxMain.h"
+#include "platform/core/Exception.h"
+#include "textextract/fulltext/FtiTextExtractionServices.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+// No window exists yet: the box says what to install, and the program ends.
+int startError(const QString& message) {
+    MessageDlg(StartErrorText() + u'\n' + message, mtInformation, mbOK);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ProgramUserInterface userInterface;
+    ProgramApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Vexaro"));
+    installGermanQtTranslations(application);
+    InitializeProgram({.mainProgram = true, .userInterface = &userInterface});
+    InitializeProgramWidgets();
+    InstallFtiTextExtraction();
+
+    // The data module lives longest: created before every window, freed after them.
+    std::unique_ptr<TDModul> dataModule;
+    try {
+        dataModule = std::make_unique<TDModul>();
+    } catch (const Exception& error) {
+        return startError(error.message());
+    } catch (const std::exception& error) {
+        return startError(QString::fromUtf8(error.what()));
+    }
+    dataModule->SetDocTypes(std::make_shared<ProgramDocTypeServices>());
+    macroEngine().Databases = {dataModule->DocArchive(), dataModule->ApplDatabase()};
+
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    TFormVxMain mainWindow(*dataModule, arguments);
+    // The signals close the window by its normal path; once it is gone they do nothing.
+    InstallTerminationHandlers([window = QPointer<TFormVxMain>(&mainWindow)] {
+        if (window)
+            window->close();
+    });
+    mainWindow.show();
+    const int exitCode = QCoreApplication::exec();
+    macroEngine().Databases = {};
+    return exitCode;
+}
