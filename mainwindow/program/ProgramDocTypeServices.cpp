@@ -5,6 +5,8 @@
 #include "foundation/program/ErrorLog.h"
 #include "platform/data/VxDataSet.h"
 
+ProgramDocTypeServices::ProgramDocTypeServices() = default;
+
 ProgramDocTypeServices::~ProgramDocTypeServices() {
     FreeApplication();
 }

@@ -12,6 +12,7 @@ class TVxApplication;
 // (CurrApplication()) on the data module's two databases.
 class ProgramDocTypeServices : public DocTypeServices {
 public:
+    ProgramDocTypeServices();
     ~ProgramDocTypeServices() override;
 
     QString ConvertCmdString(const QString& Text) override;
