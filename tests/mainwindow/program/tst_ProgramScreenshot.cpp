@@ -1,0 +1,203 @@
+// The program ZadaRud as a user sees it: started on a private X server with
+// an archive of one document, its window is read back from a screenshot by
+// OCR, and SIGTERM ends it cleanly.
+
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "platform/core/Registry.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/VxTestMain.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// The document's name: a word that nothing else on the screen shows.
+const QString DocumentName = QStringLiteral("Angebotsmappe");
+
+constexpr int windowTimeoutMs = 60000;
+constexpr int ocrTimeoutMs = 30000;
+
+} // namespace
+
+class TestProgramScreenshot : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<vxtest::XvfbServer> m_xvfb;
+    QString m_folder; // the fixture: archive, type database, common files
+    QString m_common;
+    QProcess m_program;
+
+    // The tools the check runs, each with its Debian package.
+    static QStringList missingTools() {
+        const QList<std::pair<QString, QString>> tools{
+            {QStringLiteral("Xvfb"), QStringLiteral("xvfb")},
+            {QStringLiteral("xwininfo"), QStringLiteral("x11-utils")},
+            {QStringLiteral("import"), QStringLiteral("imagemagick")},
+            {QStringLiteral("tesseract"), QStringLiteral("tesseract-ocr")}};
+        QStringList missing;
+        for (const auto& [tool, package] : tools)
+            if (!vxtest::haveTool(tool))
+                missing << tool + QStringLiteral(" (") + package + u')';
+        return missing;
+    }
+
+    // An archive with one note and a type database with the note's type, both
+    // files, and the to-do pick lists that every archive reads on opening.
+    void makeArchive(const QString& archiveFile, const QString& typesFile) {
+        for (const char* list : {"todotype.itm", "todoname.itm", "todoprt.itm"})
+            QVERIFY(vxtest::writeFile(m_common + QLatin1String(list), QByteArray()));
+        TApplDatabase types;
+        types.SetDatabaseName(typesFile);
+        QVERIFY(types.CreateNewDatabase());
+        types.Open();
+        VxDataSet& appl = *types.TableAppl();
+        appl.Append();
+        appl.FieldByName(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Notiz"));
+        appl.FieldByName(QStringLiteral("DOCTYPE")).SetAsString(QStringLiteral("O"));
+        appl.Post();
+        TVxArchive archive;
+        archive.SetApplDatabase(&types);
+        archive.SetDatabaseName(archiveFile);
+        QVERIFY(archive.CreateArchive(nullptr));
+        archive.Open();
+        VxDataSet& documents = *archive.QueryDoc();
+        documents.Append();
+        documents.FieldByName(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Notiz"));
+        documents.FieldByName(QStringLiteral("NAME")).SetAsString(DocumentName);
+        documents.Post();
+        archive.Close();
+        types.Close();
+    }
+
+    // The machine's settings: the first start is done, and they name the
+    // archive, the type database and the common files folder.
+    void writeMachineSettings(const QString& archiveFile, const QString& typesFile) {
+        Registry registry(RegAccess::All);
+        registry.setRootKey(RootKey::LocalMachine);
+        QVERIFY(registry.openKey(program().RegistryPathCfg, true));
+        registry.writeString(QStringLiteral("Initialize"), QString());
+        registry.writeString(QStringLiteral("CommonFilesPath"), m_common);
+        registry.writeString(QStringLiteral("DocDataBase"), archiveFile);
+        registry.writeString(QStringLiteral("ApplDataBase"), typesFile);
+        registry.writeBool(QStringLiteral("OpenLastDB"), false);
+    }
+
+    // The title of the program's main window, once it shows an open archive;
+    // empty when none appeared in time.
+    QString waitForMainWindowTitle(const QString& titleStart) {
+        const QRegularExpression titleLine(u'"' + QRegularExpression::escape(titleStart) +
+                                           QStringLiteral("([^\"]*)\""));
+        QDeadlineTimer deadline(windowTimeoutMs);
+        while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
+            const QString tree = vxtest::runTool(
+                QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+            const QRegularExpressionMatch match = titleLine.match(tree);
+            if (match.hasMatch())
+                return titleStart + match.captured(1);
+            QTest::qWait(200);
+        }
+        return {};
+    }
+
+    // The screen's text as tesseract reads it, once it holds all the words;
+    // the last reading when it never did.
+    QString waitForScreenText(const QStringList& words) {
+        const QString shot = m_folder + QStringLiteral("/screen.png");
+        QString text;
+        QDeadlineTimer deadline(ocrTimeoutMs);
+        do {
+            vxtest::runTool(QStringLiteral("import"),
+                            {QStringLiteral("-window"), QStringLiteral("root"), shot});
+            text = vxtest::runTool(QStringLiteral("tesseract"), {shot, QStringLiteral("stdout")});
+            const bool all = std::all_of(words.begin(), words.end(),
+                                         [&](const QString& word) { return text.contains(word); });
+            if (all)
+                return text;
+            QTest::qWait(500);
+        } while (!deadline.hasExpired() && m_program.state() == QProcess::Running);
+        return text;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QStringList missing = missingTools();
+        if (!missing.isEmpty()) {
+            const QString text = QStringLiteral("the screenshot check needs ") +
+                                 missing.join(QStringLiteral(", ")) +
+                                 QStringLiteral("; install them with scripts/install-deps.sh");
+            // On the build machines every tool is installed: missing there is a fault.
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL(qPrintable(text));
+            QSKIP(qPrintable(text));
+        }
+        m_xvfb = std::make_unique<vxtest::XvfbServer>();
+        QVERIFY2(m_xvfb->isRunning(), qPrintable(m_xvfb->failure()));
+        program().InitializeUserGlobals();
+        m_folder = vxtest::environment().tempFolder() + QStringLiteral("/screenshot");
+        m_common = m_folder + QStringLiteral("/common/");
+        QVERIFY(QDir().mkpath(m_common));
+        auto settings = std::make_shared<TConfiguration>(false);
+        settings->CommonFilesPath = m_common;
+        program().SetConfiguration(settings);
+    }
+
+    void cleanup() {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished();
+        }
+    }
+
+    void cleanupTestCase() { program().SetConfiguration(nullptr); }
+
+    void testProgramShowsItsArchiveAndEndsCleanlyOnSigterm() {
+        const QString archiveFile = m_folder + QStringLiteral("/Angebote.vxp");
+        const QString typesFile = m_folder + QStringLiteral("/Typen.apl");
+        try {
+            makeArchive(archiveFile, typesFile);
+        } catch (const Exception& error) {
+            QFAIL(qPrintable(QStringLiteral("the fixture archive: ") + error.message()));
+        }
+        writeMachineSettings(archiveFile, typesFile);
+        const QString errorLogBefore = vxtest::fileText(ErrorLogFile());
+
+        m_program.setProgram(QStringLiteral(VX_ZADARUD));
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start();
+        QVERIFY2(m_program.waitForStarted(), qPrintable(m_program.errorString()));
+
+        const QString titleStart = program().FullProgramName + QStringLiteral(" - ") +
+                                   program().UserName + QStringLiteral(" @ ");
+        const QString title = waitForMainWindowTitle(titleStart);
+        QVERIFY2(!title.isEmpty(),
+                 qPrintable(QStringLiteral("no window \"") + titleStart + QStringLiteral("...\"")));
+        QVERIFY2(title.contains(QStringLiteral("Angebote")), qPrintable(title));
+
+        const QStringList words{QStringLiteral("Projektnavigator"), DocumentName};
+        const QString text = waitForScreenText(words);
+        for (const QString& word : words)
+            QVERIFY2(text.contains(word),
+                     qPrintable(word + QStringLiteral(" not read in: ") + text));
+
+        m_program.terminate(); // SIGTERM
+        QVERIFY(m_program.waitForFinished(30000));
+        QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program.exitCode(), 0);
+        QCOMPARE(vxtest::fileText(ErrorLogFile()), errorLogBefore);
+    }
+};
+
+VX_TEST_MAIN(TestProgramScreenshot)
+#include "tst_ProgramScreenshot.moc"
