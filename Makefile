@@ -29,12 +29,16 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-run: build
-	@if [ -x $(BUILD_DIR)/bin/ZadaRud ]; then \
-	  $(BUILD_DIR)/bin/ZadaRud; \
-	else \
-	  echo "Everything is built; there is no program to start yet (ZadaRud arrives with the main window)."; \
+# Installs what is missing, builds the program alone and starts it on the
+# settings of the machine and the user: a first start creates the default
+# archive and type database. ZadaRud needs a desktop (X11 or Wayland).
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ZadaRud
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "ZadaRud needs a desktop session: neither DISPLAY nor WAYLAND_DISPLAY is set."; \
+	  exit 1; \
 	fi
+	@$(BUILD_DIR)/bin/ZadaRud
 
 # The libFuzzer targets, built with clang in build-fuzz and run for
 # FUZZ_SECONDS each (scripts/run-fuzzers.sh); not part of `make test`.
