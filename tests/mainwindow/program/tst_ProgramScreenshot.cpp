@@ -23,8 +23,9 @@
 
 namespace {
 
-// The document's name: a word that nothing else on the screen shows.
-const QString DocumentName = QStringLiteral("Angebotsmappe");
+// The document's name: a word that nothing else on the screen shows, short
+// enough for the grid's column.
+const QString DocumentName = QStringLiteral("Offerte");
 
 constexpr int windowTimeoutMs = 60000;
 constexpr int ocrTimeoutMs = 30000;
@@ -70,6 +71,10 @@ class TestProgramScreenshot : public QObject {
         TVxArchive archive;
         archive.SetApplDatabase(&types);
         archive.SetDatabaseName(archiveFile);
+        // The document number as the program's macro engine would give it.
+        archive.OnConvertCmdStr = [](QObject*, const QString&, QString& Value) {
+            Value = QStringLiteral("1");
+        };
         QVERIFY(archive.CreateArchive(nullptr));
         archive.Open();
         VxDataSet& documents = *archive.QueryDoc();
@@ -120,7 +125,10 @@ class TestProgramScreenshot : public QObject {
         do {
             vxtest::runTool(QStringLiteral("import"),
                             {QStringLiteral("-window"), QStringLiteral("root"), shot});
-            text = vxtest::runTool(QStringLiteral("tesseract"), {shot, QStringLiteral("stdout")});
+            // Sparse text: a window is scattered words, not a page of lines.
+            text = vxtest::runTool(
+                QStringLiteral("tesseract"),
+                {shot, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("11")});
             const bool all = std::all_of(words.begin(), words.end(),
                                          [&](const QString& word) { return text.contains(word); });
             if (all)
