@@ -8,6 +8,7 @@
 #include "mainwindow/program/ProgramApplication.h"
 #include "mainwindow/program/ProgramDocTypeServices.h"
 #include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/widgets/HelpTopics.h"
 #include "platform/core/Exception.h"
 #include "textextract/fulltext/FtiTextExtractionServices.h"
 
@@ -27,6 +28,8 @@ int startError(const QString& message) {
 
 int main(int argc, char** argv) {
     ProgramUserInterface userInterface;
+    // A box's Help button opens its topic, as every help of the program does.
+    userInterface.OnHelp = [](int helpContext) { ShowHelpTopic(helpContext); };
     ProgramApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Vexaro"));
     installGermanQtTranslations(application);
