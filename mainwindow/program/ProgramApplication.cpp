@@ -31,8 +31,8 @@ bool ProgramApplication::notify(QObject* Receiver, QEvent* Event) {
 }
 
 void ProgramApplication::HandleException(const QString& Message) {
-    // Not ReportError: that would log a second time and may divert the box
-    // to the error target of the run.
+    // The application's own box: the message alone, never diverted to the
+    // run's error target nor given the administrator's text as ReportError's.
     WriteErrorLog(Message);
     userInterface().showError(Message);
 }
