@@ -74,6 +74,9 @@ TDModul::TDModul(QObject* Owner)
 TDModul::~TDModul() {
     if (g_dataModule == this)
         g_dataModule = nullptr;
+    // Closed while the module is whole: closing raises events that reach its
+    // handlers, which must not run once only the QObject part is left.
+    m_docArchive->Close();
     m_applDatabase->Close();
     m_docTypes->FreeApplication();
 }
