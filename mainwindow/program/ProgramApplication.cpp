@@ -1,5 +1,7 @@
 #include "mainwindow/program/ProgramApplication.h"
 
+#include "mainwindow/datamodule/DModul.h"
+
 #include "foundation/program/ErrorLog.h"
 #include "platform/core/Exception.h"
 #include "platform/core/UserInterface.h"
@@ -107,4 +109,17 @@ QString StartErrorText() {
         "MDAC-Datenbankschnittstelle nicht installiert. Bitte installieren Sie die "
         "Datenbanktreiber von Qt (die Debian-Pakete libqt6sql6-sqlite und libqt6sql6-mysql), "
         "zum Beispiel mit \"sudo apt-get install libqt6sql6-sqlite libqt6sql6-mysql\".");
+}
+
+std::unique_ptr<TDModul> CreateDataModule(const std::function<std::unique_ptr<TDModul>()>& Make) {
+    QString message;
+    try {
+        return Make();
+    } catch (const Exception& error) {
+        message = error.message();
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    MessageDlg(StartErrorText() + u'\n' + message, mtInformation, mbOK);
+    return nullptr;
 }

@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class TDModul;
 
 // The application object of the program ZadaRud. An exception that escapes an
 // event handler or a slot ends there, not the program: notify() writes its
@@ -32,3 +35,9 @@ void InstallTerminationHandlers(std::function<void()> Close);
 // The text of the box shown when the program's database objects cannot be
 // created; the program appends the error's message on a line of its own.
 QString StartErrorText();
+
+// Creates the data module with Make. When that raises, the start error box
+// (OK only) shows StartErrorText and the error's message on a line of its own,
+// and the answer is null: the program then ends with a non-zero exit code
+// before any window exists.
+std::unique_ptr<TDModul> CreateDataModule(const std::function<std::unique_ptr<TDModul>()>& Make);

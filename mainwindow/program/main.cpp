@@ -9,22 +9,11 @@
 #include "mainwindow/program/ProgramDocTypeServices.h"
 #include "mainwindow/widgets/FormVxMain.h"
 #include "mainwindow/widgets/HelpTopics.h"
-#include "platform/core/Exception.h"
 #include "textextract/fulltext/FtiTextExtractionServices.h"
 
 #include <QPointer>
 
 #include <memory>
-
-namespace {
-
-// No window exists yet: the box says what to install, and the program ends.
-int startError(const QString& message) {
-    MessageDlg(StartErrorText() + u'\n' + message, mtInformation, mbOK);
-    return 1;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     ProgramUserInterface userInterface;
@@ -38,14 +27,10 @@ int main(int argc, char** argv) {
     InstallFtiTextExtraction();
 
     // The data module lives longest: created before every window, freed after them.
-    std::unique_ptr<TDModul> dataModule;
-    try {
-        dataModule = std::make_unique<TDModul>();
-    } catch (const Exception& error) {
-        return startError(error.message());
-    } catch (const std::exception& error) {
-        return startError(QString::fromUtf8(error.what()));
-    }
+    const std::unique_ptr<TDModul> dataModule =
+        CreateDataModule([] { return std::make_unique<TDModul>(); });
+    if (!dataModule)
+        return 1;
     dataModule->SetDocTypes(std::make_shared<ProgramDocTypeServices>());
     macroEngine().Databases = {dataModule->DocArchive(), dataModule->ApplDatabase()};
 

@@ -4,6 +4,7 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/program/ProgramApplication.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/TestFixtures.h"
@@ -189,6 +190,32 @@ private Q_SLOTS:
                            "MDAC-Datenbankschnittstelle nicht installiert. ")));
         QVERIFY(text.contains(QStringLiteral("libqt6sql6-sqlite")));
         QVERIFY(text.contains(QStringLiteral("libqt6sql6-mysql")));
+    }
+
+    // A data module that cannot be made: the start box, then no module.
+    void testFailingDataModuleShowsTheStartBox_data() {
+        QTest::addColumn<bool>("ours"); // our Exception, else a std::exception
+        QTest::newRow("our exception") << true;
+        QTest::newRow("standard exception") << false;
+    }
+    void testFailingDataModuleShowsTheStartBox() {
+        QFETCH(bool, ours);
+        scriptedUi().clear();
+        scriptedUi().answerNext(mrOk);
+        const std::unique_ptr<TDModul> module =
+            CreateDataModule([ours]() -> std::unique_ptr<TDModul> {
+                if (ours)
+                    throw Exception(QStringLiteral("Treiber fehlt"));
+                throw std::runtime_error("Treiber fehlt");
+            });
+        QVERIFY(!module);
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        const MessageRequest& box = scriptedUi().shown().at(0).request;
+        QCOMPARE(box.type, mtInformation);
+        QCOMPARE(box.buttons, TMsgDlgButtons(mbOK));
+        QCOMPARE(box.text, StartErrorText() + QStringLiteral("\nTreiber fehlt"));
+        QCOMPARE(scriptedUi().unexpected(), 0);
+        scriptedUi().clear(); // the box was expected
     }
 };
 
