@@ -548,3 +548,33 @@ QStringList TVxArchive::GetTypeDatabasePickItems(const QString& FieldName) {
         return m_applDatabase->TemplateNames();
     return {};
 }
+
+VxDataSet* DataSetOfTable(TVxArchive* Archive, TApplDatabase* ApplDatabase,
+                          const QString& TableName) {
+    const QString name = TableName.toUpper();
+    if (Archive) {
+        if (name == u"DOC" || name == u"DOCUMENT" || name == u"DOCARCH")
+            return Archive->QueryDoc();
+        if (name == u"FLDTEMPL")
+            return Archive->QueryFldTempl();
+        if (name == u"DOCBLOBS")
+            return Archive->QueryDocBlobs();
+        if (name == u"DOCVERS")
+            return Archive->QueryDocVers();
+        if (name == u"PRTCL" || name == u"DOCPRTCL")
+            return Archive->QueryPrtcl();
+        if (name == u"TODO")
+            return Archive->QueryTodo();
+    }
+    if (ApplDatabase) {
+        if (name == u"APPL")
+            return ApplDatabase->TableAppl();
+        if (name == u"APPLCMD")
+            return ApplDatabase->TableApplCmd();
+        if (name == u"FILEEXT")
+            return ApplDatabase->TableFileExt();
+        if (name == u"TEMPLATE")
+            return ApplDatabase->TableTemplate();
+    }
+    return nullptr;
+}

@@ -360,3 +360,11 @@ private:
     TSyncFileChoice m_syncFinalChoice;
     bool m_syncChoiceFinal = false;
 };
+
+// The data set of a table name (any case) as the forms and the macros name
+// them: DOC, DOCUMENT and DOCARCH the document query, FLDTEMPL, DOCBLOBS,
+// DOCVERS, PRTCL or DOCPRTCL and TODO the archive's queries, APPL, APPLCMD,
+// FILEEXT and TEMPLATE the type database's tables. Null for other names and
+// for a database that is missing.
+VxDataSet* DataSetOfTable(TVxArchive* Archive, TApplDatabase* ApplDatabase,
+                          const QString& TableName);

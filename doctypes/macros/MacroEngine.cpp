@@ -297,32 +297,7 @@ QString MacroEngine::expand(const QString& text, bool valuesOnly) {
 }
 
 VxDataSet* MacroEngine::GetDataSetOfTable(const QString& TableName) const {
-    const QString name = TableName.toUpper();
-    if (TVxArchive* archive = Databases.Archive) {
-        if (name == u"DOC" || name == u"DOCUMENT" || name == u"DOCARCH")
-            return archive->QueryDoc();
-        if (name == u"FLDTEMPL")
-            return archive->QueryFldTempl();
-        if (name == u"DOCBLOBS")
-            return archive->QueryDocBlobs();
-        if (name == u"DOCVERS")
-            return archive->QueryDocVers();
-        if (name == u"PRTCL" || name == u"DOCPRTCL")
-            return archive->QueryPrtcl();
-        if (name == u"TODO")
-            return archive->QueryTodo();
-    }
-    if (TApplDatabase* types = Databases.ApplDatabase) {
-        if (name == u"APPL")
-            return types->TableAppl();
-        if (name == u"APPLCMD")
-            return types->TableApplCmd();
-        if (name == u"FILEEXT")
-            return types->TableFileExt();
-        if (name == u"TEMPLATE")
-            return types->TableTemplate();
-    }
-    return nullptr;
+    return DataSetOfTable(Databases.Archive, Databases.ApplDatabase, TableName);
 }
 
 // ---- The program's engine ----------------------------------------------------------

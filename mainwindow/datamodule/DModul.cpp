@@ -199,28 +199,7 @@ DataSource* TDModul::GetDataSourceOfTable(const QString& TableId, const QObject*
 }
 
 VxDataSet* TDModul::GetDataSetOfTable(const QString& TableName) const {
-    const QString name = TableName.toUpper();
-    if (name == u"DOC" || name == u"DOCUMENT" || name == u"DOCARCH")
-        return m_docArchive->QueryDoc();
-    if (name == u"FLDTEMPL")
-        return m_docArchive->QueryFldTempl();
-    if (name == u"DOCBLOBS")
-        return m_docArchive->QueryDocBlobs();
-    if (name == u"DOCVERS")
-        return m_docArchive->QueryDocVers();
-    if (name == u"PRTCL" || name == u"DOCPRTCL")
-        return m_docArchive->QueryPrtcl();
-    if (name == u"TODO")
-        return m_docArchive->QueryTodo();
-    if (name == u"APPL")
-        return m_applDatabase->TableAppl();
-    if (name == u"APPLCMD")
-        return m_applDatabase->TableApplCmd();
-    if (name == u"FILEEXT")
-        return m_applDatabase->TableFileExt();
-    if (name == u"TEMPLATE")
-        return m_applDatabase->TableTemplate();
-    return nullptr;
+    return DataSetOfTable(m_docArchive, m_applDatabase, TableName);
 }
 
 DbConnection* TDModul::GetConnectionOfTable(const QString& TableName) const {
