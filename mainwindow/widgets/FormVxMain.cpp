@@ -229,6 +229,9 @@ void TFormVxMain::createActions() {
          {"Da&tei", "&Dokument", "&Bearbeiten", "&Suchen", "&Ansicht", "&Optionen",
           "Ad&ministrator", "&Hilfe", "Auto&CAD", "&MegaCAD", "&Entwickler"})
         menuBar->addMenu(QString::fromUtf8(caption));
+    QMenu* recent = menuBar->actions().constFirst()->menu()->addMenu(
+        QStringLiteral("Zuletzt geöffnete Archive"));
+    recent->setObjectName(QStringLiteral("MenuRecentArchives"));
     m_mainMenuBar->addWidget(menuBar);
     addToolBar(Qt::TopToolBarArea, m_mainMenuBar);
 }
@@ -301,6 +304,9 @@ void TFormVxMain::FormCreate() {
     if (config && !config->UserSettingsFound)
         applyNewUserLayout();
 
+    if (config)
+        m_recentArchives = config->LastOpenedDBs;
+    rebuildRecentArchivesMenu();
     m_markedPart = QStringLiteral("0 markiert");
     if (config && config->Watch)
         m_dm.Capture().DirWatchStart();
@@ -325,6 +331,13 @@ void TFormVxMain::loadBarLayout() {
         bar->setVisible(true);
     WriteErrorLog(QStringLiteral("Beim Start war das Hauptmenü unsichtbar, Einstellung "
                                  "zurückgesetzt"));
+}
+
+void TFormVxMain::saveBarLayout() {
+    Registry registry;
+    registry.setRootKey(RootKey::CurrentUser);
+    if (registry.openKey(barLayoutKey(), true))
+        registry.writeBinaryData(BarLayoutValue, saveState());
 }
 
 void TFormVxMain::applyNewUserLayout() {

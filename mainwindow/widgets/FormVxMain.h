@@ -48,6 +48,15 @@ public:
     // Raises when opening fails; callers report.
     void OpenDocumentDatabase(const QString& FileName);
     bool CloseDocumentDatabase();
+    // Closes the archive and opens it again when closing succeeded.
+    void ReopenDocumentDatabase();
+    // Switches the type database; a failure brings the previous one back.
+    void OpenApplDatabase(const QString& FileName);
+    // "Zuletzt geöffnete Archive": file names in the archive folder, newest first.
+    const QStringList& RecentArchives() const { return m_recentArchives; }
+    // The full-text field and the navigator as the user left them.
+    void LoadSearchLayout(const QString& LayoutFile);
+    void SaveSearchState();
     bool ArchiveOpening() const { return m_archiveOpening; }
     void ShowAllDocuments();
 
@@ -83,6 +92,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
@@ -91,6 +101,9 @@ private:
 
     void FormCreate();
     void FormResize();
+    void NoteOpenedArchive(const QString& DatabaseName);
+    void rebuildRecentArchivesMenu();
+    void saveBarLayout();
     void createComponents();
     QWidget* createProjectNav();
     QWidget* createTableAndFields();
@@ -128,6 +141,7 @@ private:
     QString m_applicationTitle;
     QFont m_defaultFont;
     QStringList m_groupingValues;
+    QStringList m_recentArchives;
     QString m_tableCaption;
     QString m_countPart;
     QString m_markedPart;

@@ -77,6 +77,7 @@ void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
         ShowMainPanel(false, true);
         throw;
     }
+    NoteOpenedArchive(archive.DatabaseName());
 
     if (!archive.QueryDoc()->Active()) {
         archive.Close();
@@ -85,6 +86,8 @@ void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
     }
     setNavigatorCaptions();
     LoadPrjNavItems();
+    LoadSearchLayout(archive.GetLayoutFileName());
+    m_dm.RecordEntry().CreateLayouts(archive.GetLayoutFileName());
     guard.end();
     QCoreApplication::processEvents();
 
@@ -133,6 +136,7 @@ bool TFormVxMain::CloseDocumentDatabase() {
     }
     try {
         SetActionChecked(QStringLiteral("ActViewDtsDocArchive"), false);
+        SaveSearchState();
         archive.Close();
         archive.SetDatabaseName(QString());
         if (m_dm.RecordEntry().HasRecordEditor())

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSqlDatabase>
@@ -29,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidgetItemIterator>
 
 #include <memory>
 #include <thread>
@@ -637,6 +640,108 @@ private Q_SLOTS:
         // Gone windows are not asked any more.
         m_window.reset();
         m_dm->DocArchiveCaptionChange(nullptr);
+    }
+
+    // ---- The type database, reopening, recent archives, search state, closing
+
+    void testRecentArchivesKeepThreeOfTheArchiveFolder() {
+        createWindow();
+        const QString folder = path(QStringLiteral("common/Archive/"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"r1.vxp", "r2.vxp", "r3.vxp", "r4.vxp"})
+            copyTemplate(QStringLiteral("archive.vxp"),
+                         QStringLiteral("common/Archive/") + QLatin1String(name));
+        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
+        m_dm->ApplDatabase()->Open();
+        for (const char* name : {"r1.vxp", "r2.vxp", "r3.vxp", "r4.vxp"})
+            m_window->OpenDocumentDatabase(folder + QLatin1String(name));
+        QCOMPARE(m_window->RecentArchives(),
+                 (QStringList{QStringLiteral("r4.vxp"), QStringLiteral("r3.vxp"),
+                              QStringLiteral("r2.vxp")}));
+        m_window->OpenDocumentDatabase(folder + QStringLiteral("r2.vxp")); // moves to the top
+        m_window->OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));    // elsewhere: not listed
+        QCOMPARE(m_window->RecentArchives(),
+                 (QStringList{QStringLiteral("r2.vxp"), QStringLiteral("r4.vxp"),
+                              QStringLiteral("r3.vxp")}));
+        auto* menu = m_window->findChild<QMenu*>(QStringLiteral("MenuRecentArchives"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 3);
+        QCOMPARE(menu->actions().constFirst()->text(), QStringLiteral("r2.vxp"));
+    }
+
+    void testOpenApplDatabaseFallsBack() {
+        createWindow();
+        TApplDatabase& types = *m_dm->ApplDatabase();
+        m_window->OpenApplDatabase(path(QStringLiteral("types.apl")));
+        QVERIFY(types.IsConnected());
+        QCOMPARE(m_config->LastOpenedApplDB, path(QStringLiteral("types.apl")));
+        m_window->OpenApplDatabase(path(QStringLiteral("broken.apl")));
+        QVERIFY(types.IsConnected());
+        QCOMPARE(types.DatabaseName(), path(QStringLiteral("types.apl")));
+        QCOMPARE(m_config->LastOpenedApplDB, path(QStringLiteral("types.apl")));
+        QCOMPARE(scriptedUi().shownTexts(), QStringList());
+    }
+
+    void testReopenOpensTheSameArchive() {
+        createWindow();
+        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
+        m_dm->ApplDatabase()->Open();
+        m_window->OpenDocumentDatabase(path(QStringLiteral("a2.vxp")));
+        const int searches = m_dm->DocArchive()->ExecuteCount();
+        m_window->ReopenDocumentDatabase();
+        QVERIFY(m_dm->DocArchive()->IsConnected());
+        QCOMPARE(m_dm->DocArchive()->DatabaseName(), path(QStringLiteral("a2.vxp")));
+        QVERIFY(m_dm->DocArchive()->ExecuteCount() >= 1);
+        Q_UNUSED(searches)
+    }
+
+    // The full-text field's text and the navigator's node survive closing.
+    void testSearchStateSurvivesClosing() {
+        createWindow();
+        m_config->CreateMode = 2;
+        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
+        m_dm->ApplDatabase()->Open();
+        m_window->OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        auto* fti = m_window->findChild<QLineEdit*>(QStringLiteral("EditFTI"));
+        auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
+        QVERIFY(fti && navigator);
+        QVERIFY(!fti->isHidden());
+        fti->setText(QStringLiteral("angebot"));
+        navigator->OriItems = {QStringLiteral("Bau"), QStringLiteral("Bau\\Nord"),
+                               QStringLiteral("Vertrieb")};
+        navigator->BuildTree();
+        navigator->expandAll();
+        QTreeWidgetItem* last = nullptr;
+        for (QTreeWidgetItemIterator it(navigator); *it; ++it)
+            last = *it;
+        navigator->setCurrentItem(last);
+        QVERIFY(m_window->CloseDocumentDatabase());
+        fti->clear();
+        navigator->setCurrentItem(nullptr);
+        m_window->LoadSearchLayout(QString());
+        QCOMPARE(fti->text(), QStringLiteral("angebot"));
+        QCOMPARE(navigator->currentItem(), last);
+        m_config->CreateMode = 0; // the field hides without the index
+        m_window->LoadSearchLayout(QString());
+        QVERIFY(fti->isHidden());
+    }
+
+    // Closing the window closes the archive and stores the settings.
+    void testClosingStoresTheSettings() {
+        createWindow();
+        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
+        m_dm->ApplDatabase()->Open();
+        const QString folder = path(QStringLiteral("common/Archive/"));
+        QVERIFY(QDir().mkpath(folder));
+        copyTemplate(QStringLiteral("archive.vxp"), QStringLiteral("common/Archive/x.vxp"));
+        m_window->OpenDocumentDatabase(folder + QStringLiteral("x.vxp"));
+        m_window->show();
+        QVERIFY(m_window->close());
+        QVERIFY(!m_dm->DocArchive()->IsConnected());
+        TConfiguration stored(false);
+        stored.ReadUserSettings();
+        QCOMPARE(stored.LastOpenedDBs, QStringList{QStringLiteral("x.vxp")});
+        QCOMPARE(stored.LastOpenedDocDB, folder + QStringLiteral("x.vxp"));
     }
 };
 

@@ -1,0 +1,179 @@
+// The main window's databases beyond opening and closing the archive: the
+// type database, reopening, the recent archives and the quick choice, the
+// search state, and closing the window.
+
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "foundation/files/PathParts.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/VxTreeView.h"
+#include "platform/core/NativePath.h"
+#include "platform/core/Registry.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+constexpr int MaxRecentArchives = 3;
+
+// The registry key of the main window's search state.
+QString searchStateKey() {
+    return program().RegistryPath + QStringLiteral("Edit.Text\\Main");
+}
+
+// Nodes counted from the first in the order the tree shows them, all
+// levels included.
+int absoluteIndexOf(QTreeWidget& tree, const QTreeWidgetItem* node) {
+    int index = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it, ++index) {
+        if (*it == node)
+            return index;
+    }
+    return 0;
+}
+
+QTreeWidgetItem* nodeAtAbsoluteIndex(QTreeWidget& tree, int index) {
+    QTreeWidgetItemIterator it(&tree);
+    for (int i = 0; *it && i < index; ++i)
+        ++it;
+    return *it;
+}
+
+} // namespace
+
+// ---- The type database
+
+void TFormVxMain::OpenApplDatabase(const QString& FileName) {
+    TApplDatabase& types = *m_dm.ApplDatabase();
+    const QString previous = types.IsConnected() ? types.DatabaseName() : QString();
+    try {
+        types.Close();
+        types.SetDatabaseName(FileName);
+        types.Open();
+        if (const auto config = program().Configuration())
+            config->LastOpenedApplDB = FileName;
+    } catch (const Exception&) {
+        // The first error is not passed on: the previous database comes back,
+        // and only an error of that one reaches the caller.
+        types.Close();
+        types.SetDatabaseName(previous);
+        if (!previous.isEmpty())
+            types.Open();
+    }
+    if (types.DatabaseName() != previous)
+        ReloadTypeImages();
+}
+
+void TFormVxMain::ReopenDocumentDatabase() {
+    const QString name = m_dm.DocArchive()->DatabaseName();
+    if (CloseDocumentDatabase())
+        OpenDocumentDatabase(name);
+}
+
+// ---- The recent archives and the quick choice
+
+void TFormVxMain::NoteOpenedArchive(const QString& DatabaseName) {
+    const QString fileName = fileNamePart(toNativePath(DatabaseName));
+    auto* quickChoice = findChild<QComboBox*>(QStringLiteral("CmBxDBSelect"));
+    if (quickChoice && quickChoice->isVisibleTo(this)) {
+        if (quickChoice->findText(fileName) < 0)
+            quickChoice->addItem(fileName);
+        quickChoice->setCurrentIndex(quickChoice->findText(fileName));
+    }
+    const QString folder = QFileInfo(toNativePath(DatabaseName)).absolutePath();
+    const QString archiveFolder = QDir(toNativePath(ArchiveFolder())).absolutePath();
+    if (folder.compare(archiveFolder, Qt::CaseInsensitive) != 0)
+        return;
+    m_recentArchives.removeAll(fileName);
+    m_recentArchives.prepend(fileName);
+    while (m_recentArchives.size() > MaxRecentArchives)
+        m_recentArchives.removeLast();
+    rebuildRecentArchivesMenu();
+}
+
+void TFormVxMain::rebuildRecentArchivesMenu() {
+    auto* menu = findChild<QMenu*>(QStringLiteral("MenuRecentArchives"));
+    if (!menu)
+        return;
+    menu->clear();
+    for (const QString& name : std::as_const(m_recentArchives)) {
+        menu->addAction(name, this, [this, name] {
+            try {
+                OpenDocumentDatabase(toNativePath(ArchiveFolder()) + name);
+            } catch (const Exception& error) {
+                ReportError(error.message());
+            }
+        });
+    }
+}
+
+// ---- The search state
+
+void TFormVxMain::LoadSearchLayout(const QString& LayoutFile) {
+    Q_UNUSED(LayoutFile) // the search layout panel comes with record entry
+    const auto config = program().Configuration();
+    const bool fullText = config && config->CreateMode != 0;
+    m_labelFti->setVisible(fullText);
+    m_editFti->setVisible(fullText);
+    try {
+        Registry registry(RegAccess::Read);
+        registry.setRootKey(RootKey::CurrentUser);
+        if (!registry.openKeyReadOnly(searchStateKey()))
+            return;
+        if (fullText && registry.valueExists(QStringLiteral("EditFTI")))
+            m_editFti->setText(registry.readString(QStringLiteral("EditFTI")));
+        if (!m_panelProjectNav->isHidden() &&
+            registry.valueExists(QStringLiteral("ProjectIndex"))) {
+            if (QTreeWidgetItem* node = nodeAtAbsoluteIndex(
+                    *m_projectNavigator, registry.readInteger(QStringLiteral("ProjectIndex"))))
+                m_projectNavigator->setCurrentItem(node);
+        }
+    } catch (const Exception&) {
+        if (m_projectNavigator->topLevelItemCount() > 0)
+            m_projectNavigator->setCurrentItem(m_projectNavigator->topLevelItem(0));
+    }
+}
+
+void TFormVxMain::SaveSearchState() {
+    Registry registry;
+    registry.setRootKey(RootKey::CurrentUser);
+    if (!registry.openKey(searchStateKey(), true))
+        return;
+    if (!m_editFti->isHidden())
+        registry.writeString(QStringLiteral("EditFTI"), m_editFti->text());
+    const QTreeWidgetItem* node = m_projectNavigator->currentItem();
+    registry.writeInteger(QStringLiteral("ProjectIndex"),
+                          node ? absoluteIndexOf(*m_projectNavigator, node) : 0);
+}
+
+// ---- Closing the window
+
+void TFormVxMain::closeEvent(QCloseEvent* Event) {
+    // An archive whose index is being updated cannot close; the window stays.
+    if (m_dm.DocArchive()->IsConnected() && !CloseDocumentDatabase()) {
+        Event->ignore();
+        return;
+    }
+    saveBarLayout();
+    if (const auto config = program().Configuration()) {
+        config->LastOpenedDBs = m_recentArchives;
+        if (!config->WriteUserSettings())
+            WriteErrorLog(QStringLiteral("TFormVxMain.FormClose: Benutzereinstellungen konnten "
+                                         "nicht gespeichert werden"));
+        if (!config->WriteMachineSettings())
+            WriteErrorLog(QStringLiteral("TFormVxMain.FormClose: Rechnereinstellungen konnten "
+                                         "nicht gespeichert werden"));
+    }
+    QMainWindow::closeEvent(Event);
+}
