@@ -30,6 +30,8 @@ public:
     // layout file, and destroys them when the archive closes.
     virtual void CreateLayouts(const QString& LayoutFile) { Q_UNUSED(LayoutFile) }
     virtual void DestroyLayouts() {}
+    // Its layout panels follow the current field definitions.
+    virtual void UpdateLayouts() {}
     // The record editor's to-do columns take the archive's lists and the users.
     virtual void UpdateToDoComboBoxes(const QStringList& Types, const QStringList& Names,
                                       const QStringList& Priorities, const QStringList& Users) {

@@ -48,6 +48,12 @@ public:
     // Raises when opening fails; callers report.
     void OpenDocumentDatabase(const QString& FileName);
     bool CloseDocumentDatabase();
+    // Converts a version-5 archive ("document.db") into a new archive chosen
+    // by the user, with vexmigrate; the new archive's name, empty when nothing
+    // was converted.
+    QString ConvertVersion5Archive(const QString& OldName);
+    // The layout panels follow the current field definitions.
+    void UpdateLayouts();
     // Closes the archive and opens it again when closing succeeded.
     void ReopenDocumentDatabase();
     // Switches the type database; a failure brings the previous one back.

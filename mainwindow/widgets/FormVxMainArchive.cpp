@@ -5,12 +5,14 @@
 
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
+#include "foundation/files/PathParts.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QCoreApplication>
@@ -70,8 +72,16 @@ void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
     m_btnSearch->setChecked(false);
     SetActionChecked(QStringLiteral("ActViewDtsDocument"), true);
     guard.begin();
+    bool converted = false;
     try {
         archive.SetDatabaseName(FileName);
+        if (fileNamePart(toNativePath(FileName))
+                .compare(QStringLiteral("document.db"), Qt::CaseInsensitive) == 0) {
+            ShowMainPanel(false, true);
+            const QString newName = ConvertVersion5Archive(FileName);
+            archive.SetDatabaseName(newName);
+            converted = !newName.isEmpty();
+        }
         archive.Open();
     } catch (const Exception&) {
         ShowMainPanel(false, true);
@@ -96,6 +106,11 @@ void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
     ShowMainPanel(true, true);
     if (const auto config = program().Configuration())
         config->LastOpenedDocDB = archive.DatabaseName();
+    // The conversion recorded the archive's layout: it is read again.
+    if (converted) {
+        UpdateLayouts();
+        ReopenDocumentDatabase();
+    }
 }
 
 // The navigator is named after the caption of the field PROJECT.

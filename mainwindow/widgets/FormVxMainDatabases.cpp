@@ -11,6 +11,7 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/Registry.h"
 
@@ -73,6 +74,12 @@ void TFormVxMain::OpenApplDatabase(const QString& FileName) {
     }
     if (types.DatabaseName() != previous)
         ReloadTypeImages();
+}
+
+void TFormVxMain::UpdateLayouts() {
+    // The search panel's layout comes with record entry; its editor's panels
+    // are the neighbour's.
+    m_dm.RecordEntry().UpdateLayouts();
 }
 
 void TFormVxMain::ReopenDocumentDatabase() {

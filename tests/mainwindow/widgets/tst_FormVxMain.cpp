@@ -743,6 +743,78 @@ private Q_SLOTS:
         QCOMPARE(stored.LastOpenedDBs, QStringList{QStringLiteral("x.vxp")});
         QCOMPARE(stored.LastOpenedDocDB, folder + QStringLiteral("x.vxp"));
     }
+
+    // ---- Version-5 archives
+
+    void testVersion5ArchiveWithoutConverter() {
+        createWindow();
+        program().ProgramDir = path(QStringLiteral("programm")) + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(program().ProgramDir));
+        const QString old = path(QStringLiteral("alt/document.db"));
+        QVERIFY(writeFile(old, "Paradox"));
+        scriptedUi().answerNext(mrOk);
+        QVERIFY_THROWS_EXCEPTION(Exception, m_window->OpenDocumentDatabase(old));
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        const MessageRequest& box = scriptedUi().shown().at(0).request;
+        QCOMPARE(box.type, mtError);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Die Datenbank \"%1\" wurde mit einer "
+                                                    "älteren Vexaro-Version erstellt.Das Archiv "
+                                                    "kann nicht konvertiert werden, weil das "
+                                                    "Programm \"vexmigrate\" nicht gefunden wurde.")
+                                         .arg(old)),
+                 qPrintable(box.text));
+        QVERIFY(box.text.contains(
+            QStringLiteral("kopieren sie es nach \"%1\"\r").arg(program().ProgramDir)));
+        QVERIFY(!m_dm->DocArchive()->IsConnected());
+    }
+
+    // A script stands in for vexmigrate and records its arguments; the new
+    // archive is created, converted and opened.
+    void testVersion5ArchiveIsConverted() {
+        createWindow();
+        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
+        m_dm->ApplDatabase()->Open();
+        program().ProgramDir = path(QStringLiteral("programm")) + QLatin1Char('/');
+        const QString converter = program().ProgramDir + QStringLiteral("vexmigrate");
+        const QString argsFile = path(QStringLiteral("args.txt"));
+        QVERIFY(
+            writeFile(converter, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1'\n")
+                                     .arg(argsFile)
+                                     .toUtf8()));
+        QVERIFY(QFile::setPermissions(converter,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString old = path(QStringLiteral("altes Archiv/document.db"));
+        QVERIFY(writeFile(old, "Paradox"));
+        const QString newName = path(QStringLiteral("common/Archive/altes Archiv.vxp"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("common/Archive"))));
+        scriptedUi().answerNext(mrOk);
+        scriptedUi().answerNextFiles({newName});
+        m_window->OpenDocumentDatabase(old);
+        QCOMPARE(fileText(argsFile),
+                 QStringLiteral("2\n%1\n%2\n")
+                     .arg(path(QStringLiteral("altes Archiv")) + u'/', newName));
+        const FileRequest& request = scriptedUi().fileRequests().last();
+        QCOMPARE(request.caption, QStringLiteral("Neues Archiv"));
+        QCOMPARE(request.fileName, newName); // the old folder's name in the archive folder
+        QCOMPARE(request.defaultSuffix, QStringLiteral("vxp"));
+        QCOMPARE(scriptedUi().shown().at(0).request.helpContext, 501);
+        QVERIFY(scriptedUi().shown().at(0).request.text.startsWith(
+            QStringLiteral("Neues Datenbankformat.\r")));
+        QVERIFY(m_dm->DocArchive()->IsConnected());
+        QCOMPARE(m_dm->DocArchive()->DatabaseName(), newName);
+        QVERIFY(m_window->isEnabled());
+    }
+
+    void testVersion5ConversionCancelled() {
+        createWindow();
+        program().ProgramDir = path(QStringLiteral("programm")) + QLatin1Char('/');
+        QVERIFY(writeFile(program().ProgramDir + QStringLiteral("vexmigrate"), "#!/bin/sh\n"));
+        const QString old = path(QStringLiteral("alt/document.db"));
+        QVERIFY(writeFile(old, "Paradox"));
+        scriptedUi().answerNext(mrCancel);
+        QCOMPARE(m_window->ConvertVersion5Archive(old), QString());
+        QVERIFY(scriptedUi().fileRequests().isEmpty());
+    }
 };
 
 VX_TEST_MAIN_WIDGETS(TestFormVxMain)

@@ -1,0 +1,100 @@
+// Archives of the product's version 5 ("document.db") are converted on
+// opening by the converter program vexmigrate into a new archive.
+
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/VxArchive.h"
+#include "foundation/files/PathParts.h"
+#include "foundation/files/UniqueNames.h"
+#include "foundation/program/BusyCursor.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/program/VxMessages.h"
+#include "foundation/settings/Configuration.h"
+#include "platform/core/NativePath.h"
+#include "platform/core/UserInterface.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+constexpr int HelpNewArchiveFormat = 501;
+// Where vexmigrate can be downloaded; this build names none.
+const QString VexmigrateDownloadAddress;
+
+QString versionText(const QString& oldName) {
+    return QStringLiteral("Die Datenbank \"%1\" wurde mit einer älteren %2-Version erstellt.")
+        .arg(oldName, program().ProgramName);
+}
+
+// The folder of the old archive with its trailing "/", as vexmigrate takes it.
+QString oldArchiveFolder(const QString& oldName) {
+    return QFileInfo(toNativePath(oldName)).absolutePath() + u'/';
+}
+
+} // namespace
+
+QString TFormVxMain::ConvertVersion5Archive(const QString& OldName) {
+    const QString converter = program().ProgramDir + QStringLiteral("vexmigrate");
+    if (!QFileInfo(converter).isFile()) {
+        MessageDlg(versionText(OldName) +
+                       QStringLiteral("Das Archiv kann nicht konvertiert werden, weil das "
+                                      "Programm \"vexmigrate\" nicht gefunden wurde. Laden Sie "
+                                      "\"vexmigrate\" bitte von der Internetseite %1 und kopieren "
+                                      "sie es nach \"%2\"\r")
+                           .arg(VexmigrateDownloadAddress, program().ProgramDir) +
+                       AdministratorText(),
+                   mtError, mbOK);
+        return {};
+    }
+    if (MessageDlg(
+            QStringLiteral("Neues Datenbankformat.\r") + versionText(OldName) +
+                QStringLiteral(" Die Daten werden jetzt in ein neues Archiv konvertiert.\r") +
+                AdministratorText(),
+            mtInformation, TMsgDlgButtons(mbOK) | mbCancel | mbHelp, HelpNewArchiveFormat) != mrOk)
+        return {};
+
+    const QString archiveFolder = toNativePath(ArchiveFolder());
+    QString proposed =
+        archiveFolder + QDir(oldArchiveFolder(OldName)).dirName() + QStringLiteral(".vxp");
+    MakeUniqueFileName(proposed);
+    FileRequest request;
+    request.mode = FileRequest::SaveFile;
+    request.caption = QStringLiteral("Neues Archiv");
+    request.directory = archiveFolder;
+    request.fileName = proposed;
+    request.filter = QStringLiteral("Dokumentarchive (*.vxp)");
+    request.defaultSuffix = QStringLiteral("vxp");
+    const QStringList chosen = userInterface().askForFiles(request);
+    if (chosen.isEmpty())
+        return {};
+    const QString newName = chosen.first();
+
+    QCoreApplication::processEvents();
+    {
+        TVxArchive created;
+        created.SetDatabaseName(newName);
+        created.CreateArchive(nullptr);
+    }
+
+    // The window keeps painting while vexmigrate works, but takes no input.
+    ShowStatusText(QStringLiteral("warte auf Ende von vexmigrate..."));
+    BusyCursor busy;
+    setEnabled(false);
+    QProcess process;
+    QEventLoop loop;
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            loop.quit();
+    });
+    process.start(converter, {oldArchiveFolder(OldName), newName});
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    setEnabled(true);
+    ShowStatusText(QString());
+    return newName;
+}
