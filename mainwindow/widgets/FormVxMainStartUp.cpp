@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -316,6 +317,13 @@ void TFormVxMain::createStandardFolders() {
             WriteErrorLog(QStringLiteral("TFormVxMain.FirstStart: \"%1\" konnte nicht angelegt "
                                          "werden")
                               .arg(path));
+    }
+    // The to-do pick lists start empty, as an installation ships them; the
+    // archive reads them at every opening and logs any that is missing.
+    for (const char* list : {"todotype.itm", "todoname.itm", "todoprt.itm"}) {
+        const QString file = toNativePath(common) + QLatin1String(list);
+        if (QFile pickList(file); !QFileInfo::exists(file) && pickList.open(QIODevice::WriteOnly))
+            pickList.close();
     }
 }
 

@@ -329,6 +329,11 @@ private Q_SLOTS:
         QCOMPARE(ReadPickListFile(path(QStringLiteral("neu/users.itm"))),
                  QStringList{QStringLiteral("anna")});
         QVERIFY(!fileText(ErrorLogFile()).contains(QStringLiteral("users.itm")));
+        // The to-do pick lists exist, so opening the archive logs nothing.
+        for (const char* list : {"todotype.itm", "todoname.itm", "todoprt.itm"})
+            QVERIFY2(QFileInfo(path(QStringLiteral("neu/")) + QLatin1String(list)).isFile(), list);
+        QVERIFY2(!fileText(ErrorLogFile()).contains(QStringLiteral("Auswahllisten")),
+                 qPrintable(fileText(ErrorLogFile())));
     }
 
     // The first start opens help topic 10 when the program has its page.
