@@ -7,6 +7,7 @@
 
 class TApplDatabase;
 class TVxArchive;
+class TVxDBField;
 
 // What the main window and its data module ask of the subsystems above them.
 // Those subsystems depend on the main window, so it reaches them only through
@@ -32,6 +33,8 @@ public:
     virtual void DestroyLayouts() {}
     // Its layout panels follow the current field definitions.
     virtual void UpdateLayouts() {}
+    // Its layout panels reload one field's pick list.
+    virtual void UpdatePickList(TVxDBField& Field) { Q_UNUSED(Field) }
     // The record editor's to-do columns take the archive's lists and the users.
     virtual void UpdateToDoComboBoxes(const QStringList& Types, const QStringList& Names,
                                       const QStringList& Priorities, const QStringList& Users) {

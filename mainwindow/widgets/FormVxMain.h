@@ -86,6 +86,7 @@ public:
 
     // ---- TDModulWindow
     void CurrentDocChanged() override;
+    void UpdatePickListControls(TVxDBField& Field) override;
     void SetWaitCursor(bool Wait) override;
     void UpdateDocCount() override;
     void ShowFtiProgress(int Max, int Pos) override;

@@ -6,6 +6,7 @@
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
+#include "archive/VxDBFields.h"
 #include "foundation/files/PathParts.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
@@ -80,6 +81,14 @@ void TFormVxMain::UpdateLayouts() {
     // The search panel's layout comes with record entry; its editor's panels
     // are the neighbour's.
     m_dm.RecordEntry().UpdateLayouts();
+}
+
+// A pick list changed: the layout panels, and for PROJECT the navigator,
+// take it again.
+void TFormVxMain::UpdatePickListControls(TVxDBField& Field) {
+    m_dm.RecordEntry().UpdatePickList(Field);
+    if (Field.FieldName.compare(QStringLiteral("PROJECT"), Qt::CaseInsensitive) == 0)
+        LoadPrjNavItems();
 }
 
 void TFormVxMain::ReopenDocumentDatabase() {

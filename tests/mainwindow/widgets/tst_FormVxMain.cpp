@@ -3,6 +3,7 @@
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBField.h"
+#include "archive/VxDBFields.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
@@ -819,6 +820,21 @@ private Q_SLOTS:
         scriptedUi().answerNext(mrCancel);
         QCOMPARE(m_window->ConvertVersion5Archive(old), QString());
         QVERIFY(scriptedUi().fileRequests().isEmpty());
+    }
+
+    // A new entry of PROJECT's pick list reaches the navigator.
+    void testNewProjectReachesTheNavigator() {
+        createWindow();
+        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
+        m_dm->ApplDatabase()->Open();
+        m_window->OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        TVxDBField* project = m_dm->DocArchive()->DBFields()->FindField(QStringLiteral("PROJECT"));
+        QVERIFY(project);
+        project->AddItemToPickList(QStringLiteral("Neubau"), false);
+        m_window->UpdatePickListControls(*project);
+        auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
+        QVERIFY(navigator->OriItems.contains(QStringLiteral("Neubau")));
+        QVERIFY(!navigator->findItems(QStringLiteral("Neubau"), Qt::MatchRecursive).isEmpty());
     }
 };
 
