@@ -4,7 +4,6 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
-#include "foundation/widgets/FormSettings.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/Registry.h"
@@ -67,6 +66,7 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     setObjectName(QStringLiteral("FormVxMain"));
     createComponents();
     createActions();
+    createLastOpenedMenu();
     createTimers();
     m_dm.SetWindow(this);
     FormCreate();
@@ -276,7 +276,7 @@ void TFormVxMain::FormCreate() {
     for (QAction* menu : m_mainMenuBar->findChild<QMenuBar*>()->actions())
         if (menu->text() == u"&Entwickler")
             menu->setVisible(false);
-    LoadFormSettings(this);
+    LoadMainComponentSettings();
     loadBarLayout();
 
     SetActionVisible(QStringLiteral("ActHelpUserManual"),
@@ -404,6 +404,8 @@ bool TFormVxMain::event(QEvent* Event) {
         ShowHint(static_cast<QStatusTipEvent*>(Event)->tip());
         return true;
     }
+    if (Event->type() == QEvent::WindowActivate)
+        UpdateCurrentDocumentIndex();
     return QMainWindow::event(Event);
 }
 
@@ -495,40 +497,4 @@ void TFormVxMain::SetWaitCursor(bool Wait) {
         QApplication::restoreOverrideCursor();
         --m_waitCursors;
     }
-}
-
-void TFormVxMain::UpdateDocCount() {
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
-    m_countPart.clear();
-    if (config && config->ShowDocCount) {
-        SetWaitCursor(true);
-        ShowStatusText(QStringLiteral("Gefundene Dokumente werden gezählt..."));
-        try {
-            const int count = m_dm.DocArchive()->QueryDocRecordCount();
-            m_countPart = QString::number(count) + (count == 1 ? QStringLiteral(" Dokument, ")
-                                                               : QStringLiteral(" Dokumente, "));
-        } catch (const Exception& error) {
-            WriteErrorLog(QStringLiteral("TFormVxMain.UpdateDocCount: ") + error.message());
-        }
-        SetWaitCursor(false);
-        ShowStatusText(m_currentHint);
-    }
-    m_tableInfoText->setText(m_tableCaption + QStringLiteral(": ") + m_countPart + m_markedPart);
-}
-
-void TFormVxMain::ShowFtiProgress(int Max, int Pos) {
-    if (Max == 0) {
-        m_threadProgressPanel->setFixedWidth(0);
-        m_threadProgressPanel->hide();
-        return;
-    }
-    if (m_threadProgressPanel->isHidden()) {
-        m_threadProgressPanel->setFixedWidth(80);
-        m_threadProgressPanel->show();
-    }
-    m_threadProgressBar->setMaximum(Max);
-    m_threadProgressBar->setValue(Pos);
-    setHint(m_threadProgressBar,
-            QStringLiteral("aktualisiere Gesamtindex|aktualisiere Gesamtindex: noch %1 Wörter")
-                .arg(Max - Pos));
 }

@@ -2,6 +2,7 @@
 
 #include "mainwindow/datamodule/DModul.h"
 
+#include <QColor>
 #include <QFont>
 #include <QMainWindow>
 #include <QPointer>
@@ -11,9 +12,11 @@
 #include <functional>
 
 class DataSetModel;
+class HintPopup;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QSplitter;
 class QStatusBar;
@@ -75,6 +78,32 @@ public:
     // Status panel 1 := the application's current hint.
     void ShowHint(const QString& Hint);
 
+    // A short notice in the hint popup at (X, Y) in screen coordinates, or
+    // above the right end of the status bar when X is 0; Width is the widest
+    // the text may run (200 when 0), Colour its background (the tool-tip
+    // colour when invalid).
+    void ShowHintPopup(const QString& Text, int X, int Y, const QColor& Colour, int Width);
+    // The table information panel: caption, count and marked part, or in
+    // developer mode the SQL of the document query.
+    void UpdateTableInfo();
+
+    // ---- Recently opened documents ("&Erneut öffnen"), the newest last
+    void AddLastOpenedDocument(int DOCID);
+    void ClearLastOpenedDocuments();
+    QStringList LastOpenedDocuments() const { return m_lastOpenedDocuments; }
+
+    // ---- The window's stored panels and switches (HKCU ComponentSettingsPath
+    // + "FormVxMain"), besides the form's place
+    void LoadMainComponentSettings();
+    // Raises ERegistryException when the key cannot be written.
+    void SaveMainComponentSettings();
+    bool ScanShowSource() const { return m_scanShowSource; }
+    bool ShowDockedPreview() const { return m_showDockedPreview; }
+
+    // Indexes the current document again when its file changed since it was
+    // indexed (admin.ini [FullTextIndex] UpdateOnActivate, CreateMode 2 or 3).
+    void UpdateCurrentDocumentIndex();
+
     // Switches the import timer on (TimerImportList); callable from any
     // thread: the import to-do list's worker calls it when files wait.
     void ImportListReady();
@@ -90,6 +119,7 @@ public:
     void SetWaitCursor(bool Wait) override;
     void UpdateDocCount() override;
     void ShowFtiProgress(int Max, int Pos) override;
+    void ShowHintPopup(const QString& Text) override;
     void SetActionChecked(const QString& ActionName, bool Checked) override;
     bool IsActionChecked(const QString& ActionName) const override;
     void SetActionVisible(const QString& ActionName, bool Visible) override;
@@ -135,6 +165,8 @@ private:
     void fitGridColumns();
     void setGridColumnHidden(const QString& FieldName, bool Hidden);
     bool archivedDocumentsShown() const;
+    void createLastOpenedMenu();
+    void fillLastOpenedMenu();
 
     TDModul& m_dm;
     QStringList m_arguments;
@@ -172,4 +204,10 @@ private:
     QToolBar* m_mainMenuBar = nullptr;
     QObject* m_mainActionList = nullptr;
     QTimer* m_timerImpFax = nullptr;
+    HintPopup* m_hintPopup = nullptr;
+    QMenu* m_menuLastOpened = nullptr;
+    QStringList m_lastOpenedDocuments;
+    bool m_lockSearch = false;
+    bool m_scanShowSource = false;
+    bool m_showDockedPreview = false;
 };

@@ -154,6 +154,7 @@ bool TFormVxMain::CloseDocumentDatabase() {
         SaveSearchState();
         archive.Close();
         archive.SetDatabaseName(QString());
+        ClearLastOpenedDocuments();
         if (m_dm.RecordEntry().HasRecordEditor())
             m_dm.RecordEntry().DestroyLayouts();
     } catch (const Exception& error) {
