@@ -70,6 +70,19 @@ const QStringList SettingNames = {
     QStringLiteral("LockSearch"),           QStringLiteral("ScanShowSource"),
     QStringLiteral("ShowDockedPreview")};
 
+// The main window recording its status texts.
+class StatusRecordingWindow : public TFormVxMain {
+public:
+    using TFormVxMain::TFormVxMain;
+    QStringList texts;
+    QList<bool> waiting;
+    void ShowStatusText(const QString& Text) override {
+        texts << Text;
+        waiting << (QApplication::overrideCursor() != nullptr);
+        TFormVxMain::ShowStatusText(Text);
+    }
+};
+
 void sendTo(QObject* receiver, QEvent&& event) {
     QCoreApplication::sendEvent(receiver, &event);
 }
@@ -86,21 +99,24 @@ private:
     std::unique_ptr<TFormVxMain> m_window;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
-    void createWindow() {
+    void createWindow(bool recording = false) {
         m_dm = std::make_unique<TDModul>();
         m_config = std::make_shared<TConfiguration>(false);
         m_config->CommonFilesPath = path(QStringLiteral("common")) + QLatin1Char('/');
         m_config->FirstRun = false;
         m_config->ApplDataBase = path(QStringLiteral("types.apl"));
         program().SetConfiguration(m_config);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        if (recording)
+            m_window = std::make_unique<StatusRecordingWindow>(*m_dm, QStringList());
+        else
+            m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
     }
     // The window on an archive of the documents 1..count, changed by extra.
-    void createWindowOnArchive(int count, const QStringList& extra = {}) {
+    void createWindowOnArchive(int count, const QStringList& extra = {}, bool recording = false) {
         if (count > 0)
             changeArchive(path(QStringLiteral("archive.vxp")),
                           QStringList{documentsInsert(count)} + extra);
-        createWindow();
+        createWindow(recording);
         m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
         m_window->DelayedStartUp();
         QVERIFY(m_dm->DocArchive()->QueryDoc()->Active());
@@ -369,6 +385,45 @@ private Q_SLOTS:
         QCOMPARE(m_window->LastOpenedDocuments(), QStringList());
         QVERIFY(menu->actions().isEmpty());
         QVERIFY(!menu->isEnabled());
+    }
+
+    // ---- Activation
+
+    // Activating the window checks the current document's index in the modes
+    // that index as they go; the status text and the cursor are restored.
+    void testUpdateCurrentDocumentIndex_data() {
+        QTest::addColumn<bool>("updateOnActivate");
+        QTest::addColumn<int>("createMode");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<bool>("hourglass");
+        QTest::newRow("mode 2") << true << 2 << true << true;
+        QTest::newRow("mode 3") << true << 3 << true << false;
+        QTest::newRow("mode 1") << true << 1 << false << false;
+        QTest::newRow("switched off") << false << 2 << false << false;
+    }
+    void testUpdateCurrentDocumentIndex() {
+        QFETCH(bool, updateOnActivate);
+        QFETCH(int, createMode);
+        QFETCH(bool, runs);
+        QFETCH(bool, hourglass);
+        createWindowOnArchive(
+            1, {QStringLiteral("UPDATE DOCUMENT SET FILENAME = '/ablage/brief.txt'")}, true);
+        auto& window = static_cast<StatusRecordingWindow&>(*m_window);
+        m_config->UpdateOnActivate = updateOnActivate;
+        m_config->CreateMode = createMode;
+        window.texts.clear();
+        window.waiting.clear();
+        sendTo(m_window.get(), QEvent(QEvent::WindowActivate));
+        if (!runs) {
+            QCOMPARE(window.texts, QStringList());
+            return;
+        }
+        QCOMPARE(window.texts,
+                 (QStringList{QStringLiteral("Volltextindex aktualisieren, lese Datei "
+                                             "\"brief.txt\"..."),
+                              QString()}));
+        QCOMPARE(window.waiting, (QList<bool>{hourglass, false}));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     // ---- Stored panels and switches
