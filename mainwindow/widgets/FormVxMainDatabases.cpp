@@ -182,6 +182,11 @@ void TFormVxMain::closeEvent(QCloseEvent* Event) {
         return;
     }
     saveBarLayout();
+    try {
+        SaveMainComponentSettings();
+    } catch (const ERegistryException& error) {
+        WriteErrorLog(QStringLiteral("TFormVxMain.FormDestroy: ") + error.message());
+    }
     if (const auto config = program().Configuration()) {
         config->LastOpenedDBs = m_recentArchives;
         if (!config->WriteUserSettings())

@@ -484,12 +484,12 @@ private Q_SLOTS:
         QCOMPARE(registry.readBool(u"LockSearch"_s), applied(u"LockSearch"_s));
     }
 
-    // Saving writes the seven values, which a new window reads back.
+    // Closing the window writes the seven values, which a new window reads back.
     void testSaveSettingsRoundTrip() {
         createWindow();
         widget("PanelProjectNav")->hide();
         widget("PanelCmbxDBSelect")->show();
-        m_window->SaveMainComponentSettings();
+        QVERIFY(m_window->close());
         {
             Registry registry(RegAccess::Read);
             registry.setRootKey(RootKey::CurrentUser);
