@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 // A text shortened for a caption: longer than Length (at least 10), it keeps
 // its first Length - 5 characters, "..", and its last 3, so that Length
 // characters remain; a shorter text is returned as it is.
