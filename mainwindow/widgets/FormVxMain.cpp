@@ -7,7 +7,6 @@
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/Registry.h"
-#include "platform/data/DataSetModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,10 +25,10 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -178,14 +177,9 @@ QWidget* TFormVxMain::createTableAndFields() {
     auto* splitterDocking = new QSplitter(Qt::Horizontal, gridPanel);
     splitterDocking->setObjectName(QStringLiteral("SplitterDockingAtGrid"));
     setHint(splitterDocking, QStringLiteral("Vorschaugröße ändern"));
-    m_grid = new QTableView(splitterDocking);
+    createDocumentGrid(splitterDocking);
     m_grid->setObjectName(QStringLiteral("DBGridDoc"));
     setHint(m_grid, QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument"));
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->verticalHeader()->setDefaultSectionSize(
-        std::max(20, m_grid->verticalHeader()->defaultSectionSize()));
-    m_gridModel = new DataSetModel(m_dm.DocArchive()->QueryDoc(), m_grid);
-    m_grid->setModel(m_gridModel);
     splitterDocking->addWidget(m_grid);
     QWidget* docking = panel("PanelDockingAtGrid", splitterDocking);
     splitterDocking->addWidget(docking);
@@ -304,6 +298,7 @@ void TFormVxMain::FormCreate() {
     if (config && !config->UserSettingsFound)
         applyNewUserLayout();
 
+    ApplyLoadAllRecords();
     if (config)
         m_recentArchives = config->LastOpenedDBs;
     rebuildRecentArchivesMenu();

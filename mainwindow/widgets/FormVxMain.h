@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,7 @@
 #include <functional>
 
 class DataSetModel;
+class DocumentGridModel;
 class HintPopup;
 class QAction;
 class QLabel;
@@ -20,10 +23,10 @@ class QMenu;
 class QProgressBar;
 class QSplitter;
 class QStatusBar;
-class QTableView;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QTreeView;
 class TVxTreeView;
 
 // The program's main window: project navigator on the left, the search panel
@@ -68,6 +71,21 @@ public:
     void SaveSearchState();
     bool ArchiveOpening() const { return m_archiveOpening; }
     void ShowAllDocuments();
+
+    // ---- The document grid (one column per visible field definition)
+    void BuildGridColumns();
+    void ClearGridColumns();
+    // The type column's pictures and names from the type database.
+    void ReloadTypeImages() override;
+    void SetGridColumnVisible(const QString& FieldName, bool Visible);
+    // admin.ini [DataBase] LoadAllRecords: all records read and sorting by
+    // the headers, else neither.
+    void ApplyLoadAllRecords();
+    // The entries of the menu "Suche nach Feldern": caption + "..." and field.
+    const QList<QPair<QString, QString>>& SearchFieldItems() const { return m_searchFieldItems; }
+    // The grid's layout as stored (docs/main-window.md), and applying one.
+    QByteArray GridLayout() const;
+    bool ApplyGridLayout(const QByteArray& Layout);
 
     // ---- The window
     void UpdateCaption() override;
@@ -162,6 +180,9 @@ private:
     void noArchiveLinkClicked(int Tag);
     void setNavigatorCaptions();
     void LoadPrjNavItems();
+    void createDocumentGrid(QWidget* Parent);
+    void loadGridLayout();
+    void saveGridLayout();
     void fitGridColumns();
     void setGridColumnHidden(const QString& FieldName, bool Hidden);
     bool archivedDocumentsShown() const;
@@ -185,7 +206,9 @@ private:
     QString m_countPart;
     QString m_markedPart;
     DataSetModel* m_gridModel = nullptr;
-    QTableView* m_grid = nullptr;
+    DocumentGridModel* m_gridColumns = nullptr;
+    QTreeView* m_grid = nullptr;
+    QList<QPair<QString, QString>> m_searchFieldItems;
     QWidget* m_panelMain = nullptr;
     QWidget* m_noArchiveScreen = nullptr;
     QWidget* m_panelProjectNav = nullptr;

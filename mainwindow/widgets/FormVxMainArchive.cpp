@@ -94,8 +94,10 @@ void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
         ShowMainPanel(false, true);
         return;
     }
+    BuildGridColumns();
     setNavigatorCaptions();
     LoadPrjNavItems();
+    loadGridLayout();
     LoadSearchLayout(archive.GetLayoutFileName());
     m_dm.RecordEntry().CreateLayouts(archive.GetLayoutFileName());
     guard.end();
@@ -152,9 +154,11 @@ bool TFormVxMain::CloseDocumentDatabase() {
     try {
         SetActionChecked(QStringLiteral("ActViewDtsDocArchive"), false);
         SaveSearchState();
+        saveGridLayout();
         archive.Close();
         archive.SetDatabaseName(QString());
         ClearLastOpenedDocuments();
+        ClearGridColumns();
         if (m_dm.RecordEntry().HasRecordEditor())
             m_dm.RecordEntry().DestroyLayouts();
     } catch (const Exception& error) {

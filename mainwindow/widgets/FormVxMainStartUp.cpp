@@ -15,7 +15,6 @@
 #include "platform/core/NativePath.h"
 #include "platform/core/Registry.h"
 #include "platform/core/UserInterface.h"
-#include "platform/data/DataSetModel.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QCoreApplication>
@@ -24,7 +23,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableView>
+#include <QTreeView>
 
 namespace {
 
@@ -328,13 +327,10 @@ void TFormVxMain::createStandardFolders() {
 }
 
 void TFormVxMain::fitGridColumns() {
-    m_grid->resizeColumnsToContents();
+    for (int column = 0; column < m_grid->header()->count(); ++column)
+        m_grid->resizeColumnToContents(column);
 }
 
 void TFormVxMain::setGridColumnHidden(const QString& FieldName, bool Hidden) {
-    for (int column = 0; column < m_gridModel->columnCount(); ++column)
-        if (m_gridModel->headerData(column, Qt::Horizontal)
-                .toString()
-                .compare(FieldName, Qt::CaseInsensitive) == 0)
-            m_grid->setColumnHidden(column, Hidden);
+    SetGridColumnVisible(FieldName, !Hidden);
 }
