@@ -18,11 +18,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -109,9 +109,7 @@ private:
         QVERIFY(m_dm->DocArchive()->IsConnected());
     }
     QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
-    DocumentGridModel* columns() const {
-        return qobject_cast<DocumentGridModel*>(grid()->model());
-    }
+    DocumentGridModel* columns() const { return qobject_cast<DocumentGridModel*>(grid()->model()); }
     const DocumentGridColumn* column(const QString& field) const {
         return columns()->Column(columns()->ColumnOfField(field));
     }
@@ -164,8 +162,8 @@ private Q_SLOTS:
         QDir().mkpath(path(QStringLiteral("program")));
         program().ProgramDir = path(QStringLiteral("program")) + QLatin1Char('/');
         for (const char* name : {"types.apl", "fields.vxp"})
-            QVERIFY(QFile::copy(m_templates.filePath(QLatin1String(name)),
-                                path(QLatin1String(name))));
+            QVERIFY(
+                QFile::copy(m_templates.filePath(QLatin1String(name)), path(QLatin1String(name))));
         QFile::remove(ErrorLogFile());
     }
 
@@ -269,9 +267,9 @@ private Q_SLOTS:
         QVERIFY(column(QStringLiteral("F2"))->ListOnly);
         QVERIFY(!column(QStringLiteral("F3"))->ListOnly);
         QVERIFY(column(QStringLiteral("F4"))->ListOnly);
-        QCOMPARE(columns()->headerData(columns()->ColumnOfField(QStringLiteral("F1")),
-                                       Qt::Horizontal),
-                 QVariant(QStringLiteral("Feld 1")));
+        QCOMPARE(
+            columns()->headerData(columns()->ColumnOfField(QStringLiteral("F1")), Qt::Horizontal),
+            QVariant(QStringLiteral("Feld 1")));
     }
 
     void testDocNo_data() {
@@ -348,7 +346,8 @@ private Q_SLOTS:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("c"));
         db.setDatabaseName(archive());
         QVERIFY(db.open());
-        QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM DOCFLD WHERE FIELDNAME = 'NODEF'"), db);
+        QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM DOCFLD WHERE FIELDNAME = 'NODEF'"),
+                        db);
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toInt(), 0);
         query = QSqlQuery();
@@ -434,10 +433,10 @@ private Q_SLOTS:
     void testDefaultLayoutFile_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("applied");
-        QTest::newRow("layout")
-            << QByteArray(R"({"columns":[{"field":"F9","width":55,"visible":true},)"
-                          R"({"field":"F0","width":66,"visible":false}]})")
-            << true;
+        QTest::newRow("layout") << QByteArray(
+                                       R"({"columns":[{"field":"F9","width":55,"visible":true},)"
+                                       R"({"field":"F0","width":66,"visible":false}]})")
+                                << true;
         QTest::newRow("broken") << QByteArray("kein Layout") << false;
     }
 
@@ -476,8 +475,9 @@ private Q_SLOTS:
         QVERIFY(columns()->TypeNames().contains(QStringLiteral("Bild")));
         QVERIFY(columns()->TypeNames().contains(QStringLiteral("Kaputt")));
         QVERIFY(!columns()->TypeImage(QStringLiteral("Bild")).isNull());
-        QCOMPARE(columns()->TypeImage(QStringLiteral("Bild")).pixmap(8, 8).toImage().pixelColor(1, 1),
-                 QColor(Qt::red));
+        QCOMPARE(
+            columns()->TypeImage(QStringLiteral("Bild")).pixmap(8, 8).toImage().pixelColor(1, 1),
+            QColor(Qt::red));
         QCOMPARE(fileText(ErrorLogFile()).count(QStringLiteral("\"Kaputt\" does not load")), 1);
         QCOMPARE(appl.FieldByName(QStringLiteral("APPLNAME")).AsString(), QStringLiteral("Kaputt"));
     }
@@ -496,7 +496,8 @@ private Q_SLOTS:
         QStringList values;
         for (int row = 0; row < columns()->rowCount(); ++row)
             values << columns()->index(row, f0).data().toString();
-        QCOMPARE(values, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(values,
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 
         m_config->LoadAllRecords = false;
         m_window->ApplyLoadAllRecords();
