@@ -78,6 +78,8 @@ public:
     // The type column's pictures and names from the type database.
     void ReloadTypeImages() override;
     void SetGridColumnVisible(const QString& FieldName, bool Visible);
+    // The items of the field's drop-down column, when the grid has one.
+    void UpdateGridPickList(const QString& FieldName, const QStringList& Items);
     // admin.ini [DataBase] LoadAllRecords: all records read and sorting by
     // the headers, else neither.
     void ApplyLoadAllRecords();

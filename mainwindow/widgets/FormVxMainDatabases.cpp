@@ -83,12 +83,13 @@ void TFormVxMain::UpdateLayouts() {
     m_dm.RecordEntry().UpdateLayouts();
 }
 
-// A pick list changed: the layout panels, and for PROJECT the navigator,
-// take it again.
+// A pick list changed: the layout panels, for PROJECT the navigator, and the
+// grid's drop-down column of the field take it again.
 void TFormVxMain::UpdatePickListControls(TVxDBField& Field) {
     m_dm.RecordEntry().UpdatePickList(Field);
     if (Field.FieldName.compare(QStringLiteral("PROJECT"), Qt::CaseInsensitive) == 0)
         LoadPrjNavItems();
+    UpdateGridPickList(Field.FieldName, Field.PickItems);
 }
 
 void TFormVxMain::ReopenDocumentDatabase() {

@@ -227,6 +227,13 @@ void TFormVxMain::SetGridColumnVisible(const QString& FieldName, bool Visible) {
         m_grid->setColumnHidden(column, !Visible);
 }
 
+void TFormVxMain::UpdateGridPickList(const QString& FieldName, const QStringList& Items) {
+    const int column = m_gridColumns->ColumnOfField(FieldName);
+    if (const DocumentGridColumn* made = m_gridColumns->Column(column);
+        made && made->Kind == GridColumnKind::DropDown)
+        m_gridColumns->SetPickItems(column, Items);
+}
+
 void TFormVxMain::ApplyLoadAllRecords() {
     const bool loadAll = ConfigurationInForce()->LoadAllRecords;
     m_gridColumns->SetLoadAll(loadAll);

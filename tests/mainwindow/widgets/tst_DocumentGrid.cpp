@@ -272,6 +272,15 @@ private Q_SLOTS:
             QVariant(QStringLiteral("Feld 1")));
     }
 
+    // A value added to a field's list reaches its drop-down column.
+    void testNewPickListItemReachesTheColumn() {
+        startWindow();
+        TVxDBField* f1 = m_dm->DocArchive()->DBFields()->FindField(QStringLiteral("F1"));
+        QVERIFY(f1->AddItemToPickList(QStringLiteral("Archiv"), true));
+        QVERIFY(column(QStringLiteral("F1"))->PickItems.contains(QStringLiteral("Archiv")));
+        QCOMPARE(column(QStringLiteral("F1"))->PickItems, f1->PickItems);
+    }
+
     void testDocNo_data() {
         QTest::addColumn<bool>("allowEdit");
         QTest::addColumn<bool>("noUppercase");
