@@ -219,9 +219,15 @@ private Q_SLOTS:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
-    // Counting asks the database for the number; it reads no rows.
+    // Counting asks the database for the number; it reads no rows (the grid
+    // reads them as it scrolls while it does not load them all).
     void testDocCountReadsNoRows() {
-        createWindowOnArchive(3000);
+        changeArchive(path(QStringLiteral("archive.vxp")), {documentsInsert(3000)});
+        createWindow(false);
+        m_config->LoadAllRecords = false;
+        m_window->ApplyLoadAllRecords();
+        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
+        m_window->DelayedStartUp();
         m_config->ShowDocCount = true;
         VxDataSet& query = *m_dm->DocArchive()->QueryDoc();
         const int fetched = query.fetchedRowCount();
