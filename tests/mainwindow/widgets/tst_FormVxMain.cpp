@@ -4,6 +4,7 @@
 #include "archive/VxArchive.h"
 #include "archive/VxDBField.h"
 #include "archive/VxDBFields.h"
+#include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidgetItemIterator>
 
 #include <memory>
@@ -835,6 +837,41 @@ private Q_SLOTS:
         auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
         QVERIFY(navigator->OriItems.contains(QStringLiteral("Neubau")));
         QVERIFY(!navigator->findItems(QStringLiteral("Neubau"), Qt::MatchRecursive).isEmpty());
+    }
+
+    // While the index thread works, the archive may not close: opening
+    // another leaves the open one and its grid as they are, and the window
+    // stays open.
+    void testIndexThreadKeepsTheArchiveOpen() {
+        createWindow();
+        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
+        m_dm->ApplDatabase()->Open();
+        m_window->OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        auto* grid = m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc"));
+        QVERIFY(grid && grid->model());
+        const int columns = grid->model()->columnCount();
+        QVERIFY(columns > 0);
+        m_window->show();
+
+        TFullTextRetrieval& index = *m_dm->DocArchive()->FullTextRetrieval();
+        index.Queue().Add({1, 1, ftoAddWord, QStringLiteral("wort")});
+        index.StartUpdateThread();
+        // The thread stays known until this thread hears of its end.
+        QVERIFY(index.UpdateThreadRunning());
+        const QString running = QStringLiteral("Eine Aktualisierung des Gesamtindex läuft noch "
+                                               "im Hintergrund.");
+        scriptedUi().answerNext(mrOk);
+        m_window->OpenDocumentDatabase(path(QStringLiteral("a2.vxp")));
+        QCOMPARE(m_dm->DocArchive()->DatabaseName(), path(QStringLiteral("a1.vxp")));
+        QVERIFY(m_dm->DocArchive()->IsConnected());
+        QCOMPARE(grid->model()->columnCount(), columns);
+        QVERIFY(!m_window->ArchiveOpening());
+        scriptedUi().answerNext(mrOk);
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(scriptedUi().shownTexts(), (QStringList{running, running}));
+        scriptedUi().clear();
+        QTRY_VERIFY(!index.UpdateThreadRunning());
     }
 };
 
