@@ -844,9 +844,8 @@ private Q_SLOTS:
     // stays open.
     void testIndexThreadKeepsTheArchiveOpen() {
         createWindow();
-        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
-        m_dm->ApplDatabase()->Open();
-        m_window->OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        m_config->DocDataBase = path(QStringLiteral("a1.vxp"));
+        m_window->DelayedStartUp(); // done: showing the window starts nothing more
         auto* grid = m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc"));
         QVERIFY(grid && grid->model());
         const int columns = grid->model()->columnCount();
