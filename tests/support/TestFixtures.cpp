@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -84,6 +88,21 @@ UnwritableMachineHive::UnwritableMachineHive() {
     const QString blocker = TestEnvironment::instance().tempFolder() + QStringLiteral("/blocker");
     writeFile(blocker, "not a folder");
     m_environment.set("ZADARUD_MACHINE_HIVE", blocker + QStringLiteral("/machine.reg"));
+}
+
+void runSqliteStatements(const QString& file, const QStringList& statements) {
+    const QString name = QStringLiteral("vxtest-statements");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        for (const QString& sql : statements) {
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + u": " + sql));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace vxtest

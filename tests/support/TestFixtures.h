@@ -34,6 +34,10 @@ bool copyProgram(const QString& program, const QString& path);
 // The file's bytes, or its text read as UTF-8; empty when it cannot be read.
 QByteArray fileContent(const QString& path);
 QString fileText(const QString& path);
+
+// Runs SQL statements on an SQLite file while no component has it open; fails
+// the running test, naming the statement, when one does not run.
+void runSqliteStatements(const QString& file, const QStringList& statements);
 // A message as Error.log holds it: every further line indented by four blanks.
 QString loggedText(const QString& message);
 

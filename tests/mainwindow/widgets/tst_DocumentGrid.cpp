@@ -34,22 +34,6 @@ Q_DECLARE_METATYPE(GridColumnKind)
 
 namespace {
 
-// Runs statements on a database file while no component has it open.
-void changeDatabase(const QString& file, const QStringList& statements) {
-    const QString name = QStringLiteral("change");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        for (const QString& sql : statements) {
-            QSqlQuery query(db);
-            QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + u": " + sql));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 // A document field "F<style>" of that edit style, captioned "Feld <style>",
 // offered in the search menu.
 QStringList styleField(const QString& name, int style, bool visible = true) {
@@ -123,8 +107,8 @@ private:
 
     // Three documents whose F0 values are "c", "a" and "b".
     void addDocuments() {
-        changeDatabase(archive(),
-                       {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, F0) VALUES "
+        vxtest::runSqliteStatements(
+            archive(), {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, F0) VALUES "
                                        "(1, 'a', 'Notiz', 'c'), (2, 'b', 'Notiz', 'a'), "
                                        "(3, 'c', 'Notiz', 'b')")});
     }
@@ -148,7 +132,7 @@ private Q_SLOTS:
                    << QStringLiteral("DELETE FROM ITEMLISTS WHERE ITMNAME = 'F1'")
                    << QStringLiteral("INSERT INTO ITEMLISTS (ITMNAME, ITMLIST) VALUES "
                                      "('F1', 'Bau' || char(13, 10) || 'Büro')");
-        changeDatabase(m_templates.filePath(QStringLiteral("fields.vxp")), statements);
+        vxtest::runSqliteStatements(m_templates.filePath(QStringLiteral("fields.vxp")), statements);
         m_programDir = program().ProgramDir;
     }
 
@@ -314,8 +298,8 @@ private Q_SLOTS:
     // Styles above 13 make no column and one error box per opening, however
     // many fields carry them.
     void testInvalidEditStyle() {
-        changeDatabase(archive(), styleField(QStringLiteral("F14"), 14) +
-                                      styleField(QStringLiteral("F20"), 20));
+        vxtest::runSqliteStatements(archive(), styleField(QStringLiteral("F14"), 14) +
+                                                   styleField(QStringLiteral("F20"), 20));
         scriptedUi().answerNext(mrOk);
         startWindow();
         QCOMPARE(scriptedUi().shownTexts().size(), 1);
@@ -333,8 +317,8 @@ private Q_SLOTS:
     // A query field without a definition is logged and defined for the run,
     // without a DOCFLD row and without a column.
     void testFieldWithoutDefinition() {
-        changeDatabase(archive(),
-                       {QStringLiteral("ALTER TABLE DOCUMENT ADD COLUMN NODEF VARCHAR(20)")});
+        vxtest::runSqliteStatements(
+            archive(), {QStringLiteral("ALTER TABLE DOCUMENT ADD COLUMN NODEF VARCHAR(20)")});
         startWindow();
         QVERIFY(fileText(ErrorLogFile())
                     .contains(QStringLiteral("Error: Datafield \"NODEF\" has no fielddefinition, "

@@ -71,22 +71,6 @@ public:
     }
 };
 
-// Runs statements on an archive file before it is opened.
-void changeArchive(const QString& file, const QStringList& statements) {
-    const QString name = QStringLiteral("change");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        for (const QString& sql : statements) {
-            QSqlQuery query(db);
-            QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 bool isSqliteFile(const QString& path) {
     return fileContent(path).startsWith("SQLite format 3");
 }
@@ -419,7 +403,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, allText);
         QFETCH(QString, emptyText);
-        changeArchive(
+        vxtest::runSqliteStatements(
             path(QStringLiteral("a1.vxp")),
             {QStringLiteral("UPDATE DOCFLD SET CAPTION = '%1' WHERE FIELDNAME = 'PROJECT'")
                  .arg(caption),

@@ -35,22 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs statements on an archive file before it is opened.
-void changeArchive(const QString& file, const QStringList& statements) {
-    const QString name = QStringLiteral("change");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        for (const QString& sql : statements) {
-            QSqlQuery query(db);
-            QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 // Documents 1..count named "Dokument <id>".
 QString documentsInsert(int count) {
     return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
@@ -114,8 +98,8 @@ private:
     // The window on an archive of the documents 1..count, changed by extra.
     void createWindowOnArchive(int count, const QStringList& extra = {}, bool recording = false) {
         if (count > 0)
-            changeArchive(path(QStringLiteral("archive.vxp")),
-                          QStringList{documentsInsert(count)} + extra);
+            vxtest::runSqliteStatements(path(QStringLiteral("archive.vxp")),
+                                        QStringList{documentsInsert(count)} + extra);
         createWindow(recording);
         m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
         m_window->DelayedStartUp();
@@ -222,7 +206,7 @@ private Q_SLOTS:
     // Counting asks the database for the number; it reads no rows (the grid
     // reads them as it scrolls while it does not load them all).
     void testDocCountReadsNoRows() {
-        changeArchive(path(QStringLiteral("archive.vxp")), {documentsInsert(3000)});
+        vxtest::runSqliteStatements(path(QStringLiteral("archive.vxp")), {documentsInsert(3000)});
         createWindow(false);
         m_config->LoadAllRecords = false;
         m_window->ApplyLoadAllRecords();
