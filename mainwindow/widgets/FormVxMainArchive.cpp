@@ -12,9 +12,11 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/widgets/HelpTopics.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -258,7 +260,10 @@ void TFormVxMain::noArchiveLinkClicked(int Tag) {
         ExecuteAction(QStringLiteral("ActFileDBNew"));
         break;
     case 5:
-        // The help topic of opening an archive: this build has no help routine yet.
+        // The help topic of opening an archive, which that action carries once
+        // it is entered.
+        if (const QAction* open = Action(QStringLiteral("ActFileDbOpen")))
+            ShowHelpTopic(open->property("HelpContext").toInt());
         break;
     default:
         break;
