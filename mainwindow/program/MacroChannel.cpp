@@ -42,7 +42,8 @@ qint64 peerUserId(const QLocalSocket& socket) {
 
 } // namespace
 
-MacroChannel::MacroChannel(QObject* parent) : QObject(parent) {}
+MacroChannel::MacroChannel(QObject* parent)
+    : QObject(parent) {}
 
 MacroChannel::~MacroChannel() {
     // The clients' sockets are children of the server; their signals must not
@@ -110,8 +111,8 @@ void MacroChannel::AcceptConnections() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         const qint64 peer = peerUserId(*socket);
         if (peer != static_cast<qint64>(getuid())) {
-            logChannel(QStringLiteral("Verbindung eines anderen Benutzers (%1) abgewiesen.")
-                           .arg(peer));
+            logChannel(
+                QStringLiteral("Verbindung eines anderen Benutzers (%1) abgewiesen.").arg(peer));
             socket->abort();
             socket->deleteLater();
             continue;
