@@ -47,7 +47,8 @@ public:
 
     // Hands Text to the program listening on Name in Folder (as for Listen):
     // connects, writes, waits until written and disconnects. False when no
-    // program listens or the text could not be written.
+    // program listens, the text is longer than MaxMessageSize in UTF-8 or it
+    // could not be written.
     static bool Send(const QString& Text, const QString& Name = {}, const QString& Folder = {});
 
     // The socket file for Name in Folder (both as for Listen); empty when no
