@@ -5,6 +5,8 @@
 #include "foundation/widgets/ProgramUserInterface.h"
 #include "foundation/widgets/ProgramWidgets.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/program/MacroChannel.h"
 #include "mainwindow/program/ProgramApplication.h"
 #include "mainwindow/program/ProgramDocTypeServices.h"
 #include "mainwindow/widgets/FormVxMain.h"
@@ -42,6 +44,12 @@ int main(int argc, char** argv) {
         if (window)
             window->close();
     });
+    // Other programs of this user hand macro text to the running program.
+    MacroChannel macroChannel;
+    macroChannel.OnText = [module = dataModule.get()](const QString& text) {
+        module->DocTypes().ConvertCmdString(text);
+    };
+    macroChannel.Listen();
     mainWindow.show();
     const int exitCode = QCoreApplication::exec();
     macroEngine().Databases = {};
