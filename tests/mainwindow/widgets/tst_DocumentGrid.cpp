@@ -1,5 +1,6 @@
 #include "mainwindow/widgets/DocumentGrid.h"
 
+#include "MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
@@ -76,10 +77,7 @@ private:
         m_window.reset();
         m_dm = std::make_unique<TDModul>();
         if (!m_config) {
-            m_config = std::make_shared<TConfiguration>(false);
-            m_config->CommonFilesPath = path(QStringLiteral("common")) + QLatin1Char('/');
-            m_config->FirstRun = false;
-            m_config->ApplDataBase = path(QStringLiteral("types.apl"));
+            m_config = vxtest::caseConfiguration(m_dir->path());
             m_config->DocDataBase = archive();
         }
         // The data module reads the stores anew; a later run finds the
@@ -118,12 +116,7 @@ private Q_SLOTS:
         QVERIFY(m_templates.isValid());
         program().UserName = QStringLiteral("anna");
         program().IsMainProgram = true;
-        TApplDatabase types;
-        types.SetDatabaseName(m_templates.filePath(QStringLiteral("types.apl")));
-        QVERIFY(types.CreateNewDatabase());
-        TVxArchive archive;
-        archive.SetDatabaseName(m_templates.filePath(QStringLiteral("fields.vxp")));
-        QVERIFY(archive.CreateArchive(nullptr));
+        QVERIFY(vxtest::makeTemplateDatabases(m_templates.path(), QStringLiteral("fields.vxp")));
         QStringList statements;
         for (int style = 0; style <= 13; ++style)
             statements << styleField(QStringLiteral("F%1").arg(style), style);

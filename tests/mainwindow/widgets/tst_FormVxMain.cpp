@@ -1,5 +1,6 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
+#include "MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBField.h"
@@ -106,10 +107,7 @@ private:
     // recording macro engine, then the window.
     void createWindow(const QStringList& arguments = {}) {
         m_dm = std::make_unique<TDModul>();
-        m_config = std::make_shared<TConfiguration>(false);
-        m_config->CommonFilesPath = path(QStringLiteral("common")) + QLatin1Char('/');
-        m_config->FirstRun = false;
-        m_config->ApplDataBase = path(QStringLiteral("types.apl"));
+        m_config = vxtest::caseConfiguration(m_dir->path());
         program().SetConfiguration(m_config);
         m_docTypes = std::make_shared<RecordingDocTypes>();
         m_docTypes->archive = m_dm->DocArchive();
@@ -124,12 +122,7 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_templates.isValid());
         program().UserName = QStringLiteral("anna");
-        TApplDatabase types;
-        types.SetDatabaseName(m_templates.filePath(QStringLiteral("types.apl")));
-        QVERIFY(types.CreateNewDatabase());
-        TVxArchive archive;
-        archive.SetDatabaseName(m_templates.filePath(QStringLiteral("archive.vxp")));
-        QVERIFY(archive.CreateArchive(nullptr));
+        QVERIFY(vxtest::makeTemplateDatabases(m_templates.path(), QStringLiteral("archive.vxp")));
         m_programDir = program().ProgramDir;
     }
 

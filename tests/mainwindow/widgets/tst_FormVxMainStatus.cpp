@@ -1,5 +1,6 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
+#include "MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
@@ -85,10 +86,7 @@ private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     void createWindow(bool recording = false) {
         m_dm = std::make_unique<TDModul>();
-        m_config = std::make_shared<TConfiguration>(false);
-        m_config->CommonFilesPath = path(QStringLiteral("common")) + QLatin1Char('/');
-        m_config->FirstRun = false;
-        m_config->ApplDataBase = path(QStringLiteral("types.apl"));
+        m_config = vxtest::caseConfiguration(m_dir->path());
         program().SetConfiguration(m_config);
         if (recording)
             m_window = std::make_unique<StatusRecordingWindow>(*m_dm, QStringList());
@@ -120,12 +118,7 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_templates.isValid());
         program().UserName = QStringLiteral("anna");
-        TApplDatabase types;
-        types.SetDatabaseName(m_templates.filePath(QStringLiteral("types.apl")));
-        QVERIFY(types.CreateNewDatabase());
-        TVxArchive archive;
-        archive.SetDatabaseName(m_templates.filePath(QStringLiteral("archive.vxp")));
-        QVERIFY(archive.CreateArchive(nullptr));
+        QVERIFY(vxtest::makeTemplateDatabases(m_templates.path(), QStringLiteral("archive.vxp")));
     }
 
     void init() {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "foundation/settings/Configuration.h"
+
+#include <QDir>
+#include <QString>
+
+#include <memory>
+
+namespace vxtest {
+
+// The template databases of the main window's tests, made once per test
+// program in folder: an empty type database "types.apl" and a new archive
+// named archiveName. Cases copy them. True when both were made.
+inline bool makeTemplateDatabases(const QString& folder, const QString& archiveName) {
+    TApplDatabase types;
+    types.SetDatabaseName(QDir(folder).filePath(QStringLiteral("types.apl")));
+    if (!types.CreateNewDatabase())
+        return false;
+    TVxArchive archive;
+    archive.SetDatabaseName(QDir(folder).filePath(archiveName));
+    return archive.CreateArchive(nullptr);
+}
+
+// A settings object for a case folder: the common files folder "common", the
+// first start done, the type database "types.apl" of the folder.
+inline std::shared_ptr<TConfiguration> caseConfiguration(const QString& caseFolder) {
+    auto config = std::make_shared<TConfiguration>(false);
+    config->CommonFilesPath = QDir(caseFolder).filePath(QStringLiteral("common")) + u'/';
+    config->FirstRun = false;
+    config->ApplDataBase = QDir(caseFolder).filePath(QStringLiteral("types.apl"));
+    return config;
+}
+
+} // namespace vxtest
