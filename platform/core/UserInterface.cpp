@@ -154,6 +154,9 @@ public:
     bool askForText(TextRequest& request) override {
         return dispatch([&](UserInterface& ui) { return ui.askForText(request); });
     }
+    TModalResult execDialog(QWidget& dialog) override {
+        return dispatch([&](UserInterface& ui) { return ui.execDialog(dialog); });
+    }
 };
 
 GuiThreadUserInterface g_dispatcher;
@@ -246,6 +249,10 @@ bool UserInterface::askForLogin(LoginRequest&) {
 
 bool UserInterface::askForText(TextRequest&) {
     return false; // nobody to ask
+}
+
+TModalResult UserInterface::execDialog(QWidget&) {
+    return mrCancel; // nobody to ask
 }
 
 UserInterface& userInterface() {

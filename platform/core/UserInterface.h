@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QWidget;
+
 // The one seam through which code without widgets talks to the user: message
 // boxes, questions, error boxes, progress and file or folder pickers. The program
 // installs the Qt Widgets implementation (WidgetUserInterface); tests install a
@@ -130,6 +132,11 @@ public:
     // Asks for a line of text: true for OK with the edited text in
     // request.text, false when cancelled. Without a window system: false.
     virtual bool askForText(TextRequest& request);
+    // Runs a dialog of the program modally and answers how it was closed:
+    // accepted gives mrOk, rejected mrCancel, any other result as the dialog
+    // set it. The caller reads the dialog's fields afterwards. Without a window
+    // system the dialog is not shown: mrCancel.
+    virtual TModalResult execDialog(QWidget& dialog);
 };
 
 // The seam for callers on any thread: the dispatcher in front of the installed

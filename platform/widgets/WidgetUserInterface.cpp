@@ -209,6 +209,16 @@ bool WidgetUserInterface::askForText(TextRequest& request) {
     return true;
 }
 
+TModalResult WidgetUserInterface::execDialog(QWidget& dialog) {
+    auto* modal = qobject_cast<QDialog*>(&dialog);
+    if (!modal)
+        return mrCancel;
+    const int result = modal->exec();
+    if (result == QDialog::Accepted)
+        return mrOk;
+    return result == QDialog::Rejected ? mrCancel : result;
+}
+
 bool installGermanQtTranslations(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
     if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qt"),

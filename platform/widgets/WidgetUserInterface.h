@@ -22,6 +22,7 @@ public:
     void beep() override;
     bool askForLogin(LoginRequest& request) override;
     bool askForText(TextRequest& request) override;
+    TModalResult execDialog(QWidget& dialog) override;
 };
 
 // Loads Qt's own German texts (standard buttons, file dialogs) into the application.

@@ -64,6 +64,10 @@ void ScriptedUserInterface::cancelNextText() {
     m_textAnswers.enqueue(std::nullopt);
 }
 
+void ScriptedUserInterface::answerNextDialog(std::function<TModalResult(QWidget&)> act) {
+    m_dialogAnswers.enqueue(std::move(act));
+}
+
 QStringList ScriptedUserInterface::shownTexts() const {
     QStringList texts;
     for (const Shown& s : m_shown)
@@ -78,6 +82,8 @@ void ScriptedUserInterface::clear() {
     m_loginRequests.clear();
     m_textAnswers.clear();
     m_textRequests.clear();
+    m_dialogAnswers.clear();
+    m_dialogsRun = 0;
     m_shown.clear();
     m_fileRequests.clear();
     m_progress.clear();
@@ -155,6 +161,16 @@ bool ScriptedUserInterface::askForText(TextRequest& request) {
         return false;
     request.text = *answer;
     return true;
+}
+
+TModalResult ScriptedUserInterface::execDialog(QWidget& dialog) {
+    noteThread();
+    ++m_dialogsRun;
+    if (m_dialogAnswers.isEmpty()) {
+        ++m_unexpected;
+        return mrCancel;
+    }
+    return m_dialogAnswers.dequeue()(dialog);
 }
 
 } // namespace vxtest

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QThread;
@@ -42,6 +43,10 @@ public:
     // one without a scripted answer is cancelled and counted as unexpected.
     void answerNextText(const QString& text);
     void cancelNextText();
+    // The next program dialog run modally is answered by act, which may fill
+    // its fields and answers the result it closes with (no exec() runs); one
+    // without a scripted answer is cancelled and counted as unexpected.
+    void answerNextDialog(std::function<TModalResult(QWidget& dialog)> act);
     // Progress displays report "cancelled" once their value reaches this step.
     void cancelProgressAt(int value) { m_cancelAt = value; }
 
@@ -51,6 +56,8 @@ public:
     const QList<Progress>& progress() const { return m_progress; }
     const QList<LoginRequest>& loginRequests() const { return m_loginRequests; }
     const QList<TextRequest>& textRequests() const { return m_textRequests; } // as asked
+    // How many program dialogs were run modally.
+    int dialogsRun() const { return m_dialogsRun; }
     int unexpected() const { return m_unexpected; }
     // The thread of every call, in order (progress displays' calls too).
     const QList<QThread*>& callThreads() const { return m_callThreads; }
@@ -64,6 +71,7 @@ public:
     int beeps() const { return m_beeps; }
     bool askForLogin(LoginRequest& request) override;
     bool askForText(TextRequest& request) override;
+    TModalResult execDialog(QWidget& dialog) override;
 
 private:
     struct Answer {
@@ -79,6 +87,8 @@ private:
     QList<LoginRequest> m_loginRequests;
     QQueue<std::optional<QString>> m_textAnswers; // empty: cancelled
     QList<TextRequest> m_textRequests;
+    QQueue<std::function<TModalResult(QWidget&)>> m_dialogAnswers;
+    int m_dialogsRun = 0;
     QList<Shown> m_shown;
     QList<FileRequest> m_fileRequests;
     QList<Progress> m_progress;
