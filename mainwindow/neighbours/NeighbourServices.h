@@ -35,6 +35,8 @@ public:
     virtual void UpdateLayouts() {}
     // Its layout panels reload one field's pick list.
     virtual void UpdatePickList(TVxDBField& Field) { Q_UNUSED(Field) }
+    // The layout designer is showing.
+    virtual bool LayoutDesignerShowing() const { return false; }
     // The record editor's to-do columns take the archive's lists and the users.
     virtual void UpdateToDoComboBoxes(const QStringList& Types, const QStringList& Names,
                                       const QStringList& Priorities, const QStringList& Users) {
@@ -92,10 +94,28 @@ public:
     virtual void FreeApplication() {}
 };
 
-// Administration and options: file access rights, the set-up assistant.
+// Administration and options: file access rights, the set-up assistant, the
+// user's lists and the dialogs of the administrator password and the login.
 class AdminServices {
 public:
     virtual ~AdminServices() = default;
+    // The current user (the system's account or one of its groups) is in the
+    // comma list of accounts. Here: never.
+    virtual bool IsUserInList(const QString& CommaText) {
+        Q_UNUSED(CommaText)
+        return false;
+    }
+    // Asks for the administrator password (the prompt replaces the dialog's
+    // own when not empty); false when cancelled. Here: cancelled.
+    virtual bool AskAdminPassword(const QString& Prompt, QString& Password) {
+        Q_UNUSED(Prompt)
+        Q_UNUSED(Password)
+        return false;
+    }
+    // The login dialog of a user the system gives no name for: true when a
+    // name was entered (UserName is set); false when the program must end.
+    // Here: false.
+    virtual bool ExecuteLoginForm() { return false; }
     // Sets a file's access rights from a profile of "access.ini". Here: raises
     // ENeighbourServiceMissing, so that the caller's report shows.
     virtual void SecureSetFileAccessRights(const QString& FileName, const QString& Profile,

@@ -124,6 +124,7 @@ QWidget* TFormVxMain::createProjectNav() {
     m_projectNavigator = new TVxTreeView(m_panelProjectNav);
     m_projectNavigator->setObjectName(QStringLiteral("ProjectNavigator"));
     setHint(m_projectNavigator, QStringLiteral("Projektauswahl"));
+    m_projectNavigator->installEventFilter(this);
     layout->addWidget(m_projectNavigator, 1);
     return m_panelProjectNav;
 }
@@ -207,12 +208,11 @@ QStatusBar* TFormVxMain::createStatusBar() {
     return bar;
 }
 
-// The menus by their captions; their actions are entered by the work that
+// The menus by their captions; the actions are entered by the work that
 // builds each handler. The main menu is bar 0, a tool bar of its own, so that
 // the stored bar layout covers it like every other bar.
 void TFormVxMain::createActions() {
-    m_mainActionList = new QObject(this);
-    m_mainActionList->setObjectName(QStringLiteral("MainActionList"));
+    createActionList();
 
     m_mainMenuBar = new QToolBar(QStringLiteral("Hauptmenü"), this);
     m_mainMenuBar->setObjectName(QStringLiteral("dxBarMainMenu"));
@@ -223,11 +223,26 @@ void TFormVxMain::createActions() {
          {"Da&tei", "&Dokument", "&Bearbeiten", "&Suchen", "&Ansicht", "&Optionen",
           "Ad&ministrator", "&Hilfe", "Auto&CAD", "&MegaCAD", "&Entwickler"})
         menuBar->addMenu(QString::fromUtf8(caption));
-    QMenu* recent = menuBar->actions().constFirst()->menu()->addMenu(
-        QStringLiteral("Zuletzt geöffnete Archive"));
+    QMenu* recent =
+        Menu(QStringLiteral("Da&tei"))->addMenu(QStringLiteral("Zuletzt geöffnete Archive"));
     recent->setObjectName(QStringLiteral("MenuRecentArchives"));
+    m_otherCmdsMenu =
+        Menu(QStringLiteral("&Dokument"))->addMenu(QStringLiteral("benutzerdefinierte Befehle"));
+    m_otherCmdsMenu->setObjectName(QStringLiteral("MDocOtherCmds"));
+    connect(m_otherCmdsMenu, &QMenu::aboutToShow, this, &TFormVxMain::MDocOtherCmdsGetData);
+    m_lockBars =
+        Menu(QStringLiteral("&Optionen"))->addAction(QStringLiteral("Symbolleisten fi&xieren"));
+    m_lockBars->setObjectName(QStringLiteral("dxBarBtnLockBars"));
+    m_lockBars->setCheckable(true);
     m_mainMenuBar->addWidget(menuBar);
     addToolBar(Qt::TopToolBarArea, m_mainMenuBar);
+
+    QAction* adminLogin =
+        m_actions->Add(QStringLiteral("ActAdminLogin"), QStringLiteral("&Administrator..."),
+                       [this](QObject* sender) { ActAdminLoginExecute(sender); });
+    Menu(QStringLiteral("Ad&ministrator"))->addAction(adminLogin);
+    Menu(QStringLiteral("&Entwickler"))->addAction(adminLogin);
+    installUpdateRules();
 }
 
 void TFormVxMain::ImportListReady() {
@@ -267,9 +282,8 @@ void TFormVxMain::FormCreate() {
     setDockOptions(dockOptions() & ~QMainWindow::AllowNestedDocks);
     m_groupingValues.clear();
 
-    for (QAction* menu : m_mainMenuBar->findChild<QMenuBar*>()->actions())
-        if (menu->text() == u"&Entwickler")
-            menu->setVisible(false);
+    setMenuShown(QStringLiteral("&Entwickler"), false);
+    m_lockBars->setChecked(!config || config->BarCustomizing != 2);
     LoadMainComponentSettings();
     loadBarLayout();
 
@@ -370,6 +384,7 @@ void TFormVxMain::ApplyProjectNavigatorOptions() {
 
 void TFormVxMain::showEvent(QShowEvent* Event) {
     QMainWindow::showEvent(Event);
+    m_actionUpdateTimer->start();
     if (m_startUpQueued)
         return;
     m_startUpQueued = true;
@@ -449,40 +464,14 @@ void TFormVxMain::ShowHint(const QString& Hint) {
     m_statusText->setText(Hint);
 }
 
-// ---- Actions by name
-
-QAction* TFormVxMain::Action(const QString& Name) const {
-    return m_mainActionList->findChild<QAction*>(Name, Qt::FindDirectChildrenOnly);
-}
-
-bool TFormVxMain::ExecuteAction(const QString& Name) {
-    QAction* action = Action(Name);
-    if (!action)
-        return false;
-    action->trigger();
-    return true;
-}
-
-void TFormVxMain::SetActionChecked(const QString& ActionName, bool Checked) {
-    if (QAction* action = Action(ActionName))
-        action->setChecked(Checked);
-}
-
-bool TFormVxMain::IsActionChecked(const QString& ActionName) const {
-    const QAction* action = Action(ActionName);
-    return action && action->isChecked();
-}
-
-void TFormVxMain::SetActionVisible(const QString& ActionName, bool Visible) {
-    if (QAction* action = Action(ActionName))
-        action->setVisible(Visible);
-}
-
 // ---- What the data module asks
 
-// The state of the document actions and the type icon follow the current
-// document once those actions are entered.
-void TFormVxMain::CurrentDocChanged() {}
+// The type icon follows the current document once its work is entered.
+void TFormVxMain::CurrentDocChanged() {
+    m_fileExistsKey.clear();
+    if (ConfigurationInForce()->EnableAct)
+        UpdateDocumentActions();
+}
 
 void TFormVxMain::SetWaitCursor(bool Wait) {
     if (Wait) {

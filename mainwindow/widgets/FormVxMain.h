@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/widgets/MainActionList.h"
 
 #include <QColor>
 #include <QFont>
@@ -128,10 +129,45 @@ public:
     // thread: the import to-do list's worker calls it when files wait.
     void ImportListReady();
 
-    // ---- Actions by name (MainActionList)
+    // ---- Actions (MainActionList; docs/main-window.md, "Actions")
+    TMainActionList& MainActionList() const;
     QAction* Action(const QString& Name) const;
-    // Runs an action by name; false when the name is not registered.
-    bool ExecuteAction(const QString& Name);
+    // Runs an action of exactly this name the way Source says; false when
+    // the name is not entered.
+    bool ExecuteAction(const QString& Name, ActionSource Source = ActionSource::Name);
+    // The macro engine's call: runs the first action whose name matches
+    // without case; true when one matched, whether or not it could run.
+    bool ExecuteMainAction(const QString& Name);
+    bool IsActionVisible(const QString& ActionName) const;
+    bool IsActionEnabled(const QString& ActionName) const;
+    // A menu of the window by its caption; null when there is none.
+    QMenu* Menu(const QString& Caption) const;
+    // Every update rule, as the idle update runs them.
+    void UpdateActions();
+    // Open, print, preview and their kin by the current document's type.
+    void UpdateDocumentActions();
+    // The document query is open and the grid has selected rows.
+    bool HasSelectedDocuments() const;
+    // The selected documents hold one value in the field (fewer than two: true).
+    bool AllSelectedSameValue(const QString& FieldName) const;
+    // Fills "benutzerdefinierte Befehle" with the type's own commands.
+    void MDocOtherCmdsGetData();
+    // The rules of admin.ini [ProtectedActions].
+    bool IsActionProtected(const QString& ActionName) override;
+    void ApplyActionProtection(const QString& ActionName) override;
+    void UpdateActionVisibility();
+    // The gate of every run of an action.
+    void MainActionListExecute(QAction& Action, bool& Handled);
+    // After the options dialog.
+    void ApplySettings();
+
+    // ---- The administrator level and developer mode
+    // Asks for the administrator password and sets the levels from the answer.
+    void CheckAdminPassword(const QString& Prompt = QString());
+    // Enters or leaves the administrator level; Sender null: no hint box.
+    void ActAdminLoginExecute(QObject* Sender);
+    // Ctrl+A in the project navigator.
+    void DeveloperSwitch();
 
     // ---- TDModulWindow
     void CurrentDocChanged() override;
@@ -166,6 +202,15 @@ private:
     QWidget* createTableAndFields();
     QStatusBar* createStatusBar();
     void createActions();
+    void createActionList();
+    void installUpdateRules();
+    void setActionEnabled(const QString& ActionName, bool Enabled);
+    bool isActionHidden(const QString& ActionName) const;
+    void setMenuShown(const QString& Caption, bool Visible);
+    int selectedRowCount() const;
+    bool currentFileExists();
+    static bool isDeveloperSwitchKey(const QEvent& Event);
+    void terminateApplication();
     void createTimers();
     void loadBarLayout();
     void applyNewUserLayout();
@@ -227,7 +272,12 @@ private:
     QProgressBar* m_threadProgressBar = nullptr;
     QLabel* m_statusText = nullptr;
     QToolBar* m_mainMenuBar = nullptr;
-    QObject* m_mainActionList = nullptr;
+    TMainActionList* m_actions = nullptr;
+    QTimer* m_actionUpdateTimer = nullptr;
+    QAction* m_lockBars = nullptr;
+    QMenu* m_otherCmdsMenu = nullptr;
+    QString m_fileExistsKey; // the current document whose file test is kept
+    bool m_fileExists = false;
     QTimer* m_timerImpFax = nullptr;
     HintPopup* m_hintPopup = nullptr;
     QMenu* m_menuLastOpened = nullptr;

@@ -108,6 +108,7 @@ void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
     ShowAllDocuments();
     m_btnSearch->setChecked(IsActionChecked(QStringLiteral("ActSearchLock")));
     ShowMainPanel(true, true);
+    UpdateDocumentActions();
     if (const auto config = program().Configuration())
         config->LastOpenedDocDB = archive.DatabaseName();
     // The conversion recorded the archive's layout: it is read again.
@@ -167,6 +168,7 @@ bool TFormVxMain::CloseDocumentDatabase() {
         WriteErrorLog(QStringLiteral("Exception in TFormVxMain.CloseDocumentDatabase\r") +
                       error.message());
     }
+    UpdateDocumentActions();
     return true;
 }
 
@@ -240,6 +242,10 @@ void TFormVxMain::createNoArchiveScreen() {
 }
 
 bool TFormVxMain::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == m_projectNavigator && isDeveloperSwitchKey(*Event)) {
+        DeveloperSwitch();
+        return true;
+    }
     if (Event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
         const QVariant tag = Watched->property(LinkTagProperty);
@@ -254,10 +260,10 @@ bool TFormVxMain::eventFilter(QObject* Watched, QEvent* Event) {
 void TFormVxMain::noArchiveLinkClicked(int Tag) {
     switch (Tag) {
     case 1:
-        ExecuteAction(QStringLiteral("ActFileDbOpen"));
+        ExecuteAction(QStringLiteral("ActFileDbOpen"), ActionSource::Menu);
         break;
     case 2:
-        ExecuteAction(QStringLiteral("ActFileDBNew"));
+        ExecuteAction(QStringLiteral("ActFileDBNew"), ActionSource::Menu);
         break;
     case 5:
         // The help topic of opening an archive, which that action carries once

@@ -75,6 +75,7 @@ void TFormVxMain::OpenApplDatabase(const QString& FileName) {
     }
     if (types.DatabaseName() != previous)
         ReloadTypeImages();
+    UpdateDocumentActions();
 }
 
 void TFormVxMain::UpdateLayouts() {

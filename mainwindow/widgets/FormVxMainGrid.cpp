@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,6 +84,7 @@ void TFormVxMain::createDocumentGrid(QWidget* Parent) {
     m_grid->setUniformRowHeights(true);
     m_grid->setAllColumnsShowFocus(true);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->header()->setSectionsMovable(true);
     m_grid->header()->setStretchLastSection(false);
@@ -92,6 +94,8 @@ void TFormVxMain::createDocumentGrid(QWidget* Parent) {
     m_gridColumns->setSourceModel(m_gridModel);
     m_grid->setModel(m_gridColumns);
     m_grid->setItemDelegate(new DocumentGridDelegate(*m_gridColumns, m_grid));
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormVxMain::UpdateDocumentActions);
 }
 
 void TFormVxMain::BuildGridColumns() {

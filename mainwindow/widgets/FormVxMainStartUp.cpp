@@ -8,6 +8,7 @@
 #include "archive/VxDBField.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
+#include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
@@ -78,6 +79,7 @@ void TFormVxMain::runStartUp() {
     UpdateCaption();
     if (!m_dm.DocArchive()->IsConnected())
         ShowMainPanel(false, true);
+    UpdateActionVisibility();
     SetActionChecked(QStringLiteral("ActViewShowProjectNav"), !m_panelProjectNav->isHidden());
     m_iconImage->setVisible(config && config->ShowIcon);
     CurrentDocChanged();
@@ -88,20 +90,55 @@ void TFormVxMain::runStartUp() {
         m_dm.DocTypes().ConvertCmdString(m_macroText);
 }
 
-// The user name is always known here (the account's); a new name joins the
-// users file. On a first start the common folder is made later, so the first
-// start writes the file once it exists.
+// The user is the system's account. Without a name for it, the login dialog
+// asks for one, unless admin.ini [Secure] OnlyWinUser reserves the program
+// for known accounts: then only the administrator may go on. A new name joins
+// the users file; on a first start the common folder is made later, so the
+// first start writes the file once it exists.
 bool TFormVxMain::LoginUser() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    if (program().UserName.isEmpty()) {
+        if (config && config->OnlyWinUser) {
+            const QString text =
+                QStringLiteral("Ihr Windows-Benutzername ist nicht verfügbar. Der Administrator "
+                               "hat die Programm-Anmeldung für Anwender ohne gültige "
+                               "Windows-Anmeldung gesperrt. Melden Sie sich unter Windows mit "
+                               "einem Anwendernamen an und starten Sie dann den ") +
+                program().ProgramName +
+                QStringLiteral(" erneut.\rKlicken Sie auf "
+                               "\"Ignorieren\", um sich als Administrator "
+                               "anzumelden.\r") +
+                AdministratorText();
+            if (MessageDlg(text, mtInformation, TMsgDlgButtons(mbOK) | mbIgnore | mbHelp, 1940) ==
+                mrIgnore)
+                CheckAdminPassword();
+            if (program().AdminLevelActive) {
+                program().UserName = QStringLiteral("Administrator");
+                return true;
+            }
+            terminateApplication();
+            return false;
+        }
+        if (!m_dm.Admin().ExecuteLoginForm()) {
+            terminateApplication();
+            return false;
+        }
+    }
     QStringList& users = program().UserList;
     const QString& userName = program().UserName;
     if (userName.isEmpty() || users.contains(userName, Qt::CaseInsensitive))
         return true;
     users.append(userName);
     users.sort(Qt::CaseInsensitive);
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
     if (!config || !config->FirstRun)
         saveUsersFile();
     return true;
+}
+
+// The event loop ends once it runs; the start-up stops at once.
+void TFormVxMain::terminateApplication() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                              Qt::QueuedConnection);
 }
 
 void TFormVxMain::saveUsersFile() {

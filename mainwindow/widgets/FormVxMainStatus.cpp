@@ -122,9 +122,7 @@ void TFormVxMain::createLastOpenedMenu() {
     m_menuLastOpened->setObjectName(QStringLiteral("MenuLastOpenedDocuments"));
     m_menuLastOpened->menuAction()->setStatusTip(QStringLiteral("Zuletzt geöffnete Dokumente"));
     m_menuLastOpened->setEnabled(false);
-    for (QAction* menu : m_mainMenuBar->findChild<QMenuBar*>()->actions())
-        if (menu->text() == u"Da&tei" && menu->menu())
-            menu->menu()->addMenu(m_menuLastOpened);
+    Menu(QStringLiteral("Da&tei"))->addMenu(m_menuLastOpened);
 }
 
 // The entry is built from the current record of the document query.
