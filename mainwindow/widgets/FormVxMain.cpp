@@ -1,5 +1,6 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
+#include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
@@ -7,6 +8,7 @@
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/Registry.h"
+#include "platform/data/VxDataSet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -466,10 +468,22 @@ void TFormVxMain::ShowHint(const QString& Hint) {
 
 // ---- What the data module asks
 
-// The type icon follows the current document once its work is entered.
+// The type database follows the current document, and with admin.ini
+// [Optimize] EnableAct so do the document actions. The selection, the to-do
+// list and the type icon follow once their work is entered.
 void TFormVxMain::CurrentDocChanged() {
     m_fileExistsKey.clear();
-    if (ConfigurationInForce()->EnableAct)
+    TVxArchive* archive = m_dm.DocArchive();
+    TApplDatabase* types = m_dm.ApplDatabase();
+    if (!archive->IsConnected() || !types->IsConnected())
+        return;
+    VxDataSet* query = archive->QueryDoc();
+    if (query->Active() && query->State() == DataSetState::dsBrowse && !query->IsEmpty() &&
+        !types->LocateCurrDocAppl())
+        ShowStatusText(QStringLiteral(" * Anwendung: ") +
+                       query->FieldByName(QStringLiteral("APPLNAME")).AsString() +
+                       QStringLiteral(" nicht definiert *"));
+    if (ConfigurationInForce()->EnableAct && selectedRowCount() == 1)
         UpdateDocumentActions();
 }
 

@@ -80,6 +80,7 @@ void TFormVxMain::runStartUp() {
     if (!m_dm.DocArchive()->IsConnected())
         ShowMainPanel(false, true);
     UpdateActionVisibility();
+    UpdateDocumentActions();
     SetActionChecked(QStringLiteral("ActViewShowProjectNav"), !m_panelProjectNav->isHidden());
     m_iconImage->setVisible(config && config->ShowIcon);
     CurrentDocChanged();

@@ -121,14 +121,16 @@ bool TMainActionList::Execute(QAction* Action, ActionSource Source, QObject* Sen
     Entry* entry = entryOf(Action);
     if (!entry)
         return false;
-    // As a greyed menu item cannot be clicked, a disabled action runs by no way.
-    Update(Action);
-    if (!entry->enabled)
-        return false;
+    // The gate sees every call, so that a blocked one is logged even where the
+    // action's own rule would disable it (deleting asks the same protection).
     bool handled = false;
     if (OnExecute)
         OnExecute(*Action, handled);
-    if (handled || !entry->handler)
+    if (handled)
+        return false;
+    // As a greyed menu item cannot be clicked, a disabled action runs by no way.
+    Update(Action);
+    if (!entry->enabled || !entry->handler)
         return false;
     // A handler may change the registry (a new action): copy before calling.
     const Handler handler = entry->handler;

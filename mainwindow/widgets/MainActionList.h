@@ -21,9 +21,9 @@ enum class ActionSource {
 
 // The registry of the main window's actions (MainActionList): QActions by
 // name (their objectName), each with its handler and, where it has one, its
-// update rule. Every way of running an action goes through Execute, which runs
-// the update rule and nothing when the action is disabled, then asks the
-// window's gate (OnExecute), then the handler.
+// update rule. Every way of running an action goes through Execute, which asks
+// the window's gate (OnExecute), then runs the update rule and nothing when
+// the action is disabled, then the handler.
 //
 // Hidden, enabled and checked states live here and the QActions mirror them:
 // Qt disables hidden actions and drops their shortcuts, so shortcuts are our

@@ -1,0 +1,767 @@
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "MainWindowFixture.h"
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace vxtest;
+
+namespace {
+
+// The administration as the main window meets it: a user in some groups,
+// password answers from a script, a login dialog that enters a name.
+class FakeAdmin : public AdminServices {
+public:
+    QStringList accounts;                    // the user's names and groups
+    QList<std::optional<QString>> passwords; // none: the dialog is cancelled
+    QStringList prompts;
+    std::optional<QString> loginName; // none: "&Beenden"
+    int logins = 0;
+
+    bool IsUserInList(const QString& CommaText) override {
+        for (QString item : CommaText.split(QLatin1Char(','))) {
+            item.remove(QLatin1Char('"'));
+            if (accounts.contains(item.trimmed(), Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+    bool AskAdminPassword(const QString& Prompt, QString& Password) override {
+        prompts << Prompt;
+        if (passwords.isEmpty() || !passwords.first()) {
+            if (!passwords.isEmpty())
+                passwords.removeFirst();
+            return false;
+        }
+        Password = *passwords.takeFirst();
+        return true;
+    }
+    bool ExecuteLoginForm() override {
+        ++logins;
+        if (!loginName)
+            return false;
+        program().UserName = *loginName;
+        return true;
+    }
+};
+
+class RecordingCapture : public CaptureServices {
+public:
+    QStringList calls;
+    void DirWatchStart() override { calls << QStringLiteral("start"); }
+    void DirWatchStop(int) override { calls << QStringLiteral("stop"); }
+};
+
+class RecordingDocTypes : public DocTypeServices {
+public:
+    QStringList executed;
+    void Execute(const QString& CmdName, bool ReadOnly) override {
+        executed << CmdName + (ReadOnly ? QStringLiteral(" (lesen)") : QString());
+    }
+};
+
+const QString BlockedDelete =
+    QStringLiteral("Aufruf der gesperrten Funktion \"Löschen\" (ActDocDelete) wurde geblockt.");
+
+} // namespace
+
+class TestMainActions : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_templates;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<TConfiguration> m_config;
+    std::unique_ptr<TDModul> m_dm;
+    std::shared_ptr<FakeAdmin> m_admin;
+    std::shared_ptr<RecordingCapture> m_capture;
+    std::shared_ptr<RecordingDocTypes> m_docTypes;
+    std::unique_ptr<TFormVxMain> m_window;
+    QStringList m_ran; // actions run, by name
+    QString m_programDir;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    // The window on the case's archive, not shown; archive: open it.
+    void createWindow(bool archive = true) {
+        m_dm = std::make_unique<TDModul>();
+        m_config = vxtest::caseConfiguration(m_dir->path());
+        if (archive)
+            m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
+        program().SetConfiguration(m_config);
+        m_admin = std::make_shared<FakeAdmin>();
+        m_capture = std::make_shared<RecordingCapture>();
+        m_docTypes = std::make_shared<RecordingDocTypes>();
+        m_dm->SetAdmin(m_admin);
+        m_dm->SetCapture(m_capture);
+        m_dm->SetDocTypes(m_docTypes);
+        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+    }
+    // Enters an action whose run is recorded, in the menu "&Dokument".
+    QAction* addAction(const QString& name, const QString& caption,
+                       const QKeySequence& shortcut = {}) {
+        QAction* action = m_window->MainActionList().Add(
+            name, caption, [this, name](QObject*) { m_ran << name; }, shortcut);
+        m_window->Menu(QStringLiteral("&Dokument"))->addAction(action);
+        return action;
+    }
+    void start() {
+        m_window->DelayedStartUp();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    // Selects grid rows; the current document is the last one selected.
+    void select(const QList<int>& rows) {
+        auto* grid = m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc"));
+        if (!rows.isEmpty()) {
+            m_dm->DocArchive()->QueryDoc()->SetRecNo(rows.last() + 1);
+            m_window->CurrentDocChanged();
+        }
+        grid->selectionModel()->clear();
+        for (int row : rows)
+            grid->selectionModel()->select(grid->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    int logCount(const QString& line) const { return int(fileText(ErrorLogFile()).count(line)); }
+    bool enabled(const char* name) const { return m_window->IsActionEnabled(QLatin1String(name)); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_templates.isValid());
+        program().IsMainProgram = true;
+        QVERIFY(vxtest::makeTemplateDatabases(m_templates.path(), QStringLiteral("archive.vxp")));
+        // Two types: notes (internal, open only, no preview) and letters (files
+        // with open, print, detail documents and a preview, and two commands of
+        // their own, one hidden).
+        vxtest::runSqliteStatements(
+            m_templates.filePath(QStringLiteral("types.apl")),
+            {QStringLiteral("INSERT INTO APPL (APPLNAME, DOCTYPE, VISIBLECMDS, DOCPREVIEW) VALUES "
+                            "('Notiz', 'O', 'NO', ''), ('Brief', 'D', 'NOPL', 'G')"),
+             QStringLiteral(
+                 "INSERT INTO APPLCMD (APPLNAME, CMDNAME, CMDCAPTION, VISIBLE) VALUES "
+                 "('Brief', 'open', 'Öffnen', 'T'), ('Brief', 'Print', 'Drucken', 'T'), "
+                 "('Brief', 'pdf', 'Als PDF', 'T'), ('Brief', 'geheim', 'Geheim', 'F')")});
+        m_programDir = program().ProgramDir;
+    }
+
+    void init() {
+        scriptedUi().clear();
+        m_ran.clear();
+        TestEnvironment::clearRegistry();
+        program().UserName = QStringLiteral("anna");
+        program().AdminLevelActive = false;
+        program().DeveloperModeActive = false;
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QDir().mkpath(path(QStringLiteral("common")));
+        for (const char* name : {"types.apl", "archive.vxp"})
+            QVERIFY(
+                QFile::copy(m_templates.filePath(QLatin1String(name)), path(QLatin1String(name))));
+        QVERIFY(writeFile(path(QStringLiteral("brief1.txt")), "Sehr geehrte Damen und Herren"));
+        vxtest::runSqliteStatements(
+            path(QStringLiteral("archive.vxp")),
+            {QStringLiteral(
+                 "INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME) VALUES "
+                 "(1, 'Notiz', 'Notiz', 'O', ''), (2, 'Brief 1', 'Brief', 'D', '%1'), "
+                 "(3, 'Brief 2', 'Brief', 'D', '%2')")
+                 .arg(path(QStringLiteral("brief1.txt")), path(QStringLiteral("fehlt.txt")))});
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_dm.reset();
+        program().SetConfiguration(nullptr);
+        program().ProgramDir = m_programDir;
+        program().AdminLevelActive = false;
+        program().DeveloperModeActive = false;
+        QCOMPARE(scriptedUi().unexpected(), 0);
+        m_dir.reset();
+    }
+
+    // ---- The one path of every run
+
+    void testDispatcher_data() {
+        QTest::addColumn<QString>("source"); // menu, shortcut or name
+        QTest::addColumn<QStringList>("protectedActions");
+        QTest::addColumn<QStringList>("accounts");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("ran");
+        QTest::addColumn<int>("blockedLines");
+
+        const QStringList adminOnly{QStringLiteral("ActDocDelete=(vxAdmin)")};
+        for (const char* source : {"menu", "shortcut", "name"}) {
+            const QString s = QLatin1String(source);
+            const bool viaMenu = s == u"menu";
+            QTest::addRow("%s: no rules", source)
+                << s << QStringList() << QStringList() << false << true << 0;
+            // A hidden item cannot be clicked: only key and name reach the gate.
+            if (!viaMenu)
+                QTest::addRow("%s: (vxAdmin) blocks a user", source)
+                    << s << adminOnly << QStringList() << false << false << 1;
+            QTest::addRow("%s: (vxAdmin) runs for the administrator", source)
+                << s << adminOnly << QStringList() << true << true << 0;
+            QTest::addRow("%s: the user in the list", source)
+                << s << QStringList{QStringLiteral("actdocdelete=bert,anna")}
+                << QStringList{QStringLiteral("anna")} << false << true << 0;
+            QTest::addRow("%s: a group of the user in the list", source)
+                << s << QStringList{QStringLiteral("ActDocDelete=buero,\"Ver waltung\"")}
+                << QStringList{QStringLiteral("anna"), QStringLiteral("Ver waltung")} << false
+                << true << 0;
+            if (!viaMenu)
+                QTest::addRow("%s: neither user nor group in the list", source)
+                    << s << QStringList{QStringLiteral("ActDocDelete=bert,buero")}
+                    << QStringList{QStringLiteral("anna"), QStringLiteral("lager")} << false
+                    << false << 1;
+            QTest::addRow("%s: the rule of another action", source)
+                << s << QStringList{QStringLiteral("ActDocPrint=(vxAdmin)")} << QStringList()
+                << false << true << 0;
+        }
+    }
+
+    void testDispatcher() {
+        QFETCH(QString, source);
+        QFETCH(QStringList, protectedActions);
+        QFETCH(QStringList, accounts);
+        QFETCH(bool, admin);
+        QFETCH(bool, ran);
+        QFETCH(int, blockedLines);
+
+        createWindow();
+        m_config->ProtectedActions = protectedActions;
+        m_admin->accounts = accounts;
+        program().AdminLevelActive = admin;
+        QAction* action = addAction(QStringLiteral("ActDocDelete"), QStringLiteral("&Löschen"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        start();
+        select({1});
+        QCOMPARE(action->isVisible(), ran);
+
+        if (source == u"menu") {
+            action->trigger();
+        } else if (source == u"shortcut") {
+            m_window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            QTest::keyClick(m_window.get(), Qt::Key_Delete, Qt::ControlModifier);
+        } else {
+            QVERIFY(m_window->ExecuteMainAction(QStringLiteral("actdocdelete")));
+        }
+        QCOMPARE(m_ran, ran ? QStringList{QStringLiteral("ActDocDelete")} : QStringList());
+        QCOMPARE(logCount(BlockedDelete), blockedLines);
+    }
+
+    void testRunByName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("protectedActions");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("matched");
+        QTest::addColumn<QStringList>("ran");
+        QTest::addColumn<QString>("logLine");
+
+        QTest::newRow("a name no action has") << QStringLiteral("ActGibtEsNicht") << QStringList()
+                                              << false << false << QStringList() << QString();
+        QTest::newRow("hidden by the window, no rules: runs")
+            << QStringLiteral("ActOptionsLayout_DBEditEditing") << QStringList() << false << true
+            << QStringList{QStringLiteral("ActOptionsLayout_DBEditEditing")} << QString();
+        QTest::newRow("hidden by the window, rules: blocked")
+            << QStringLiteral("ActOptionsLayout_DBEditEditing")
+            << QStringList{QStringLiteral("ActDocPrint=(vxAdmin)")} << false << true
+            << QStringList()
+            << QStringLiteral("Aufruf der gesperrten Funktion \"Layout bearbeiten\" "
+                              "(ActOptionsLayout_DBEditEditing) wurde geblockt.");
+        QTest::newRow("an administrator action below the level")
+            << QStringLiteral("actadminvxapi") << QStringList() << false << true << QStringList()
+            << QStringLiteral("Aufruf der gesperrten Funktion \"API-Befehl...\" (ActAdminVxAPI) "
+                              "wurde geblockt.");
+        QTest::newRow("an administrator action at the level")
+            << QStringLiteral("ActAdminVxAPI") << QStringList() << true << true
+            << QStringList{QStringLiteral("ActAdminVxAPI")} << QString();
+        QTest::newRow("a disabled action does not run")
+            << QStringLiteral("ActDocSendTo") << QStringList() << false << true << QStringList()
+            << QString();
+    }
+
+    void testRunByName() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, protectedActions);
+        QFETCH(bool, admin);
+        QFETCH(bool, matched);
+        QFETCH(QStringList, ran);
+        QFETCH(QString, logLine);
+
+        createWindow();
+        m_config->ProtectedActions = protectedActions;
+        program().AdminLevelActive = admin;
+        addAction(QStringLiteral("ActOptionsLayout_DBEditEditing"),
+                  QStringLiteral("Layout &bearbeiten"));
+        m_window->SetActionVisible(QStringLiteral("ActOptionsLayout_DBEditEditing"), false);
+        addAction(QStringLiteral("ActAdminVxAPI"), QStringLiteral("A&PI-Befehl..."));
+        addAction(QStringLiteral("ActDocSendTo"), QStringLiteral("&Senden an"));
+        start(); // nothing selected: sending is disabled
+
+        QCOMPARE(m_window->ExecuteMainAction(name), matched);
+        QCOMPARE(m_ran, ran);
+        if (logLine.isEmpty())
+            QVERIFY(!fileText(ErrorLogFile()).contains(QStringLiteral("gesperrten Funktion")));
+        else
+            QCOMPARE(logCount(logLine), 1);
+    }
+
+    void testIsActionProtected() {
+        createWindow();
+        addAction(QStringLiteral("ActDocDelete"), QStringLiteral("&Löschen"));
+        addAction(QStringLiteral("ActDocPrint"), QStringLiteral("&Drucken"));
+        start();
+        QVERIFY(!m_window->IsActionProtected(QStringLiteral("actdocdelete"))); // no rules
+
+        m_config->ProtectedActions = {QStringLiteral("ActDocDelete=(vxAdmin)")};
+        m_window->UpdateActionVisibility();
+        QVERIFY(m_window->IsActionProtected(QStringLiteral("actdocdelete")));
+        QVERIFY(!m_window->IsActionProtected(QStringLiteral("ActDocPrint")));
+        QVERIFY(!m_window->IsActionProtected(QStringLiteral("ActGibtEsNicht")));
+        // "(vxAdmin)" is compared with case: another spelling is a user list.
+        m_config->ProtectedActions = {QStringLiteral("ActDocDelete=(VXADMIN)")};
+        program().AdminLevelActive = true;
+        m_window->UpdateActionVisibility();
+        QVERIFY(m_window->IsActionProtected(QStringLiteral("ActDocDelete")));
+    }
+
+    // ---- Update rules over the archive's states
+
+    void testUpdateRules_data() {
+        QTest::addColumn<bool>("archive");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QStringList>("enabledActions");
+
+        QTest::newRow("no archive")
+            << false << QList<int>() << QStringList{QStringLiteral("ActOptionsAssist")};
+        QTest::newRow("archive, a note selected")
+            << true << QList<int>{0}
+            << QStringList{QStringLiteral("ActSearchAll"),     QStringLiteral("ActFileDbClose"),
+                           QStringLiteral("ActViewToDo"),      QStringLiteral("ActDocSendTo"),
+                           QStringLiteral("ActDocEditDB"),     QStringLiteral("ActDocDelete"),
+                           QStringLiteral("ActDocNewDefault"), QStringLiteral("ActSearchExecute"),
+                           QStringLiteral("ActOptionsAssist"), QStringLiteral("ActDocOpen")};
+        QTest::newRow("archive, a letter whose file exists")
+            << true << QList<int>{1}
+            << QStringList{
+                   QStringLiteral("ActSearchAll"),     QStringLiteral("ActFileDbClose"),
+                   QStringLiteral("ActViewToDo"),      QStringLiteral("ActDocSendTo"),
+                   QStringLiteral("ActDocEditDB"),     QStringLiteral("ActDocDelete"),
+                   QStringLiteral("ActDocNewDefault"), QStringLiteral("ActSearchExecute"),
+                   QStringLiteral("ActOptionsAssist"), QStringLiteral("ActDocInfoAssociatedFiles"),
+                   QStringLiteral("ActDocOpen"),       QStringLiteral("ActDocPrint"),
+                   QStringLiteral("ActDocPreview"),    QStringLiteral("ActDocOpenWith"),
+                   QStringLiteral("ActDocOpenFolder"), QStringLiteral("ActDocVersNew")};
+        QTest::newRow("archive, a letter whose file is missing")
+            << true << QList<int>{2}
+            << QStringList{QStringLiteral("ActSearchAll"),     QStringLiteral("ActFileDbClose"),
+                           QStringLiteral("ActViewToDo"),      QStringLiteral("ActDocSendTo"),
+                           QStringLiteral("ActDocEditDB"),     QStringLiteral("ActDocDelete"),
+                           QStringLiteral("ActDocNewDefault"), QStringLiteral("ActSearchExecute"),
+                           QStringLiteral("ActOptionsAssist"), QStringLiteral("ActDocOpen"),
+                           QStringLiteral("ActDocPrint"),      QStringLiteral("ActDocPreview"),
+                           QStringLiteral("ActDocOpenWith"),   QStringLiteral("ActDocOpenFolder"),
+                           QStringLiteral("ActDocVersNew")};
+        // Two types: open, print and preview by the selection alone.
+        QTest::newRow("archive, a note and a letter selected")
+            << true << QList<int>{0, 1}
+            << QStringList{QStringLiteral("ActSearchAll"),
+                           QStringLiteral("ActFileDbClose"),
+                           QStringLiteral("ActViewToDo"),
+                           QStringLiteral("ActDocSendTo"),
+                           QStringLiteral("ActDocDelete"),
+                           QStringLiteral("ActDocNewDefault"),
+                           QStringLiteral("ActSearchExecute"),
+                           QStringLiteral("ActOptionsAssist"),
+                           QStringLiteral("ActDocInfoAssociatedFiles"),
+                           QStringLiteral("ActDocOpen"),
+                           QStringLiteral("ActDocPrint"),
+                           QStringLiteral("ActDocPreview"),
+                           QStringLiteral("ActDocOpenWith"),
+                           QStringLiteral("ActDocOpenFolder"),
+                           QStringLiteral("ActDocVersNew")};
+    }
+
+    void testUpdateRules() {
+        QFETCH(bool, archive);
+        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, enabledActions);
+
+        createWindow(archive);
+        m_config->CreateMode = 0;
+        const QStringList names{QStringLiteral("ActSearchAll"),
+                                QStringLiteral("ActFileDbClose"),
+                                QStringLiteral("ActViewToDo"),
+                                QStringLiteral("ActDocSendTo"),
+                                QStringLiteral("ActDocEditDB"),
+                                QStringLiteral("ActDocDelete"),
+                                QStringLiteral("ActDocNewDefault"),
+                                QStringLiteral("ActSearchExecute"),
+                                QStringLiteral("ActSearchFulltextIndex"),
+                                QStringLiteral("ActOptionsAssist"),
+                                QStringLiteral("ActFileDbProperties"),
+                                QStringLiteral("ActDocInfoAssociatedFiles"),
+                                QStringLiteral("ActDocOpen"),
+                                QStringLiteral("ActDocPrint"),
+                                QStringLiteral("ActDocPreview"),
+                                QStringLiteral("ActDocOpenWith"),
+                                QStringLiteral("ActDocOpenFolder"),
+                                QStringLiteral("ActDocVersNew")};
+        for (const QString& name : names)
+            addAction(name, name);
+        start();
+        QCOMPARE(m_dm->DocArchive()->IsConnected(), archive);
+        if (archive)
+            select(selected);
+        m_window->UpdateActions();
+
+        QStringList enabledNow;
+        for (const QString& name : names)
+            if (m_window->IsActionEnabled(name))
+                enabledNow << name;
+        QCOMPARE(enabledNow.join(u' '), enabledActions.join(u' '));
+    }
+
+    void testFulltextIndexAndConnectionFile() {
+        createWindow();
+        addAction(QStringLiteral("ActSearchFulltextIndex"), QStringLiteral("Volltext"));
+        start();
+        m_config->CreateMode = 0;
+        m_window->UpdateActions();
+        QVERIFY(!enabled("ActSearchFulltextIndex"));
+        m_config->CreateMode = 2;
+        m_window->UpdateActions();
+        QVERIFY(enabled("ActSearchFulltextIndex"));
+        // A hidden window leaves the states as they are.
+        m_window->hide();
+        m_config->CreateMode = 0;
+        m_window->UpdateActions();
+        QVERIFY(enabled("ActSearchFulltextIndex"));
+    }
+
+    void testAllSelectedSameValue() {
+        createWindow();
+        start();
+        QVERIFY(m_window->AllSelectedSameValue(QStringLiteral("APPLNAME"))); // none selected
+        select({1, 2});
+        QVERIFY(m_window->AllSelectedSameValue(QStringLiteral("APPLNAME")));
+        QVERIFY(!m_window->AllSelectedSameValue(QStringLiteral("NAME")));
+        select({0, 2});
+        m_dm->DocArchive()->QueryDoc()->SetRecNo(2);
+        QVERIFY(!m_window->AllSelectedSameValue(QStringLiteral("APPLNAME")));
+        QVERIFY(m_window->AllSelectedSameValue(QStringLiteral("GIBTESNICHT")));
+        // The query stays on its record.
+        QCOMPARE(m_dm->DocArchive()->CurrentDocID(), 2);
+    }
+
+    void testOtherCommands() {
+        createWindow();
+        start();
+        QMenu* list = m_window->findChild<QMenu*>(QStringLiteral("MDocOtherCmds"));
+        QVERIFY(list);
+        select({1});
+        m_window->MDocOtherCmdsGetData();
+        QStringList captions;
+        for (const QAction* item : list->actions())
+            captions << item->text();
+        QCOMPARE(captions, QStringList{QStringLiteral("Als PDF")});
+        list->actions().constFirst()->trigger();
+        QCOMPARE(m_docTypes->executed, QStringList{QStringLiteral("pdf")});
+
+        select({0, 1}); // two types: no commands of a type
+        m_window->MDocOtherCmdsGetData();
+        QVERIFY(list->actions().isEmpty());
+    }
+
+    // ---- Visibility and settings
+
+    void testUpdateActionVisibility_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QStringList>("protectedActions");
+        QTest::addColumn<bool>("lockDown");
+        QTest::addColumn<int>("barCustomizing");
+
+        QTest::newRow("customizing free") << false << QStringList() << false << 2;
+        QTest::newRow("customizing with the bars locked") << true << QStringList() << true << 1;
+        QTest::newRow("customizing reserved for the administrator")
+            << false << QStringList{QStringLiteral("ActOptionsExBarCustomizing=(vxAdmin)")} << false
+            << 0;
+    }
+
+    void testUpdateActionVisibility() {
+        QFETCH(bool, admin);
+        QFETCH(QStringList, protectedActions);
+        QFETCH(bool, lockDown);
+        QFETCH(int, barCustomizing);
+
+        createWindow();
+        addAction(QStringLiteral("ActOptionsExBarCustomizing"),
+                  QStringLiteral("Menüs anpassen..."));
+        start();
+        m_config->ProtectedActions = protectedActions;
+        program().AdminLevelActive = admin;
+        QAction* lock = m_window->findChild<QAction*>(QStringLiteral("dxBarBtnLockBars"));
+        lock->setChecked(lockDown);
+        m_window->UpdateActionVisibility();
+
+        QCOMPARE(m_window->Menu(QStringLiteral("Ad&ministrator"))->menuAction()->isVisible(),
+                 admin);
+        QCOMPARE(m_config->BarCustomizing, barCustomizing);
+        QVERIFY(!lock->isVisible());
+        auto* toolBar = m_window->findChild<QToolBar*>(QStringLiteral("dxBarMainMenu"));
+        QCOMPARE(toolBar->isFloatable(), barCustomizing == 2);
+    }
+
+    void testApplySettings() {
+        createWindow();
+        start();
+        m_config->CreateMode = 0;
+        m_config->ShowIcon = true;
+        m_config->Watch = true;
+        program().UserName = QStringLiteral("bert");
+        m_window->ApplySettings();
+        QVERIFY(m_window->findChild<QLineEdit*>(QStringLiteral("EditFTI"))->isHidden());
+        QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("LabelFTI"))->isHidden());
+        QVERIFY(!m_window->findChild<QLabel*>(QStringLiteral("IconImage"))->isHidden());
+        QVERIFY(m_window->windowTitle().contains(QStringLiteral(" - bert @ ")));
+        QCOMPARE(m_capture->calls, (QStringList{QStringLiteral("stop"), QStringLiteral("start")}));
+
+        m_capture->calls.clear();
+        m_config->CreateMode = 1;
+        m_config->ShowIcon = false;
+        m_config->Watch = false;
+        m_window->ApplySettings();
+        QVERIFY(!m_window->findChild<QLineEdit*>(QStringLiteral("EditFTI"))->isHidden());
+        QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("IconImage"))->isHidden());
+        QCOMPARE(m_capture->calls, QStringList{QStringLiteral("stop")});
+    }
+
+    // ---- The administrator level
+
+    void testAdminLogin_data() {
+        QTest::addColumn<QString>("password"); // empty: none defined
+        QTest::addColumn<bool>("withSender");
+        QTest::addColumn<QStringList>("entries"); // "<cancel>" cancels
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("developer");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("logLines"); // "Es ist kein Passwort definiert!"
+
+        const QString info = QStringLiteral(
+            "Administrator-Zugriff aktiviert.\n\nHinweis: Um das System vor unberechtigten "
+            "Zugriffen zu schützen, können Sie ein Administrator-Passwort definieren (Menü "
+            "Ansicht-Optionen-Einstellungen).");
+        QTest::newRow("no password, from the menu")
+            << QString() << true << QStringList() << true << false << QStringList{info} << 1;
+        QTest::newRow("no password, by the program")
+            << QString() << false << QStringList() << true << false << QStringList() << 0;
+        QTest::newRow("the password in other case")
+            << QStringLiteral("Geheim") << true << QStringList{QStringLiteral("gEHEIM")} << true
+            << false << QStringList{QStringLiteral("Guten Tag Administrator")} << 0;
+        QTest::newRow("password and suffix in any case")
+            << QStringLiteral("Geheim") << true << QStringList{QStringLiteral("GeheimkorbLINSE")}
+            << true << true << QStringList() << 0;
+        QTest::newRow("a wrong password")
+            << QStringLiteral("Geheim") << true << QStringList{QStringLiteral("geheimer")} << false
+            << false
+            << QStringList{QStringLiteral("Zugriff auf die Administrator-Ebene verweigert!")} << 0;
+        QTest::newRow("cancelled")
+            << QStringLiteral("Geheim") << true << QStringList{QStringLiteral("<cancel>")} << false
+            << false << QStringList() << 0;
+    }
+
+    void testAdminLogin() {
+        QFETCH(QString, password);
+        QFETCH(bool, withSender);
+        QFETCH(QStringList, entries);
+        QFETCH(bool, admin);
+        QFETCH(bool, developer);
+        QFETCH(QStringList, boxes);
+        QFETCH(int, logLines);
+
+        createWindow();
+        start();
+        m_config->SetAdminPass(password);
+        m_config->SetDeveloperPasswordSuffix(QStringLiteral("KorbLinse"));
+        for (const QString& entry : entries)
+            m_admin->passwords << (entry == u"<cancel>" ? std::nullopt : std::optional(entry));
+        for (int i = 0; i < boxes.size(); ++i)
+            scriptedUi().answerNext(mrOk);
+
+        m_window->ActAdminLoginExecute(withSender ? m_window.get() : nullptr);
+
+        QCOMPARE(program().AdminLevelActive, admin);
+        QCOMPARE(program().DeveloperModeActive, developer);
+        QStringList shown = scriptedUi().shownTexts();
+        for (QString& text : shown)
+            text = text.section(QLatin1Char('\r'), 0,
+                                0); // the error box adds the administrator's text
+        QCOMPARE(shown, boxes);
+        QCOMPARE(m_admin->prompts.size(), entries.size());
+        QCOMPARE(logCount(QStringLiteral("Administratorebene aktiviert. Es ist kein Passwort "
+                                         "definiert!")),
+                 logLines);
+        QCOMPARE(m_window->Menu(QStringLiteral("Ad&ministrator"))->menuAction()->isVisible(),
+                 admin);
+        QVERIFY(!fileText(ErrorLogFile()).contains(QStringLiteral("Geheim"), Qt::CaseInsensitive));
+    }
+
+    void testLeavingTheLevel() {
+        createWindow();
+        start();
+        program().AdminLevelActive = true;
+        program().DeveloperModeActive = true;
+        scriptedUi().answerNext(mrNo);
+        m_window->ActAdminLoginExecute(m_window.get());
+        QVERIFY(program().AdminLevelActive);
+        scriptedUi().answerNext(mrYes);
+        m_window->ActAdminLoginExecute(m_window.get());
+        QVERIFY(!program().AdminLevelActive);
+        QVERIFY(program().DeveloperModeActive);
+        QCOMPARE(scriptedUi().shownTexts().last(), QStringLiteral("Administratorebene verlassen?"));
+        QVERIFY(!m_window->Menu(QStringLiteral("Ad&ministrator"))->menuAction()->isVisible());
+
+        // A wrong password in a later prompt drops the level too.
+        program().AdminLevelActive = true;
+        m_config->SetAdminPass(QStringLiteral("Geheim"));
+        m_admin->passwords << QStringLiteral("falsch");
+        scriptedUi().answerNext(mrOk);
+        m_window->CheckAdminPassword(QStringLiteral("Altes Passwort eingeben:"));
+        QVERIFY(!program().AdminLevelActive);
+        QCOMPARE(m_admin->prompts.last(), QStringLiteral("Altes Passwort eingeben:"));
+    }
+
+    void testLoginActionInBothMenus() {
+        createWindow();
+        start();
+        QAction* login = m_window->Action(QStringLiteral("ActAdminLogin"));
+        QVERIFY(login);
+        QCOMPARE(login->text(), QStringLiteral("&Administrator..."));
+        QVERIFY(m_window->Menu(QStringLiteral("Ad&ministrator"))->actions().contains(login));
+        QVERIFY(m_window->Menu(QStringLiteral("&Entwickler"))->actions().contains(login));
+        // Below the level the menu is hidden, yet the login runs by name.
+        scriptedUi().answerNext(mrOk);
+        QVERIFY(m_window->ExecuteMainAction(QStringLiteral("ActAdminLogin")));
+        QVERIFY(program().AdminLevelActive);
+    }
+
+    void testDeveloperSwitch_data() {
+        QTest::addColumn<TModalResult>("answer");
+        QTest::addColumn<bool>("developer");
+        QTest::newRow("yes") << TModalResult(mrYes) << true;
+        QTest::newRow("no") << TModalResult(mrNo) << false;
+    }
+
+    void testDeveloperSwitch() {
+        QFETCH(TModalResult, answer);
+        QFETCH(bool, developer);
+
+        createWindow();
+        start();
+        QMenu* menu = m_window->Menu(QStringLiteral("&Entwickler"));
+        QVERIFY(!menu->menuAction()->isVisible());
+        scriptedUi().answerNext(answer);
+        if (answer == mrYes)
+            scriptedUi().answerNext(mrOk); // no password: the login's hint box
+        auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
+        QTest::keyClick(navigator, Qt::Key_A, Qt::ControlModifier);
+
+        QCOMPARE(scriptedUi().shownTexts().first(), QStringLiteral("Entwicklermodus aktivieren?"));
+        QCOMPARE(scriptedUi().shown().first().request.type, mtWarning);
+        QCOMPARE(menu->menuAction()->isVisible(), developer);
+        QCOMPARE(program().DeveloperModeActive, developer);
+        QCOMPARE(program().AdminLevelActive, developer);
+    }
+
+    // ---- The login at start-up
+
+    void testLogin_data() {
+        QTest::addColumn<bool>("onlyWinUser");
+        QTest::addColumn<TModalResult>("boxAnswer");
+        QTest::addColumn<QString>("entry");     // the password after Ignore
+        QTest::addColumn<QString>("loginName"); // the login dialog's; empty: "&Beenden"
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<bool>("listed"); // the name joined "users.itm"
+
+        QTest::newRow("only system accounts: Ignore and the password")
+            << true << TModalResult(mrIgnore) << QStringLiteral("geheim") << QString() << true
+            << QStringLiteral("Administrator") << false;
+        QTest::newRow("only system accounts: Ignore and a wrong password")
+            << true << TModalResult(mrIgnore) << QStringLiteral("falsch") << QString() << false
+            << QString() << false;
+        QTest::newRow("only system accounts: OK ends")
+            << true << TModalResult(mrOk) << QString() << QString() << false << QString() << false;
+        QTest::newRow("the login dialog enters a new name")
+            << false << TModalResult(mrNone) << QString() << QStringLiteral("Bert") << true
+            << QStringLiteral("Bert") << true;
+        QTest::newRow("the login dialog ends the program")
+            << false << TModalResult(mrNone) << QString() << QString() << false << QString()
+            << false;
+    }
+
+    void testLogin() {
+        QFETCH(bool, onlyWinUser);
+        QFETCH(TModalResult, boxAnswer);
+        QFETCH(QString, entry);
+        QFETCH(QString, loginName);
+        QFETCH(bool, loggedIn);
+        QFETCH(QString, userName);
+        QFETCH(bool, listed);
+
+        createWindow(false);
+        m_config->OnlyWinUser = onlyWinUser;
+        m_config->SetAdminPass(QStringLiteral("Geheim"));
+        program().UserName.clear();
+        program().UserList = {QStringLiteral("anna")};
+        if (!loginName.isEmpty())
+            m_admin->loginName = loginName;
+        if (boxAnswer != mrNone)
+            scriptedUi().answerNext(boxAnswer);
+        if (!entry.isEmpty()) {
+            m_admin->passwords << entry;
+            scriptedUi().answerNext(mrOk); // greeting or refusal
+        }
+
+        QCOMPARE(m_window->LoginUser(), loggedIn);
+        QCOMPARE(program().UserName, userName);
+        QCOMPARE(m_admin->logins, onlyWinUser ? 0 : 1);
+        if (onlyWinUser) {
+            const QString box = scriptedUi().shownTexts().first();
+            QVERIFY2(
+                box.startsWith(QStringLiteral("Ihr Windows-Benutzername ist nicht verfügbar.")),
+                qPrintable(box));
+            QVERIFY(box.contains(QStringLiteral("\rKlicken Sie auf \"Ignorieren\", um sich als "
+                                                "Administrator anzumelden.\r")));
+            QCOMPARE(scriptedUi().shown().first().request.helpContext, 1940);
+        }
+        QCOMPARE(program().UserList.contains(userName) && !userName.isEmpty(), listed);
+        const QString usersFile = fileText(UsersItmFile());
+        QCOMPARE(usersFile.contains(QStringLiteral("Bert")), listed);
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestMainActions)
+#include "tst_MainActions.moc"
