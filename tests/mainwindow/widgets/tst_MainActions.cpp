@@ -349,87 +349,51 @@ private Q_SLOTS:
 
     // ---- Update rules over the archive's states
 
+    // The actions under test, each with its rule, and the rows: which of them
+    // each state enables.
+    static QStringList ruledActions() {
+        return QStringLiteral("ActSearchAll ActFileDbClose ActViewToDo ActDocSendTo ActDocEditDB "
+                              "ActDocDelete ActDocNewDefault ActSearchExecute "
+                              "ActSearchFulltextIndex ActOptionsAssist ActFileDbProperties "
+                              "ActDocInfoAssociatedFiles ActDocOpen ActDocPrint ActDocPreview "
+                              "ActDocOpenWith ActDocOpenFolder ActDocVersNew")
+            .split(u' ');
+    }
+
     void testUpdateRules_data() {
         QTest::addColumn<bool>("archive");
         QTest::addColumn<QList<int>>("selected");
-        QTest::addColumn<QStringList>("enabledActions");
+        QTest::addColumn<QString>("enabledActions");
 
-        QTest::newRow("no archive")
-            << false << QList<int>() << QStringList{QStringLiteral("ActOptionsAssist")};
+        // An open archive with a selection, whatever is selected.
+        const QString selection = QStringLiteral("ActSearchAll ActFileDbClose ActViewToDo "
+                                                 "ActDocSendTo ActDocDelete ActDocNewDefault "
+                                                 "ActSearchExecute ActOptionsAssist ");
+        const QString fileActions = QStringLiteral(" ActDocOpen ActDocPrint ActDocPreview "
+                                                   "ActDocOpenWith ActDocOpenFolder ActDocVersNew");
+        QTest::newRow("no archive") << false << QList<int>() << QStringLiteral("ActOptionsAssist");
+        // Internal: open only; no other program, no folder, no versions.
         QTest::newRow("archive, a note selected")
-            << true << QList<int>{0}
-            << QStringList{QStringLiteral("ActSearchAll"),     QStringLiteral("ActFileDbClose"),
-                           QStringLiteral("ActViewToDo"),      QStringLiteral("ActDocSendTo"),
-                           QStringLiteral("ActDocEditDB"),     QStringLiteral("ActDocDelete"),
-                           QStringLiteral("ActDocNewDefault"), QStringLiteral("ActSearchExecute"),
-                           QStringLiteral("ActOptionsAssist"), QStringLiteral("ActDocOpen")};
+            << true << QList<int>{0} << selection + QStringLiteral("ActDocEditDB ActDocOpen");
         QTest::newRow("archive, a letter whose file exists")
             << true << QList<int>{1}
-            << QStringList{
-                   QStringLiteral("ActSearchAll"),     QStringLiteral("ActFileDbClose"),
-                   QStringLiteral("ActViewToDo"),      QStringLiteral("ActDocSendTo"),
-                   QStringLiteral("ActDocEditDB"),     QStringLiteral("ActDocDelete"),
-                   QStringLiteral("ActDocNewDefault"), QStringLiteral("ActSearchExecute"),
-                   QStringLiteral("ActOptionsAssist"), QStringLiteral("ActDocInfoAssociatedFiles"),
-                   QStringLiteral("ActDocOpen"),       QStringLiteral("ActDocPrint"),
-                   QStringLiteral("ActDocPreview"),    QStringLiteral("ActDocOpenWith"),
-                   QStringLiteral("ActDocOpenFolder"), QStringLiteral("ActDocVersNew")};
+            << selection + QStringLiteral("ActDocEditDB ActDocInfoAssociatedFiles") + fileActions;
         QTest::newRow("archive, a letter whose file is missing")
-            << true << QList<int>{2}
-            << QStringList{QStringLiteral("ActSearchAll"),     QStringLiteral("ActFileDbClose"),
-                           QStringLiteral("ActViewToDo"),      QStringLiteral("ActDocSendTo"),
-                           QStringLiteral("ActDocEditDB"),     QStringLiteral("ActDocDelete"),
-                           QStringLiteral("ActDocNewDefault"), QStringLiteral("ActSearchExecute"),
-                           QStringLiteral("ActOptionsAssist"), QStringLiteral("ActDocOpen"),
-                           QStringLiteral("ActDocPrint"),      QStringLiteral("ActDocPreview"),
-                           QStringLiteral("ActDocOpenWith"),   QStringLiteral("ActDocOpenFolder"),
-                           QStringLiteral("ActDocVersNew")};
+            << true << QList<int>{2} << selection + QStringLiteral("ActDocEditDB") + fileActions;
         // Two types: open, print and preview by the selection alone.
         QTest::newRow("archive, a note and a letter selected")
             << true << QList<int>{0, 1}
-            << QStringList{QStringLiteral("ActSearchAll"),
-                           QStringLiteral("ActFileDbClose"),
-                           QStringLiteral("ActViewToDo"),
-                           QStringLiteral("ActDocSendTo"),
-                           QStringLiteral("ActDocDelete"),
-                           QStringLiteral("ActDocNewDefault"),
-                           QStringLiteral("ActSearchExecute"),
-                           QStringLiteral("ActOptionsAssist"),
-                           QStringLiteral("ActDocInfoAssociatedFiles"),
-                           QStringLiteral("ActDocOpen"),
-                           QStringLiteral("ActDocPrint"),
-                           QStringLiteral("ActDocPreview"),
-                           QStringLiteral("ActDocOpenWith"),
-                           QStringLiteral("ActDocOpenFolder"),
-                           QStringLiteral("ActDocVersNew")};
+            << selection + QStringLiteral("ActDocInfoAssociatedFiles") + fileActions;
     }
 
     void testUpdateRules() {
         QFETCH(bool, archive);
         QFETCH(QList<int>, selected);
-        QFETCH(QStringList, enabledActions);
+        QFETCH(QString, enabledActions);
 
         createWindow(archive);
         m_config->CreateMode = 0;
-        const QStringList names{QStringLiteral("ActSearchAll"),
-                                QStringLiteral("ActFileDbClose"),
-                                QStringLiteral("ActViewToDo"),
-                                QStringLiteral("ActDocSendTo"),
-                                QStringLiteral("ActDocEditDB"),
-                                QStringLiteral("ActDocDelete"),
-                                QStringLiteral("ActDocNewDefault"),
-                                QStringLiteral("ActSearchExecute"),
-                                QStringLiteral("ActSearchFulltextIndex"),
-                                QStringLiteral("ActOptionsAssist"),
-                                QStringLiteral("ActFileDbProperties"),
-                                QStringLiteral("ActDocInfoAssociatedFiles"),
-                                QStringLiteral("ActDocOpen"),
-                                QStringLiteral("ActDocPrint"),
-                                QStringLiteral("ActDocPreview"),
-                                QStringLiteral("ActDocOpenWith"),
-                                QStringLiteral("ActDocOpenFolder"),
-                                QStringLiteral("ActDocVersNew")};
-        for (const QString& name : names)
+        for (const QString& name : ruledActions())
             addAction(name, name);
         start();
         QCOMPARE(m_dm->DocArchive()->IsConnected(), archive);
@@ -438,10 +402,13 @@ private Q_SLOTS:
         m_window->UpdateActions();
 
         QStringList enabledNow;
-        for (const QString& name : names)
+        for (const QString& name : ruledActions())
             if (m_window->IsActionEnabled(name))
                 enabledNow << name;
-        QCOMPARE(enabledNow.join(u' '), enabledActions.join(u' '));
+        QStringList expected = enabledActions.split(u' ', Qt::SkipEmptyParts);
+        expected.sort();
+        enabledNow.sort();
+        QCOMPARE(enabledNow.join(u' '), expected.join(u' '));
     }
 
     void testFulltextIndexAndConnectionFile() {
