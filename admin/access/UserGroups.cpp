@@ -2,6 +2,7 @@
 
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/SystemNames.h"
+#include "foundation/text/CommaText.h"
 #include "platform/core/WindowsErrors.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool isBlank(QChar c) {
-    return c.unicode() <= ' ';
-}
 
 // The name of a group id; empty when the group has none.
 QString groupNameOfId(gid_t id) {
@@ -79,41 +76,6 @@ const QStringList& CurrentUserGroups() {
     return groups;
 }
 
-QStringList commaTextItems(const QString& CommaText) {
-    QStringList items;
-    const qsizetype n = CommaText.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = CommaText.at(i);
-        if (c == QLatin1Char(',') || isBlank(c)) {
-            ++i;
-            continue;
-        }
-        QString item;
-        if (c == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (CommaText.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < n && CommaText.at(i + 1) == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += CommaText.at(i++);
-            }
-        } else {
-            while (i < n && CommaText.at(i) != QLatin1Char(',') && !isBlank(CommaText.at(i)))
-                item += CommaText.at(i++);
-        }
-        if (!item.isEmpty())
-            items.append(item);
-    }
-    return items;
-}
-
 UserIdentity currentUserIdentity() {
     // Formed as ProgramContext::SetUserAccount forms the user globals.
     const QString account = accountNameOfUid(geteuid());
@@ -127,9 +89,10 @@ UserIdentity currentUserIdentity() {
 }
 
 bool IsUserInList(const QString& CommaText, const UserIdentity& identity) {
-    const QStringList items = commaTextItems(CommaText);
+    QStringList items = fromCommaText(CommaText);
+    items.removeAll(QString());
     auto listed = [&items](const QString& name) {
-        return !name.isEmpty() && items.contains(name, Qt::CaseInsensitive);
+        return items.contains(name, Qt::CaseInsensitive);
     };
     // A user item must name the user's own domain or none; only group items
     // lose their domain, as the system names groups without one.

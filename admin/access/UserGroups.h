@@ -16,11 +16,6 @@
 // line to Error.log; the list then holds what could be read.
 const QStringList& CurrentUserGroups();
 
-// The items of a comma text: separated by commas or unquoted blanks; an item
-// in double quotes may hold blanks, commas and doubled double quotes; empty
-// items are dropped. "a, \"b c\",,d" gives a, b c and d.
-QStringList commaTextItems(const QString& CommaText);
-
 // The identity a list of accounts is checked against.
 struct UserIdentity {
     QString DomainUserName; // "DOMAIN\user", or the user name alone without a domain
@@ -32,7 +27,8 @@ struct UserIdentity {
 // program's user globals form them, and CurrentUserGroups.
 UserIdentity currentUserIdentity();
 
-// Whether the comma text of accounts names the identity: its DomainUserName, else
+// Whether the comma text of accounts (fromCommaText, foundation/text/CommaText.h;
+// empty items name nobody) names the identity: its DomainUserName, else
 // its UserName, else any of its groups, all without regard to case. An item
 // "DOMAIN\group" matches the group of that bare name too, since the system gives
 // group names without a domain.

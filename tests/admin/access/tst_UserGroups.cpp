@@ -124,23 +124,6 @@ private Q_SLOTS:
         QVERIFY(!IsUserInList(QStringLiteral("bob"), UserIdentity{}));
     }
 
-    void testCommaTextItems_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("items");
-
-        QTest::newRow("plain") << "a,b" << QStringList{"a", "b"};
-        QTest::newRow("quoted comma and blank") << "\"a, b\",c" << QStringList{"a, b", "c"};
-        QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\"" << QStringList{"say \"hi\""};
-        QTest::newRow("empty items dropped") << ",a,,\"\", b," << QStringList{"a", "b"};
-        QTest::newRow("tab separates") << "a\tb" << QStringList{"a", "b"};
-        QTest::newRow("unclosed quote runs to the end") << "a,\"b c" << QStringList{"a", "b c"};
-    }
-    void testCommaTextItems() {
-        QFETCH(QString, text);
-        QFETCH(QStringList, items);
-        QCOMPARE(commaTextItems(text), items);
-    }
-
     // The system's account decides, not a name typed at login or set by a macro.
     void testCurrentIdentityIsTheSystemsAccount() {
         ProgramContext expected;
