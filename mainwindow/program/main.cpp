@@ -1,12 +1,14 @@
 // The program ZadaRud: the document archive's desktop program.
 
 #include "doctypes/macros/MacroEngine.h"
+#include "doctypes/macros/MacroMainWindow.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/widgets/ProgramUserInterface.h"
 #include "foundation/widgets/ProgramWidgets.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/program/MacroChannel.h"
+#include "mainwindow/program/ProgramAdminServices.h"
 #include "mainwindow/program/ProgramApplication.h"
 #include "mainwindow/program/ProgramDocTypeServices.h"
 #include "mainwindow/widgets/FormVxMain.h"
@@ -16,6 +18,23 @@
 #include <QPointer>
 
 #include <memory>
+
+namespace {
+
+// Macros run the main window's actions by name.
+class MainWindowCalls : public MacroMainWindow {
+public:
+    explicit MainWindowCalls(TFormVxMain& window)
+        : m_window(&window) {}
+    bool ExecuteMainAction(const QString& Name) override {
+        return m_window && m_window->ExecuteMainAction(Name);
+    }
+
+private:
+    QPointer<TFormVxMain> m_window;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     ProgramUserInterface userInterface;
@@ -34,11 +53,13 @@ int main(int argc, char** argv) {
     if (!dataModule)
         return 1;
     dataModule->SetDocTypes(std::make_shared<ProgramDocTypeServices>());
+    dataModule->SetAdmin(std::make_shared<ProgramAdminServices>());
     macroEngine().Databases = {dataModule->DocArchive(), dataModule->ApplDatabase()};
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     TFormVxMain mainWindow(*dataModule, arguments);
+    macroEngine().SetService<MacroMainWindow>(std::make_shared<MainWindowCalls>(mainWindow));
     // The signals close the window by its normal path; once it is gone they do nothing.
     InstallTerminationHandlers([window = QPointer<TFormVxMain>(&mainWindow)] {
         if (window)
@@ -53,5 +74,6 @@ int main(int argc, char** argv) {
     mainWindow.show();
     const int exitCode = QCoreApplication::exec();
     macroEngine().Databases = {};
+    macroEngine().SetService<MacroMainWindow>(std::shared_ptr<MacroMainWindow>());
     return exitCode;
 }
