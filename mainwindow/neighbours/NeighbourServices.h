@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Exception.h"
+#include "platform/core/UserInterface.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,7 @@
 class TApplDatabase;
 class TVxArchive;
 class TVxDBField;
+class VxDataSet;
 
 // What the main window and its data module ask of the subsystems above them.
 // Those subsystems depend on the main window, so it reaches them only through
@@ -19,6 +21,14 @@ class TVxDBField;
 class ENeighbourServiceMissing : public Exception {
 public:
     using Exception::Exception;
+};
+
+// What the record editor is told about an import it shows.
+struct RecordEditorImport {
+    int EditMode = 0;     // TFormDBEdit.EditMode
+    int ImportSource = 0; // TFormDBEdit.ImportSource (4: Lotus Notes)
+    QString ImportFileName;
+    int ImportCount = 0; // files in the batch
 };
 
 // Record entry and layouts: the record editor (FormDBEdit) and its layouts.
@@ -35,6 +45,13 @@ public:
     virtual void UpdateLayouts() {}
     // Its layout panels reload one field's pick list.
     virtual void UpdatePickList(TVxDBField& Field) { Q_UNUSED(Field) }
+    // The record editor shown modally on the document query's new record of
+    // an import; answers mrOk, mrAll ("A&lle übernehmen") or another result
+    // for cancel. Without a record editor the record is taken as it is: mrOk.
+    virtual TModalResult EditImportedRecord(const RecordEditorImport& Import) {
+        Q_UNUSED(Import)
+        return mrOk;
+    }
     // The layout designer is showing.
     virtual bool LayoutDesignerShowing() const { return false; }
     // The record editor's to-do columns take the archive's lists and the users.
@@ -51,6 +68,8 @@ public:
 class CaptureServices {
 public:
     virtual ~CaptureServices() = default;
+    // The folder watcher leaves this file alone (the program made it).
+    virtual void DirWatchAddIgnoredFile(const QString& FileName) { Q_UNUSED(FileName) }
     // Starts and stops watching the configured folders.
     virtual void DirWatchStart() {}
     virtual void DirWatchStop(int ExitCode) { Q_UNUSED(ExitCode) }
@@ -79,6 +98,10 @@ public:
     // Macro text with its items expanded. Here: the text unchanged, as an
     // engine that knows no item keeps them all.
     virtual QString ConvertCmdString(const QString& Text) { return Text; }
+    // The file that the macro items of a source ({Source:...}) read.
+    virtual void SetMacroSource(const QString& FileName) { Q_UNUSED(FileName) }
+    // Forgets the macros' private variables, so that a command starts without them.
+    virtual void ClearMacroPrivateVars() {}
     // Runs a command of the current document's type on its file
     // (TVxApplication.Execute). Here: nothing.
     virtual void Execute(const QString& CmdName, bool ReadOnly) {
@@ -116,6 +139,13 @@ public:
     // name was entered (UserName is set); false when the program must end.
     // Here: false.
     virtual bool ExecuteLoginForm() { return false; }
+    // Shows a data set in an editable table window (caption after FileName);
+    // true when the user changed it. Here: nothing is shown, false.
+    virtual bool ShowDataSetTable(VxDataSet& DataSet, const QString& FileName) {
+        Q_UNUSED(DataSet)
+        Q_UNUSED(FileName)
+        return false;
+    }
     // Sets a file's access rights from a profile of "access.ini". Here: raises
     // ENeighbourServiceMissing, so that the caller's report shows.
     virtual void SecureSetFileAccessRights(const QString& FileName, const QString& Profile,

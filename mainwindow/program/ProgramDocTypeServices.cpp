@@ -15,6 +15,14 @@ QString ProgramDocTypeServices::ConvertCmdString(const QString& Text) {
     return macroEngine().ConvertCmdString(Text);
 }
 
+void ProgramDocTypeServices::SetMacroSource(const QString& FileName) {
+    macroEngine().MacroSource = FileName;
+}
+
+void ProgramDocTypeServices::ClearMacroPrivateVars() {
+    macroEngine().MacroPrivateVars.reset();
+}
+
 void ProgramDocTypeServices::Execute(const QString& CmdName, bool ReadOnly) {
     TVxApplication* application = CurrApplication();
     if (!application)

@@ -16,6 +16,8 @@ public:
     ~ProgramDocTypeServices() override;
 
     QString ConvertCmdString(const QString& Text) override;
+    void SetMacroSource(const QString& FileName) override;
+    void ClearMacroPrivateVars() override;
     // A failure of the command is reported (ReportError) and ends here; a
     // silent abort goes on to the caller.
     void Execute(const QString& CmdName, bool ReadOnly) override;
