@@ -221,10 +221,15 @@ void TFormVxMain::createActions() {
     m_mainMenuBar->setMovable(false);
     auto* menuBar = new QMenuBar(m_mainMenuBar);
     menuBar->setNativeMenuBar(false);
-    for (const char* caption :
-         {"Da&tei", "&Dokument", "&Bearbeiten", "&Suchen", "&Ansicht", "&Optionen",
-          "Ad&ministrator", "&Hilfe", "Auto&CAD", "&MegaCAD", "&Entwickler"})
-        menuBar->addMenu(QString::fromUtf8(caption));
+    // The component names are what usermenu.ini's Parent key may name.
+    for (const auto& [caption, name] :
+         {std::pair{"Da&tei", "MainMenuFile"}, std::pair{"&Dokument", "MainMenuDocument"},
+          std::pair{"&Bearbeiten", "MainMenuEdit"}, std::pair{"&Suchen", "MainMenuSearch"},
+          std::pair{"&Ansicht", "MainMenuView"}, std::pair{"&Optionen", "MainMenuOptions"},
+          std::pair{"Ad&ministrator", "MainMenuAdmin"}, std::pair{"&Hilfe", "MainMenuHelp"},
+          std::pair{"Auto&CAD", "MainMenuAutoCad"}, std::pair{"&MegaCAD", "MainMenuMegaCad"},
+          std::pair{"&Entwickler", "MainMenuDeveloper"}})
+        menuBar->addMenu(QString::fromUtf8(caption))->setObjectName(QLatin1String(name));
     QMenu* recent =
         Menu(QStringLiteral("Da&tei"))->addMenu(QStringLiteral("Zuletzt geöffnete Archive"));
     recent->setObjectName(QStringLiteral("MenuRecentArchives"));
@@ -288,6 +293,7 @@ void TFormVxMain::FormCreate() {
     m_lockBars->setChecked(!config || config->BarCustomizing != 2);
     LoadMainComponentSettings();
     loadBarLayout();
+    LoadUserMenu();
 
     SetActionVisible(QStringLiteral("ActHelpUserManual"),
                      QFileInfo::exists(program().ProgramDir + QStringLiteral("handbuch.pdf")));

@@ -180,6 +180,16 @@ public:
     bool IsActionChecked(const QString& ActionName) const override;
     void SetActionVisible(const QString& ActionName, bool Visible) override;
 
+    // ---- The user menu (CommonFilesPath + "usermenu.ini"; docs/main-window.md, "User menu")
+    // Builds the user commands, or updates them when they exist: at creation
+    // and again after the setup assistant wrote entries.
+    void LoadUserMenu();
+    // The click of every user command: runs its macro text (the property
+    // "MacroCmd"), then drops the macro engine's private variables.
+    void UserMenuItemClick(QAction& Item);
+    // Links a sub-menu into the main menu bar unless it is linked already.
+    void AddToMainMenu(QMenu* SubMenu);
+
     // The macro text of the "{" arguments, as the start-up ran it (tests).
     QString StartMacroText() const { return m_macroText; }
 

@@ -1,0 +1,204 @@
+// The user menu: administrators' own commands from "usermenu.ini" in the
+// menus and on the tool bar "Benutzerbefehle", each running a macro text; and
+// the linking of other modules' sub-menus into the main menu bar.
+
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/ProgramWidgets.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "platform/core/IniFile.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QToolBar>
+
+namespace {
+
+const QString UserMenuFileName = QStringLiteral("usermenu.ini");
+const QString UserToolBarName = QStringLiteral("dxBarUserCommands");
+// Marks the actions whose click runs their macro, so that a reload connects
+// nothing twice.
+const char* const UserCommandProperty = "UserCommand";
+const char* const MacroCmdProperty = "MacroCmd";
+
+// Menus that the window fills with lists of its own on every opening: items
+// of the user menu would be thrown out of them, so they are no parents.
+const QStringList ListMenus = {QStringLiteral("MDocOtherCmds"),
+                               QStringLiteral("MenuRecentArchives"),
+                               QStringLiteral("MenuLastOpenedDocuments")};
+
+// The rule of component names: letters, digits and "_", not starting with a
+// digit.
+bool isComponentName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
+    return pattern.match(name).hasMatch();
+}
+
+// A hint holds the tool tip before "|" and the status-bar text after it; a
+// hint without "|" serves as both.
+void setHint(QAction& action, const QString& hint) {
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    action.setToolTip(bar < 0 ? hint : hint.left(bar));
+    action.setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+// Glyph: an index into the tool-bar images, or a picture file as written or
+// under the common files folder; a null icon when neither is found.
+QIcon glyphIcon(const QString& glyph, const QString& commonFilesPath) {
+    bool isNumber = false;
+    const int index = glyph.toInt(&isNumber);
+    if (isNumber && index >= 0) {
+        const TDModImages* images = programWidgets().DModImages;
+        return images && images->DocImages ? images->DocImages->icon(index) : QIcon();
+    }
+    for (const QString& fileName : {glyph, commonFilesPath + glyph}) {
+        if (!QFileInfo(fileName).isFile())
+            continue;
+        const QImage image(fileName);
+        if (!image.isNull())
+            return QIcon(QPixmap::fromImage(image));
+    }
+    return {};
+}
+
+// Inserts Item at the 1-based Position among the menu's items (separators do
+// not count); a separator that belongs to the item now following stays with
+// it. Position 0 or less, or past the end: at the end.
+void insertIntoMenu(QMenu& menu, QAction& item, int position, bool beginGroup) {
+    QAction* before = nullptr;
+    if (position > 0) {
+        const QList<QAction*> actions = menu.actions();
+        int seen = 0;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            if (actions[i]->isSeparator() || seen++ < position - 1)
+                continue;
+            qsizetype first = i;
+            while (first > 0 && actions[first - 1]->isSeparator())
+                --first;
+            before = actions[first];
+            break;
+        }
+    }
+    if (beginGroup)
+        menu.insertSeparator(before);
+    menu.insertAction(before, &item);
+}
+
+} // namespace
+
+// Each section of the file is one command, named by the section. A section
+// whose FileMustExists names no file, or whose Parent is no sub-menu of the
+// window, is skipped silently; an invalid name is logged and skipped.
+// Existing commands are updated in place, so a reload adds nothing twice.
+void TFormVxMain::LoadUserMenu() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    if (!config)
+        return;
+    const QString commonFilesPath = config->CommonFilesPath;
+    const QString fileName = commonFilesPath + UserMenuFileName;
+    if (!QFileInfo(fileName).isFile())
+        return;
+    IniFile ini(fileName);
+    auto* toolBar = findChild<QToolBar*>(UserToolBarName);
+
+    for (const QString& section : ini.sections()) {
+        if (!isComponentName(section)) {
+            WriteErrorLog(QStringLiteral("TFormVxMain.LoadUserMenu: \"") + section +
+                          QStringLiteral("\" in ") + fileName +
+                          QStringLiteral(" ist kein gültiger Komponentenname"));
+            continue;
+        }
+        try {
+            const QString mustExist = ini.readString(section, QStringLiteral("FileMustExists"));
+            if (!mustExist.isEmpty() &&
+                !QFileInfo::exists(m_dm.DocTypes().ConvertCmdString(mustExist)))
+                continue;
+            const QString parentName = ini.readString(section, QStringLiteral("Parent"));
+            QMenu* parentMenu = parentName.isEmpty() || ListMenus.contains(parentName)
+                                    ? nullptr
+                                    : findChild<QMenu*>(parentName);
+            if (!parentMenu)
+                continue;
+
+            QAction* item = findChild<QAction*>(section);
+            const bool isNew = item == nullptr;
+            if (isNew) {
+                item = new QAction(this);
+                item->setObjectName(section);
+            }
+            item->setText(ini.readString(section, QStringLiteral("Caption"), section));
+            item->setProperty("HelpContext", ini.readInteger(section, QStringLiteral("HelpContext"), 0));
+            item->setProperty(
+                MacroCmdProperty,
+                ini.readString(section, QStringLiteral("MacroCmd"),
+                               QStringLiteral("{MessageDlg:\"MacroCmd\" wurde nicht angegeben}")));
+            setHint(*item, ini.readString(section, QStringLiteral("Hint"),
+                                          QStringLiteral("Benutzerdefinierter Befehl")));
+            // The macro replaces whatever the click did before, as for a
+            // button of the window that a section names.
+            if (!item->property(UserCommandProperty).toBool()) {
+                disconnect(item, &QAction::triggered, nullptr, nullptr);
+                connect(item, &QAction::triggered, this, [this, item] { UserMenuItemClick(*item); });
+                item->setProperty(UserCommandProperty, true);
+            }
+            if (isNew)
+                insertIntoMenu(*parentMenu, *item,
+                               ini.readInteger(section, QStringLiteral("Position"), 0),
+                               ini.readBool(section, QStringLiteral("BeginGroupInMenu"), false));
+
+            const QString glyph = ini.readString(section, QStringLiteral("Glyph"));
+            if (!glyph.isEmpty())
+                item->setIcon(glyphIcon(glyph, commonFilesPath));
+
+            if (!ini.readBool(section, QStringLiteral("ShowOnToolbar"), false))
+                continue;
+            if (!toolBar) {
+                toolBar = new QToolBar(QStringLiteral("Benutzerbefehle"), this);
+                toolBar->setObjectName(UserToolBarName);
+                addToolBarBreak(Qt::TopToolBarArea);
+                addToolBar(Qt::TopToolBarArea, toolBar);
+            }
+            if (isNew) {
+                if (ini.readBool(section, QStringLiteral("BeginGroupOnBar"), false))
+                    toolBar->addSeparator();
+                toolBar->addAction(item);
+            }
+        } catch (const Exception& error) {
+            WriteErrorLog(QStringLiteral("TFormVxMain.LoadUserMenu: ") + section +
+                          QStringLiteral(": ") + error.message());
+        }
+    }
+    if (toolBar)
+        toolBar->setVisible(true);
+}
+
+void TFormVxMain::UserMenuItemClick(QAction& Item) {
+    DocTypeServices& docTypes = m_dm.DocTypes();
+    // Every user command starts without the private variables of the one
+    // before, also after a failed macro.
+    try {
+        docTypes.ConvertCmdString(Item.property(MacroCmdProperty).toString());
+    } catch (...) {
+        docTypes.ClearMacroPrivateVars();
+        throw;
+    }
+    docTypes.ClearMacroPrivateVars();
+}
+
+void TFormVxMain::AddToMainMenu(QMenu* SubMenu) {
+    auto* menuBar = m_mainMenuBar->findChild<QMenuBar*>();
+    if (!SubMenu || !menuBar || menuBar->actions().contains(SubMenu->menuAction()))
+        return;
+    menuBar->setUpdatesEnabled(false);
+    menuBar->addMenu(SubMenu);
+    menuBar->setUpdatesEnabled(true);
+}
