@@ -60,7 +60,7 @@ QIcon glyphIcon(const QString& glyph, const QString& commonFilesPath) {
         const TDModImages* images = programWidgets().DModImages;
         return images && images->DocImages ? images->DocImages->icon(index) : QIcon();
     }
-    for (const QString& fileName : {glyph, commonFilesPath + glyph}) {
+    for (const QString& fileName : {glyph, QString(commonFilesPath + glyph)}) {
         if (!QFileInfo(fileName).isFile())
             continue;
         const QImage image(fileName);
@@ -136,7 +136,8 @@ void TFormVxMain::LoadUserMenu() {
                 item->setObjectName(section);
             }
             item->setText(ini.readString(section, QStringLiteral("Caption"), section));
-            item->setProperty("HelpContext", ini.readInteger(section, QStringLiteral("HelpContext"), 0));
+            item->setProperty("HelpContext",
+                              ini.readInteger(section, QStringLiteral("HelpContext"), 0));
             item->setProperty(
                 MacroCmdProperty,
                 ini.readString(section, QStringLiteral("MacroCmd"),
@@ -147,7 +148,8 @@ void TFormVxMain::LoadUserMenu() {
             // button of the window that a section names.
             if (!item->property(UserCommandProperty).toBool()) {
                 disconnect(item, &QAction::triggered, nullptr, nullptr);
-                connect(item, &QAction::triggered, this, [this, item] { UserMenuItemClick(*item); });
+                connect(item, &QAction::triggered, this,
+                        [this, item] { UserMenuItemClick(*item); });
                 item->setProperty(UserCommandProperty, true);
             }
             if (isNew)

@@ -75,9 +75,7 @@ private:
         m_dm->SetDocTypes(m_docTypes);
         m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
     }
-    QMenu* menu(const char* name) const {
-        return m_window->findChild<QMenu*>(QLatin1String(name));
-    }
+    QMenu* menu(const char* name) const { return m_window->findChild<QMenu*>(QLatin1String(name)); }
     QAction* item(const char* name) const {
         return m_window->findChild<QAction*>(QLatin1String(name));
     }
@@ -114,17 +112,13 @@ private Q_SLOTS:
         QStringList names;
         for (const QAction* action : bar->actions())
             names << action->menu()->objectName();
-        QCOMPARE(names, (QStringList{QStringLiteral("MainMenuFile"),
-                                     QStringLiteral("MainMenuDocument"),
-                                     QStringLiteral("MainMenuEdit"),
-                                     QStringLiteral("MainMenuSearch"),
-                                     QStringLiteral("MainMenuView"),
-                                     QStringLiteral("MainMenuOptions"),
-                                     QStringLiteral("MainMenuAdmin"),
-                                     QStringLiteral("MainMenuHelp"),
-                                     QStringLiteral("MainMenuAutoCad"),
-                                     QStringLiteral("MainMenuMegaCad"),
-                                     QStringLiteral("MainMenuDeveloper")}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("MainMenuFile"), QStringLiteral("MainMenuDocument"),
+                              QStringLiteral("MainMenuEdit"), QStringLiteral("MainMenuSearch"),
+                              QStringLiteral("MainMenuView"), QStringLiteral("MainMenuOptions"),
+                              QStringLiteral("MainMenuAdmin"), QStringLiteral("MainMenuHelp"),
+                              QStringLiteral("MainMenuAutoCad"), QStringLiteral("MainMenuMegaCad"),
+                              QStringLiteral("MainMenuDeveloper")}));
         QCOMPARE(menu("MainMenuDocument")->title(), QStringLiteral("&Dokument"));
     }
 
@@ -151,8 +145,8 @@ private Q_SLOTS:
         QCOMPARE(menu("MainMenuDocument")->actions().last(), scan);
 
         scan->trigger();
-        QCOMPARE(m_docTypes->calls, (QStringList{QStringLiteral("{Scan:1}"),
-                                                 QStringLiteral("<clear>")}));
+        QCOMPARE(m_docTypes->calls,
+                 (QStringList{QStringLiteral("{Scan:1}"), QStringLiteral("<clear>")}));
     }
 
     void testDefaults() {
@@ -186,7 +180,8 @@ private Q_SLOTS:
     void testParentGate() {
         QFETCH(QString, parent);
         QFETCH(bool, shown);
-        QVERIFY(writeUserMenu(QStringLiteral("[UserCmd]\nParent=%1\nShowOnToolbar=1\n").arg(parent)));
+        QVERIFY(
+            writeUserMenu(QStringLiteral("[UserCmd]\nParent=%1\nShowOnToolbar=1\n").arg(parent)));
         createWindow();
         QCOMPARE(item("UserCmd") != nullptr, shown);
         QCOMPARE(userBar() != nullptr, shown);
@@ -280,10 +275,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("picture"); // the file the picture comes from, or empty
         QTest::newRow("image 3") << QStringLiteral("3") << 3 << QString();
         QTest::newRow("image 0") << QStringLiteral("0") << 0 << QString();
-        QTest::newRow("file as written") << QStringLiteral("%DIR%scan.bmp") << -1
-                                         << QStringLiteral("%DIR%scan.bmp");
-        QTest::newRow("file under common") << QStringLiteral("scan.bmp") << -1
-                                           << QStringLiteral("%COMMON%scan.bmp");
+        QTest::newRow("file as written")
+            << QStringLiteral("%DIR%scan.bmp") << -1 << QStringLiteral("%DIR%scan.bmp");
+        QTest::newRow("file under common")
+            << QStringLiteral("scan.bmp") << -1 << QStringLiteral("%COMMON%scan.bmp");
         QTest::newRow("no such file") << QStringLiteral("fehlt.bmp") << -1 << QString();
         QTest::newRow("negative number") << QStringLiteral("-1") << -1 << QString();
     }
@@ -308,10 +303,12 @@ private Q_SLOTS:
         createWindow();
         const QIcon icon = item("UserCmd")->icon();
         if (image >= 0) {
-            QCOMPARE(icon.cacheKey(), programWidgets().DModImages->DocImages->icon(image).cacheKey());
+            QCOMPARE(icon.cacheKey(),
+                     programWidgets().DModImages->DocImages->icon(image).cacheKey());
         } else if (!picture.isEmpty()) {
             QVERIFY(!icon.isNull());
-            const QColor expected = picture.startsWith(QStringLiteral("%DIR%")) ? Qt::red : Qt::blue;
+            const QColor expected =
+                picture.startsWith(QStringLiteral("%DIR%")) ? Qt::red : Qt::blue;
             QCOMPARE(icon.pixmap(16, 16).toImage().pixelColor(8, 8), expected);
         } else {
             QVERIFY(icon.isNull());
@@ -335,17 +332,17 @@ private Q_SLOTS:
         QCOMPARE(m_window->toolBarArea(bar), Qt::TopToolBarArea);
         QVERIFY(m_window->toolBarBreak(bar));
         QVERIFY(!bar->isHidden());
-        QCOMPARE(texts(bar->actions()),
-                 (QStringList{QStringLiteral("Eins"), QStringLiteral("-"), QStringLiteral("Zwei")}));
+        QCOMPARE(texts(bar->actions()), (QStringList{QStringLiteral("Eins"), QStringLiteral("-"),
+                                                     QStringLiteral("Zwei")}));
         QCOMPARE(texts(menu("MainMenuView")->actions()),
                  (QStringList{QStringLiteral("Eins"), QStringLiteral("-"), QStringLiteral("Zwei"),
                               QStringLiteral("Drei")}));
 
         bar->hide();
-        QVERIFY(writeUserMenu(QString(first)
-                                  .replace(QStringLiteral("Caption=Zwei"),
-                                           QStringLiteral("Caption=Zwei neu"))
-                                  .replace(QStringLiteral("{B}"), QStringLiteral("{B2}"))));
+        QVERIFY(writeUserMenu(
+            QString(first)
+                .replace(QStringLiteral("Caption=Zwei"), QStringLiteral("Caption=Zwei neu"))
+                .replace(QStringLiteral("{B}"), QStringLiteral("{B2}"))));
         m_window->LoadUserMenu();
         QCOMPARE(m_window->findChildren<QToolBar*>(QStringLiteral("dxBarUserCommands")).size(), 1);
         QVERIFY(!bar->isHidden());
