@@ -130,6 +130,14 @@ void TFormVxMain::LoadUserMenu() {
                 continue;
 
             QAction* item = findChild<QAction*>(section);
+            // An action of MainActionList keeps its own path: a click there
+            // passes the gate of [ProtectedActions], which a macro would skip.
+            if (item && m_actions->Find(section) == item) {
+                WriteErrorLog(QStringLiteral("TFormVxMain.LoadUserMenu: \"%1\" in %2 ist eine "
+                                             "Aktion des Programms und wird nicht ersetzt")
+                                  .arg(section, fileName));
+                continue;
+            }
             const bool isNew = item == nullptr;
             if (isNew) {
                 item = new QAction(this);

@@ -231,6 +231,19 @@ private Q_SLOTS:
         QVERIFY(item("_Gut2"));
     }
 
+    // A section naming an action of the program leaves it on its own path:
+    // its click still passes the gate of [ProtectedActions].
+    void testProgramActionIsNotReplaced() {
+        QVERIFY(writeUserMenu(QStringLiteral("[ActAdminLogin]\nParent=MainMenuFile\n"
+                                             "Caption=Umgeleitet\nMacroCmd={x}\n")));
+        createWindow();
+        QAction* login = item("ActAdminLogin");
+        QCOMPARE(login->text(), QStringLiteral("&Administrator..."));
+        QCOMPARE(logCount(QStringLiteral("\"ActAdminLogin\" in ")), 1);
+        QVERIFY(fileText(ErrorLogFile()).contains(QStringLiteral("ist eine Aktion des Programms")));
+        QVERIFY(!menu("MainMenuFile")->actions().contains(login));
+    }
+
     // Position counts the menu's items, not its separators; a separator
     // before an item stays with that item.
     void testPosition_data() {
