@@ -131,6 +131,28 @@ public:
     void LoadUsers();
     void UpdateToDoComboBoxes();
 
+    // ---- Document services (DModulDocuments.cpp): adding one document record
+    // from "name=value" lines, the import default values, the sample and test
+    // documents, and the archive file types of the desktop.
+    // Appends a document record from the field values, shown in the record
+    // editor when ShowDialog is set ("A&lle übernehmen" clears it); true when
+    // it was posted. A type the type database does not know is refused with an
+    // error box. Errors of posting propagate.
+    bool AddDocumentToTable(const QStringList& FieldValues, const QString& SourceFile,
+                            int ImportCount, bool& CancelAll, bool& ShowDialog, int ImportSource,
+                            int EditMode);
+    // The current document record takes admin.ini [ImportDefaultFields], its
+    // macro text read against SourceFile.
+    void AssignImportDefaultFields(const QString& SourceFile);
+    // Imports the sample documents of ProgramDir + "Examples/Import.xml".
+    void CreateDemoDocs();
+    // Shows the sample documents' file as a table and saves it when changed.
+    void EditDemoDocs();
+    // Creates Count test documents, one of each type in turn.
+    void CreateTestDocs(int Count);
+    // Registers ".vxp" and ".vxcs" with the desktop; true when both succeeded.
+    bool RegisterVXPFileTypes();
+
     // ---- Handlers of the databases' events (bound by the constructor)
     void DataSourceDocDataChange(DataSource& Sender, VxField* Field);
     void VxDBConvertCmdStr(QObject* Sender, const QString& Src, QString& Value);

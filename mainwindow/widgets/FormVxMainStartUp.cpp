@@ -283,8 +283,23 @@ void TFormVxMain::FirstStart() {
     fitGridColumns();
     ExecuteAction(QStringLiteral("ActOptionsAssist"));
     ShowHelpTopic(10);
-    if (m_dm.DocArchive()->IsConnected())
+    if (m_dm.DocArchive()->IsConnected()) {
+        // The first installation of a site starts with the sample documents.
+        if (config->FirstClient &&
+            QFileInfo::exists(program().ProgramDir + QStringLiteral("Examples/Import.xml"))) {
+            try {
+                ShowStatusText(
+                    QStringLiteral("Initialisierung: importiere Beispieldokumente..."));
+                m_dm.CreateDemoDocs();
+                fitGridColumns();
+                UpdateDocCount();
+            } catch (const EAbort&) {
+            } catch (const Exception& error) {
+                WriteErrorLog(error.message());
+            }
+        }
         fitGridColumns();
+    }
 
     ShowStatusText(QStringLiteral("Initialisierung: speichere Einstellungen..."));
     config->FirstRun = false;
