@@ -139,8 +139,9 @@ QString findSampleFile(const QString& fileName) {
     if (bare.isEmpty())
         return {};
     const QString programDir = withTrailingSlash(program().ProgramDir);
-    for (const QString& folder : {programDir + QStringLiteral("Examples/"),
-                                  programDir + QStringLiteral("HowTo/"), programDir}) {
+    const QStringList folders{programDir + QStringLiteral("Examples/"),
+                              programDir + QStringLiteral("HowTo/"), programDir};
+    for (const QString& folder : folders) {
         if (QFileInfo(folder + bare).isFile())
             return folder + bare;
     }

@@ -1,6 +1,7 @@
 #include "ArchiveFixture.h"
 #include "foundation/shell/FileTypeRegistration.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/datamodule/DataSource.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/RowsetXml.h"
 #include "tests/support/TestEnvironment.h"
@@ -38,7 +39,9 @@ public:
 class BracketDocTypes : public DocTypeServices {
 public:
     QStringList sources;
+    QStringList converted;
     QString ConvertCmdString(const QString& text) override {
+        converted << text;
         return text.contains(u'{') ? u"<"_s + text + u">"_s : text;
     }
     void SetMacroSource(const QString& fileName) override { sources << fileName; }
@@ -123,7 +126,7 @@ class TestDModulDocuments : public QObject, public vxtest::ArchiveFixture {
         return stored(u"SELECT COUNT(*) FROM DOCUMENT WHERE "_s + where).toInt();
     }
     int protocolRows() {
-        return stored(u"SELECT COUNT(*) FROM DOCPRTCL WHERE ACTION LIKE ?"_s,
+        return stored(u"SELECT COUNT(*) FROM DOCPRTCL WHERE PROTOCOL LIKE ?"_s,
                       {u"%Dokument erstellt%"_s})
             .toInt();
     }
@@ -287,6 +290,9 @@ private Q_SLOTS:
         QCOMPARE(query.FieldByName(u"NOTES"_s).AsString(), u"Erste Zeile\nZweite"_s);
         QVERIFY(query.FieldByName(u"DOCID"_s).AsInteger() != 77);
         QCOMPARE(query.FieldByName(u"PROJECT"_s).AsString(), u"Bleibt"_s);
+        // Only text and memo values went through the macro engine.
+        QCOMPARE(m_docTypes->converted,
+                 (QStringList{u"{Source:Name}"_s, u"Erste Zeile\nZweite"_s}));
         query.Cancel();
     }
 
