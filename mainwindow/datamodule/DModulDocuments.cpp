@@ -87,7 +87,8 @@ public:
         if (!m_dir.isValid())
             throw ERowsetFileError(QStringLiteral("Der temporäre Ordner \"") + m_dir.path() +
                                    QStringLiteral("\" konnte nicht angelegt werden."));
-        ConnectionSettings settings = ConnectionSettings::forFile(m_dir.filePath(QStringLiteral("rowset.db")));
+        ConnectionSettings settings =
+            ConnectionSettings::forFile(m_dir.filePath(QStringLiteral("rowset.db")));
         settings.createIfMissing = true;
         m_connection = DbConnection::open(settings);
         const SqlDialect& dialect = m_connection->dialect();
@@ -102,8 +103,9 @@ public:
         const QString table = QStringLiteral("ROWSET");
         m_connection->exec(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") +
                            columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (") +
-                               marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString insert = QStringLiteral("INSERT INTO ") + table +
+                               QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) +
+                               QLatin1Char(')');
         m_connection->beginTransaction();
         for (const QVariantList& row : rowset.rows)
             m_connection->execute(insert, row);
@@ -164,7 +166,8 @@ bool TDModul::AddDocumentToTable(const QStringList& FieldValues, const QString& 
     if (applName != m_applDatabase->GetApplName() &&
         !m_applDatabase->LocateAppl(QStringLiteral("APPLNAME"), applName)) {
         const auto config = program().Configuration();
-        MessageDlg(QStringLiteral("Dokument \"") + valueOf(FieldValues, QStringLiteral("FILENAME")) +
+        MessageDlg(QStringLiteral("Dokument \"") +
+                       valueOf(FieldValues, QStringLiteral("FILENAME")) +
                        QStringLiteral("\" kann nicht übernommen werden. da der zugewiesene "
                                       "Dokumenttyp ") +
                        applName + QStringLiteral(" nicht gefunden wurde.\r") +
@@ -189,7 +192,8 @@ bool TDModul::AddDocumentToTable(const QStringList& FieldValues, const QString& 
             field->SetAsString(value);
         } catch (const Exception&) {
             WriteErrorLog(
-                QStringLiteral("TDModul.AddDocumentToTable: Exception beim Versuch dem Datenfeld \"") +
+                QStringLiteral(
+                    "TDModul.AddDocumentToTable: Exception beim Versuch dem Datenfeld \"") +
                 name + QStringLiteral("\" den Wert \"") + value + QStringLiteral("\" zuzuweisen."));
         }
     }
@@ -201,11 +205,10 @@ bool TDModul::AddDocumentToTable(const QStringList& FieldValues, const QString& 
     if (ShowDialog) {
         TModalResult answer = mrNone;
         try {
-            answer = m_recordEntry->EditImportedRecord(
-                {.EditMode = EditMode,
-                 .ImportSource = ImportSource,
-                 .ImportFileName = SourceFile,
-                 .ImportCount = ImportCount});
+            answer = m_recordEntry->EditImportedRecord({.EditMode = EditMode,
+                                                        .ImportSource = ImportSource,
+                                                        .ImportFileName = SourceFile,
+                                                        .ImportCount = ImportCount});
         } catch (...) {
             if (query.State() == DataSetState::dsInsert)
                 query.Cancel();
@@ -272,8 +275,8 @@ void TDModul::AssignImportDefaultFields(const QString& SourceFile) {
             break;
         case FieldType::Memo: {
             const QString value = ini.readString(kImportDefaults, name, field->AsString());
-            field->SetAsString(m_docTypes->ConvertCmdString(
-                fromCommaText(value).join(QLatin1Char('\n'))));
+            field->SetAsString(
+                m_docTypes->ConvertCmdString(fromCommaText(value).join(QLatin1Char('\n'))));
             break;
         }
         case FieldType::Blob:
@@ -344,7 +347,8 @@ void TDModul::CreateDemoDocs() {
                 }
             }
             query.FieldByName(QStringLiteral("FILENAME")).SetAsString(fileName);
-            query.FieldByName(QStringLiteral("APPLNAME")).SetAsString(m_applDatabase->GetApplName());
+            query.FieldByName(QStringLiteral("APPLNAME"))
+                .SetAsString(m_applDatabase->GetApplName());
             try {
                 query.Post();
             } catch (const Exception&) {
@@ -456,7 +460,8 @@ void TDModul::CreateTestDocs(int Count) {
         };
         bool cancelAll = false;
         bool showDialog = false;
-        const bool posted = AddDocumentToTable(values, QString(), Count, cancelAll, showDialog, 0, 1);
+        const bool posted =
+            AddDocumentToTable(values, QString(), Count, cancelAll, showDialog, 0, 1);
         if (posted && (kind == dctFile || kind == dctMail)) {
             const QString docFile =
                 toNativePath(query.FieldByName(QStringLiteral("FILENAME")).AsString());

@@ -288,8 +288,7 @@ void TFormVxMain::FirstStart() {
         if (config->FirstClient &&
             QFileInfo::exists(program().ProgramDir + QStringLiteral("Examples/Import.xml"))) {
             try {
-                ShowStatusText(
-                    QStringLiteral("Initialisierung: importiere Beispieldokumente..."));
+                ShowStatusText(QStringLiteral("Initialisierung: importiere Beispieldokumente..."));
                 m_dm.CreateDemoDocs();
                 fitGridColumns();
                 UpdateDocCount();

@@ -185,7 +185,8 @@ private Q_SLOTS:
             << 3 << true << R{mrOk, mrCancel} << 2 << 1 << true << true;
         QTest::newRow("three files, another result skips one")
             << 3 << true << R{mrOk, mrIgnore, mrOk} << 3 << 2 << false << true;
-        QTest::newRow("three files without editor") << 3 << false << R{} << 0 << 3 << false << false;
+        QTest::newRow("three files without editor")
+            << 3 << false << R{} << 0 << 3 << false << false;
     }
     void testAddDocumentToTable() {
         QFETCH(int, batch);
@@ -249,9 +250,9 @@ private Q_SLOTS:
         openDataModule();
         bool show = false;
         bool cancel = false;
-        QVERIFY(m_dm->AddDocumentToTable({u"APPLNAME=Notiz"_s, u"DOCID=keine Zahl"_s,
-                                          u"NAME=Trotzdem"_s},
-                                         QString(), 1, cancel, show, 0, 1));
+        QVERIFY(m_dm->AddDocumentToTable(
+            {u"APPLNAME=Notiz"_s, u"DOCID=keine Zahl"_s, u"NAME=Trotzdem"_s}, QString(), 1, cancel,
+            show, 0, 1));
         QCOMPARE(column(u"NAME"_s), QStringList{u"Trotzdem"_s});
         QVERIFY2(errorLog().contains(u"TDModul.AddDocumentToTable: Exception beim Versuch dem "
                                      "Datenfeld \"DOCID\" den Wert \"keine Zahl\" zuzuweisen."_s),
@@ -361,7 +362,8 @@ private Q_SLOTS:
         scriptedUi().answerNext(mrOk);
         m_dm->CreateDemoDocs();
         QCOMPARE(scriptedUi().shownTexts().size(), 1);
-        QVERIFY(scriptedUi().shownTexts().first().contains(m_programDir + u"Examples/Import.xml"_s));
+        QVERIFY(
+            scriptedUi().shownTexts().first().contains(m_programDir + u"Examples/Import.xml"_s));
         scriptedUi().answerNext(mrOk);
         m_dm->EditDemoDocs();
         QCOMPARE(scriptedUi().shownTexts().size(), 2);
@@ -380,8 +382,8 @@ private Q_SLOTS:
         QFETCH(bool, changed);
         QFETCH(TModalResult, answer);
         QFETCH(QString, firstName);
-        const QByteArray original = sampleXml({{u"(internes Dokument)"_s, u"O"_s, u"Notiz"_s},
-                                               {u"Brief.txt"_s, u"D"_s, u"Brief"_s}});
+        const QByteArray original = sampleXml(
+            {{u"(internes Dokument)"_s, u"O"_s, u"Notiz"_s}, {u"Brief.txt"_s, u"D"_s, u"Brief"_s}});
         const QString file = writeProgramFile(u"Examples/Import.xml"_s, original);
         openDataModule();
         m_admin->change = changed;
@@ -412,8 +414,8 @@ private Q_SLOTS:
         QTest::newRow("two projects cycle")
             << u"Projekt A\r\nProjekt B"_s
             << QStringList{u"Projekt A"_s, u"Projekt B"_s, u"Projekt A"_s, u"Projekt B"_s};
-        QTest::newRow("no projects") << QString()
-                                     << QStringList{QString(), QString(), QString(), QString()};
+        QTest::newRow("no projects")
+            << QString() << QStringList{QString(), QString(), QString(), QString()};
     }
     void testCreateTestDocs() {
         QFETCH(QString, projectList);
@@ -512,9 +514,8 @@ private Q_SLOTS:
         openDataModule();
         m_dm->CreateDemoDocs();
         QCOMPARE(documents(), 5);
-        QCOMPARE(column(u"APPLNAME"_s),
-                 (QStringList{u"Notiz"_s, u"Internet"_s, u"Textdatei"_s, u"PDF-Dokument"_s,
-                              u"HTML-Seite"_s}));
+        QCOMPARE(column(u"APPLNAME"_s), (QStringList{u"Notiz"_s, u"Internet"_s, u"Textdatei"_s,
+                                                     u"PDF-Dokument"_s, u"HTML-Seite"_s}));
         const QStringList files = column(u"FILENAME"_s);
         QCOMPARE(files.at(0), u"(internes Dokument)"_s);
         QCOMPARE(files.at(1), u"https://www.example.org/"_s);
