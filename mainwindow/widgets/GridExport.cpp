@@ -100,10 +100,11 @@ QString htmlText(const QString& text) {
 }
 
 QByteArray htmlDocument(const GridTable& table, const QString& title) {
-    QString html = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
-                                  "<title>%1</title>\r\n</head>\r\n<body>\r\n"
-                                  "<table border=\"1\">\r\n<thead>\r\n<tr>")
-                       .arg(htmlText(title));
+    QString html =
+        QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                       "<title>%1</title>\r\n</head>\r\n<body>\r\n"
+                       "<table border=\"1\">\r\n<thead>\r\n<tr>")
+            .arg(htmlText(title));
     for (const QString& header : table.headers)
         html += QStringLiteral("<th>%1</th>").arg(htmlText(header));
     html += QStringLiteral("</tr>\r\n</thead>\r\n<tbody>\r\n");
@@ -227,9 +228,10 @@ void checkExcel4Size(const QAbstractItemModel& model, const QHeaderView* header)
     const int columns = int(exportedColumns(model, header).size());
     if (rows > Excel4MaxRows || columns > Excel4MaxColumns)
         throw EGridExport(
-            QStringLiteral("Die Tabelle ist zu groß für Microsoft Excel 4.0: Ein Arbeitsblatt fasst "
-                           "höchstens %1 Zeilen und %2 Spalten, die Tabelle hat %3 Zeilen und %4 "
-                           "Spalten.")
+            QStringLiteral(
+                "Die Tabelle ist zu groß für Microsoft Excel 4.0: Ein Arbeitsblatt fasst "
+                "höchstens %1 Zeilen und %2 Spalten, die Tabelle hat %3 Zeilen und %4 "
+                "Spalten.")
                 .arg(Excel4MaxRows)
                 .arg(Excel4MaxColumns)
                 .arg(rows)
