@@ -215,11 +215,12 @@ void appendLabel(QByteArray& out, int row, int column, const QString& text) {
 }
 
 void appendNumber(QByteArray& out, int row, int column, double value) {
-    static_assert(sizeof(double) == 8 && QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+    static_assert(sizeof(double) == sizeof(quint64));
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
     QByteArray data = cellPosition(row, column);
-    char bytes[sizeof(double)];
-    std::memcpy(bytes, &value, sizeof(double));
-    data.append(bytes, sizeof(double));
+    for (int byte = 0; byte < 8; ++byte)
+        data.append(char((bits >> (8 * byte)) & 0xFF)); // IEEE 754, little-endian
     appendRecord(out, 0x0203, data);
 }
 
