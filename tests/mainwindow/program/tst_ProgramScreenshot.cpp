@@ -1,6 +1,6 @@
 // The program ZadaRud as a user sees it: started on a private X server with
-// an archive of one document, its window is read back from a screenshot by
-// OCR, and SIGTERM ends it cleanly.
+// an archive of one document, or as a new user on a new machine, its window is
+// read back from a screenshot by OCR, and SIGTERM ends it cleanly.
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
@@ -138,6 +138,21 @@ class TestProgramScreenshot : public QObject {
         return text;
     }
 
+    void startProgram() {
+        m_program.setProgram(QStringLiteral(VX_ZADARUD));
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start();
+        QVERIFY2(m_program.waitForStarted(), qPrintable(m_program.errorString()));
+    }
+
+    // SIGTERM ends the program by the window's normal path, with code 0.
+    void endProgram() {
+        m_program.terminate();
+        QVERIFY(m_program.waitForFinished(30000));
+        QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program.exitCode(), 0);
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         const QStringList missing = missingTools();
@@ -170,7 +185,32 @@ private Q_SLOTS:
 
     void cleanupTestCase() { program().SetConfiguration(nullptr); }
 
+    // A new user on a new machine: the first start makes the archive and the
+    // type database and imports the sample documents; the next start opens
+    // that archive again.
+    void testFirstStartImportsTheSamples() {
+        vxtest::TestEnvironment::clearRegistry();
+        const QString titleStart = program().FullProgramName + QStringLiteral(" - ") +
+                                   program().UserName + QStringLiteral(" @ ");
+        for (int run = 1; run <= 2; ++run) {
+            startProgram();
+            const QString title = waitForMainWindowTitle(titleStart);
+            QVERIFY2(!title.isEmpty(), qPrintable(QStringLiteral("run %1: no window \"").arg(run) +
+                                                  titleStart + QStringLiteral("...\"")));
+            QVERIFY2(title.endsWith(QStringLiteral("Archiv.vxp")), qPrintable(title));
+            // The navigator holds the samples' projects, the grid a sample note.
+            const QStringList words{QStringLiteral("Projektnavigator"), QStringLiteral("Beispiele"),
+                                    QStringLiteral("Schritte")};
+            const QString text = waitForScreenText(words);
+            for (const QString& word : words)
+                QVERIFY2(text.contains(word),
+                         qPrintable(word + QStringLiteral(" not read in: ") + text));
+            endProgram();
+        }
+    }
+
     void testProgramShowsItsArchiveAndEndsCleanlyOnSigterm() {
+        vxtest::TestEnvironment::clearRegistry();
         const QString archiveFile = m_folder + QStringLiteral("/Angebote.vxp");
         const QString typesFile = m_folder + QStringLiteral("/Typen.apl");
         try {
@@ -181,10 +221,7 @@ private Q_SLOTS:
         writeMachineSettings(archiveFile, typesFile);
         const QString errorLogBefore = vxtest::fileText(ErrorLogFile());
 
-        m_program.setProgram(QStringLiteral(VX_ZADARUD));
-        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_program.start();
-        QVERIFY2(m_program.waitForStarted(), qPrintable(m_program.errorString()));
+        startProgram();
 
         const QString titleStart = program().FullProgramName + QStringLiteral(" - ") +
                                    program().UserName + QStringLiteral(" @ ");
@@ -199,10 +236,7 @@ private Q_SLOTS:
             QVERIFY2(text.contains(word),
                      qPrintable(word + QStringLiteral(" not read in: ") + text));
 
-        m_program.terminate(); // SIGTERM
-        QVERIFY(m_program.waitForFinished(30000));
-        QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_program.exitCode(), 0);
+        endProgram();
         QCOMPARE(vxtest::fileText(ErrorLogFile()), errorLogBefore);
     }
 };
