@@ -321,6 +321,12 @@ GridExportFormat gridExportFormatOfFile(const QString& fileName) {
     return GridExportFormat::Html;
 }
 
+GridExportFormat gridExportFormatOfEntry(int entry, const QString& fileName) {
+    if (entry >= 0 && entry <= int(GridExportFormat::CommaText))
+        return GridExportFormat(entry);
+    return gridExportFormatOfFile(fileName);
+}
+
 void exportGridModel(const QAbstractItemModel& model, const QHeaderView* header,
                      GridExportFormat format, const QString& fileName) {
     if (format == GridExportFormat::Excel4)
@@ -367,7 +373,8 @@ QString ExportGrid(QTreeView& Grid) {
             break;
     }
     try {
-        exportGridModel(*model, Grid.header(), gridExportFormatOfFile(fileName), fileName);
+        exportGridModel(*model, Grid.header(),
+                        gridExportFormatOfEntry(request.chosenFilter, fileName), fileName);
     } catch (const EGridExport& error) {
         ReportError(error.message());
     }

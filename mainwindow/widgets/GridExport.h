@@ -53,6 +53,10 @@ public:
 // .htm and .html HTML, .xml XML, .xls Excel 4.0, .txt tab-separated text,
 // .csv comma-separated text; any other name HTML, the dialog's first entry.
 GridExportFormat gridExportFormatOfFile(const QString& fileName);
+// The format of the filter entry the file was chosen under (0 HTML, 1 XML,
+// 2 Excel 4.0, 3 tab-separated, 4 comma-separated text, as GridExportFilter
+// lists them); by the file's extension when the entry is not known.
+GridExportFormat gridExportFormatOfEntry(int entry, const QString& fileName);
 
 // Writes the model's rows (see above) to fileName, replacing it atomically.
 // Raises EGridExport when the grid does not fit the format (nothing is
@@ -62,8 +66,8 @@ void exportGridModel(const QAbstractItemModel& model, const QHeaderView* header,
 
 // The grid export of the data module: asks for the file ("Tabelle
 // exportieren", the five entries of GridExportFilter), fetches every row of
-// the grid's model and exports them in the format of the chosen file's
-// extension (the picker does not tell which entry was chosen). Answers the
+// the grid's model and exports them in the format of the chosen filter
+// entry (else of the file's extension). Answers the
 // chosen file name, empty when the user cancelled. A failing export is
 // reported to the user (ReportError); the file name is answered all the same.
 QString ExportGrid(QTreeView& Grid);

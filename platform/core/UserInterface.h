@@ -83,6 +83,9 @@ struct FileRequest {
     QString filter;        // Qt form: "Archive (*.vxp);;Alle Dateien (*)"
     QString defaultSuffix; // added to a saved name without extension
     bool confirmOverwrite = true;
+    // The filter entry (0-based, in the order of filter) the user's choice
+    // was made under; -1 when unknown. The seam sets it on the request.
+    mutable int chosenFilter = -1;
 };
 
 // A database login asked from the user: the user name may be changed, the

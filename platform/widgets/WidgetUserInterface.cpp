@@ -164,6 +164,7 @@ QStringList WidgetUserInterface::askForFiles(const FileRequest& request) {
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    request.chosenFilter = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
     return dialog.selectedFiles();
 }
 

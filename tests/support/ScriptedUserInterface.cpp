@@ -48,8 +48,8 @@ void ScriptedUserInterface::answerNext(TModalResult result, bool checkBoxChecked
     m_answers.enqueue({result, checkBoxChecked});
 }
 
-void ScriptedUserInterface::answerNextFiles(const QStringList& paths) {
-    m_fileAnswers.enqueue(paths);
+void ScriptedUserInterface::answerNextFiles(const QStringList& paths, int chosenFilter) {
+    m_fileAnswers.enqueue({paths, chosenFilter});
 }
 
 void ScriptedUserInterface::answerNextLogin(const QString& userName, const QString& password) {
@@ -128,7 +128,9 @@ QStringList ScriptedUserInterface::askForFiles(const FileRequest& request) {
         ++m_unexpected;
         return {};
     }
-    return m_fileAnswers.dequeue();
+    const auto [paths, chosenFilter] = m_fileAnswers.dequeue();
+    request.chosenFilter = chosenFilter;
+    return paths;
 }
 
 void ScriptedUserInterface::beep() {

@@ -35,8 +35,9 @@ public:
     // The next box is answered with this result; with checkBoxChecked the
     // user leaves (true) or clears (false) its check box.
     void answerNext(TModalResult result, bool checkBoxChecked = true);
-    // The next file or folder picker returns these paths (empty: cancelled).
-    void answerNextFiles(const QStringList& paths);
+    // The next file or folder picker returns these paths (empty: cancelled),
+    // chosen under the filter entry chosenFilter (-1: none said).
+    void answerNextFiles(const QStringList& paths, int chosenFilter = -1);
     // The next login question is answered with these (cancelled when none is scripted).
     void answerNextLogin(const QString& userName, const QString& password);
     // The next line-of-text question is answered OK with text, or cancelled;
@@ -82,7 +83,7 @@ private:
     void noteThread();
 
     QQueue<Answer> m_answers;
-    QQueue<QStringList> m_fileAnswers;
+    QQueue<std::pair<QStringList, int>> m_fileAnswers;
     QQueue<LoginRequest> m_loginAnswers;
     QList<LoginRequest> m_loginRequests;
     QQueue<std::optional<QString>> m_textAnswers; // empty: cancelled

@@ -6,6 +6,7 @@
 #include "mainwindow/datamodule/DModul.h"
 #include "platform/core/LegacyText.h"
 #include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
 
@@ -432,6 +433,18 @@ private Q_SLOTS:
             rowsOf(readBack(CsvReader, {file, QStringLiteral("excel")}));
         QCOMPARE(rows.size(), 26);
         QCOMPARE(rows.last(), (QStringList{QStringLiteral("r24c0"), QStringLiteral("r24c1")}));
+    }
+
+    // The entry chosen decides, also where two entries share ".txt".
+    void testExportGridTakesTheChosenEntry() {
+        SizedModel model(2, 2);
+        QTreeView view;
+        view.setModel(&model);
+        const QString file = path(QStringLiteral("komma.txt"));
+        scriptedUi().answerNextFiles({file}, 4); // "Text (Komma getrennt) (*.txt)"
+        QCOMPARE(ExportGrid(view), file);
+        const QByteArray text = vxtest::fileContent(file);
+        QVERIFY2(text.contains("r0c0,r0c1") && !text.contains('\t'), text.constData());
     }
 
     void testExportGridCancelled() {
