@@ -23,3 +23,15 @@ QByteArray iconvBytes(const QString& text, const QString& codePage);
 bool haveTool(const QString& program);
 
 } // namespace vxtest
+
+// Skips the test when an outside tool it compares against is missing, but
+// fails it on the build machines (CI set), where scripts/install-deps.sh has
+// installed every tool: missing there is a fault of the install.
+#define VX_REQUIRE_TOOL(present, text)                                                             \
+    do {                                                                                           \
+        if (!(present)) {                                                                          \
+            if (qEnvironmentVariableIsSet("CI"))                                                   \
+                QFAIL(text);                                                                       \
+            QSKIP(text);                                                                           \
+        }                                                                                          \
+    } while (false)

@@ -479,8 +479,7 @@ private Q_SLOTS:
         const QString env = vxtest::TestEnvironment::instance().dataHome();
         QVERIFY(QFile::exists(env + u"/mime/packages/"_s + pro.section(u'/', 1) + u".xml"_s) ||
                 QDir(env + u"/mime/packages"_s).entryList(QDir::Files).size() >= 2);
-        if (!vxtest::haveTool(u"xdg-mime"_s))
-            QSKIP("xdg-mime is not installed");
+        VX_REQUIRE_TOOL(vxtest::haveTool(u"xdg-mime"_s), "xdg-mime (xdg-utils) is not installed");
         QProcessEnvironment tools = QProcessEnvironment::systemEnvironment();
         tools.insert(u"GIO_USE_VFS"_s, u"local"_s);
         tools.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
@@ -488,8 +487,8 @@ private Q_SLOTS:
                  u"vexaro.pro.archive.desktop"_s);
         QCOMPARE(vxtest::runTool(u"xdg-mime"_s, {u"query"_s, u"default"_s, cs}, tools),
                  u"vexaro.cs.archive.desktop"_s);
-        if (!vxtest::haveTool(u"update-mime-database"_s) || !vxtest::haveTool(u"gio"_s))
-            QSKIP("update-mime-database or gio is not installed");
+        VX_REQUIRE_TOOL(vxtest::haveTool(u"update-mime-database"_s) && vxtest::haveTool(u"gio"_s),
+                        "update-mime-database or gio is not installed");
         const QString probe = m_dir.filePath(u"x.vxp"_s);
         QFile file(probe);
         QVERIFY(file.open(QIODevice::WriteOnly));

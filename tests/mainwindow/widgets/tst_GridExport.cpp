@@ -222,8 +222,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!QFile::exists(Python))
-            QSKIP("Debian's python3 is not installed");
+        VX_REQUIRE_TOOL(QFile::exists(Python), "Debian's python3 is not installed");
         m_programDir = program().ProgramDir;
     }
 
