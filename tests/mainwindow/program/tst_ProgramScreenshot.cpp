@@ -116,6 +116,14 @@ class TestProgramScreenshot : public QObject {
         return {};
     }
 
+    // Tesseract's OpenMP threads crawl when other tests load the machine:
+    // one thread reads a screen in a second or two.
+    static QProcessEnvironment ocrEnvironment() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        return environment;
+    }
+
     // The screen's text as tesseract reads it, once it holds all the words;
     // the last reading when it never did.
     QString waitForScreenText(const QStringList& words) {
@@ -128,7 +136,8 @@ class TestProgramScreenshot : public QObject {
             // Sparse text: a window is scattered words, not a page of lines.
             text = vxtest::runTool(
                 QStringLiteral("tesseract"),
-                {shot, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("11")});
+                {shot, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("11")},
+                ocrEnvironment());
             const bool all = std::all_of(words.begin(), words.end(),
                                          [&](const QString& word) { return text.contains(word); });
             if (all)
