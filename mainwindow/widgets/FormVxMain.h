@@ -193,6 +193,20 @@ public:
     // The macro text of the "{" arguments, as the start-up ran it (tests).
     QString StartMacroText() const { return m_macroText; }
 
+    // ---- The search panel and the "&Suchen" menu (FormVxMainSearch.cpp;
+    // docs/main-window.md, "Search")
+    // The WHERE text of the panel, the full-text field and the navigator;
+    // empty when nothing limits the search. Shows the note on ignored words.
+    QString BuildSearchWhere();
+    QString GetNavigatorProjectCondition();
+    void CopyNavigatorToProjectField();
+    // All documents, or with [Optimize] PrjPreselect those of the navigator's projects.
+    void ShowInitialDocuments();
+    QString TableCaption() const { return m_tableCaption; }
+    // The grid cell a context menu was opened on (its column's field and text).
+    QString HeaderColumn;
+    QString ClickedCellText;
+
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
@@ -245,6 +259,28 @@ private:
     bool archivedDocumentsShown() const;
     void createLastOpenedMenu();
     void fillLastOpenedMenu();
+    // The search panel and the "&Suchen" menu (FormVxMainSearch.cpp)
+    void createSearchActions();
+    void connectSearchElements();
+    void searchElementChanged();
+    void searchElementLeft();
+    void runPanelSearch();
+    void searchExecute(QObject* Sender);
+    void searchLock();
+    void searchResetOrClear(bool Reset);
+    void searchByField(const QString& FieldName);
+    void searchSqlFile(const QString& FileName, const QString& Shown);
+    void fillSqlMenu();
+    void searchForGridColumn();
+    void searchClone();
+    void searchLastSearch();
+    void viewDocTableSource(int Source);
+    QWidget* searchPanel() const;
+    QTimer* searchTimer();
+    QTimer* m_timerSearch = nullptr;
+    QMenu* m_sqlMenu = nullptr;
+    QMenu* m_searchFieldsMenu = nullptr;
+    bool m_archivedNoteShown = false;
 
     TDModul& m_dm;
     QStringList m_arguments;
