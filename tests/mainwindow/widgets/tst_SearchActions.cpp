@@ -1,0 +1,281 @@
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "MainWindowFixture.h"
+#include "archive/VxArchive.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/VxTreeView.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace vxtest;
+
+class TestSearchActions : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_templates;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<TConfiguration> m_config;
+    std::unique_ptr<TDModul> m_dm;
+    std::unique_ptr<TFormVxMain> m_window;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    TVxArchive& archive() { return *m_dm->DocArchive(); }
+    int queries() { return archive().ExecuteCount(); }
+    QString sql() { return archive().QueryDoc()->SQL(); }
+    QList<int> shownIds() {
+        QList<int> ids;
+        VxDataSet& query = *archive().QueryDoc();
+        query.First();
+        while (!query.Eof()) {
+            ids << query.FieldByName(QStringLiteral("DOCID")).AsInteger();
+            query.Next();
+        }
+        return ids;
+    }
+
+    void start(bool prjPreselect = false) {
+        m_dm = std::make_unique<TDModul>();
+        m_config = caseConfiguration(m_dir->path());
+        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
+        m_config->PrjPreselect = prjPreselect;
+        program().SetConfiguration(m_config);
+        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        m_window->DelayedStartUp();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(archive().IsConnected());
+    }
+    // A search element of the panel on NAME, as record entry makes them.
+    QLineEdit* addNameElement() {
+        auto* panel = m_window->findChild<QWidget*>(QStringLiteral("LayoutPanelSearchFields"));
+        auto* edit = new QLineEdit(panel);
+        edit->setObjectName(QStringLiteral("VxLayCompo_Name"));
+        edit->setToolTip(QStringLiteral("NAME|Name des Dokuments"));
+        panel->layout()->addWidget(edit);
+        edit->show();
+        QCoreApplication::processEvents(); // the panel connects it
+        return edit;
+    }
+    QToolButton* searchButton() {
+        return m_window->findChild<QToolButton*>(QStringLiteral("BtnSearch"));
+    }
+    QLineEdit* fullTextField() { return m_window->findChild<QLineEdit*>(QStringLiteral("EditFTI")); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_templates.isValid());
+        program().IsMainProgram = true;
+        QVERIFY(makeTemplateDatabases(m_templates.path(), QStringLiteral("archive.vxp")));
+    }
+
+    void init() {
+        scriptedUi().clear();
+        TestEnvironment::clearRegistry();
+        program().UserName = QStringLiteral("anna");
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QDir().mkpath(path(QStringLiteral("common")));
+        for (const char* name : {"types.apl", "archive.vxp"})
+            QVERIFY(
+                QFile::copy(m_templates.filePath(QLatin1String(name)), path(QLatin1String(name))));
+        runSqliteStatements(
+            path(QStringLiteral("archive.vxp")),
+            {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, PROJECT) VALUES "
+                            "(1, 'Brief Nord', 'Nord'), (2, 'Rechnung', 'Nord'), "
+                            "(3, 'Brief Süd', 'Süd'), (4, NULL, 'West')")});
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_dm.reset();
+        program().SetConfiguration(nullptr);
+        QCOMPARE(scriptedUi().unexpected(), 0);
+        m_dir.reset();
+    }
+
+    // ---- Search as the user types
+
+    void testTypingRunsOneQueryAfterThePause_data() {
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("button down, pause") << true << false;
+        QTest::newRow("button down, field left") << true << true;
+        QTest::newRow("button up") << false << false;
+    }
+    void testTypingRunsOneQueryAfterThePause() {
+        QFETCH(bool, down);
+        QFETCH(bool, leave);
+        start();
+        QLineEdit* name = addNameElement();
+        searchButton()->setChecked(down);
+        name->setFocus();
+        const int before = queries();
+        QTest::keyClicks(name, QStringLiteral("Brief"));
+        QCOMPARE(queries(), before); // nothing while typing
+        if (leave) {
+            m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc"))->setFocus();
+            QTRY_COMPARE_WITH_TIMEOUT(queries(), before + 1, 300);
+        }
+        QTest::qWait(1000);
+        QCOMPARE(queries(), before + (down ? 1 : 0));
+        if (down) {
+            QCOMPARE(shownIds(), (QList<int>{1, 3}));
+            QCOMPARE(m_window->TableCaption(), QStringLiteral("Tabelle: Suchergebnis"));
+            QVERIFY(m_window->IsActionChecked(QStringLiteral("ActSearchCurrent")));
+            QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
+        }
+    }
+
+    // ---- The menu's searches
+
+    void testSearchButtonAndReset() {
+        start();
+        QLineEdit* name = addNameElement();
+        name->setText(QStringLiteral("Rech"));
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchExecute")));
+        QCOMPARE(shownIds(), QList<int>{2});
+        QVERIFY(!searchButton()->isChecked());
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchReset")));
+        QVERIFY(name->text().isEmpty());
+        QCOMPARE(shownIds(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(m_window->TableCaption(), QStringLiteral("Tabelle: alle Dokumente"));
+        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
+    }
+
+    void testLockKeepsTheButtonDown() {
+        start();
+        const int before = queries();
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchLock")));
+        QVERIFY(searchButton()->isChecked());
+        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActSearchLock")));
+        QCOMPARE(queries(), before + 1);
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchReset")));
+        QVERIFY(searchButton()->isChecked()); // the lock puts it down again
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchLock")));
+        QVERIFY(!searchButton()->isChecked());
+    }
+
+    void testLastSearchSwitchesBetweenTwo() {
+        start();
+        QLineEdit* name = addNameElement();
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchAll")));
+        const QString all = sql();
+        name->setText(QStringLiteral("Brief"));
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchExecute")));
+        const QString briefs = sql();
+        QVERIFY(briefs != all);
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchLastSearch")));
+        QCOMPARE(sql(), all);
+        QCOMPARE(m_window->TableCaption(), QStringLiteral("Tabelle: letzte Suche"));
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchLastSearch")));
+        QCOMPARE(sql(), briefs);
+        QCOMPARE(shownIds(), (QList<int>{1, 3}));
+    }
+
+    void testEmptyGridCellSearchesEmptyField() {
+        start();
+        m_window->HeaderColumn = QStringLiteral("NAME");
+        m_window->ClickedCellText = QString();
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchForGridColumn")));
+        QCOMPARE(shownIds(), QList<int>{4});
+        QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
+        QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchCurrent")));
+        m_window->ClickedCellText = QStringLiteral("Rechnung");
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchForGridColumn")));
+        QCOMPARE(shownIds(), QList<int>{2});
+    }
+
+    void testSearchAllWithProjectPreselection_data() {
+        QTest::addColumn<bool>("preselect");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("preselection") << true << QList<int>{1, 2}
+                                      << "Tabelle: Alle Dokumente des Projektes";
+        QTest::newRow("none") << false << QList<int>{1, 2, 3, 4} << "Tabelle: alle Dokumente";
+    }
+    void testSearchAllWithProjectPreselection() {
+        QFETCH(bool, preselect);
+        QFETCH(QList<int>, ids);
+        QFETCH(QString, caption);
+        start(preselect);
+        auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
+        navigator->OriItems = {QStringLiteral("Nord"), QStringLiteral("Süd")};
+        navigator->BuildTree();
+        const QList<QTreeWidgetItem*> nord =
+            navigator->findItems(QStringLiteral("Nord"), Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!nord.isEmpty());
+        navigator->setCurrentItem(nord.first());
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchAll")));
+        QCOMPARE(shownIds(), ids);
+        QCOMPARE(m_window->TableCaption(), caption);
+        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
+    }
+
+    void testSearchByOneField() {
+        start();
+        scriptedUi().answerNextText(QStringLiteral("Rechnung"));
+        QMenu* fields = m_window->findChild<QMenu*>(QStringLiteral("MSearchOtherFields"));
+        QVERIFY(fields);
+        QMetaObject::invokeMethod(fields, "aboutToShow");
+        QAction* name = nullptr;
+        for (QAction* item : fields->actions())
+            if (item->text().startsWith(QLatin1String("Name")))
+                name = item;
+        QVERIFY(name);
+        name->trigger();
+        QCOMPARE(shownIds(), QList<int>{2});
+        QCOMPARE(scriptedUi().textRequests().first().caption, QStringLiteral("Suche nach Name"));
+        QCOMPARE(m_window->TableCaption(),
+                 QStringLiteral("Tabelle: Suche nach Name = \"Rechnung\""));
+    }
+
+    void testSqlMenuRunsTheFile() {
+        start();
+        QDir().mkpath(path(QStringLiteral("common/SQL/Menu")));
+        QVERIFY(writeFile(path(QStringLiteral("common/SQL/Menu/sued.sql")),
+                          "SELECT * FROM DOCUMENT WHERE PROJECT = 'Süd'"));
+        QVERIFY(writeFile(path(QStringLiteral("common/SQL/Menu/notiz.txt")), "x"));
+        QMenu* menu = m_window->findChild<QMenu*>(QStringLiteral("MSearchSqlMenuItems"));
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("sued.sql"));
+        menu->actions().first()->trigger();
+        QCOMPARE(shownIds(), QList<int>{3});
+        QCOMPARE(m_window->TableCaption(),
+                 QStringLiteral("Tabelle: Ergebnis der SQL-Abfrage: sued.sql"));
+    }
+
+    void testArchivedNoteShowsOnceThenSilenced() {
+        start();
+        scriptedUi().answerNext(mrOk, false); // the user clears "erneut zeigen"
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewDtsDocArchive")));
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        QVERIFY(scriptedUi().shown().first().request.text.contains(
+            QStringLiteral("klicken Sie bitte auf \"Aktive Dokumente\" um wieder")));
+        QCOMPARE(archive().DocTableSource(), dtsDocArchive);
+        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewDtsDocArchive")));
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewDtsDocument")));
+        QCOMPARE(archive().DocTableSource(), dtsDocument);
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewDtsDocArchive")));
+        QCOMPARE(scriptedUi().shown().size(), 1);
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestSearchActions)
+#include "tst_SearchActions.moc"
