@@ -62,6 +62,15 @@ public:
         Q_UNUSED(Priorities)
         Q_UNUSED(Users)
     }
+
+    // -- The extended search of the main window
+    // The record editor in search mode on the field template row (in edit
+    // state); true on OK with Where := its WHERE text. Here: cancelled.
+    virtual bool EditSearchTemplate(VxDataSet& Template, QString& Where) {
+        Q_UNUSED(Template)
+        Q_UNUSED(Where)
+        return false;
+    }
 };
 
 // Capture, mail and printing: folder watching, imports, Lotus Notes links.
@@ -150,4 +159,19 @@ public:
     // ENeighbourServiceMissing, so that the caller's report shows.
     virtual void SecureSetFileAccessRights(const QString& FileName, const QString& Profile,
                                            const QString& Owner);
+
+    // -- The search dialogs of the main window
+    // The full-text search input: true on OK with the words and the join
+    // word ("AND" or "OR"). Here: cancelled.
+    virtual bool AskFullTextSearch(QString& Words, QString& Operator) {
+        Q_UNUSED(Words)
+        Q_UNUSED(Operator)
+        return false;
+    }
+    // Opens the SQL query window with the text; false when there is none.
+    // Here: false, and the caller reports "nicht verfügbar".
+    virtual bool ShowSqlWindow(const QString& Sql) {
+        Q_UNUSED(Sql)
+        return false;
+    }
 };

@@ -274,6 +274,9 @@ private:
     void searchForGridColumn();
     void searchClone();
     void searchLastSearch();
+    void searchFullTextDialog();
+    void searchExtended();
+    void searchDefineSql();
     void viewDocTableSource(int Source);
     QWidget* searchPanel() const;
     QTimer* searchTimer();

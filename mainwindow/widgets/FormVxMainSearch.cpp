@@ -8,6 +8,7 @@
 #include "archive/VxArchive.h"
 #include "archive/VxDBField.h"
 #include "archive/VxDBFields.h"
+#include "archive/SearchExpressions.h"
 #include "foundation/database/VxDBUtil.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
@@ -416,6 +417,79 @@ void TFormVxMain::viewDocTableSource(int Source) {
         mtInformation, mbOK, mrOk);
 }
 
+void TFormVxMain::searchFullTextDialog() {
+    TVxArchive& archive = *m_dm.DocArchive();
+    if (!archive.IsConnected())
+        return;
+    archive.QueryDocBrowseMode(pcmPost);
+    QString words;
+    QString op = QStringLiteral("AND");
+    if (!m_dm.Admin().AskFullTextSearch(words, op) || words.trimmed().isEmpty())
+        return;
+    SetActionChecked(QStringLiteral("ActSearchAll"), false);
+    SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
+    m_tableCaption =
+        QStringLiteral("Tabelle: Suche im Volltextindex nach \"%1\"").arg(shownValue(words));
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    const SearchWhereServices services = ArchiveSearchServices(archive);
+    QString indexWords = QStringLiteral(".");
+    QStringList ignored;
+    services.ExtractWords(SearchTextToSql(words, config && config->SysChar2WildeCard), indexWords,
+                          ignored);
+    if (!ignored.isEmpty()) {
+        const QPoint corner = m_btnSearch->mapToGlobal(QPoint(0, 0));
+        ShowHintPopup(QStringLiteral("\"%1\" wurde bei der Suche im Volltextindex ignoriert.")
+                          .arg(ignored.join(QLatin1Char(','))),
+                      corner.x(), corner.y(), palette().color(QPalette::ToolTipBase), 200);
+    }
+    if (indexWords != QLatin1String("."))
+        archive.SelectDocuments(QStringLiteral("WHERE ") + services.SearchDocIDs(indexWords, op));
+    UpdateTableInfo();
+}
+
+void TFormVxMain::searchExtended() {
+    TVxArchive& archive = *m_dm.DocArchive();
+    if (!archive.IsConnected() || !m_dm.RecordEntry().HasRecordEditor())
+        return;
+    archive.QueryDocBrowseMode(pcmPost);
+    archive.SelectFieldTemplate(QStringLiteral("SearchEx.") + program().UserName, true);
+    VxDataSet& templ = *archive.QueryFldTempl();
+    QString where;
+    bool ok = false;
+    try {
+        templ.Edit();
+        ok = m_dm.RecordEntry().EditSearchTemplate(templ, where);
+        // The user's last extended search stays stored.
+        if (ok)
+            templ.Post();
+        else
+            templ.Cancel();
+    } catch (...) {
+        templ.Close();
+        throw;
+    }
+    templ.Close();
+    if (!ok)
+        return;
+    m_tableCaption = QStringLiteral("Tabelle: Ergebnis der erweiterten Suche");
+    archive.SelectDocuments(where);
+    SetActionChecked(QStringLiteral("ActSearchAll"), false);
+    SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
+    UpdateTableInfo();
+}
+
+void TFormVxMain::searchDefineSql() {
+    TVxArchive& archive = *m_dm.DocArchive();
+    if (!archive.IsConnected())
+        return;
+    QString sql = QStringLiteral("SELECT * FROM ") + archive.DocTableName();
+    const QString where = BuildSearchWhere();
+    if (!where.isEmpty())
+        sql += u'\n' + where;
+    if (!m_dm.Admin().ShowSqlWindow(sql))
+        ShowMessage(QStringLiteral("nicht verfügbar"));
+}
+
 // ---- The actions
 
 void TFormVxMain::createSearchActions() {
@@ -450,6 +524,11 @@ void TFormVxMain::createSearchActions() {
         [this](QObject*) { searchResetOrClear(true); });
     add("ActSearchClearEdits", QStringLiteral("Such&begriffe löschen"),
         [this](QObject*) { searchResetOrClear(false); });
+    add("ActSearchFulltextIndex", QStringLiteral("Volltext&index..."),
+        [this](QObject*) { searchFullTextDialog(); }, QKeySequence(QStringLiteral("Ctrl+I")));
+    add("ActSearchOthers", QStringLiteral("Er&weitert..."), [this](QObject*) { searchExtended(); });
+    add("ActSearchDefineSQL", QStringLiteral("S&QL-Abfrage..."),
+        [this](QObject*) { searchDefineSql(); });
     menu->addSeparator();
     m_searchFieldsMenu = menu->addMenu(QStringLiteral("Suche nach Feldern"));
     m_searchFieldsMenu->setObjectName(QStringLiteral("MSearchOtherFields"));

@@ -25,6 +25,26 @@
 
 using namespace vxtest;
 
+namespace {
+
+// The search dialogs of the administration: scripted words, a recorded SQL window.
+class FakeAdmin : public AdminServices {
+public:
+    QString words; // empty: cancelled
+    QStringList sqlWindows;
+    bool AskFullTextSearch(QString& Words, QString& Operator) override {
+        Words = words;
+        Operator = QStringLiteral("AND");
+        return !words.isEmpty();
+    }
+    bool ShowSqlWindow(const QString& Sql) override {
+        sqlWindows << Sql;
+        return true;
+    }
+};
+
+} // namespace
+
 class TestSearchActions : public QObject {
     Q_OBJECT
 private:
@@ -33,6 +53,7 @@ private:
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
     std::unique_ptr<TFormVxMain> m_window;
+    std::shared_ptr<FakeAdmin> m_admin;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     TVxArchive& archive() { return *m_dm->DocArchive(); }
@@ -55,6 +76,8 @@ private:
         m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
         m_config->PrjPreselect = prjPreselect;
         program().SetConfiguration(m_config);
+        if (m_admin)
+            m_dm->SetAdmin(m_admin);
         m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
         m_window->DelayedStartUp();
         m_window->show();
@@ -104,6 +127,7 @@ private Q_SLOTS:
     void cleanup() {
         m_window.reset();
         m_dm.reset();
+        m_admin.reset();
         program().SetConfiguration(nullptr);
         QCOMPARE(scriptedUi().unexpected(), 0);
         m_dir.reset();
@@ -259,6 +283,36 @@ private Q_SLOTS:
         QCOMPARE(shownIds(), QList<int>{3});
         QCOMPARE(m_window->TableCaption(),
                  QStringLiteral("Tabelle: Ergebnis der SQL-Abfrage: sued.sql"));
+    }
+
+    void testSqlWindowGetsThePanelsCondition() {
+        m_admin = std::make_shared<FakeAdmin>();
+        start();
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchDefineSQL")));
+        addNameElement()->setText(QStringLiteral("Brief"));
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchDefineSQL")));
+        QCOMPARE(m_admin->sqlWindows.size(), 2);
+        QCOMPARE(m_admin->sqlWindows.at(0), QStringLiteral("SELECT * FROM DOCUMENT"));
+        QVERIFY(m_admin->sqlWindows.at(1).startsWith(QStringLiteral("SELECT * FROM DOCUMENT\nWHERE ")));
+        QVERIFY(m_admin->sqlWindows.at(1).contains(QStringLiteral("NAME")));
+    }
+
+    void testWithoutSqlWindowNotAvailable() {
+        start();
+        scriptedUi().answerNext(mrOk);
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchDefineSQL")));
+        QCOMPARE(scriptedUi().shownTexts(), QStringList{QStringLiteral("nicht verfügbar")});
+    }
+
+    void testFullTextDialogIgnoredWordRunsNoQuery() {
+        m_admin = std::make_shared<FakeAdmin>();
+        m_admin->words = QStringLiteral("x");
+        start();
+        const QString before = sql();
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchFulltextIndex")));
+        QCOMPARE(sql(), before);
+        QCOMPARE(m_window->TableCaption(),
+                 QStringLiteral("Tabelle: Suche im Volltextindex nach \"x\""));
     }
 
     void testArchivedNoteShowsOnceThenSilenced() {
