@@ -5,10 +5,10 @@
 
 #include "mainwindow/widgets/FormVxMain.h"
 
+#include "archive/SearchExpressions.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBField.h"
 #include "archive/VxDBFields.h"
-#include "archive/SearchExpressions.h"
 #include "foundation/database/VxDBUtil.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
@@ -184,8 +184,8 @@ QString TFormVxMain::BuildSearchWhere() {
     const SearchWhere result = ::BuildSearchWhere(input, ArchiveSearchServices(archive));
     if (!result.Note.isEmpty()) {
         const QPoint corner = m_editFti->mapToGlobal(QPoint(0, m_editFti->height()));
-        ShowHintPopup(result.Note, corner.x(), corner.y(),
-                      palette().color(QPalette::ToolTipBase), m_editFti->width());
+        ShowHintPopup(result.Note, corner.x(), corner.y(), palette().color(QPalette::ToolTipBase),
+                      m_editFti->width());
     }
     SetActionChecked(QStringLiteral("ActSearchAll"), false);
     SetActionChecked(QStringLiteral("ActSearchCurrent"), true);
@@ -312,7 +312,8 @@ void TFormVxMain::searchByField(const QString& FieldName) {
     if (!archive.IsConnected())
         return;
     archive.QueryDocBrowseMode(pcmPost);
-    const TVxDBField* field = archive.DBFields() ? archive.DBFields()->FindField(FieldName) : nullptr;
+    const TVxDBField* field =
+        archive.DBFields() ? archive.DBFields()->FindField(FieldName) : nullptr;
     const QString caption = field ? field->GetCaption() : FieldName;
     TextRequest request;
     request.caption = QStringLiteral("Suche nach %1").arg(caption);
@@ -321,8 +322,8 @@ void TFormVxMain::searchByField(const QString& FieldName) {
         return;
     SetActionChecked(QStringLiteral("ActSearchAll"), false);
     SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
-    m_tableCaption = QStringLiteral("Tabelle: Suche nach %1 = \"%2\"")
-                         .arg(caption, shownValue(request.text));
+    m_tableCaption =
+        QStringLiteral("Tabelle: Suche nach %1 = \"%2\"").arg(caption, shownValue(request.text));
     archive.SelectDocuments(CutTrailingAndWhere(
         QStringLiteral("WHERE ") + archive.CreateSearchStr(FieldName, request.text, false)));
     UpdateTableInfo();
@@ -384,9 +385,9 @@ void TFormVxMain::searchClone() {
     SetActionChecked(QStringLiteral("ActSearchAll"), false);
     SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
     const QString value = field->AsString();
-    archive.SelectDocuments(CutTrailingAndWhere(
-        QStringLiteral("WHERE ") +
-        archive.CreateSearchStr(QStringLiteral("CLONEGRP"), value, false)));
+    archive.SelectDocuments(
+        CutTrailingAndWhere(QStringLiteral("WHERE ") +
+                            archive.CreateSearchStr(QStringLiteral("CLONEGRP"), value, false)));
     const QAction* action = Action(QStringLiteral("ActSearchClone"));
     m_tableCaption =
         QStringLiteral("Tabelle: ") + CaptionToText(action ? action->text() : QString());
@@ -495,17 +496,20 @@ void TFormVxMain::searchDefineSql() {
 void TFormVxMain::createSearchActions() {
     TMainActionList& actions = *m_actions;
     QMenu* menu = Menu(QStringLiteral("&Suchen"));
-    const auto add = [&](const char* name, const QString& caption,
-                         TMainActionList::Handler handler, const QKeySequence& key = {}) {
+    const auto add = [&](const char* name, const QString& caption, TMainActionList::Handler handler,
+                         const QKeySequence& key = {}) {
         QAction* action = actions.Add(QLatin1String(name), caption, std::move(handler), key);
         menu->addAction(action);
         return action;
     };
-    add("ActSearchExecute", QStringLiteral("&Suchen"),
+    add(
+        "ActSearchExecute", QStringLiteral("&Suchen"),
         [this](QObject* sender) { searchExecute(sender); }, QKeySequence(QStringLiteral("Ctrl+S")));
-    add("ActSearchLock", QStringLiteral("&Permanent"), [this](QObject*) { searchLock(); })
-        ->setCheckable(true);
-    add("ActSearchCurrent", QStringLiteral("Aktue&lle Suche"),
+    add("ActSearchLock", QStringLiteral("&Permanent"), [this](QObject*) {
+        searchLock();
+    })->setCheckable(true);
+    add(
+        "ActSearchCurrent", QStringLiteral("Aktue&lle Suche"),
         [this](QObject*) {
             TVxArchive& archive = *m_dm.DocArchive();
             if (!archive.IsConnected())
@@ -517,14 +521,16 @@ void TFormVxMain::createSearchActions() {
         },
         QKeySequence(QStringLiteral("Ctrl+E")))
         ->setCheckable(true);
-    add("ActSearchAll", QStringLiteral("&Alle suchen"), [this](QObject*) { ShowInitialDocuments(); },
-        QKeySequence(QStringLiteral("Ctrl+L")))
+    add(
+        "ActSearchAll", QStringLiteral("&Alle suchen"),
+        [this](QObject*) { ShowInitialDocuments(); }, QKeySequence(QStringLiteral("Ctrl+L")))
         ->setCheckable(true);
     add("ActSearchReset", QStringLiteral("&Zurücksetzen"),
         [this](QObject*) { searchResetOrClear(true); });
     add("ActSearchClearEdits", QStringLiteral("Such&begriffe löschen"),
         [this](QObject*) { searchResetOrClear(false); });
-    add("ActSearchFulltextIndex", QStringLiteral("Volltext&index..."),
+    add(
+        "ActSearchFulltextIndex", QStringLiteral("Volltext&index..."),
         [this](QObject*) { searchFullTextDialog(); }, QKeySequence(QStringLiteral("Ctrl+I")));
     add("ActSearchOthers", QStringLiteral("Er&weitert..."), [this](QObject*) { searchExtended(); });
     add("ActSearchDefineSQL", QStringLiteral("S&QL-Abfrage..."),
@@ -546,9 +552,9 @@ void TFormVxMain::createSearchActions() {
         FileRequest request;
         request.mode = FileRequest::OpenFile;
         request.filter = QStringLiteral("SQL-Abfragen (*.sql *.SQL);;Alle Dateien (*)");
-        request.directory =
-            QFileInfo(common + QStringLiteral("sql")).isDir() ? common + QStringLiteral("sql")
-                                                              : common;
+        request.directory = QFileInfo(common + QStringLiteral("sql")).isDir()
+                                ? common + QStringLiteral("sql")
+                                : common;
         const QStringList files = userInterface().askForFiles(request);
         if (!files.isEmpty())
             searchSqlFile(files.first(), files.first());
@@ -578,12 +584,12 @@ void TFormVxMain::createSearchActions() {
     });
 
     QMenu* view = Menu(QStringLiteral("&Ansicht"));
-    QAction* active = actions.Add(QStringLiteral("ActViewDtsDocument"),
-                                  QStringLiteral("Aktive Dokumente"),
-                                  [this](QObject*) { viewDocTableSource(dtsDocument); });
-    QAction* archived = actions.Add(QStringLiteral("ActViewDtsDocArchive"),
-                                    QStringLiteral("Archivierte Dokumente"),
-                                    [this](QObject*) { viewDocTableSource(dtsDocArchive); });
+    QAction* active =
+        actions.Add(QStringLiteral("ActViewDtsDocument"), QStringLiteral("Aktive Dokumente"),
+                    [this](QObject*) { viewDocTableSource(dtsDocument); });
+    QAction* archived =
+        actions.Add(QStringLiteral("ActViewDtsDocArchive"), QStringLiteral("Archivierte Dokumente"),
+                    [this](QObject*) { viewDocTableSource(dtsDocArchive); });
     for (QAction* action : {active, archived}) {
         action->setCheckable(true);
         view->addAction(action);
@@ -591,17 +597,14 @@ void TFormVxMain::createSearchActions() {
     active->setChecked(true);
     actions.SetUpdateRule(QStringLiteral("ActViewDtsDocArchive"), [this] {
         TVxArchive& archive = *m_dm.DocArchive();
-        return archive.IsConnected() &&
-               (archive.DocTableSource() == dtsDocArchive ||
-                archive.TableExists(QStringLiteral("DOCARCH")));
+        return archive.IsConnected() && (archive.DocTableSource() == dtsDocArchive ||
+                                         archive.TableExists(QStringLiteral("DOCARCH")));
     });
 
-    // The search button runs ActSearchExecute; its right button opens the menu.
-    connect(m_btnSearch, &QToolButton::clicked, this, [this](bool down) {
-        // A click that puts the button down starts a permanent search.
-        if (!down)
-            ExecuteAction(QStringLiteral("ActSearchExecute"), ActionSource::Name);
-    });
+    // The search button runs ActSearchExecute, which leaves it up; only the
+    // lock keeps it down.
+    connect(m_btnSearch, &QToolButton::clicked, this,
+            [this] { ExecuteAction(QStringLiteral("ActSearchExecute"), ActionSource::Menu); });
     if (auto* lock = findChild<QToolButton*>(QStringLiteral("BtnLockSearch"))) {
         lock->setToolTip(QStringLiteral("Permanent"));
         lock->setStatusTip(QStringLiteral("Schaltfläche Suche permanent gedrückt"));

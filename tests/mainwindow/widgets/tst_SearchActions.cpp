@@ -12,8 +12,10 @@
 #include "tests/support/WidgetTestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,7 +100,9 @@ private:
     QToolButton* searchButton() {
         return m_window->findChild<QToolButton*>(QStringLiteral("BtnSearch"));
     }
-    QLineEdit* fullTextField() { return m_window->findChild<QLineEdit*>(QStringLiteral("EditFTI")); }
+    QLineEdit* fullTextField() {
+        return m_window->findChild<QLineEdit*>(QStringLiteral("EditFTI"));
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -117,11 +121,10 @@ private Q_SLOTS:
         for (const char* name : {"types.apl", "archive.vxp"})
             QVERIFY(
                 QFile::copy(m_templates.filePath(QLatin1String(name)), path(QLatin1String(name))));
-        runSqliteStatements(
-            path(QStringLiteral("archive.vxp")),
-            {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, PROJECT) VALUES "
-                            "(1, 'Brief Nord', 'Nord'), (2, 'Rechnung', 'Nord'), "
-                            "(3, 'Brief Süd', 'Süd'), (4, NULL, 'West')")});
+        runSqliteStatements(path(QStringLiteral("archive.vxp")),
+                            {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, PROJECT) VALUES "
+                                            "(1, 'Brief Nord', 'Nord'), (2, 'Rechnung', 'Nord'), "
+                                            "(3, 'Brief Süd', 'Süd'), (4, NULL, 'West')")});
     }
 
     void cleanup() {
@@ -148,13 +151,13 @@ private Q_SLOTS:
         start();
         QLineEdit* name = addNameElement();
         searchButton()->setChecked(down);
-        name->setFocus();
         const int before = queries();
         QTest::keyClicks(name, QStringLiteral("Brief"));
         QCOMPARE(queries(), before); // nothing while typing
         if (leave) {
-            m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc"))->setFocus();
-            QTRY_COMPARE_WITH_TIMEOUT(queries(), before + 1, 300);
+            QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(name, &focusOut);
+            QCOMPARE(queries(), before + 1);
         }
         QTest::qWait(1000);
         QCOMPARE(queries(), before + (down ? 1 : 0));
@@ -229,8 +232,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("preselect");
         QTest::addColumn<QList<int>>("ids");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("preselection") << true << QList<int>{1, 2}
-                                      << "Tabelle: Alle Dokumente des Projektes";
+        QTest::newRow("preselection")
+            << true << QList<int>{1, 2} << "Tabelle: Alle Dokumente des Projektes";
         QTest::newRow("none") << false << QList<int>{1, 2, 3, 4} << "Tabelle: alle Dokumente";
     }
     void testSearchAllWithProjectPreselection() {
@@ -293,7 +296,8 @@ private Q_SLOTS:
         QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchDefineSQL")));
         QCOMPARE(m_admin->sqlWindows.size(), 2);
         QCOMPARE(m_admin->sqlWindows.at(0), QStringLiteral("SELECT * FROM DOCUMENT"));
-        QVERIFY(m_admin->sqlWindows.at(1).startsWith(QStringLiteral("SELECT * FROM DOCUMENT\nWHERE ")));
+        QVERIFY(
+            m_admin->sqlWindows.at(1).startsWith(QStringLiteral("SELECT * FROM DOCUMENT\nWHERE ")));
         QVERIFY(m_admin->sqlWindows.at(1).contains(QStringLiteral("NAME")));
     }
 

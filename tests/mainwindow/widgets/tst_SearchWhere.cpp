@@ -76,9 +76,8 @@ class TestSearchWhere : public QObject, public vxtest::ArchiveFixture {
 
 private:
     QList<int> selected(const QString& where) {
-        QSqlQuery query =
-            m_db->exec(QStringLiteral("SELECT DOCID FROM DOCUMENT ") + where +
-                       QStringLiteral(" ORDER BY DOCID"));
+        QSqlQuery query = m_db->exec(QStringLiteral("SELECT DOCID FROM DOCUMENT ") + where +
+                                     QStringLiteral(" ORDER BY DOCID"));
         QList<int> ids;
         while (query.next())
             ids.append(query.value(0).toInt());
@@ -117,56 +116,80 @@ private Q_SLOTS:
         QTest::addColumn<QString>("note");
         using List = QList<SearchElement>;
         const QDate day(2024, 3, 5);
-        QTest::newRow("empty panel, all projects") << List{} << "" << "anna" << "" << "";
+        QTest::newRow("empty panel, all projects") << List{} << ""
+                                                   << "anna"
+                                                   << ""
+                                                   << "";
         QTest::newRow("empty entries give nothing")
             << List{fullText(""), textElement("NAME", ""), checkElement("FAVORITE", false)} << ""
-            << "anna" << "" << "";
-        QTest::newRow("operator word joins with OR")
-            << List{fullText("alpha OR beta")} << "" << "anna"
-            << "WHERE FTI(.alpha.beta. OR)"
+            << "anna"
+            << ""
             << "";
-        QTest::newRow("operator inside a word stays")
-            << List{fullText("alphaORbeta")} << "" << "anna"
-            << "WHERE FTI(.alphaORbeta. AND)"
-            << "";
+        QTest::newRow("operator word joins with OR") << List{fullText("alpha OR beta")} << ""
+                                                     << "anna"
+                                                     << "WHERE FTI(.alpha.beta. OR)"
+                                                     << "";
+        QTest::newRow("operator inside a word stays") << List{fullText("alphaORbeta")} << ""
+                                                      << "anna"
+                                                      << "WHERE FTI(.alphaORbeta. AND)"
+                                                      << "";
         QTest::newRow("operator in another case joins with AND")
-            << List{fullText("alpha or beta")} << "" << "anna"
+            << List{fullText("alpha or beta")} << ""
+            << "anna"
             << "WHERE FTI(.alpha.or.beta. AND)"
             << "";
         QTest::newRow("one-letter word is ignored")
-            << List{fullText("alpha x")} << "" << "anna" << "WHERE FTI(.alpha. AND)"
+            << List{fullText("alpha x")} << ""
+            << "anna"
+            << "WHERE FTI(.alpha. AND)"
             << "\"x\" wurde bei der Suche im Volltextindex ignoriert. Geben Sie bitte "
                "mindestens 2 Zeichen ein.";
         QTest::newRow("ignored word of full length")
-            << List{fullText("alpha und")} << "" << "anna" << "WHERE FTI(.alpha. AND)"
+            << List{fullText("alpha und")} << ""
+            << "anna"
+            << "WHERE FTI(.alpha. AND)"
             << "\"und\" wurde bei der Suche im Volltextindex ignoriert. S.a. Einstellungen - "
                "ignorierte Wörter";
-        QTest::newRow("not sign noted")
-            << List{fullText("!alpha")} << "" << "anna" << "WHERE FTI(.alpha. AND)"
-            << "\"!\" wurde bei der Suche im Volltextindex ignoriert.";
+        QTest::newRow("not sign noted") << List{fullText("!alpha")} << ""
+                                        << "anna"
+                                        << "WHERE FTI(.alpha. AND)"
+                                        << "\"!\" wurde bei der Suche im Volltextindex ignoriert.";
         QTest::newRow("only ignored words give no condition")
-            << List{fullText("x y")} << "" << "anna" << ""
+            << List{fullText("x y")} << ""
+            << "anna"
+            << ""
             << "\"x,y\" wurde bei der Suche im Volltextindex ignoriert.";
-        QTest::newRow("hidden full-text field") << List{fullText("alpha", false)} << "" << "anna"
-                                                << "" << "";
-        QTest::newRow("text element") << List{textElement("NAME", "Rech")} << "" << "anna"
+        QTest::newRow("hidden full-text field") << List{fullText("alpha", false)} << ""
+                                                << "anna"
+                                                << ""
+                                                << "";
+        QTest::newRow("text element") << List{textElement("NAME", "Rech")} << ""
+                                      << "anna"
                                       << "WHERE NAME ~ Rech"
                                       << "";
         QTest::newRow("unknown field skipped")
             << List{textElement("MISSING", "x"), dateElement("MISSING", day, true),
                     checkElement("MISSING", true)}
-            << "" << "anna" << "" << "";
+            << ""
+            << "anna"
+            << ""
+            << "";
         QTest::newRow("unticked date adds nothing")
-            << List{dateElement("CREATEDATE", day, false)} << "" << "anna" << "" << "";
+            << List{dateElement("CREATEDATE", day, false)} << ""
+            << "anna"
+            << ""
+            << "";
         QTest::newRow("ticked date from the start of the day")
-            << List{dateElement("CREATEDATE", day, true)} << "" << "anna"
+            << List{dateElement("CREATEDATE", day, true)} << ""
+            << "anna"
             << "WHERE CREATEDATE >= '2024-03-05 00:00:00'"
             << "";
-        QTest::newRow("user name quoted")
-            << List{checkElement("username", true)} << "" << "O'Brien"
-            << "WHERE USERNAME = 'O''Brien'"
-            << "";
-        QTest::newRow("other check box") << List{checkElement("FAVORITE", true)} << "" << "anna"
+        QTest::newRow("user name quoted") << List{checkElement("username", true)} << ""
+                                          << "O'Brien"
+                                          << "WHERE USERNAME = 'O''Brien'"
+                                          << "";
+        QTest::newRow("other check box") << List{checkElement("FAVORITE", true)} << ""
+                                         << "anna"
                                          << "WHERE FAVORITE = 1"
                                          << "";
         QTest::newRow("elements in order, then the navigator")
@@ -175,7 +198,8 @@ private Q_SLOTS:
             << "anna"
             << "WHERE NAME ~ Rech AND FTI(.alpha. AND) AND FAVORITE = 1 AND PROJECT ~ Kunden"
             << "";
-        QTest::newRow("navigator alone") << List{} << "Kunden OR Lieferanten" << "anna"
+        QTest::newRow("navigator alone") << List{} << "Kunden OR Lieferanten"
+                                         << "anna"
                                          << "WHERE PROJECT ~ Kunden OR Lieferanten"
                                          << "";
         QTest::newRow("a project element replaces the navigator")
@@ -209,24 +233,28 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("ids");
         using List = QList<SearchElement>;
         using Ids = QList<int>;
-        QTest::newRow("nothing: all") << List{} << "" << "anna" << Ids{1, 2, 3, 4};
-        QTest::newRow("name begins with")
-            << List{textElement("NAME", "rech")} << "" << "anna" << Ids{1, 2};
+        QTest::newRow("nothing: all") << List{} << ""
+                                      << "anna" << Ids{1, 2, 3, 4};
+        QTest::newRow("name begins with") << List{textElement("NAME", "rech")} << ""
+                                          << "anna" << Ids{1, 2};
         QTest::newRow("date from midnight of the day")
-            << List{dateElement("CREATEDATE", QDate(2024, 3, 5), true)} << "" << "anna"
-            << Ids{2, 3};
-        QTest::newRow("unticked date") << List{dateElement("CREATEDATE", QDate(2024, 3, 5), false)}
-                                       << "" << "anna" << Ids{1, 2, 3, 4};
+            << List{dateElement("CREATEDATE", QDate(2024, 3, 5), true)} << ""
+            << "anna" << Ids{2, 3};
+        QTest::newRow("unticked date")
+            << List{dateElement("CREATEDATE", QDate(2024, 3, 5), false)} << ""
+            << "anna" << Ids{1, 2, 3, 4};
         QTest::newRow("own documents, apostrophe in the name")
-            << List{checkElement("USERNAME", true)} << "" << "O'Brien" << Ids{1, 3};
-        QTest::newRow("favourites") << List{checkElement("FAVORITE", true)} << "" << "anna"
-                                    << Ids{2, 4};
-        QTest::newRow("navigator projects")
-            << List{} << "Nord OR Süd" << "anna" << Ids{1, 2, 4};
+            << List{checkElement("USERNAME", true)} << ""
+            << "O'Brien" << Ids{1, 3};
+        QTest::newRow("favourites") << List{checkElement("FAVORITE", true)} << ""
+                                    << "anna" << Ids{2, 4};
+        QTest::newRow("navigator projects") << List{} << "Nord OR Süd"
+                                            << "anna" << Ids{1, 2, 4};
         QTest::newRow("all together")
             << List{textElement("NAME", "Rech"), checkElement("FAVORITE", true),
                     dateElement("CREATEDATE", QDate(2024, 3, 5), true)}
-            << "Nord" << "anna" << Ids{2};
+            << "Nord"
+            << "anna" << Ids{2};
     }
     void testConditionsOnTheArchive() {
         QFETCH(QList<SearchElement>, elements);
