@@ -139,13 +139,13 @@ SearchWhere BuildSearchWhere(const SearchWhereInput& Input, const SearchWhereSer
 SearchWhereServices ArchiveSearchServices(TCustomDocDatabase& Archive) {
     SearchWhereServices services;
     TCustomDocDatabase* archive = &Archive;
-    services.CreateSearchStr = [archive](const QString& field, const QString& entry) {
+    services.CreateSearchStr = [archive](const QString& field, const QString& entry) -> QString {
         return archive->CreateSearchStr(field, entry, false);
     };
     services.HasField = [archive](const QString& field) {
         return archive->QueryDoc() && archive->QueryDoc()->FindField(field) != nullptr;
     };
-    services.BoolCondition = [archive](const QString& field) {
+    services.BoolCondition = [archive](const QString& field) -> QString {
         const VxField* column = archive->QueryDoc()->FindField(field);
         return column ? GetBoolFieldCondition(column->Definition(), true) : QString();
     };
@@ -153,11 +153,11 @@ SearchWhereServices ArchiveSearchServices(TCustomDocDatabase& Archive) {
         if (TFullTextRetrieval* fti = archive->FullTextRetrieval())
             fti->ExtractWords(text, words, true, &ignored);
     };
-    services.SearchDocIDs = [archive](const QString& words, const QString& op) {
+    services.SearchDocIDs = [archive](const QString& words, const QString& op) -> QString {
         TFullTextRetrieval* fti = archive->FullTextRetrieval();
         return fti ? fti->SearchDocIDs(words, op) : QString();
     };
-    services.DateTimeLiteral = [archive](const QDateTime& value) {
+    services.DateTimeLiteral = [archive](const QDateTime& value) -> QString {
         const std::shared_ptr<DbConnection> connection = archive->Connection();
         return connection ? connection->dialect().dateTimeLiteral(value) : QString();
     };

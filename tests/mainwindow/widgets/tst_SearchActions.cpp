@@ -5,6 +5,7 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
@@ -16,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -121,10 +124,11 @@ private Q_SLOTS:
         for (const char* name : {"types.apl", "archive.vxp"})
             QVERIFY(
                 QFile::copy(m_templates.filePath(QLatin1String(name)), path(QLatin1String(name))));
-        runSqliteStatements(path(QStringLiteral("archive.vxp")),
-                            {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, PROJECT) VALUES "
-                                            "(1, 'Brief Nord', 'Nord'), (2, 'Rechnung', 'Nord'), "
-                                            "(3, 'Brief Süd', 'Süd'), (4, NULL, 'West')")});
+        runSqliteStatements(
+            path(QStringLiteral("archive.vxp")),
+            {QStringLiteral("INSERT INTO DOCUMENT (DOCID, APPLNAME, NAME, PROJECT) VALUES "
+                            "(1, 'Brief', 'Brief Nord', 'Nord'), (2, 'Brief', 'Rechnung', 'Nord'), "
+                            "(3, 'Brief', 'Brief Süd', 'Süd'), (4, 'Brief', NULL, 'West')")});
     }
 
     void cleanup() {
@@ -259,7 +263,7 @@ private Q_SLOTS:
         scriptedUi().answerNextText(QStringLiteral("Rechnung"));
         QMenu* fields = m_window->findChild<QMenu*>(QStringLiteral("MSearchOtherFields"));
         QVERIFY(fields);
-        QMetaObject::invokeMethod(fields, "aboutToShow");
+        Q_EMIT fields->aboutToShow();
         QAction* name = nullptr;
         for (QAction* item : fields->actions())
             if (item->text().startsWith(QLatin1String("Name")))
@@ -279,7 +283,7 @@ private Q_SLOTS:
                           "SELECT * FROM DOCUMENT WHERE PROJECT = 'Süd'"));
         QVERIFY(writeFile(path(QStringLiteral("common/SQL/Menu/notiz.txt")), "x"));
         QMenu* menu = m_window->findChild<QMenu*>(QStringLiteral("MSearchSqlMenuItems"));
-        QMetaObject::invokeMethod(menu, "aboutToShow");
+        Q_EMIT menu->aboutToShow();
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("sued.sql"));
         menu->actions().first()->trigger();

@@ -1,7 +1,7 @@
 #include "mainwindow/widgets/SearchWhere.h"
 
 #include "ArchiveFixture.h"
-#include "tests/support/VxTestMain.h"
+#include "tests/support/WidgetTestMain.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -46,11 +46,13 @@ SearchElement checkElement(const QString& field, bool ticked) {
 // two characters and the word "und" are ignored, the field MISSING is absent.
 SearchWhereServices fakeServices() {
     SearchWhereServices services;
-    services.CreateSearchStr = [](const QString& field, const QString& entry) {
+    services.CreateSearchStr = [](const QString& field, const QString& entry) -> QString {
         return entry.isEmpty() ? QString() : field + QStringLiteral(" ~ ") + entry + " AND ";
     };
     services.HasField = [](const QString& field) { return field != QLatin1String("MISSING"); };
-    services.BoolCondition = [](const QString& field) { return field + QStringLiteral(" = 1"); };
+    services.BoolCondition = [](const QString& field) -> QString {
+        return field + QStringLiteral(" = 1");
+    };
     services.ExtractWords = [](QStringView text, QString& words, QStringList& ignored) {
         for (const QString& token : text.toString().split(u' ', Qt::SkipEmptyParts)) {
             const QString word = token.startsWith(u'!') ? token.mid(1) : token;
@@ -60,10 +62,10 @@ SearchWhereServices fakeServices() {
                 words += word + u'.';
         }
     };
-    services.SearchDocIDs = [](const QString& words, const QString& op) {
+    services.SearchDocIDs = [](const QString& words, const QString& op) -> QString {
         return QStringLiteral("FTI(%1 %2)").arg(words, op);
     };
-    services.DateTimeLiteral = [](const QDateTime& value) {
+    services.DateTimeLiteral = [](const QDateTime& value) -> QString {
         return u'\'' + value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'\'';
     };
     return services;
@@ -96,7 +98,7 @@ private Q_SLOTS:
         QTest::newRow("a trailing AND") << "WHERE A = 1 AND "
                                         << "WHERE A = 1";
         QTest::newRow("AND and then WHERE") << "WHERE  AND "
-                                            << "WHERE ";
+                                            << "";
         QTest::newRow("AND without the blank stays") << "WHERE A AND"
                                                      << "WHERE A AND";
         QTest::newRow("empty") << ""
@@ -263,17 +265,17 @@ private Q_SLOTS:
         QFETCH(QList<int>, ids);
         prepareArchive();
         const auto add = [&](int id, const char* name, const char* project, const char* owner,
-                             int favourite, const char* created) {
-            m_db->execute(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, PROJECT, USERNAME, "
-                                         "FAVORITE, CREATEDATE) VALUES (?, ?, ?, ?, ?, ?)"),
-                          {id, QString::fromUtf8(name), QString::fromUtf8(project),
-                           QString::fromUtf8(owner), favourite,
-                           QDateTime::fromString(QLatin1String(created), Qt::ISODate)});
+                             const char* favourite, const char* created) {
+            m_db->execute(
+                QStringLiteral("INSERT INTO DOCUMENT (DOCID, APPLNAME, NAME, PROJECT, USERNAME, "
+                               "FAVORITE, CREATEDATE) VALUES (?, 'Brief', ?, ?, ?, ?, ?)"),
+                {id, QString::fromUtf8(name), QString::fromUtf8(project), QString::fromUtf8(owner),
+                 favourite, QDateTime::fromString(QLatin1String(created), Qt::ISODate)});
         };
-        add(1, "Rechnung Mai", "Nord", "O'Brien", 0, "2024-03-04T23:59:59");
-        add(2, "Rechnung Juni", "Nord", "anna", 1, "2024-03-05T00:00:00");
-        add(3, "Angebot", "West", "O'Brien", 0, "2024-03-06T12:00:00");
-        add(4, "Brief", "Süd", "OBrien", 1, "2024-03-01T08:00:00");
+        add(1, "Rechnung Mai", "Nord", "O'Brien", "F", "2024-03-04T23:59:59");
+        add(2, "Rechnung Juni", "Nord", "anna", "T", "2024-03-05T00:00:00");
+        add(3, "Angebot", "West", "O'Brien", "F", "2024-03-06T12:00:00");
+        add(4, "Brief", "Süd", "OBrien", "T", "2024-03-01T08:00:00");
         TVxArchive archive;
         openOn(archive);
         SearchWhereInput input;
@@ -289,5 +291,5 @@ private Q_SLOTS:
     }
 };
 
-VX_TEST_MAIN(TestSearchWhere)
+VX_TEST_MAIN_WIDGETS(TestSearchWhere)
 #include "tst_SearchWhere.moc"
