@@ -583,7 +583,8 @@ void TFormVxMain::createSearchActions() {
         return archive.IsConnected() && !archive.LastSQL().isEmpty();
     });
 
-    QMenu* view = Menu(QStringLiteral("&Ansicht"));
+    // The table switch stays with the searches: it changes what they read.
+    menu->addSeparator();
     QAction* active =
         actions.Add(QStringLiteral("ActViewDtsDocument"), QStringLiteral("Aktive Dokumente"),
                     [this](QObject*) { viewDocTableSource(dtsDocument); });
@@ -592,7 +593,7 @@ void TFormVxMain::createSearchActions() {
                     [this](QObject*) { viewDocTableSource(dtsDocArchive); });
     for (QAction* action : {active, archived}) {
         action->setCheckable(true);
-        view->addAction(action);
+        menu->addAction(action);
     }
     active->setChecked(true);
     actions.SetUpdateRule(QStringLiteral("ActViewDtsDocArchive"), [this] {
