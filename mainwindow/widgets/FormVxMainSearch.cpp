@@ -202,10 +202,8 @@ void TFormVxMain::CopyNavigatorToProjectField() {
     for (QWidget* child : panel->findChildren<QWidget*>()) {
         if (!child->objectName().startsWith(QLatin1String("VxLayCompo_")))
             continue;
-        const QString hint = child->property("fieldName").toString().isEmpty()
-                                 ? child->toolTip().section(QLatin1Char('|'), 0, 0).trimmed()
-                                 : child->property("fieldName").toString();
-        if (hint.compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) != 0)
+        if (SearchElementFieldName(*child).compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) !=
+            0)
             continue;
         const std::shared_ptr<TConfiguration> config = program().Configuration();
         QString text = m_projectNavigator->GetSearchFieldText();
@@ -277,9 +275,7 @@ void TFormVxMain::searchResetOrClear(bool Reset) {
     for (QWidget* child : searchPanel()->findChildren<QWidget*>()) {
         if (!child->objectName().startsWith(QLatin1String("VxLayCompo_")))
             continue;
-        const QString fieldName = child->property("fieldName").toString().isEmpty()
-                                      ? child->toolTip().section(QLatin1Char('|'), 0, 0).trimmed()
-                                      : child->property("fieldName").toString();
+        const QString fieldName = SearchElementFieldName(*child);
         if (preselect && fieldName.compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) == 0) {
             CopyNavigatorToProjectField();
         } else if (auto* edit = qobject_cast<QLineEdit*>(child)) {

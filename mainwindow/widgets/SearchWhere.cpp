@@ -23,18 +23,16 @@ namespace {
 const QString AndText = QStringLiteral(" AND ");
 const QString WhereText = QStringLiteral("WHERE ");
 
-// The field name of a layout element: its property "fieldName", else its hint
-// up to "|".
-QString elementFieldName(const QWidget& element) {
-    const QString property = element.property("fieldName").toString();
+} // namespace
+
+QString SearchElementFieldName(const QWidget& Element) {
+    const QString property = Element.property("fieldName").toString();
     if (!property.isEmpty())
         return property;
-    const QString hint = element.toolTip();
+    const QString hint = Element.toolTip();
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
     return (bar < 0 ? hint : hint.left(bar)).trimmed();
 }
-
-} // namespace
 
 QString CutTrailingAndWhere(const QString& Text) {
     QString result = Text;
@@ -178,7 +176,7 @@ QList<SearchElement> ReadSearchElements(const QWidget& Panel, const QWidget* Ful
         }
         if (!child->objectName().startsWith(QLatin1String("VxLayCompo_")))
             continue;
-        element.FieldName = elementFieldName(*child);
+        element.FieldName = SearchElementFieldName(*child);
         if (const auto* edit = qobject_cast<const QLineEdit*>(child)) {
             element.Text = edit->text();
         } else if (const auto* combo = qobject_cast<const QComboBox*>(child)) {

@@ -90,6 +90,10 @@ SearchWhere BuildSearchWhere(const SearchWhereInput& Input, const SearchWhereSer
 // full-text index and dialect).
 SearchWhereServices ArchiveSearchServices(TCustomDocDatabase& Archive);
 
+// The field of a search element: its property "fieldName", else its tool tip
+// up to "|".
+QString SearchElementFieldName(const QWidget& Element);
+
 // The search elements of a panel: its children named "VxLayCompo_*" whose
 // hint (the field name before "|") names the field, in the panel's order,
 // and the full-text field when FullText is given.

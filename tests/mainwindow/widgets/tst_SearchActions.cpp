@@ -173,6 +173,38 @@ private Q_SLOTS:
         }
     }
 
+    void testNavigatorFillsTheProjectElement_data() {
+        QTest::addColumn<bool>("allowAll");
+        QTest::addColumn<QString>("allText");
+        QTest::newRow("all projects allowed") << true << QString();
+        QTest::newRow("all projects not allowed") << false << QStringLiteral("<<LEER>>");
+    }
+    void testNavigatorFillsTheProjectElement() {
+        QFETCH(bool, allowAll);
+        QFETCH(QString, allText);
+        start();
+        m_config->AllowAllProjects = allowAll;
+        auto* panel = m_window->findChild<QWidget*>(QStringLiteral("LayoutPanelSearchFields"));
+        auto* project = new QLineEdit(panel);
+        project->setObjectName(QStringLiteral("VxLayCompo_Project"));
+        project->setToolTip(QStringLiteral("PROJECT"));
+        QCoreApplication::processEvents();
+        auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
+        navigator->OriItems = {QStringLiteral("Nord"), QStringLiteral("Süd")};
+        navigator->BuildTree();
+        searchButton()->setChecked(true);
+        const int before = queries();
+        navigator->setCurrentItem(
+            navigator->findItems(QStringLiteral("Süd"), Qt::MatchExactly | Qt::MatchRecursive)
+                .first());
+        QCOMPARE(project->text(), QStringLiteral("Süd"));
+        QTest::qWait(1000);
+        QCOMPARE(queries(), before + 1);
+        QCOMPARE(shownIds(), QList<int>{3});
+        navigator->setCurrentItem(navigator->topLevelItem(0));
+        QCOMPARE(project->text(), allText);
+    }
+
     // ---- The menu's searches
 
     void testSearchButtonAndReset() {
