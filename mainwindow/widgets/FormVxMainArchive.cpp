@@ -105,7 +105,10 @@ void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
     guard.end();
     QCoreApplication::processEvents();
 
-    ShowAllDocuments();
+    if (IsActionChecked(QStringLiteral("ActSearchLock")))
+        searchExecute(nullptr);
+    else
+        ShowInitialDocuments();
     m_btnSearch->setChecked(IsActionChecked(QStringLiteral("ActSearchLock")));
     ShowMainPanel(true, true);
     UpdateDocumentActions();
@@ -178,6 +181,8 @@ void TFormVxMain::ShowAllDocuments() {
         return;
     m_tableCaption = QStringLiteral("Tabelle: alle Dokumente");
     archive.SelectAllDocuments();
+    SetActionChecked(QStringLiteral("ActSearchAll"), true);
+    SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
 }
 
 // ---- The screen while no archive is open
