@@ -249,6 +249,7 @@ void TFormVxMain::createActions() {
                        [this](QObject* sender) { ActAdminLoginExecute(sender); });
     Menu(QStringLiteral("Ad&ministrator"))->addAction(adminLogin);
     Menu(QStringLiteral("&Entwickler"))->addAction(adminLogin);
+    createDocumentActions();
     installUpdateRules();
 }
 
