@@ -18,6 +18,7 @@
 #include "foundation/text/StringHelpers.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/widgets/DocumentActionHelpers.h"
+#include "mainwindow/widgets/DocumentGrid.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
@@ -146,7 +147,7 @@ void TFormVxMain::createDocumentActions() {
 QList<int> TFormVxMain::selectedDocIDs() const {
     QList<int> ids;
     const QItemSelectionModel* selection = m_grid->selectionModel();
-    const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
     if (!selection || !query || !query->Active())
         return ids;
     const int field = int(query->Fields().indexOf(query->FindField(QStringLiteral("DOCID"))));
@@ -363,7 +364,7 @@ void TFormVxMain::MDocAssociatedSubMenuPopup() {
     m_detailDocsMenu->clear();
     TVxArchive& archive = *m_dm.DocArchive();
     TApplDatabase& appl = *m_dm.ApplDatabase();
-    const VxDataSet* query = archive.QueryDoc();
+    VxDataSet* query = archive.QueryDoc();
     if (!query || !query->Active() || query->IsEmpty() || archive.CurrentFileName().isEmpty())
         return;
     QString folder = QFileInfo(toNativePath(archive.CurrentFileName())).path();
@@ -453,7 +454,7 @@ void TFormVxMain::ActDocEditDBExecute() {
 }
 
 bool TFormVxMain::RunAfterEditDBFields() {
-    const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
     const VxField* applName = query ? query->FindField(QStringLiteral("APPLNAME")) : nullptr;
     if (!applName)
         return false;
