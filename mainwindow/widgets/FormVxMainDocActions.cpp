@@ -37,7 +37,8 @@
 
 namespace {
 
-const QString OpenNotAllowedHint = QStringLiteral("Der Dokumenttyp erlaubt kein Öffnen des Dokuments");
+const QString OpenNotAllowedHint =
+    QStringLiteral("Der Dokumenttyp erlaubt kein Öffnen des Dokuments");
 
 // The action whose lock in admin.ini [LockedDocuments] stops a kind of run.
 QString lockedActionName(TApplCmdKind kind) {
@@ -119,8 +120,7 @@ void TFormVxMain::createDocumentActions() {
                         [this](QObject*) { ActDocOpenFolderExecute(); }));
     m_detailDocsMenu = menu->addMenu(QStringLiteral("De&tail-Dokumente"));
     m_detailDocsMenu->setObjectName(QStringLiteral("MDocAssociatedSubMenu"));
-    connect(m_detailDocsMenu, &QMenu::aboutToShow, this,
-            &TFormVxMain::MDocAssociatedSubMenuPopup);
+    connect(m_detailDocsMenu, &QMenu::aboutToShow, this, &TFormVxMain::MDocAssociatedSubMenuPopup);
     menu->addAction(add(
         "ActDocEditDB", "E&igenschaften...", [this](QObject*) { ActDocEditDBExecute(); },
         QKeySequence(Qt::CTRL | Qt::Key_D)));
@@ -154,9 +154,8 @@ QList<int> TFormVxMain::selectedDocIDs() const {
     if (field < 0)
         return ids;
     QModelIndexList rows = selection->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) {
-        return rowPath(a) < rowPath(b);
-    });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return rowPath(a) < rowPath(b); });
     for (const QModelIndex& row : rows) {
         const int queryRow = m_gridColumns->mapToSource(row).row();
         if (queryRow >= 0 && queryRow < query->fetchedRowCount())
@@ -222,8 +221,8 @@ void TFormVxMain::ExecuteSelectedDocuments(TApplCmdKind Kind, const QString& Com
             if (!printEngine) {
                 if (archive.IsCmdAvailable(ackPrint, {}))
                     types.Execute(QStringLiteral("print"), readOnly);
-            } else if (!printSelectedDocument([&state] { state.busy(); }, i + 1,
-                                              int(docIDs.size()), jobStarted)) {
+            } else if (!printSelectedDocument([&state] { state.busy(); }, i + 1, int(docIDs.size()),
+                                              jobStarted)) {
                 return;
             }
             break;
@@ -333,9 +332,8 @@ void TFormVxMain::ActDocOpenWithExecute() {
         if (docIDs.size() > 1 && !archive.LocateDocID(id))
             continue;
         archive.UpdateEditDate();
-        archive.WriteProtocol(archive.CurrentDocID(),
-                              QStringLiteral("Dokument mit \"") + program +
-                                  QStringLiteral("\" geöffnet"));
+        archive.WriteProtocol(archive.CurrentDocID(), QStringLiteral("Dokument mit \"") + program +
+                                                          QStringLiteral("\" geöffnet"));
         // The file is one argument, whatever it holds: no shell sees it.
         ShellExecuteFile(QStringLiteral("open"), program,
                          quoteCommandLineArgument(toNativePath(archive.CurrentFileName())),
@@ -373,8 +371,8 @@ void TFormVxMain::MDocAssociatedSubMenuPopup() {
         const QString subFolder = appl.GetDBOption(QStringLiteral("InventorSubDir"));
         if (!subFolder.isEmpty() && QFileInfo(folder + QLatin1Char('/') + subFolder).isDir())
             folder += QLatin1Char('/') + subFolder;
-        masks = appl.GetApplFileFilter(
-            query->FieldByName(QStringLiteral("APPLNAME")).AsString(), false);
+        masks = appl.GetApplFileFilter(query->FieldByName(QStringLiteral("APPLNAME")).AsString(),
+                                       false);
     } catch (const Exception& error) {
         ReportError(error.message());
         return;

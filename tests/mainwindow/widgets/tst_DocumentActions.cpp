@@ -48,6 +48,10 @@ public:
         executed << CmdName + QLatin1Char(':') + QString::number(archive->CurrentDocID()) +
                         (ReadOnly ? QStringLiteral(" ro") : QString());
     }
+    void ExecuteAssociatedFileCommand(const QString& CmdName, const QString& FileName,
+                                      bool) override {
+        executed << CmdName + QLatin1Char(' ') + QFileInfo(FileName).fileName();
+    }
     void PreviewDocument(bool) override {
         executed << QStringLiteral("preview:") + QString::number(archive->CurrentDocID());
     }
@@ -110,6 +114,29 @@ public:
     void PrintExFinishPrintJob() override { calls << QStringLiteral("finish"); }
 };
 
+// The record editor: the user types a remark and answers.
+class FakeRecordEditor : public RecordEntryServices {
+public:
+    TVxArchive* archive = nullptr;
+    TModalResult answer = mrOk;
+    QString remark;
+    QStringList calls;
+
+    bool HasRecordEditor() const override { return true; }
+    DocumentEditAnswer EditCurrentDocument() override {
+        calls << QStringLiteral("edit");
+        DocumentEditAnswer result;
+        result.Result = answer;
+        if (!remark.isEmpty()) {
+            archive->QueryDoc()->FieldByName(QStringLiteral("LASTREMARK")).SetAsString(remark);
+            result.LastRemarkChanged = true;
+            result.LastRemarkCaption = QStringLiteral("Letzte &Bemerkung");
+        }
+        return result;
+    }
+    void UnbindRecordEditor() override { calls << QStringLiteral("unbind"); }
+};
+
 const QString LockedText =
     QStringLiteral("Das Dokument ist gesperrt, der Befehl darf derzeit nicht ausgeführt werden.\n");
 
@@ -124,6 +151,7 @@ private:
     std::unique_ptr<TDModul> m_dm;
     std::shared_ptr<RecordingDocTypes> m_docTypes;
     std::shared_ptr<RecordingPrintEngine> m_print;
+    std::shared_ptr<FakeRecordEditor> m_editor;
     std::unique_ptr<TFormVxMain> m_window;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -138,9 +166,12 @@ private:
         m_print = std::make_shared<RecordingPrintEngine>();
         m_dm->SetDocTypes(m_docTypes);
         m_dm->SetCapture(m_print);
+        m_editor = std::make_shared<FakeRecordEditor>();
+        m_dm->SetRecordEntry(m_editor);
         m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
         m_docTypes->archive = m_dm->DocArchive();
         m_print->archive = m_dm->DocArchive();
+        m_editor->archive = m_dm->DocArchive();
         m_print->window = m_window.get();
         m_window->DelayedStartUp();
         m_window->show();
@@ -163,22 +194,29 @@ private:
         m_window->UpdateDocumentActions();
         QVERIFY(m_window->ExecuteAction(QLatin1String(action)));
     }
-    int documentCount(int docID) const {
-        int count = -1;
+    // The first column of the archive's first row of the statement; -1 when none.
+    QString archiveValue(const QString& sql) const {
+        QString value = QStringLiteral("-1");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                         QStringLiteral("tst_DocumentActions"));
             db.setDatabaseName(path(QStringLiteral("archive.vxp")));
             if (db.open()) {
                 QSqlQuery query(db);
-                query.exec(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT WHERE DOCID = %1")
-                               .arg(docID));
-                if (query.next())
-                    count = query.value(0).toInt();
+                query.exec(sql);
+                QStringList rows;
+                while (query.next())
+                    rows << query.value(0).toString();
+                value = rows.join(QLatin1Char('|'));
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("tst_DocumentActions"));
-        return count;
+        return value;
+    }
+    int documentCount(int docID) const {
+        return archiveValue(
+                   QStringLiteral("SELECT COUNT(*) FROM DOCUMENT WHERE DOCID = %1").arg(docID))
+            .toInt();
     }
 
 private Q_SLOTS:
@@ -189,11 +227,19 @@ private Q_SLOTS:
         // Letters: files with open, print and preview, a command of their own.
         vxtest::runSqliteStatements(
             m_templates.filePath(QStringLiteral("types.apl")),
-            {QStringLiteral("INSERT INTO APPL (APPLNAME, DOCTYPE, VISIBLECMDS, DOCPREVIEW, FILEEXT) "
-                            "VALUES ('Brief', 'D', 'NOPL', 'G', 'txt')"),
+            {QStringLiteral(
+                 "INSERT INTO APPL (APPLNAME, DOCTYPE, VISIBLECMDS, DOCPREVIEW, FILEEXT) "
+                 "VALUES ('Brief', 'D', 'NOPL', 'G', 'txt')"),
              QStringLiteral("INSERT INTO APPLCMD (APPLNAME, CMDNAME, CMDCAPTION, VISIBLE) VALUES "
                             "('Brief', 'open', 'Öffnen', 'T'), ('Brief', 'Print', 'Drucken', "
                             "'T'), ('Brief', 'pdf', 'Als PDF', 'T')")});
+        // Letters stamp themselves after their fields were edited.
+        vxtest::runSqliteStatements(
+            m_templates.filePath(QStringLiteral("types.apl")),
+            {QStringLiteral(
+                 "INSERT INTO APPLCMD (APPLNAME, CMDNAME, CMDCAPTION, VISIBLE, EXECEVENT) "
+                 "VALUES ('Brief', 'stempel', 'Stempel', 'F', 'AfterEditDBFields')"),
+             QStringLiteral("UPDATE APPL SET HASEXECEVENT = 'T' WHERE APPLNAME = 'Brief'")});
     }
 
     // Twenty letters, DOCID 1 to 20, each with its file; letter 3 is "gesperrt".
@@ -276,7 +322,8 @@ private Q_SLOTS:
             << QList<int>{2, 2, 4} << QStringList{QStringLiteral("pdf:2"), QStringLiteral("pdf:4")};
         QTest::newRow("apart it runs twice")
             << QList<int>{2, 4, 2}
-            << QStringList{QStringLiteral("pdf:2"), QStringLiteral("pdf:4"), QStringLiteral("pdf:2")};
+            << QStringList{QStringLiteral("pdf:2"), QStringLiteral("pdf:4"),
+                           QStringLiteral("pdf:2")};
     }
     void testEachDocumentOnceInGridOrder() {
         QFETCH(QList<int>, docIDs);
@@ -305,9 +352,8 @@ private Q_SLOTS:
         QTest::newRow("OK skips it")
             << QList<int>{1, 2, 3} << int(mrOk) << okCancel
             << QStringList{QStringLiteral("open:2"), QStringLiteral("open:4")};
-        QTest::newRow("Cancel ends the run")
-            << QList<int>{1, 2, 3} << int(mrCancel) << okCancel
-            << QStringList{QStringLiteral("open:2")};
+        QTest::newRow("Cancel ends the run") << QList<int>{1, 2, 3} << int(mrCancel) << okCancel
+                                             << QStringList{QStringLiteral("open:2")};
         QTest::newRow("one row offers only OK")
             << QList<int>{2} << int(mrOk) << int(mbOK) << QStringList();
     }
@@ -348,18 +394,31 @@ private Q_SLOTS:
                                QStringLiteral("reset"), run, QStringLiteral("dialog")};
         QTest::newRow("\"&Alle\" prints the rest without dialogs")
             << QList<int>{mrAll} << 0
-            << head + QStringList{QStringLiteral("before job"), QStringLiteral("before doc"),
-                                  QStringLiteral("1/3"), QStringLiteral("print 1"), run,
-                                  QStringLiteral("file brief 2.txt"), QStringLiteral("before doc"),
-                                  QStringLiteral("2/3"), QStringLiteral("print 2"), run,
-                                  QStringLiteral("file brief 4.txt"), QStringLiteral("before doc"),
-                                  QStringLiteral("3/3"), QStringLiteral("print 4"),
-                                  QStringLiteral("after job"), QStringLiteral("finish")};
+            << head + QStringList{QStringLiteral("before job"),
+                                  QStringLiteral("before doc"),
+                                  QStringLiteral("1/3"),
+                                  QStringLiteral("print 1"),
+                                  run,
+                                  QStringLiteral("file brief 2.txt"),
+                                  QStringLiteral("before doc"),
+                                  QStringLiteral("2/3"),
+                                  QStringLiteral("print 2"),
+                                  run,
+                                  QStringLiteral("file brief 4.txt"),
+                                  QStringLiteral("before doc"),
+                                  QStringLiteral("3/3"),
+                                  QStringLiteral("print 4"),
+                                  QStringLiteral("after job"),
+                                  QStringLiteral("finish")};
         QTest::newRow("OK asks again, cancel ends")
             << QList<int>{mrOk, mrCancel} << 0
-            << head + QStringList{QStringLiteral("before job"), QStringLiteral("before doc"),
-                                  QStringLiteral("1/3"), QStringLiteral("print 1"), run,
-                                  QStringLiteral("dialog"), QStringLiteral("finish")};
+            << head + QStringList{QStringLiteral("before job"),
+                                  QStringLiteral("before doc"),
+                                  QStringLiteral("1/3"),
+                                  QStringLiteral("print 1"),
+                                  run,
+                                  QStringLiteral("dialog"),
+                                  QStringLiteral("finish")};
         QTest::newRow("cancelled in the progress")
             << QList<int>{mrAll} << 1
             << head + QStringList{QStringLiteral("before job"), QStringLiteral("before doc"),
@@ -416,6 +475,84 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    void testPrintWithoutEngineAsksForThePrinter_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("executed");
+        QTest::newRow("OK prints")
+            << int(mrOk) << QStringList{QStringLiteral("print:1"), QStringLiteral("print:2")};
+        QTest::newRow("cancel prints nothing") << int(mrCancel) << QStringList();
+    }
+    void testPrintWithoutEngineAsksForThePrinter() {
+        QFETCH(int, answer);
+        QFETCH(QStringList, executed);
+        start();
+        m_config->UsePrintEx = true; // no engine: the desktop's dialog all the same
+        bool printDialog = false;
+        scriptedUi().answerNextDialog([&printDialog, answer](QWidget& dialog) {
+            printDialog = dialog.inherits("QPrintDialog");
+            return answer;
+        });
+        m_dm->SetCapture(std::make_shared<CaptureServices>());
+        select({0, 1});
+        run("ActDocPrint");
+        QVERIFY(printDialog);
+        QCOMPARE(m_docTypes->executed, executed);
+    }
+
+    // ---- The record editor
+
+    void testEditRecord_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QStringList>("executed");
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QString>("stored"); // LASTREMARK afterwards
+        QTest::newRow("OK posts, writes the protocol and runs the event's command")
+            << int(mrOk) << QStringLiteral("Erledigt") << QStringList{QStringLiteral("stempel:2")}
+            << QStringLiteral("Datensatz bearbeitet|Letzte Bemerkung: Erledigt")
+            << QStringLiteral("Erledigt");
+        QTest::newRow("OK without a new remark")
+            << int(mrOk) << QString() << QStringList{QStringLiteral("stempel:2")}
+            << QStringLiteral("Datensatz bearbeitet") << QString();
+        QTest::newRow("Cancel drops the edit") << int(mrCancel) << QStringLiteral("Erledigt")
+                                               << QStringList() << QString() << QString();
+    }
+    void testEditRecord() {
+        QFETCH(int, answer);
+        QFETCH(QString, remark);
+        QFETCH(QStringList, executed);
+        QFETCH(QString, protocol);
+        QFETCH(QString, stored);
+        start();
+        m_config->Protocol = true;
+        m_editor->answer = answer;
+        m_editor->remark = remark;
+        select({1});
+        run("ActDocEditDB");
+        QCOMPARE(m_editor->calls, (QStringList{QStringLiteral("edit"), QStringLiteral("unbind")}));
+        QCOMPARE(m_docTypes->executed, executed);
+        QCOMPARE(archiveValue(QStringLiteral("SELECT PROTOCOL FROM DOCPRTCL WHERE DOCID = 2 "
+                                             "ORDER BY rowid")),
+                 protocol);
+        QCOMPARE(archiveValue(QStringLiteral("SELECT LASTREMARK FROM DOCUMENT WHERE DOCID = 2")),
+                 stored);
+    }
+
+    // ---- Detail documents
+
+    void testDetailDocumentsListTheTypesFilesBesideTheDocument() {
+        start();
+        QVERIFY(writeFile(path(QStringLiteral("anlage.pdf")), "%PDF"));
+        select({0});
+        QMenu* details = m_window->findChild<QMenu*>(QStringLiteral("MDocAssociatedSubMenu"));
+        Q_EMIT details->aboutToShow();
+        QCOMPARE(details->actions().size(), 20); // the letters' ".txt" files, not the PDF
+        QAction* second = details->actions().at(1);
+        QCOMPARE(second->toolTip(), path(second->text()));
+        second->trigger();
+        QCOMPARE(m_docTypes->executed, QStringList{QStringLiteral("open ") + second->text()});
+    }
+
     // ---- Recently opened documents
 
     void testRecentDocumentOpensAgain() {
@@ -459,9 +596,9 @@ private Q_SLOTS:
         m_docTypes->openWithProgram = program;
         select({0, 1});
         run("ActDocOpenWith");
-        QCOMPARE(started, (QStringList{QStringLiteral("editor"), path(QStringLiteral("brief 1.txt")),
-                                       QStringLiteral("editor"),
-                                       path(QStringLiteral("brief 2.txt"))}));
+        QCOMPARE(started,
+                 (QStringList{QStringLiteral("editor"), path(QStringLiteral("brief 1.txt")),
+                              QStringLiteral("editor"), path(QStringLiteral("brief 2.txt"))}));
     }
 
     // ---- The shell menu
@@ -470,11 +607,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("renamed");
         QTest::addColumn<QString>("invalid");
-        QTest::newRow("a bare name gets the extension") << "neu" << "/a/neu.txt" << "";
-        QTest::newRow("a typed extension is replaced") << "neu.pdf" << "/a/neu.txt" << "";
-        QTest::newRow("only the last part is the extension") << "v1.2" << "/a/v1.txt" << "";
-        QTest::newRow("a slash is refused") << "b/neu" << "" << "/";
-        QTest::newRow("a backslash is refused") << "b\\neu" << "" << "\\";
+        QTest::newRow("a bare name gets the extension") << "neu"
+                                                        << "/a/neu.txt"
+                                                        << "";
+        QTest::newRow("a typed extension is replaced") << "neu.pdf"
+                                                       << "/a/neu.txt"
+                                                       << "";
+        QTest::newRow("only the last part is the extension") << "v1.2"
+                                                             << "/a/v1.txt"
+                                                             << "";
+        QTest::newRow("a slash is refused") << "b/neu"
+                                            << ""
+                                            << "/";
+        QTest::newRow("a backslash is refused") << "b\\neu"
+                                                << ""
+                                                << "\\";
     }
     void testRenameHelpers() {
         QFETCH(QString, typed);
@@ -490,10 +637,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("fileName"); // afterwards
         QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("renamed") << "Antwort.doc" << "Antwort.txt" << QStringList();
+        QTest::newRow("renamed") << "Antwort.doc"
+                                 << "Antwort.txt" << QStringList();
         QTest::newRow("a slash renames nothing")
-            << "x/Antwort" << "brief 2.txt"
-            << QStringList{QStringLiteral("Ungültiges Zeichen \"/\".")};
+            << "x/Antwort"
+            << "brief 2.txt" << QStringList{QStringLiteral("Ungültiges Zeichen \"/\".")};
     }
     void testShellRenameKeepsTheExtension() {
         QFETCH(QString, typed);
