@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/UserInterface.h"
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +72,18 @@ public:
         Q_UNUSED(Where)
         return false;
     }
+    // ---- The record editor on the current document (the window's "E&igenschaften...")
+    // What the user did in the record editor.
+    struct DocumentEditAnswer {
+        TModalResult Result = mrCancel;
+        bool LastRemarkChanged = false; // the field LASTREMARK was changed
+        QString LastRemarkCaption;      // the caption of that field in the editor
+    };
+    // Binds the record editor to the document query (edit mode 0), whose
+    // record is in edit state, and shows it modally. Here: cancelled.
+    virtual DocumentEditAnswer EditCurrentDocument() { return {}; }
+    // Releases the editor from the document query after either answer.
+    virtual void UnbindRecordEditor() {}
 };
 
 // Capture, mail and printing: folder watching, imports, Lotus Notes links.
@@ -98,6 +111,33 @@ public:
     }
     // Whether the program's import to-do list exists; callers test for it.
     virtual bool HasImportTodoList() const { return false; }
+
+    // ---- The print engine (TFormPrintEx): its own print dialog, separator
+    // pages and the print run of the selected documents. Here: absent, and
+    // printing goes through the desktop's print dialog.
+    virtual bool HasPrintEngine() const { return false; }
+    // Creates the print dialog once.
+    virtual void PrintExCreate() {}
+    virtual void PrintExAddProtocolLine(const QString& Line) { Q_UNUSED(Line) }
+    // The dialog's last answer: mrOk, mrAll ("&Alle": every marked document
+    // without a further dialog) or another result for cancel.
+    virtual TModalResult PrintExModalResult() const { return mrNone; }
+    virtual void PrintExResetModalResult() {}
+    // Shows the print dialog modally and answers as PrintExModalResult.
+    virtual TModalResult PrintExShowModal() { return mrCancel; }
+    virtual void PrintExSetPrintFileName(const QString& FileName) { Q_UNUSED(FileName) }
+    virtual void PrintSeparatorBeforeJob() {}
+    virtual void PrintSeparatorBeforeDoc() {}
+    virtual void PrintSeparatorAfterJob() {}
+    virtual void PrintExSetDocumentCounter(int Number, int Count) {
+        Q_UNUSED(Number)
+        Q_UNUSED(Count)
+    }
+    // Prints the current document and waits for its print job.
+    virtual void PrintCurrentDocument() {}
+    // The user cancelled in the print progress window.
+    virtual bool PrintCancelled() const { return false; }
+    virtual void PrintExFinishPrintJob() {}
 };
 
 // Document types and macros: the macro engine and the document-type runtime.
@@ -124,6 +164,34 @@ public:
         Q_UNUSED(Archive)
     }
     virtual void FreeApplication() {}
+
+    // ---- The document-type runtime on the selected documents, the dialog
+    // "Öffnen mit" and the file's shell menu
+    // The current document's preview (TVxApplication.PreviewDocument). Here: nothing.
+    virtual void PreviewDocument(bool ReadOnly) { Q_UNUSED(ReadOnly) }
+    // A command of the current document's type on another file of the
+    // document (TVxApplication.ExecuteAssociatedFileCommand). Here: nothing.
+    virtual void ExecuteAssociatedFileCommand(const QString& CmdName, const QString& FileName,
+                                              bool ReadOnly) {
+        Q_UNUSED(CmdName)
+        Q_UNUSED(FileName)
+        Q_UNUSED(ReadOnly)
+    }
+    // The dialog "Öffnen mit" in its open-with mode, Program prefilled; true
+    // for OK with the chosen program in Program. Here: there is none.
+    virtual bool HasOpenWithDialog() const { return false; }
+    virtual bool ShowOpenWithDialog(QString& Program) {
+        Q_UNUSED(Program)
+        return false;
+    }
+    // The shell menu of a file at a screen point, and what the user chose:
+    // rename is left to the caller, delete has been carried out.
+    enum class ShellMenuChoice { NotShown, Nothing, Rename, Delete, Other };
+    virtual ShellMenuChoice ShowShellContextMenu(const QString& FileName, const QPoint& Pos) {
+        Q_UNUSED(FileName)
+        Q_UNUSED(Pos)
+        return ShellMenuChoice::NotShown;
+    }
 };
 
 // Administration and options: file access rights, the set-up assistant, the

@@ -250,6 +250,7 @@ void TFormVxMain::createActions() {
     Menu(QStringLiteral("Ad&ministrator"))->addAction(adminLogin);
     Menu(QStringLiteral("&Entwickler"))->addAction(adminLogin);
     createSearchActions();
+    createDocumentActions();
     installUpdateRules();
 }
 

@@ -21,6 +21,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPoint;
 class QProgressBar;
 class QSplitter;
 class QStatusBar;
@@ -206,6 +207,31 @@ public:
     // The grid cell a context menu was opened on (its column's field and text).
     QString HeaderColumn;
     QString ClickedCellText;
+    // ---- Actions on the selected documents (FormVxMainDocActions.cpp)
+    // Runs open, print, preview or the named command of the type over the
+    // selected documents, in the grid's order, each document once.
+    void ExecuteSelectedDocuments(TApplCmdKind Kind, const QString& CommandName = QString());
+    // The type's command for the event "AfterEditDBFields"; true when there is one.
+    bool RunAfterEditDBFields();
+    // The shell menu of the current document's file at a screen point.
+    void ShowDocumentShellMenu(const QPoint& Pos);
+    // Opens the document of an entry of the recently opened documents.
+    void MDocOpenLastItems(const QString& Entry);
+
+private:
+    void createDocumentActions();
+    QList<int> selectedDocIDs() const;
+    void selectFocusedRow();
+    bool printSelectedDocument(const std::function<void()>& Busy, int Number, int Count,
+                               bool& JobStarted);
+    void ActDocPrintExecute();
+    void ActDocOpenWithExecute();
+    void ActDocOpenFolderExecute();
+    void ActDocExplorerExecute();
+    void MDocAssociatedSubMenuPopup();
+    void ActDocEditDBExecute();
+    void renameDocumentFile(const QString& FileName);
+    QMenu* m_detailDocsMenu = nullptr;
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -357,7 +357,7 @@ void TFormVxMain::MDocOtherCmdsGetData() {
         QAction* item =
             list->addAction(commands.FieldByName(QStringLiteral("CMDCAPTION")).AsString());
         connect(item, &QAction::triggered, this,
-                [this, name] { m_dm.DocTypes().Execute(name, false); });
+                [this, name] { ExecuteSelectedDocuments(ackNamed, name); });
     }
     if (commands.BookmarkValid(position))
         commands.GotoBookmark(position);
