@@ -23,17 +23,32 @@ void ProgramDocTypeServices::ClearMacroPrivateVars() {
     macroEngine().MacroPrivateVars.reset();
 }
 
-void ProgramDocTypeServices::Execute(const QString& CmdName, bool ReadOnly) {
+void ProgramDocTypeServices::onRuntime(const std::function<void(TVxApplication&)>& Work) {
     TVxApplication* application = CurrApplication();
     if (!application)
         return;
     try {
-        application->Execute(CmdName, ReadOnly);
+        Work(*application);
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& error) {
         ReportError(error.message());
     }
+}
+
+void ProgramDocTypeServices::Execute(const QString& CmdName, bool ReadOnly) {
+    onRuntime([&](TVxApplication& application) { application.Execute(CmdName, ReadOnly); });
+}
+
+void ProgramDocTypeServices::PreviewDocument(bool ReadOnly) {
+    onRuntime([&](TVxApplication& application) { application.PreviewDocument(ReadOnly); });
+}
+
+void ProgramDocTypeServices::ExecuteAssociatedFileCommand(const QString& CmdName,
+                                                          const QString& FileName, bool ReadOnly) {
+    onRuntime([&](TVxApplication& application) {
+        application.ExecuteAssociatedFileCommand(CmdName, FileName, ReadOnly);
+    });
 }
 
 void ProgramDocTypeServices::CreateApplication(TApplDatabase* ApplDatabase, TVxArchive* Archive) {

@@ -2,6 +2,7 @@
 
 #include "mainwindow/neighbours/NeighbourServices.h"
 
+#include <functional>
 #include <memory>
 
 class TVxApplication;
@@ -21,10 +22,17 @@ public:
     // A failure of the command is reported (ReportError) and ends here; a
     // silent abort goes on to the caller.
     void Execute(const QString& CmdName, bool ReadOnly) override;
+    void PreviewDocument(bool ReadOnly) override;
+    void ExecuteAssociatedFileCommand(const QString& CmdName, const QString& FileName,
+                                      bool ReadOnly) override;
     // Creates the runtime and makes it current; FreeApplication frees it.
     void CreateApplication(TApplDatabase* ApplDatabase, TVxArchive* Archive) override;
     void FreeApplication() override;
 
 private:
+    // Runs work on the current runtime (nothing without one); a failure is
+    // reported and ends there, a silent abort goes on to the caller.
+    void onRuntime(const std::function<void(TVxApplication&)>& Work);
+
     std::unique_ptr<TVxApplication> m_application;
 };

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void testExecuteWithoutRuntimeDoesNothing() {
         ProgramDocTypeServices services;
         services.Execute(QStringLiteral("open"), false);
+        services.PreviewDocument(true);
+        services.ExecuteAssociatedFileCommand(QStringLiteral("open"), QStringLiteral("/x"), false);
         QCOMPARE(errorLog(), QString());
     }
 
@@ -90,13 +92,21 @@ private Q_SLOTS:
 
         ProgramDocTypeServices services;
         services.CreateApplication(m_types.get(), &m_archive);
-        services.Execute(QStringLiteral("open"), true);
         const QString message =
             QStringLiteral("Der temporäre Ordner \"%1/\" kann nicht angelegt werden.").arg(temp);
-        // ReportError's box: the message, a line break and the administrator's text (none).
-        QCOMPARE(scriptedUi().shownTexts(), QStringList{message + u'\r'});
-        QCOMPARE(scriptedUi().shown()[0].request.type, mtError);
-        QVERIFY2(errorLog().contains(message), qPrintable(errorLog()));
+        // The read-only run of a command and of the command on another file
+        // of the document: each failure reported once.
+        const std::function<void()> runs[] = {
+            [&] { services.Execute(QStringLiteral("open"), true); },
+            [&] { services.ExecuteAssociatedFileCommand(QStringLiteral("open"), file, true); }};
+        for (const auto& run : runs) {
+            scriptedUi().clear();
+            run();
+            // ReportError's box: the message, a line break and the administrator's text (none).
+            QCOMPARE(scriptedUi().shownTexts(), QStringList{message + u'\r'});
+            QCOMPARE(scriptedUi().shown()[0].request.type, mtError);
+            QVERIFY2(errorLog().contains(message), qPrintable(errorLog()));
+        }
         scriptedUi().clear();
         services.FreeApplication();
     }
