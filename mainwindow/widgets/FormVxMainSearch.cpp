@@ -239,14 +239,11 @@ void TFormVxMain::ShowInitialDocuments() {
 }
 
 void TFormVxMain::searchExecute(QObject* Sender) {
-    TVxArchive& archive = *m_dm.DocArchive();
-    searchTimer()->stop();
-    if (!archive.IsConnected())
+    if (!m_dm.DocArchive()->IsConnected()) {
+        searchTimer()->stop();
         return;
-    archive.QueryDocBrowseMode(pcmPost);
-    m_tableCaption = SearchResultCaption;
-    archive.SelectDocuments(BuildSearchWhere());
-    UpdateTableInfo();
+    }
+    runPanelSearch();
     // The button and the menu end a permanent search; the navigator does not.
     if (Sender != m_projectNavigator)
         m_btnSearch->setChecked(false);
@@ -321,7 +318,7 @@ void TFormVxMain::searchByField(const QString& FieldName) {
     m_tableCaption =
         QStringLiteral("Tabelle: Suche nach %1 = \"%2\"").arg(caption, shownValue(request.text));
     archive.SelectDocuments(CutTrailingAndWhere(
-        QStringLiteral("WHERE ") + archive.CreateSearchStr(FieldName, request.text, false)));
+        QStringLiteral("WHERE ") + archive.CreateSearchStr(FieldName, request.text, true)));
     UpdateTableInfo();
 }
 
@@ -506,16 +503,7 @@ void TFormVxMain::createSearchActions() {
     })->setCheckable(true);
     add(
         "ActSearchCurrent", QStringLiteral("Aktue&lle Suche"),
-        [this](QObject*) {
-            TVxArchive& archive = *m_dm.DocArchive();
-            if (!archive.IsConnected())
-                return;
-            archive.QueryDocBrowseMode(pcmPost);
-            m_tableCaption = SearchResultCaption;
-            archive.SelectDocuments(BuildSearchWhere());
-            UpdateTableInfo();
-        },
-        QKeySequence(QStringLiteral("Ctrl+E")))
+        [this](QObject*) { runPanelSearch(); }, QKeySequence(QStringLiteral("Ctrl+E")))
         ->setCheckable(true);
     add(
         "ActSearchAll", QStringLiteral("&Alle suchen"),

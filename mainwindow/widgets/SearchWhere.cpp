@@ -138,7 +138,7 @@ SearchWhereServices ArchiveSearchServices(TCustomDocDatabase& Archive) {
     SearchWhereServices services;
     TCustomDocDatabase* archive = &Archive;
     services.CreateSearchStr = [archive](const QString& field, const QString& entry) -> QString {
-        return archive->CreateSearchStr(field, entry, false);
+        return archive->CreateSearchStr(field, entry, true);
     };
     services.HasField = [archive](const QString& field) {
         return archive->QueryDoc() && archive->QueryDoc()->FindField(field) != nullptr;

@@ -250,6 +250,9 @@ private Q_SLOTS:
             << "O'Brien" << Ids{1, 3};
         QTest::newRow("favourites") << List{checkElement("FAVORITE", true)} << ""
                                     << "anna" << Ids{2, 4};
+        // An unticked flag typed as "F" does not restrict the search.
+        QTest::newRow("F typed into a flag field") << List{textElement("FAVORITE", "F")} << ""
+                                                   << "anna" << Ids{1, 2, 3, 4};
         QTest::newRow("navigator projects") << List{} << "Nord OR Süd"
                                             << "anna" << Ids{1, 2, 4};
         QTest::newRow("all together")
