@@ -148,10 +148,12 @@ QWidget* TFormVxMain::createTableAndFields() {
     auto* lockSearch = new QToolButton(searchFields);
     lockSearch->setObjectName(QStringLiteral("BtnLockSearch"));
     lockSearch->setCheckable(true);
+    lockSearch->installEventFilter(this);
     searchLayout->addWidget(lockSearch);
     m_btnSearch = new QToolButton(searchFields);
     m_btnSearch->setObjectName(QStringLiteral("BtnSearch"));
     m_btnSearch->setCheckable(true);
+    m_btnSearch->installEventFilter(this);
     searchLayout->addWidget(m_btnSearch);
     m_labelFti = new QLabel(QStringLiteral("Im Index"), searchFields);
     m_labelFti->setObjectName(QStringLiteral("LabelFTI"));

@@ -291,6 +291,8 @@ private:
     void searchElementChanged();
     void searchElementLeft();
     void runPanelSearch();
+    // The search button's pop-up menu at a screen point.
+    void showSearchButtonPopup(const QPoint& GlobalPos);
     void searchExecute(QObject* Sender);
     void searchLock();
     void searchResetOrClear(bool Reset);

@@ -247,6 +247,12 @@ void TFormVxMain::createNoArchiveScreen() {
 }
 
 bool TFormVxMain::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(Event)->button() == Qt::RightButton &&
+        (Watched == m_btnSearch || Watched->objectName() == u"BtnLockSearch")) {
+        showSearchButtonPopup(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
+        return true;
+    }
     if (Watched == m_projectNavigator && isDeveloperSwitchKey(*Event)) {
         DeveloperSwitch();
         return true;

@@ -238,6 +238,21 @@ void TFormVxMain::ShowInitialDocuments() {
     UpdateTableInfo();
 }
 
+// PopupBtnSearch: the searches of the menu, at hand on the buttons.
+void TFormVxMain::showSearchButtonPopup(const QPoint& GlobalPos) {
+    auto* popup = findChild<QMenu*>(QStringLiteral("PopupBtnSearch"));
+    if (!popup) {
+        popup = new QMenu(this);
+        popup->setObjectName(QStringLiteral("PopupBtnSearch"));
+        for (const char* name :
+             {"ActSearchExecute", "ActSearchLock", "ActSearchCurrent", "ActSearchAll",
+              "ActSearchLastSearch", "ActSearchReset", "ActSearchClearEdits"})
+            if (QAction* action = Action(QLatin1String(name)))
+                popup->addAction(action);
+    }
+    popup->popup(GlobalPos);
+}
+
 void TFormVxMain::searchExecute(QObject* Sender) {
     if (!m_dm.DocArchive()->IsConnected()) {
         searchTimer()->stop();

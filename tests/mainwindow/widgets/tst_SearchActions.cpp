@@ -221,6 +221,22 @@ private Q_SLOTS:
         QVERIFY(m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
     }
 
+    // The right button over either search button opens the searches there.
+    void testSearchButtonsPopup() {
+        start();
+        for (const char* name : {"BtnSearch", "BtnLockSearch"}) {
+            auto* button = m_window->findChild<QToolButton*>(QLatin1String(name));
+            QTest::mouseRelease(button, Qt::RightButton);
+            auto* popup = m_window->findChild<QMenu*>(QStringLiteral("PopupBtnSearch"));
+            QVERIFY(popup);
+            QTRY_VERIFY(popup->isVisible());
+            QVERIFY(popup->actions().contains(m_window->Action(QStringLiteral("ActSearchLock"))));
+            QVERIFY(popup->actions().contains(m_window->Action(QStringLiteral("ActSearchAll"))));
+            popup->close();
+        }
+        QCOMPARE(m_window->findChildren<QMenu*>(QStringLiteral("PopupBtnSearch")).size(), 1);
+    }
+
     void testLockKeepsTheButtonDown() {
         start();
         const int before = queries();
