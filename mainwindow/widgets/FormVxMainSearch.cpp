@@ -572,7 +572,10 @@ void TFormVxMain::createSearchActions() {
         const VxField* field = archive.IsConnected()
                                    ? archive.QueryDoc()->FindField(QStringLiteral("CLONEGRP"))
                                    : nullptr;
+        // Shown with the field, unless [ProtectedActions] hides it.
         SetActionVisible(clone->objectName(), field != nullptr);
+        if (field)
+            ApplyActionProtection(clone->objectName());
         return field && !IsFieldEmpty(field);
     });
     add("ActSearchLastSearch", QStringLiteral("Le&tzte Suche"),

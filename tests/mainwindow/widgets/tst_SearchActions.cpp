@@ -48,6 +48,21 @@ public:
     }
 };
 
+// The record editor in search mode: answers a WHERE text, or cancels.
+class FakeSearchEditor : public RecordEntryServices {
+public:
+    QString where; // empty: cancelled
+    int shown = 0;
+    bool HasRecordEditor() const override { return true; }
+    bool EditSearchTemplate(VxDataSet& Template, QString& Where) override {
+        ++shown;
+        if (Template.State() != DataSetState::dsEdit || where.isEmpty())
+            return false;
+        Where = where;
+        return true;
+    }
+};
+
 } // namespace
 
 class TestSearchActions : public QObject {
@@ -59,6 +74,7 @@ private:
     std::unique_ptr<TDModul> m_dm;
     std::unique_ptr<TFormVxMain> m_window;
     std::shared_ptr<FakeAdmin> m_admin;
+    std::shared_ptr<FakeSearchEditor> m_editor;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     TVxArchive& archive() { return *m_dm->DocArchive(); }
@@ -83,6 +99,8 @@ private:
         program().SetConfiguration(m_config);
         if (m_admin)
             m_dm->SetAdmin(m_admin);
+        if (m_editor)
+            m_dm->SetRecordEntry(m_editor);
         m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
         m_window->DelayedStartUp();
         m_window->show();
@@ -135,6 +153,7 @@ private Q_SLOTS:
         m_window.reset();
         m_dm.reset();
         m_admin.reset();
+        m_editor.reset();
         program().SetConfiguration(nullptr);
         QCOMPARE(scriptedUi().unexpected(), 0);
         m_dir.reset();
@@ -235,6 +254,44 @@ private Q_SLOTS:
             popup->close();
         }
         QCOMPARE(m_window->findChildren<QMenu*>(QStringLiteral("PopupBtnSearch")).size(), 1);
+    }
+
+    // Clones: the documents of the current one's clone group; the action
+    // shows with the field, unless [ProtectedActions] hides it.
+    void testClones() {
+        runSqliteStatements(path(QStringLiteral("archive.vxp")),
+                            {QStringLiteral("ALTER TABLE DOCUMENT ADD CLONEGRP VARCHAR(40)"),
+                             QStringLiteral("UPDATE DOCUMENT SET CLONEGRP = 'K1' "
+                                            "WHERE DOCID IN (1, 3)")});
+        start();
+        QVERIFY(archive().QueryDoc()->Locate(QStringLiteral("DOCID"), {1}));
+        m_window->UpdateActions();
+        QVERIFY(m_window->IsActionVisible(QStringLiteral("ActSearchClone")));
+        QVERIFY(m_window->IsActionEnabled(QStringLiteral("ActSearchClone")));
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchClone")));
+        QCOMPARE(shownIds(), (QList<int>{1, 3}));
+        QCOMPARE(m_window->TableCaption(), QStringLiteral("Tabelle: Klone"));
+        QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
+
+        m_config->ProtectedActions = {QStringLiteral("ActSearchClone=(vxAdmin)")};
+        m_window->UpdateActionVisibility();
+        m_window->UpdateActions();
+        QVERIFY(!m_window->IsActionVisible(QStringLiteral("ActSearchClone")));
+    }
+
+    void testExtendedSearch() {
+        m_editor = std::make_shared<FakeSearchEditor>();
+        start();
+        const QString before = sql();
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchOthers"))); // cancelled
+        QCOMPARE(m_editor->shown, 1);
+        QCOMPARE(sql(), before);
+        m_editor->where = QStringLiteral("WHERE NAME = 'Rechnung'");
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchOthers")));
+        QCOMPARE(shownIds(), QList<int>{2});
+        QCOMPARE(m_window->TableCaption(),
+                 QStringLiteral("Tabelle: Ergebnis der erweiterten Suche"));
+        QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
     }
 
     void testLockKeepsTheButtonDown() {
