@@ -38,7 +38,8 @@ public:
     TVxArchive* archive = nullptr;
     QStringList executed;
     QString failOn;
-    QString openWithProgram; // empty: the dialog is cancelled
+    std::function<void()> afterCommand; // a command that changes the search
+    QString openWithProgram;            // empty: the dialog is cancelled
     ShellMenuChoice shellChoice = ShellMenuChoice::Nothing;
     std::function<void()> onShellChoice;
 
@@ -47,6 +48,8 @@ public:
             throw Exception(QStringLiteral("Befehl fehlgeschlagen"));
         executed << CmdName + QLatin1Char(':') + QString::number(archive->CurrentDocID()) +
                         (ReadOnly ? QStringLiteral(" ro") : QString());
+        if (afterCommand)
+            afterCommand();
     }
     void ExecuteAssociatedFileCommand(const QString& CmdName, const QString& FileName,
                                       bool) override {
@@ -341,6 +344,28 @@ private Q_SLOTS:
         QCOMPARE(commands->actions().size(), 1);
         commands->actions().first()->trigger();
         QCOMPARE(m_docTypes->executed, executed);
+    }
+
+    // A command that searches anew (in another order, without one of the
+    // documents) shifts nothing: the documents selected at the start run, in
+    // their order, and one no longer found is skipped.
+    void testRunKeepsTheSelectionOfItsStart() {
+        start();
+        archive().ExecuteQueryDoc(
+            QStringLiteral("SELECT * FROM DOCUMENT WHERE DOCID IN (5, 6, 7) ORDER BY DOCID"),
+            semOpen);
+        select({0, 1, 2});
+        m_docTypes->afterCommand = [this] {
+            archive().ExecuteQueryDoc(QStringLiteral("SELECT * FROM DOCUMENT WHERE DOCID IN (7, "
+                                                     "5, 8) ORDER BY DOCID DESC"),
+                                      semOpen);
+        };
+        m_window->MDocOtherCmdsGetData();
+        QMenu* commands = m_window->findChild<QMenu*>(QStringLiteral("MDocOtherCmds"));
+        QCOMPARE(commands->actions().size(), 1);
+        commands->actions().first()->trigger();
+        QCOMPARE(m_docTypes->executed,
+                 (QStringList{QStringLiteral("pdf:5"), QStringLiteral("pdf:7")}));
     }
 
     void testLockedDocument_data() {
