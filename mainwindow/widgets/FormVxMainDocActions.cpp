@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -349,11 +350,13 @@ void TFormVxMain::ActDocOpenFolderExecute() {
                      SW_SHOWNORMAL, true);
 }
 
-// The file manager on the user's documents, where files are dragged from.
+// The file manager on the user's documents, where files are dragged from;
+// on the home folder when the user has no documents folder.
 void TFormVxMain::ActDocExplorerExecute() {
-    ShellExecuteFile(QStringLiteral("open"),
-                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QString(),
-                     SW_SHOWNORMAL, true);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    ShellExecuteFile(QStringLiteral("open"), folder, QString(), SW_SHOWNORMAL, true);
 }
 
 // "De&tail-Dokumente": the files beside the document (or in the type

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -607,6 +608,37 @@ private Q_SLOTS:
     }
 
     // ---- Open with
+
+    // The document's folder and the user's documents open in the file manager.
+    void testFoldersOpenInTheFileManager() {
+        start();
+        QStringList started;
+        setProgramLauncher([&started](const QString& program, const QStringList& arguments) {
+            started << QFileInfo(program).fileName() << arguments;
+            return 0;
+        });
+        // The desktop's file manager for folders.
+        QVERIFY(
+            writeFile(TestEnvironment::instance().configHome() + QStringLiteral("/mimeapps.list"),
+                      "[Default Applications]\ninode/directory=dateien.desktop\n"));
+        const QString applications =
+            TestEnvironment::instance().dataHome() + QStringLiteral("/applications");
+        QVERIFY(QDir().mkpath(applications));
+        QVERIFY(writeFile(applications + QStringLiteral("/dateien.desktop"),
+                          "[Desktop Entry]\nType=Application\nName=Dateien\nExec=true %U\n"));
+        select({0});
+        run("ActDocOpenFolder");
+        QCOMPARE(started, (QStringList{QStringLiteral("xdg-open"), m_dir->path()}));
+        started.clear();
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        run("ActDocExplorer"); // no documents folder: the home folder
+        QCOMPARE(started, (QStringList{QStringLiteral("xdg-open"), QDir::homePath()}));
+        started.clear();
+        QVERIFY(QDir().mkpath(documents));
+        run("ActDocExplorer");
+        QCOMPARE(started, (QStringList{QStringLiteral("xdg-open"), documents}));
+    }
 
     void testOpenWithPassesTheFileAsOneArgument() {
         start();
