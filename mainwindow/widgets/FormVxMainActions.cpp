@@ -183,7 +183,11 @@ void TFormVxMain::installUpdateRules() {
           "ActDocNewToDo"},
          [this] { return HasSelectedDocuments(); }},
         // ActDocDbSelectedOneUpdate
-        {{"ActDocEditDB"}, [this, queryOpen] { return queryOpen() && selectedRowCount() == 1; }},
+        // (without a record editor in this build it stays disabled)
+        {{"ActDocEditDB"},
+         [this, queryOpen] {
+             return queryOpen() && selectedRowCount() == 1 && m_dm.RecordEntry().HasRecordEditor();
+         }},
         // ActDocCurrDocFileExistsUpdate
         {{"ActDocApiShowPropDlg", "ActDocInfoAssociatedFiles", "ActDocPopupSystemMenu",
           "ActDocShowFileAccessInfo"},
@@ -306,13 +310,15 @@ void TFormVxMain::UpdateDocumentActions() {
     TVxArchive* archive = m_dm.DocArchive();
     TApplDatabase* appl = m_dm.ApplDatabase();
     QMenu* detailDocs = Menu(QStringLiteral("De&tail-Dokumente"));
+    // "Öffnen mit" needs its dialog, which this build may lack.
+    const bool openWithThere = m_dm.DocTypes().HasOpenWithDialog();
     if (archive->IsConnected() && appl->IsConnected() && archive->ApplMatchesCurrDoc() &&
         AllSelectedSameValue(QStringLiteral("APPLNAME"))) {
         const TDocClassType kind = archive->GetCurrDocType();
         setActionEnabled(QStringLiteral("ActDocOpen"), appl->IsCmdAvailable(ackOpen, {}));
         setActionEnabled(QStringLiteral("ActDocPrint"), appl->IsCmdAvailable(ackPrint, {}));
         setActionEnabled(QStringLiteral("ActDocPreview"), appl->IsCmdAvailable(ackPreview, {}));
-        setActionEnabled(QStringLiteral("ActDocOpenWith"), kind != dctIntern);
+        setActionEnabled(QStringLiteral("ActDocOpenWith"), kind != dctIntern && openWithThere);
         setActionEnabled(QStringLiteral("ActDocOpenFolder"), kind == dctFile || kind == dctMail);
         setActionEnabled(QStringLiteral("ActDocVersNew"),
                          archive->DocTableSource() != dtsDocArchive && kind != dctIntern &&
@@ -325,9 +331,9 @@ void TFormVxMain::UpdateDocumentActions() {
         return;
     }
     const bool selected = HasSelectedDocuments();
-    for (const char* name :
-         {"ActDocOpen", "ActDocPrint", "ActDocPreview", "ActDocOpenWith", "ActDocOpenFolder"})
+    for (const char* name : {"ActDocOpen", "ActDocPrint", "ActDocPreview", "ActDocOpenFolder"})
         setActionEnabled(QLatin1String(name), selected);
+    setActionEnabled(QStringLiteral("ActDocOpenWith"), selected && openWithThere);
     setActionEnabled(QStringLiteral("ActDocVersNew"),
                      selected && archive->DocTableSource() == dtsDocument);
     if (detailDocs)

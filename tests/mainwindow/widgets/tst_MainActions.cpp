@@ -68,6 +68,12 @@ public:
     }
 };
 
+class PresentRecordEditor : public RecordEntryServices {
+public:
+    bool present = true;
+    bool HasRecordEditor() const override { return present; }
+};
+
 class RecordingCapture : public CaptureServices {
 public:
     QStringList calls;
@@ -78,6 +84,8 @@ public:
 class RecordingDocTypes : public DocTypeServices {
 public:
     QStringList executed;
+    bool openWith = true; // the dialog "Öffnen mit" is there
+    bool HasOpenWithDialog() const override { return openWith; }
     void Execute(const QString& CmdName, bool ReadOnly) override {
         executed << CmdName + (ReadOnly ? QStringLiteral(" (lesen)") : QString());
     }
@@ -98,6 +106,7 @@ private:
     std::shared_ptr<FakeAdmin> m_admin;
     std::shared_ptr<RecordingCapture> m_capture;
     std::shared_ptr<RecordingDocTypes> m_docTypes;
+    std::shared_ptr<PresentRecordEditor> m_editor;
     std::unique_ptr<TFormVxMain> m_window;
     QStringList m_ran; // actions run, by name
     QString m_programDir;
@@ -114,6 +123,8 @@ private:
         m_admin = std::make_shared<FakeAdmin>();
         m_capture = std::make_shared<RecordingCapture>();
         m_docTypes = std::make_shared<RecordingDocTypes>();
+        m_editor = std::make_shared<PresentRecordEditor>();
+        m_dm->SetRecordEntry(m_editor);
         m_dm->SetAdmin(m_admin);
         m_dm->SetCapture(m_capture);
         m_dm->SetDocTypes(m_docTypes);
@@ -409,6 +420,24 @@ private Q_SLOTS:
         expected.sort();
         enabledNow.sort();
         QCOMPARE(enabledNow.join(u' '), expected.join(u' '));
+    }
+
+    // Without the dialog "Öffnen mit" or a record editor in the build, their
+    // actions stay disabled whatever is selected.
+    void testActionsOfMissingNeighboursStayDisabled() {
+        createWindow();
+        for (const char* name : {"ActDocOpenWith", "ActDocEditDB"})
+            addAction(QLatin1String(name), QLatin1String(name));
+        m_docTypes->openWith = false;
+        m_editor->present = false;
+        start();
+        for (const QList<int>& rows : {QList<int>{1}, QList<int>{0, 1}}) {
+            select(rows);
+            m_window->UpdateDocumentActions();
+            m_window->UpdateActions();
+            QVERIFY(!enabled("ActDocOpenWith"));
+            QVERIFY(!enabled("ActDocEditDB"));
+        }
     }
 
     void testFulltextIndexAndConnectionFile() {
