@@ -40,15 +40,6 @@ bool isTextColumn(const FieldDef& field) {
     return field.type == FieldType::Memo || (field.type == FieldType::String && field.size > 1);
 }
 
-// The engines keep Boolean columns as small integers; the data layer reads
-// them by their declared type only.
-bool isBooleanColumn(const FieldDef& field) {
-    static const QRegularExpression boolean(
-        QStringLiteral("^\\s*(BOOLEAN|BOOL|BIT|TINYINT\\s*\\(\\s*1\\s*\\))\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return boolean.match(field.declaredType).hasMatch();
-}
-
 // The pattern with "%" and "_" as wildcards and every other character literal.
 QString likePattern(const QString& pattern, const SqlDialect& dialect) {
     QString escaped;
@@ -192,6 +183,13 @@ QString textCondition(const FieldDef& field, bool multiSelect, const QString& to
 }
 
 } // namespace
+
+bool isBooleanColumn(const FieldDef& field) {
+    static const QRegularExpression boolean(
+        QStringLiteral("^\\s*(BOOLEAN|BOOL|BIT|TINYINT\\s*\\(\\s*1\\s*\\))\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return boolean.match(field.declaredType).hasMatch();
+}
 
 SearchSettings SearchSettings::FromProgram() {
     SearchSettings settings;

@@ -69,3 +69,7 @@ QString CreateFieldSearchStr(const FieldDef& Field, std::optional<bool> MultiSel
 // column (a one-character flag), "F = 1" or "F = 0" for a Boolean column; for
 // any other column the error log gets a line and the text stays "F = ".
 QString GetBoolFieldCondition(const FieldDef& Field, bool Value);
+
+// The engines keep Boolean columns as small integers; the data layer tells
+// them from numbers by their declared type only.
+bool isBooleanColumn(const FieldDef& field);

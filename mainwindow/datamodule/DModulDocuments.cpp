@@ -4,6 +4,7 @@
 // the archive file types of the desktop.
 
 #include "archive/ApplDatabase.h"
+#include "archive/SearchExpressions.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDB.h"
 #include "foundation/files/UniqueNames.h"
@@ -27,7 +28,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -45,15 +45,6 @@ QString valueOf(const QStringList& lines, const QString& name) {
             return line.mid(equals + 1);
     }
     return {};
-}
-
-// The engines keep Boolean columns as small integers; only the declared type
-// tells them from numbers.
-bool isBooleanColumn(const FieldDef& field) {
-    static const QRegularExpression boolean(
-        QStringLiteral("^\\s*(BOOLEAN|BOOL|BIT|TINYINT\\s*\\(\\s*1\\s*\\))\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return boolean.match(field.declaredType).hasMatch();
 }
 
 QString columnTypeOf(const FieldDef& field) {

@@ -214,9 +214,9 @@ void TFormVxMain::installUpdateRules() {
         {{"ActSearchExecute"},
          [this, connected] {
              const bool enabled = connected();
-             for (const char* list : {"Suche nach Feldern", "gespeicherte SQL-Abfragen"})
-                 if (QMenu* menu = Menu(QString::fromUtf8(list)))
-                     menu->setEnabled(enabled);
+             for (QMenu* list : {m_searchFieldsMenu, m_sqlMenu})
+                 if (list)
+                     list->setEnabled(enabled);
              return enabled;
          }},
         // ActSearchFulltextIndexUpdate
@@ -309,7 +309,7 @@ bool TFormVxMain::AllSelectedSameValue(const QString& FieldName) const {
 void TFormVxMain::UpdateDocumentActions() {
     TVxArchive* archive = m_dm.DocArchive();
     TApplDatabase* appl = m_dm.ApplDatabase();
-    QMenu* detailDocs = Menu(QStringLiteral("De&tail-Dokumente"));
+    QMenu* detailDocs = m_detailDocsMenu;
     // "Öffnen mit" needs its dialog, which this build may lack.
     const bool openWithThere = m_dm.DocTypes().HasOpenWithDialog();
     if (archive->IsConnected() && appl->IsConnected() && archive->ApplMatchesCurrDoc() &&

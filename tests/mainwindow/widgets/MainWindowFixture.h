@@ -5,7 +5,9 @@
 #include "foundation/settings/Configuration.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -22,6 +24,20 @@ inline bool makeTemplateDatabases(const QString& folder, const QString& archiveN
     TVxArchive archive;
     archive.SetDatabaseName(QDir(folder).filePath(archiveName));
     return archive.CreateArchive(nullptr);
+}
+
+// A new case folder holding the folder "common" and copies of the template
+// databases "types.apl" and "archive.vxp" of templates; null when it could
+// not be made.
+inline std::unique_ptr<QTemporaryDir> newCaseFolder(const QTemporaryDir& templates) {
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid() || !QDir().mkpath(folder->filePath(QStringLiteral("common"))))
+        return nullptr;
+    for (const char* name : {"types.apl", "archive.vxp"})
+        if (!QFile::copy(templates.filePath(QLatin1String(name)),
+                         folder->filePath(QLatin1String(name))))
+            return nullptr;
+    return folder;
 }
 
 // A settings object for a case folder: the common files folder "common", the

@@ -251,12 +251,8 @@ private Q_SLOTS:
         scriptedUi().clear();
         TestEnvironment::clearRegistry();
         program().UserName = QStringLiteral("anna");
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        QDir().mkpath(path(QStringLiteral("common")));
-        for (const char* name : {"types.apl", "archive.vxp"})
-            QVERIFY(
-                QFile::copy(m_templates.filePath(QLatin1String(name)), path(QLatin1String(name))));
+        m_dir = vxtest::newCaseFolder(m_templates);
+        QVERIFY(m_dir);
         QStringList rows;
         for (int id = 1; id <= 20; ++id) {
             const QString file = path(QStringLiteral("brief %1.txt").arg(id));

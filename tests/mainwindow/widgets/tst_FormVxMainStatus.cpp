@@ -125,12 +125,8 @@ private Q_SLOTS:
         scriptedUi().clear();
         program().UserList.clear();
         TestEnvironment::clearRegistry();
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        QDir().mkpath(path(QStringLiteral("common")));
-        for (const char* name : {"types.apl", "archive.vxp"})
-            QVERIFY(
-                QFile::copy(m_templates.filePath(QLatin1String(name)), path(QLatin1String(name))));
+        m_dir = vxtest::newCaseFolder(m_templates);
+        QVERIFY(m_dir);
     }
 
     void cleanup() {

@@ -184,12 +184,8 @@ private Q_SLOTS:
         program().UserName = QStringLiteral("anna");
         program().AdminLevelActive = false;
         program().DeveloperModeActive = false;
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        QDir().mkpath(path(QStringLiteral("common")));
-        for (const char* name : {"types.apl", "archive.vxp"})
-            QVERIFY(
-                QFile::copy(m_templates.filePath(QLatin1String(name)), path(QLatin1String(name))));
+        m_dir = vxtest::newCaseFolder(m_templates);
+        QVERIFY(m_dir);
         QVERIFY(writeFile(path(QStringLiteral("brief1.txt")), "Sehr geehrte Damen und Herren"));
         vxtest::runSqliteStatements(
             path(QStringLiteral("archive.vxp")),

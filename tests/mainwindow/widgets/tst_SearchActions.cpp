@@ -136,12 +136,8 @@ private Q_SLOTS:
         scriptedUi().clear();
         TestEnvironment::clearRegistry();
         program().UserName = QStringLiteral("anna");
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        QDir().mkpath(path(QStringLiteral("common")));
-        for (const char* name : {"types.apl", "archive.vxp"})
-            QVERIFY(
-                QFile::copy(m_templates.filePath(QLatin1String(name)), path(QLatin1String(name))));
+        m_dir = vxtest::newCaseFolder(m_templates);
+        QVERIFY(m_dir);
         runSqliteStatements(
             path(QStringLiteral("archive.vxp")),
             {QStringLiteral("INSERT INTO DOCUMENT (DOCID, APPLNAME, NAME, PROJECT) VALUES "
