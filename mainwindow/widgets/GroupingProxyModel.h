@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QAbstractProxyModel>
+#include <QList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Groups and sorts the rows of a flat table model (the document grid's
+// columns) in memory: group rows by the grouping columns in their order, each
+// with its caption, value and, when counted, " (n Dokumente)"; the data rows
+// under the innermost groups; sums of columns for the grid's footer.
+//
+// The tree is built in one pass per change of the source's rows, the grouping
+// or the sorting (a stable sort of the row numbers by the grouping values and
+// the sort keys, then the buckets, counts and sums), with one model reset and
+// no signals per row. Value changes of single rows keep the tree (the sums
+// are counted again); they take their new places with the next rebuild.
+//
+// Without rows in memory (SetInMemory(false)) the model passes the source's
+// rows through as they come, in their order: no groups, no sorting, no sums.
+class GroupingProxyModel : public QAbstractProxyModel {
+    Q_OBJECT
+public:
+    struct SortKey {
+        int Column = -1; // a source column
+        Qt::SortOrder Order = Qt::AscendingOrder;
+        bool operator==(const SortKey&) const = default;
+    };
+
+    explicit GroupingProxyModel(QObject* Parent = nullptr);
+    ~GroupingProxyModel() override;
+
+    void setSourceModel(QAbstractItemModel* Source) override;
+
+    // ---- Rows in memory (admin.ini [DataBase] LoadAllRecords)
+    // Switching it off ends grouping, sorting and sums.
+    void SetInMemory(bool InMemory);
+    bool InMemory() const { return m_inMemory; }
+
+    // ---- Grouping: source columns, the outermost first
+    QList<int> GroupColumns() const { return m_groupColumns; }
+    void SetGroupColumns(const QList<int>& Columns);
+    // Adds the column as the last grouping column; false when it is one
+    // already, is no column or rows are not in memory.
+    bool AddGroupColumn(int Column);
+    void RemoveGroupColumn(int Column);
+    bool IsGroupColumn(int Column) const { return m_groupColumns.contains(Column); }
+
+    // ---- Sorting: source columns in their priority; grouping columns sort
+    // their groups (ascending unless a key says otherwise)
+    QList<SortKey> SortKeys() const { return m_sortKeys; }
+    void SetSortKeys(const QList<SortKey>& Keys);
+    std::optional<Qt::SortOrder> SortOrderOf(int Column) const;
+    // Sorts by the column in the order, keeping the other keys; no order
+    // removes the column's sorting.
+    void SetColumnSort(int Column, std::optional<Qt::SortOrder> Order);
+    void ClearSorting();
+    // A click on a header: the column alone, in the order.
+    void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
+
+    // ---- Counting and sums
+    // Group rows show " (n Dokumente)" after their value.
+    void SetCountGroups(bool Count);
+    bool CountGroups() const { return m_countGroups; }
+    void SetColumnSum(int Column, bool Sum);
+    bool HasColumnSum(int Column) const { return m_sumColumns.contains(Column); }
+    QList<int> SumColumns() const { return m_sumColumns; }
+    // The sum of the column's values over all data rows: a qlonglong for whole
+    // numbers, a double once a value has a fraction; invalid without a sum.
+    QVariant ColumnSum(int Column) const;
+
+    // ---- Rows
+    bool IsGroupRow(const QModelIndex& Index) const;
+    // 0 for the outermost groups; the data rows' level is the number of
+    // grouping columns.
+    int Level(const QModelIndex& Index) const;
+    // A group row's grouping column (a source column), -1 for data rows.
+    int GroupColumnOf(const QModelIndex& Index) const;
+    QVariant GroupValue(const QModelIndex& Index) const;
+    // The data rows below a group row; 1 for a data row.
+    int RowCountBelow(const QModelIndex& Index) const;
+    // The source row the index stands for: a data row's own, a group row's
+    // first data row (down through nested groups); -1 when none.
+    int SourceRowOf(const QModelIndex& Index) const;
+    // The data row of a source row, in column 0; invalid when not shown.
+    QModelIndex IndexOfSourceRow(int SourceRow) const;
+    // All rows in view order as if every group were expanded.
+    QModelIndexList RowsInOrder() const;
+
+    // ---- QAbstractItemModel
+    QModelIndex index(int Row, int Column, const QModelIndex& Parent = {}) const override;
+    QModelIndex parent(const QModelIndex& Child) const override;
+    int rowCount(const QModelIndex& Parent = {}) const override;
+    int columnCount(const QModelIndex& Parent = {}) const override;
+    bool hasChildren(const QModelIndex& Parent = {}) const override;
+    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& Index, const QVariant& Value, int Role = Qt::EditRole) override;
+    QVariant headerData(int Section, Qt::Orientation Orientation,
+                        int Role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& Index) const override;
+    bool canFetchMore(const QModelIndex& Parent) const override;
+    void fetchMore(const QModelIndex& Parent) override;
+    QModelIndex mapToSource(const QModelIndex& ProxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& SourceIndex) const override;
+
+private:
+    struct Node;
+    void rebuild();
+    Node* nodeOf(const QModelIndex& Index) const;
+
+    std::unique_ptr<Node> m_root;
+    bool m_inMemory = false;
+    bool m_countGroups = false;
+    QList<int> m_groupColumns;
+    QList<SortKey> m_sortKeys;
+    QList<int> m_sumColumns;
+};
