@@ -96,15 +96,12 @@ void DocumentGridModel::setSourceModel(QAbstractItemModel* Source) {
     }
     readFieldColumns();
     m_rows = Source ? Source->rowCount() : 0;
-    m_rowOrder.clear();
     endResetModel();
 }
 
 void DocumentGridModel::SetColumns(std::vector<DocumentGridColumn> Columns) {
     beginResetModel();
     m_columns = std::move(Columns);
-    m_sortColumn = -1;
-    m_rowOrder.clear();
     readFieldColumns();
     endResetModel();
 }
@@ -148,18 +145,34 @@ QIcon DocumentGridModel::TypeImage(const QString& Name) const {
     return m_typeImages.value(Name);
 }
 
+void DocumentGridModel::SetAlignment(int Column, Qt::Alignment Alignment) {
+    if (Column < 0 || Column >= int(m_columns.size()))
+        return;
+    m_columns[size_t(Column)].Alignment = Alignment & Qt::AlignHorizontal_Mask;
+    if (m_rows > 0)
+        Q_EMIT dataChanged(index(0, Column), index(m_rows - 1, Column),
+                           {Qt::TextAlignmentRole});
+}
+
+Qt::Alignment DocumentGridModel::AlignmentOf(int Column) const {
+    const DocumentGridColumn* column = this->Column(Column);
+    if (!column)
+        return Qt::AlignLeft;
+    if (column->Alignment)
+        return *column->Alignment;
+    const QVariant source = sourceValue(-1, Column, Qt::TextAlignmentRole);
+    return source.isValid() ? Qt::Alignment(source.toInt() & Qt::AlignHorizontal_Mask)
+                            : Qt::Alignment(Qt::AlignLeft);
+}
+
 void DocumentGridModel::SetLoadAll(bool LoadAll) {
     m_loadAll = LoadAll;
-    if (LoadAll) {
+    if (LoadAll)
         fetchAll();
-        return;
-    }
-    if (m_sortColumn < 0 && m_rowOrder.empty())
-        return;
-    beginResetModel();
-    m_sortColumn = -1;
-    m_rowOrder.clear();
-    endResetModel();
+}
+
+void DocumentGridModel::SetEditable(bool Editable) {
+    m_editable = Editable;
 }
 
 // Field names are the source's header texts; a new search may change the order.
@@ -181,33 +194,26 @@ void DocumentGridModel::sourceAboutToBeReset() {
         return;
     beginRemoveRows({}, 0, m_rows - 1);
     m_rows = 0;
-    m_rowOrder.clear();
     endRemoveRows();
 }
 
 void DocumentGridModel::sourceReset() {
     readFieldColumns();
+    if (m_loadAll) {
+        fetchAll(); // inserts the rows
+        return;
+    }
     const int rows = sourceModel()->rowCount();
     if (rows > 0) {
         beginInsertRows({}, 0, rows - 1);
         m_rows = rows;
-        orderRows();
         endInsertRows();
     }
-    if (m_loadAll)
-        fetchAll();
 }
 
 void DocumentGridModel::sourceRowsInserted(const QModelIndex& Parent, int First, int Last) {
-    if (Parent.isValid())
+    if (Parent.isValid() || m_fetchingAll)
         return;
-    if (m_sortColumn >= 0) {
-        // Sorted rows take new ones in their place: while loading everything,
-        // once they are all in.
-        if (!m_fetchingAll)
-            sortRows();
-        return;
-    }
     beginInsertRows({}, First, Last);
     m_rows = sourceModel()->rowCount();
     endInsertRows();
@@ -217,94 +223,25 @@ void DocumentGridModel::sourceDataChanged(const QModelIndex& TopLeft,
                                           const QModelIndex& BottomRight) {
     if (m_columns.empty() || m_rows == 0)
         return;
-    if (m_sortColumn >= 0) {
-        Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
-        return;
-    }
     Q_EMIT dataChanged(index(TopLeft.row(), 0), index(BottomRight.row(), columnCount() - 1));
 }
 
+// The rows read come as one insertion, so that the views and the grouping
+// above take them in one pass.
 void DocumentGridModel::fetchAll() {
     QAbstractItemModel* source = sourceModel();
-    if (!source)
+    if (!source || m_fetchingAll)
         return;
     m_fetchingAll = true;
     while (source->canFetchMore({}))
         source->fetchMore({});
     m_fetchingAll = false;
-    if (m_sortColumn >= 0)
-        sortRows();
-}
-
-void DocumentGridModel::sort(int Column, Qt::SortOrder Order) {
-    if (!m_loadAll)
-        return;
-    m_sortColumn = Column >= 0 && Column < columnCount() ? Column : -1;
-    m_sortOrder = Order;
-    if (m_sortColumn < 0) {
-        beginResetModel();
-        m_rowOrder.clear();
-        endResetModel();
-        return;
-    }
-    fetchAll(); // sorts
-}
-
-void DocumentGridModel::sortRows() {
-    // Rows read meanwhile join at the end first, then all take their places.
-    const int rows = sourceModel()->rowCount();
+    const int rows = source->rowCount();
     if (rows > m_rows) {
         beginInsertRows({}, m_rows, rows - 1);
-        if (m_rowOrder.size() == size_t(m_rows))
-            for (int row = m_rows; row < rows; ++row)
-                m_rowOrder.push_back(row);
         m_rows = rows;
         endInsertRows();
     }
-    Q_EMIT layoutAboutToBeChanged();
-    const QModelIndexList before = persistentIndexList();
-    QList<int> sourceRows;
-    for (const QModelIndex& index : before)
-        sourceRows << sourceRow(index.row());
-
-    orderRows();
-    QModelIndexList after;
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        const auto position = std::find(m_rowOrder.begin(), m_rowOrder.end(), sourceRows.at(i));
-        after << (position == m_rowOrder.end()
-                      ? QModelIndex()
-                      : index(int(position - m_rowOrder.begin()), before.at(i).column()));
-    }
-    changePersistentIndexList(before, after);
-    Q_EMIT layoutChanged();
-}
-
-void DocumentGridModel::orderRows() {
-    if (m_sortColumn < 0) {
-        m_rowOrder.clear();
-        return;
-    }
-    m_rowOrder.resize(size_t(m_rows));
-    for (int row = 0; row < m_rows; ++row)
-        m_rowOrder[size_t(row)] = row;
-    const int column = sourceColumn(m_sortColumn);
-    if (column >= 0) {
-        const QAbstractItemModel* source = sourceModel();
-        std::stable_sort(m_rowOrder.begin(), m_rowOrder.end(), [&](int left, int right) {
-            const QVariant a = source->index(left, column).data(Qt::EditRole);
-            const QVariant b = source->index(right, column).data(Qt::EditRole);
-            const QPartialOrdering order = QVariant::compare(a, b);
-            return m_sortOrder == Qt::AscendingOrder ? order == QPartialOrdering::Less
-                                                     : order == QPartialOrdering::Greater;
-        });
-    }
-}
-
-// Rows not sorted yet (or no more) are the source's.
-int DocumentGridModel::sourceRow(int Row) const {
-    if (m_sortColumn < 0 || m_rowOrder.size() != size_t(m_rows))
-        return Row;
-    return Row >= 0 && Row < int(m_rowOrder.size()) ? m_rowOrder[size_t(Row)] : -1;
 }
 
 int DocumentGridModel::sourceColumn(int Column) const {
@@ -312,12 +249,15 @@ int DocumentGridModel::sourceColumn(int Column) const {
                                                                : -1;
 }
 
+// Row -1: the alignment the source gives the column's values (numbers right).
 QVariant DocumentGridModel::sourceValue(int Row, int Column, int Role) const {
-    const int row = sourceRow(Row);
     const int column = sourceColumn(Column);
-    if (!sourceModel() || row < 0 || column < 0)
+    if (!sourceModel() || column < 0)
         return {};
-    return sourceModel()->index(row, column).data(Role);
+    if (Row < 0)
+        return sourceModel()->rowCount() > 0 ? sourceModel()->index(0, column).data(Role)
+                                             : QVariant();
+    return sourceModel()->index(Row, column).data(Role);
 }
 
 QModelIndex DocumentGridModel::index(int Row, int Column, const QModelIndex& Parent) const {
@@ -341,7 +281,7 @@ int DocumentGridModel::columnCount(const QModelIndex& Parent) const {
 QModelIndex DocumentGridModel::mapToSource(const QModelIndex& ProxyIndex) const {
     if (!ProxyIndex.isValid() || !sourceModel())
         return {};
-    return sourceModel()->index(sourceRow(ProxyIndex.row()), sourceColumn(ProxyIndex.column()));
+    return sourceModel()->index(ProxyIndex.row(), sourceColumn(ProxyIndex.column()));
 }
 
 QModelIndex DocumentGridModel::mapFromSource(const QModelIndex& SourceIndex) const {
@@ -351,14 +291,7 @@ QModelIndex DocumentGridModel::mapFromSource(const QModelIndex& SourceIndex) con
         std::find(m_sourceColumns.begin(), m_sourceColumns.end(), SourceIndex.column());
     if (column == m_sourceColumns.end())
         return {};
-    int row = SourceIndex.row();
-    if (m_sortColumn >= 0) {
-        const auto position = std::find(m_rowOrder.begin(), m_rowOrder.end(), row);
-        if (position == m_rowOrder.end())
-            return {};
-        row = int(position - m_rowOrder.begin());
-    }
-    return index(row, int(column - m_sourceColumns.begin()));
+    return index(SourceIndex.row(), int(column - m_sourceColumns.begin()));
 }
 
 QVariant DocumentGridModel::data(const QModelIndex& Index, int Role) const {
@@ -367,10 +300,14 @@ QVariant DocumentGridModel::data(const QModelIndex& Index, int Role) const {
         return {};
     const int row = Index.row();
     if (Role == Qt::TextAlignmentRole) {
-        const QVariant source = sourceValue(row, Index.column(), Role);
-        const int horizontal =
-            source.isValid() ? source.toInt() & Qt::AlignHorizontal_Mask : int(Qt::AlignLeft);
-        return QVariant::fromValue(Qt::Alignment(horizontal) | Qt::AlignVCenter);
+        Qt::Alignment horizontal = Qt::AlignLeft;
+        if (column->Alignment) {
+            horizontal = *column->Alignment;
+        } else if (const QVariant source = sourceValue(row, Index.column(), Role);
+                   source.isValid()) {
+            horizontal = Qt::Alignment(source.toInt() & Qt::AlignHorizontal_Mask);
+        }
+        return QVariant::fromValue(horizontal | Qt::AlignVCenter);
     }
     const QVariant value = sourceValue(row, Index.column(), Qt::EditRole);
     switch (column->Kind) {
@@ -435,7 +372,8 @@ QVariant DocumentGridModel::headerData(int Section, Qt::Orientation Orientation,
     }
 }
 
-// In-place editing is off: cells are selectable, never editable.
+// Cells are editable only while in-place editing is on, and never those of
+// read-only columns.
 Qt::ItemFlags DocumentGridModel::flags(const QModelIndex& Index) const {
     if (!Index.isValid())
         return Qt::NoItemFlags;
@@ -443,7 +381,30 @@ Qt::ItemFlags DocumentGridModel::flags(const QModelIndex& Index) const {
     const DocumentGridColumn* column = Column(Index.column());
     if (column && column->Kind != GridColumnKind::Picture)
         result |= Qt::ItemIsSelectable;
+    if (column && m_editable && !column->ReadOnly) {
+        if (column->Kind == GridColumnKind::CheckBox)
+            result |= Qt::ItemIsUserCheckable;
+        else if (column->Kind != GridColumnKind::Picture &&
+                 column->Kind != GridColumnKind::Attachment)
+            result |= Qt::ItemIsEditable;
+    }
     return result;
+}
+
+// The writer puts the value into the record; the query's change then reaches
+// the view through the source.
+bool DocumentGridModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
+    const DocumentGridColumn* column = Index.isValid() ? Column(Index.column()) : nullptr;
+    if (!column || !m_editable || column->ReadOnly || !m_cellWriter)
+        return false;
+    QVariant value = Value;
+    if (Role == Qt::CheckStateRole && column->Kind == GridColumnKind::CheckBox)
+        value = Value.toInt() == Qt::Checked ? CheckedValue : QStringLiteral("F");
+    else if (Role != Qt::EditRole)
+        return false;
+    if (value == sourceValue(Index.row(), Index.column(), Qt::EditRole))
+        return true;
+    return m_cellWriter(Index.row(), column->FieldName, value);
 }
 
 bool DocumentGridModel::canFetchMore(const QModelIndex& Parent) const {
@@ -463,7 +424,7 @@ DocumentGridDelegate::DocumentGridDelegate(DocumentGridModel& Model, QObject* Pa
 
 void DocumentGridDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                                  const QModelIndex& Index) const {
-    const DocumentGridColumn* column = m_model.Column(Index.column());
+    const DocumentGridColumn* column = columnOf(Index);
     if (!column || column->Kind != GridColumnKind::Picture) {
         QStyledItemDelegate::paint(Painter, Option, Index);
         return;
@@ -484,10 +445,16 @@ QSize DocumentGridDelegate::sizeHint(const QStyleOptionViewItem& Option,
     return size;
 }
 
+const DocumentGridColumn* DocumentGridDelegate::columnOf(const QModelIndex& Index) const {
+    return Index.isValid() ? m_model.Column(Index.column()) : nullptr;
+}
+
 QWidget* DocumentGridDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
                                             const QModelIndex& Index) const {
-    const DocumentGridColumn* column = m_model.Column(Index.column());
+    const DocumentGridColumn* column = columnOf(Index);
     if (!column || column->ReadOnly)
+        return nullptr;
+    if (m_editGate && !m_editGate())
         return nullptr;
     switch (column->Kind) {
     case GridColumnKind::Text: {
@@ -521,4 +488,26 @@ QWidget* DocumentGridDelegate::createEditor(QWidget* Parent, const QStyleOptionV
     default:
         return nullptr;
     }
+}
+
+// Combo boxes give their text (a typed entry included), date and time editors
+// their value; a text editor's empty text is no value.
+void DocumentGridDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model,
+                                        const QModelIndex& Index) const {
+    QVariant value;
+    if (const auto* box = qobject_cast<QComboBox*>(Editor))
+        value = box->currentText();
+    else if (const auto* time = qobject_cast<QTimeEdit*>(Editor))
+        value = time->time();
+    else if (const auto* date = qobject_cast<QDateEdit*>(Editor))
+        value = date->date();
+    else if (const auto* edit = qobject_cast<QLineEdit*>(Editor))
+        value = edit->text();
+    else {
+        QStyledItemDelegate::setModelData(Editor, Model, Index);
+        return;
+    }
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        value = QVariant();
+    Model->setData(Index, value, Qt::EditRole);
 }

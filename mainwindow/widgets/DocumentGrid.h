@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct DocumentGridColumn {
     bool ListOnly = false;  // drop-down: only entries of the list
     QStringList PickItems;
     int DropDownCount = 8;
+    // Set from the header menu; none: numbers right, everything else left.
+    std::optional<Qt::Alignment> Alignment;
 };
 
 class DocumentGridModel : public QAbstractProxyModel {
@@ -73,11 +76,24 @@ public:
     // The attachment picture of the header and of "T" cells.
     void SetAttachmentImage(const QIcon& Image) { m_attachmentImage = Image; }
 
-    // With LoadAll every record is read and the rows sort by sort(); without
-    // it rows come as the view scrolls and stay in the query's order.
+    // The column's horizontal alignment (Qt::AlignLeft, AlignRight or AlignHCenter).
+    void SetAlignment(int Column, Qt::Alignment Alignment);
+    Qt::Alignment AlignmentOf(int Column) const;
+
+    // With LoadAll every record is read (the grouping model above sorts and
+    // groups them); without it rows come as the view scrolls.
     void SetLoadAll(bool LoadAll);
     bool LoadAll() const { return m_loadAll; }
-    int SortColumn() const { return m_sortColumn; }
+
+    // ---- Editing in place
+    // Cells are editable only while editing is switched on; the writer gets
+    // the query row, the field and the new value and answers whether the
+    // record took it (it reports refusals itself).
+    using CellWriter = std::function<bool(int QueryRow, const QString& FieldName,
+                                          const QVariant& Value)>;
+    void SetCellWriter(CellWriter Writer) { m_cellWriter = std::move(Writer); }
+    void SetEditable(bool Editable);
+    bool Editable() const { return m_editable; }
 
     // ---- QAbstractItemModel
     QModelIndex index(int Row, int Column, const QModelIndex& Parent = {}) const override;
@@ -90,7 +106,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& Index) const override;
     bool canFetchMore(const QModelIndex& Parent) const override;
     void fetchMore(const QModelIndex& Parent) override;
-    void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
+    bool setData(const QModelIndex& Index, const QVariant& Value, int Role = Qt::EditRole) override;
     QModelIndex mapToSource(const QModelIndex& ProxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& SourceIndex) const override;
 
@@ -101,32 +117,32 @@ private:
     void sourceDataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight);
     void readFieldColumns();
     void fetchAll();
-    void sortRows();
-    void orderRows();
-    int sourceRow(int Row) const;
     int sourceColumn(int Column) const;
     QVariant sourceValue(int Row, int Column, int Role) const;
 
     std::vector<DocumentGridColumn> m_columns;
     std::vector<int> m_sourceColumns; // per column, -1 when the query lacks the field
-    std::vector<int> m_rowOrder;      // sorted rows; empty while unsorted
     QStringList m_typeNames;
     QHash<QString, QIcon> m_typeImages;
     QIcon m_attachmentImage;
     bool m_loadAll = false;
     bool m_fetchingAll = false;
-    int m_sortColumn = -1;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_editable = false;
+    CellWriter m_cellWriter;
     int m_rows = 0;
 };
 
 // Paints and edits the cells by their column's kind: pictures at their own
 // size without selection shading, and the editors of the kinds (text with
-// upper case, drop-down lists, dates, times). Read-only columns get no editor.
+// upper case, drop-down lists, dates, times). Read-only columns get no editor,
+// nor does a cell the gate refuses (it tells the user why).
 class DocumentGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit DocumentGridDelegate(DocumentGridModel& Model, QObject* Parent = nullptr);
+
+    // Asked before a cell goes into editing.
+    void SetEditGate(std::function<bool()> Gate) { m_editGate = std::move(Gate); }
 
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                const QModelIndex& Index) const override;
@@ -135,6 +151,13 @@ public:
     // Rows are at least 20 pixels high.
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 
+    void setModelData(QWidget* Editor, QAbstractItemModel* Model,
+                      const QModelIndex& Index) const override;
+
 private:
+    // Columns of the delegate's own model behind the view's model.
+    const DocumentGridColumn* columnOf(const QModelIndex& Index) const;
+
     DocumentGridModel& m_model;
+    std::function<bool()> m_editGate;
 };

@@ -182,10 +182,10 @@ QWidget* TFormVxMain::createTableAndFields() {
     auto* splitterDocking = new QSplitter(Qt::Horizontal, gridPanel);
     splitterDocking->setObjectName(QStringLiteral("SplitterDockingAtGrid"));
     setHint(splitterDocking, QStringLiteral("Vorschaugröße ändern"));
-    createDocumentGrid(splitterDocking);
+    QWidget* gridView = createDocumentGrid(splitterDocking);
     m_grid->setObjectName(QStringLiteral("DBGridDoc"));
     setHint(m_grid, QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument"));
-    splitterDocking->addWidget(m_grid);
+    splitterDocking->addWidget(gridView);
     QWidget* docking = panel("PanelDockingAtGrid", splitterDocking);
     splitterDocking->addWidget(docking);
     splitterDocking->setStretchFactor(0, 1);
@@ -253,6 +253,7 @@ void TFormVxMain::createActions() {
     Menu(QStringLiteral("&Entwickler"))->addAction(adminLogin);
     createSearchActions();
     createDocumentActions();
+    createGridViewActions();
     installUpdateRules();
 }
 
@@ -477,25 +478,6 @@ void TFormVxMain::ShowHint(const QString& Hint) {
 }
 
 // ---- What the data module asks
-
-// The type database follows the current document, and with admin.ini
-// [Optimize] EnableAct so do the document actions. The selection, the to-do
-// list and the type icon follow once their work is entered.
-void TFormVxMain::CurrentDocChanged() {
-    m_fileExistsKey.clear();
-    TVxArchive* archive = m_dm.DocArchive();
-    TApplDatabase* types = m_dm.ApplDatabase();
-    if (!archive->IsConnected() || !types->IsConnected())
-        return;
-    VxDataSet* query = archive->QueryDoc();
-    if (query->Active() && query->State() == DataSetState::dsBrowse && !query->IsEmpty() &&
-        !types->LocateCurrDocAppl())
-        ShowStatusText(QStringLiteral(" * Anwendung: ") +
-                       query->FieldByName(QStringLiteral("APPLNAME")).AsString() +
-                       QStringLiteral(" nicht definiert *"));
-    if (ConfigurationInForce()->EnableAct && selectedRowCount() == 1)
-        UpdateDocumentActions();
-}
 
 void TFormVxMain::SetWaitCursor(bool Wait) {
     if (Wait) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QModelIndex>
 #include <QMainWindow>
 #include <QPair>
 #include <QPointer>
@@ -16,6 +17,9 @@
 
 class DataSetModel;
 class DocumentGridModel;
+class GridFooter;
+class GridGroupPanel;
+class GroupingProxyModel;
 class HintPopup;
 class QAction;
 class QLabel;
@@ -204,9 +208,33 @@ public:
     // All documents, or with [Optimize] PrjPreselect those of the navigator's projects.
     void ShowInitialDocuments();
     QString TableCaption() const { return m_tableCaption; }
-    // The grid cell a context menu was opened on (its column's field and text).
+    // The grid column under the last right click (its field; empty: none) and
+    // the text of the cell there (empty when the click hit no cell).
     QString HeaderColumn;
     QString ClickedCellText;
+
+    // ---- Grid views: grouping, sorting, sums, editing in place, the header
+    // and grid menus (FormVxMainGridViews.cpp; docs/main-window.md, "Grid views")
+    // A row of the grid: a group row stands for its first document.
+    struct GridRow {
+        bool GroupRow = false;
+        int QueryRow = -1;
+        bool operator==(const GridRow&) const = default;
+    };
+    // The selected rows in view order.
+    QList<GridRow> GridSelection() const;
+    // The query row of the focused row (a group row: its first document); -1: none.
+    int FocusedQueryRow() const;
+    // Adds the grid column as the last grouping column; refuses DOCID and
+    // binary fields with a status text.
+    bool DBGridDocAddGroupColumn(int Column);
+    // The right mouse button released at a point of the grid's header, its
+    // cells or the group panel (Where's coordinates).
+    void DBGridDocRightClick(QWidget* Where, const QPoint& Pos);
+    QMenu* PopupDBGridHeader() const { return m_popupGridHeader; }
+    QMenu* PopupDBGrid() const { return m_popupGrid; }
+    // The texts of the summary footer by grid column.
+    QString GridFooterText(int Column) const;
     // ---- Actions on the selected documents (FormVxMainDocActions.cpp)
     // Runs open, print, preview or the named command of the type over the
     // selected documents, in the grid's order, each document once.
@@ -277,7 +305,32 @@ private:
     void noArchiveLinkClicked(int Tag);
     void setNavigatorCaptions();
     void LoadPrjNavItems();
-    void createDocumentGrid(QWidget* Parent);
+    QWidget* createDocumentGrid(QWidget* Parent);
+    // Grid views (FormVxMainGridViews.cpp)
+    void createGridViewActions();
+    void createGridMenus();
+    void connectGridViews();
+    bool DBGridDocCanEdit();
+    bool writeGridCell(int QueryRow, const QString& FieldName, const QVariant& Value);
+    void setGridEditing(bool Editing);
+    void gridCurrentChanged(const QModelIndex& Current);
+    void gridSelectionChanged();
+    void followQueryInGrid();
+    void groupingChanged();
+    void resetGridViews();
+    void updateGroupPanel();
+    void updateFooter();
+    void spanGroupRows(const QModelIndex& Parent = QModelIndex());
+    void setHeaderMenuMarks(int Column);
+    void sortHeaderColumn(Qt::SortOrder Order);
+    void countGroupedDocuments(bool Count);
+    void showFieldSum();
+    void showColumnChooser();
+    void moveGridFocus(int Step);
+    void updateTypeIcon();
+    bool isNavigationEvent(const QEvent& Event) const;
+    int headerColumnIndex() const;
+    int gridColumnAt(QWidget* Where, const QPoint& Pos) const;
     void loadGridLayout();
     void saveGridLayout();
     void fitGridColumns();
@@ -331,7 +384,15 @@ private:
     QString m_markedPart;
     DataSetModel* m_gridModel = nullptr;
     DocumentGridModel* m_gridColumns = nullptr;
+    GroupingProxyModel* m_grouping = nullptr;
     QTreeView* m_grid = nullptr;
+    GridGroupPanel* m_groupPanel = nullptr;
+    GridFooter* m_footer = nullptr;
+    QMenu* m_popupGridHeader = nullptr;
+    QMenu* m_popupGrid = nullptr;
+    QWidget* m_columnChooser = nullptr;
+    bool m_gridMovingQuery = false; // the grid moves the query: it need not follow
+    bool m_navigationKeys = false;  // the current row moves by Ctrl or a moving key
     QList<QPair<QString, QString>> m_searchFieldItems;
     QWidget* m_panelMain = nullptr;
     QWidget* m_noArchiveScreen = nullptr;

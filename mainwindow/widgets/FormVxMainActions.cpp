@@ -280,10 +280,7 @@ bool TFormVxMain::currentFileExists() {
 // Compares the field's values of the selected rows without moving the query:
 // the rows are in the query's row cache once the grid shows them.
 bool TFormVxMain::AllSelectedSameValue(const QString& FieldName) const {
-    const QItemSelectionModel* selection = m_grid->selectionModel();
-    if (!selection)
-        return true;
-    const QModelIndexList rows = selection->selectedRows();
+    const QList<GridRow> rows = GridSelection();
     if (rows.size() < 2)
         return true;
     VxDataSet* query = m_dm.DocArchive()->QueryDoc();
@@ -293,8 +290,8 @@ bool TFormVxMain::AllSelectedSameValue(const QString& FieldName) const {
     if (field < 0)
         return true;
     std::optional<QVariant> first;
-    for (const QModelIndex& row : rows) {
-        const int queryRow = m_gridColumns->mapToSource(row).row();
+    for (const GridRow& row : rows) {
+        const int queryRow = row.QueryRow;
         if (queryRow < 0 || queryRow >= query->fetchedRowCount())
             continue;
         const QVariant value = query->valueAt(queryRow, field);

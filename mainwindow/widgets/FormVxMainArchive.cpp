@@ -12,6 +12,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/widgets/GridFooter.h"
 #include "mainwindow/widgets/HelpTopics.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
@@ -100,6 +101,7 @@ void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
     setNavigatorCaptions();
     LoadPrjNavItems();
     loadGridLayout();
+    m_footer->hide(); // sums show again when the user asks for one
     LoadSearchLayout(archive.GetLayoutFileName());
     m_dm.RecordEntry().CreateLayouts(archive.GetLayoutFileName());
     guard.end();

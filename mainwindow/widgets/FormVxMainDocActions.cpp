@@ -55,14 +55,6 @@ QString lockedActionName(TApplCmdKind kind) {
     }
 }
 
-// The position of a grid row from the top, through its groups.
-QList<int> rowPath(QModelIndex index) {
-    QList<int> path;
-    for (; index.isValid(); index = index.parent())
-        path.prepend(index.row());
-    return path;
-}
-
 // What a run changes on the window, put back however it ends: the
 // application title, the window's enabled state and the wait cursor.
 class RunState {
@@ -147,18 +139,14 @@ void TFormVxMain::createDocumentActions() {
 
 QList<int> TFormVxMain::selectedDocIDs() const {
     QList<int> ids;
-    const QItemSelectionModel* selection = m_grid->selectionModel();
     VxDataSet* query = m_dm.DocArchive()->QueryDoc();
-    if (!selection || !query || !query->Active())
+    if (!query || !query->Active())
         return ids;
     const int field = int(query->Fields().indexOf(query->FindField(QStringLiteral("DOCID"))));
     if (field < 0)
         return ids;
-    QModelIndexList rows = selection->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return rowPath(a) < rowPath(b); });
-    for (const QModelIndex& row : rows) {
-        const int queryRow = m_gridColumns->mapToSource(row).row();
+    for (const GridRow& row : GridSelection()) {
+        const int queryRow = row.QueryRow;
         if (queryRow >= 0 && queryRow < query->fetchedRowCount())
             ids.append(query->valueAt(queryRow, field).toInt());
     }

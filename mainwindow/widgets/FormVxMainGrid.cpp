@@ -13,6 +13,10 @@
 #include "foundation/widgets/DModImages.h"
 #include "foundation/widgets/ProgramWidgets.h"
 #include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/widgets/DocumentGridHeader.h"
+#include "mainwindow/widgets/GridFooter.h"
+#include "mainwindow/widgets/GridGroupPanel.h"
+#include "mainwindow/widgets/GroupingProxyModel.h"
 #include "platform/core/Registry.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/VxDataSet.h"
@@ -25,7 +29,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -77,29 +83,57 @@ private:
 
 } // namespace
 
-void TFormVxMain::createDocumentGrid(QWidget* Parent) {
-    m_grid = new QTreeView(Parent);
+// The grid's view: the group panel, the grid and its summary footer. The
+// grid shows the query through the columns' model and the grouping above it.
+QWidget* TFormVxMain::createDocumentGrid(QWidget* Parent) {
+    auto* view = new QWidget(Parent);
+    view->setObjectName(QStringLiteral("PanelGridView"));
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_groupPanel = new GridGroupPanel(view);
+    m_groupPanel->setObjectName(QStringLiteral("GridGroupPanel"));
+    m_groupPanel->hide();
+    layout->addWidget(m_groupPanel);
+
+    m_grid = new QTreeView(view);
+    m_grid->setHeader(new DocumentGridHeader(m_grid));
     m_grid->setRootIsDecorated(false);
-    m_grid->setItemsExpandable(false);
     m_grid->setUniformRowHeights(true);
     m_grid->setAllColumnsShowFocus(true);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setExpandsOnDoubleClick(true);
     m_grid->header()->setSectionsMovable(true);
     m_grid->header()->setStretchLastSection(false);
     m_gridModel = new DataSetModel(m_dm.DocArchive()->QueryDoc(), m_grid);
     m_gridColumns = new DocumentGridModel(m_grid);
     m_gridColumns->setObjectName(QStringLiteral("DocumentGridModel"));
     m_gridColumns->setSourceModel(m_gridModel);
-    m_grid->setModel(m_gridColumns);
-    m_grid->setItemDelegate(new DocumentGridDelegate(*m_gridColumns, m_grid));
-    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TFormVxMain::UpdateDocumentActions);
+    m_grouping = new GroupingProxyModel(m_grid);
+    m_grouping->setObjectName(QStringLiteral("GroupingProxyModel"));
+    m_grouping->setSourceModel(m_gridColumns);
+    m_grid->setModel(m_grouping);
+    auto* delegate = new DocumentGridDelegate(*m_gridColumns, m_grid);
+    delegate->SetEditGate([this] { return DBGridDocCanEdit(); });
+    m_grid->setItemDelegate(delegate);
+    m_gridColumns->SetCellWriter([this](int row, const QString& field, const QVariant& value) {
+        return writeGridCell(row, field, value);
+    });
+    layout->addWidget(m_grid, 1);
+
+    m_footer = new GridFooter(*m_grid->header(), view);
+    m_footer->setObjectName(QStringLiteral("GridFooter"));
+    m_footer->hide();
+    layout->addWidget(m_footer);
+    connectGridViews();
+    return view;
 }
 
 void TFormVxMain::BuildGridColumns() {
     m_searchFieldItems.clear();
+    resetGridViews();
     TVxArchive& archive = *m_dm.DocArchive();
     VxDataSet* query = archive.QueryDoc();
     TVxDBFields* fields = archive.DBFields();
@@ -183,8 +217,20 @@ void TFormVxMain::BuildGridColumns() {
     ReloadTypeImages();
 }
 
+// Grouping, sorting and sums name columns by number: they end with the columns.
 void TFormVxMain::ClearGridColumns() {
+    resetGridViews();
     m_gridColumns->ClearColumns();
+}
+
+void TFormVxMain::resetGridViews() {
+    m_grouping->SetGroupColumns({});
+    m_grouping->ClearSorting();
+    m_grouping->SetCountGroups(false);
+    for (const int column : m_grouping->SumColumns())
+        m_grouping->SetColumnSum(column, false);
+    m_footer->hide();
+    groupingChanged();
 }
 
 void TFormVxMain::ReloadTypeImages() {
@@ -238,18 +284,43 @@ void TFormVxMain::UpdateGridPickList(const QString& FieldName, const QStringList
         m_gridColumns->SetPickItems(column, Items);
 }
 
+// Grouping, sorting, counts and sums work on the rows in memory: without
+// all records they end.
 void TFormVxMain::ApplyLoadAllRecords() {
     const bool loadAll = ConfigurationInForce()->LoadAllRecords;
+    m_grouping->SetInMemory(loadAll);
     m_gridColumns->SetLoadAll(loadAll);
     m_grid->setSortingEnabled(loadAll);
     if (!loadAll)
         m_grid->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    groupingChanged();
 }
 
 // ---- The grid layout
 
+namespace {
+
+QString alignmentName(Qt::Alignment alignment) {
+    if (alignment == Qt::AlignRight)
+        return QStringLiteral("right");
+    if (alignment == Qt::AlignHCenter)
+        return QStringLiteral("center");
+    return QStringLiteral("left");
+}
+
+Qt::Alignment alignmentOfName(const QString& name) {
+    if (name == u"right")
+        return Qt::AlignRight;
+    if (name == u"center")
+        return Qt::AlignHCenter;
+    return Qt::AlignLeft;
+}
+
+} // namespace
+
 // One JSON object, the same in the registry and in "default.grd": the columns
-// in their shown order with field, width and visibility, and the sorting.
+// in their shown order with field, width, visibility, alignment and sum; the
+// sort keys in their order; the grouping fields and whether groups are counted.
 QByteArray TFormVxMain::GridLayout() const {
     const QHeaderView* header = m_grid->header();
     QJsonArray columns;
@@ -258,23 +329,40 @@ QByteArray TFormVxMain::GridLayout() const {
         const DocumentGridColumn* column = m_gridColumns->Column(logical);
         if (!column)
             continue;
-        columns.append(QJsonObject{{QStringLiteral("field"), column->FieldName},
-                                   {QStringLiteral("width"), header->sectionSize(logical)},
-                                   {QStringLiteral("visible"), !header->isSectionHidden(logical)}});
+        QJsonObject entry{{QStringLiteral("field"), column->FieldName},
+                          {QStringLiteral("width"), header->sectionSize(logical)},
+                          {QStringLiteral("visible"), !header->isSectionHidden(logical)}};
+        if (column->Alignment)
+            entry.insert(QStringLiteral("alignment"), alignmentName(*column->Alignment));
+        if (m_grouping->HasColumnSum(logical))
+            entry.insert(QStringLiteral("sum"), true);
+        columns.append(entry);
     }
     QJsonObject layout{{QStringLiteral("columns"), columns}};
-    if (const DocumentGridColumn* sorted = m_gridColumns->Column(m_gridColumns->SortColumn())) {
-        layout.insert(QStringLiteral("sortField"), sorted->FieldName);
-        layout.insert(QStringLiteral("sortOrder"),
-                      header->sortIndicatorOrder() == Qt::DescendingOrder
-                          ? QStringLiteral("descending")
-                          : QStringLiteral("ascending"));
-    }
+    QJsonArray sorting;
+    for (const GroupingProxyModel::SortKey& key : m_grouping->SortKeys())
+        if (const DocumentGridColumn* column = m_gridColumns->Column(key.Column))
+            sorting.append(QJsonObject{
+                {QStringLiteral("field"), column->FieldName},
+                {QStringLiteral("order"), key.Order == Qt::DescendingOrder
+                                              ? QStringLiteral("descending")
+                                              : QStringLiteral("ascending")}});
+    if (!sorting.isEmpty())
+        layout.insert(QStringLiteral("sort"), sorting);
+    QJsonArray grouping;
+    for (const int column : m_grouping->GroupColumns())
+        if (const DocumentGridColumn* made = m_gridColumns->Column(column))
+            grouping.append(made->FieldName);
+    if (!grouping.isEmpty())
+        layout.insert(QStringLiteral("groupFields"), grouping);
+    if (m_grouping->CountGroups())
+        layout.insert(QStringLiteral("countGroups"), true);
     return QJsonDocument(layout).toJson(QJsonDocument::Compact);
 }
 
 // Columns of fields the layout does not name keep their places after those it
-// names. False when the text is no layout.
+// names. Sorting, grouping, counts and sums need the rows in memory. False
+// when the text is no layout.
 bool TFormVxMain::ApplyGridLayout(const QByteArray& Layout) {
     const QJsonDocument document = QJsonDocument::fromJson(Layout);
     if (!document.isObject() || !document.object().value(QStringLiteral("columns")).isArray())
@@ -282,6 +370,7 @@ bool TFormVxMain::ApplyGridLayout(const QByteArray& Layout) {
     const QJsonObject layout = document.object();
     QHeaderView* header = m_grid->header();
     int position = 0;
+    bool sums = false;
     for (const QJsonValue& value : layout.value(QStringLiteral("columns")).toArray()) {
         const QJsonObject entry = value.toObject();
         const int column =
@@ -293,14 +382,40 @@ bool TFormVxMain::ApplyGridLayout(const QByteArray& Layout) {
         if (width > 0)
             header->resizeSection(column, width);
         header->setSectionHidden(column, !entry.value(QStringLiteral("visible")).toBool(true));
+        if (entry.contains(QStringLiteral("alignment")))
+            m_gridColumns->SetAlignment(
+                column, alignmentOfName(entry.value(QStringLiteral("alignment")).toString()));
+        if (entry.value(QStringLiteral("sum")).toBool() && m_grouping->InMemory()) {
+            m_grouping->SetColumnSum(column, true);
+            sums = true;
+        }
     }
-    const int sorted =
-        m_gridColumns->ColumnOfField(layout.value(QStringLiteral("sortField")).toString());
-    if (sorted >= 0 && m_gridColumns->LoadAll())
-        header->setSortIndicator(sorted, layout.value(QStringLiteral("sortOrder")).toString() ==
-                                                 u"descending"
-                                             ? Qt::DescendingOrder
-                                             : Qt::AscendingOrder);
+    if (!m_grouping->InMemory())
+        return true;
+    QList<GroupingProxyModel::SortKey> keys;
+    for (const QJsonValue& value : layout.value(QStringLiteral("sort")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const int column =
+            m_gridColumns->ColumnOfField(entry.value(QStringLiteral("field")).toString());
+        if (column >= 0)
+            keys.append({column, entry.value(QStringLiteral("order")).toString() == u"descending"
+                                     ? Qt::DescendingOrder
+                                     : Qt::AscendingOrder});
+    }
+    m_grouping->SetSortKeys(keys);
+    {
+        const QSignalBlocker blocker(header);
+        header->setSortIndicator(keys.isEmpty() ? -1 : keys.last().Column,
+                                 keys.isEmpty() ? Qt::AscendingOrder : keys.last().Order);
+    }
+    QList<int> grouping;
+    for (const QJsonValue& value : layout.value(QStringLiteral("groupFields")).toArray())
+        if (const int column = m_gridColumns->ColumnOfField(value.toString()); column >= 0)
+            grouping.append(column);
+    m_grouping->SetGroupColumns(grouping);
+    m_grouping->SetCountGroups(layout.value(QStringLiteral("countGroups")).toBool());
+    m_footer->setVisible(sums);
+    groupingChanged();
     return true;
 }
 

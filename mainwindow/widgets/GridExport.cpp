@@ -46,18 +46,40 @@ QList<int> exportedColumns(const QAbstractItemModel& model, const QHeaderView* h
     return columns;
 }
 
+// The rows of a grouped grid in view order, every group open: a group row
+// before its rows.
+void appendRowsInOrder(const QAbstractItemModel& model, const QModelIndex& parent,
+                       QModelIndexList& rows) {
+    const int rowCount = model.rowCount(parent);
+    for (int row = 0; row < rowCount; ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        rows << index;
+        if (model.hasChildren(index))
+            appendRowsInOrder(model, index, rows);
+    }
+}
+
+QModelIndexList rowsInOrder(const QAbstractItemModel& model) {
+    QModelIndexList rows;
+    appendRowsInOrder(model, {}, rows);
+    return rows;
+}
+
+// A group row's text stands in the first exported column.
 GridTable gridTable(const QAbstractItemModel& model, const QHeaderView* header) {
     GridTable table;
     const QList<int> columns = exportedColumns(model, header);
     for (int column : columns)
         table.headers << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    const int rowCount = model.rowCount();
-    table.rows.reserve(rowCount);
-    for (int row = 0; row < rowCount; ++row) {
+    const QModelIndexList rows = rowsInOrder(model);
+    table.rows.reserve(rows.size());
+    for (const QModelIndex& row : rows) {
         QList<QVariant> cells;
         cells.reserve(columns.size());
+        const bool group = model.hasChildren(row);
         for (int column : columns)
-            cells << model.data(model.index(row, column), Qt::DisplayRole);
+            cells << (group ? (cells.isEmpty() ? model.data(row, Qt::DisplayRole) : QVariant())
+                            : model.data(row.siblingAtColumn(column), Qt::DisplayRole));
         table.rows << cells;
     }
     return table;
@@ -225,7 +247,7 @@ void appendNumber(QByteArray& out, int row, int column, double value) {
 }
 
 void checkExcel4Size(const QAbstractItemModel& model, const QHeaderView* header) {
-    const int rows = model.rowCount() + 1;
+    const int rows = int(rowsInOrder(model).size()) + 1;
     const int columns = int(exportedColumns(model, header).size());
     if (rows > Excel4MaxRows || columns > Excel4MaxColumns)
         throw EGridExport(

@@ -1,0 +1,720 @@
+// The document grid's views: grouping, sorting, counts and sums, editing in
+// place, the header and grid menus, the record navigation buttons, the
+// selection and the focused document. See docs/main-window.md, "Grid views".
+
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramTexts.h"
+#include "foundation/program/VxMessages.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/shell/FileIcons.h"
+#include "foundation/shell/ShellTypes.h"
+#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/widgets/GridFooter.h"
+#include "mainwindow/widgets/GridGroupPanel.h"
+#include "mainwindow/widgets/GroupingProxyModel.h"
+#include "mainwindow/widgets/ShortenText.h"
+#include "platform/data/VxDataSet.h"
+
+#include <QActionGroup>
+#include <QDialog>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+const QString EditingHint = QStringLiteral("Dokumentattribute bearbeiten");
+const QString BrowsingHint = QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument");
+const QString CountFormat = QStringLiteral(" (# Dokumente)");
+// Captions of the cell search are shortened to this length.
+constexpr int CellSearchCaptionLength = 16;
+
+// Hands the grid's, the header's and the group panel's input events to the
+// window without taking them.
+class GridInputFilter : public QObject {
+public:
+    GridInputFilter(QObject* parent, std::function<void(QObject*, QEvent*)> handler)
+        : QObject(parent)
+        , m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        m_handler(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_handler;
+};
+
+bool isMovingKey(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QAction* menuItem(QMenu* menu, const char* name, const QString& caption, bool checkable = false) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QLatin1String(name));
+    item->setCheckable(checkable);
+    return item;
+}
+
+} // namespace
+
+// ---- Actions, menus and connections
+
+void TFormVxMain::createGridViewActions() {
+    TMainActionList& actions = *m_actions;
+    QMenu* view = findChild<QMenu*>(QStringLiteral("MainMenuView"));
+    const auto add = [&](const char* name, const QString& caption,
+                         std::function<void()> handler) -> QAction* {
+        QAction* action =
+            actions.Add(QLatin1String(name), caption, [handler](QObject*) { handler(); });
+        if (view)
+            view->addAction(action);
+        return action;
+    };
+    add("ActViewGridEditing", QStringLiteral("Tabelle &editieren"), [this] {
+        setGridEditing(!m_gridColumns->Editable());
+    })->setCheckable(true);
+    add("ActViewShowGroupPanel", QStringLiteral("&Gruppieren"), [this] {
+        m_groupPanel->setVisible(m_groupPanel->isHidden());
+        SetActionChecked(QStringLiteral("ActViewShowGroupPanel"), !m_groupPanel->isHidden());
+    })->setCheckable(true);
+    add("ActViewEndGrouping", QStringLiteral("Gruppierung &zurücksetzen"), [this] {
+        QList<int> columns = m_grouping->GroupColumns();
+        while (!columns.isEmpty())
+            m_grouping->RemoveGroupColumn(columns.takeLast());
+        groupingChanged();
+    });
+    add("ActViewFullExpand", QStringLiteral("&Knoten öffnen"), [this] { m_grid->expandAll(); });
+    add("ActViewFullCollapse", QStringLiteral("Knoten &schließen"),
+        [this] { m_grid->collapseAll(); });
+    add("ActViewGridColCustomiz", QStringLiteral("Spalten &hinzufügen..."),
+        [this] { showColumnChooser(); });
+    m_actions->SetUpdateRule(QStringLiteral("ActViewEndGrouping"), [this] {
+        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+        return isVisible() && query && query->Active() && !m_grouping->GroupColumns().isEmpty();
+    });
+
+    auto* navigator = new QToolBar(QStringLiteral("Datensatz"), this);
+    navigator->setObjectName(QStringLiteral("dxBarDBNavigatorDokSQL"));
+    const struct {
+        const char* name;
+        const char* caption;
+        int step;
+    } buttons[] = {{"dxBarDBNavFirst", "Erster Datensatz", INT_MIN},
+                   {"dxBarDBNavPrev", "Vorheriger Datensatz", -1},
+                   {"dxBarDBNavNext", "Nächster Datensatz", 1},
+                   {"dxBarDBNavLast", "Letzter Datensatz", INT_MAX}};
+    for (const auto& button : buttons) {
+        QAction* action = navigator->addAction(QString::fromUtf8(button.caption));
+        action->setObjectName(QLatin1String(button.name));
+        const int step = button.step;
+        connect(action, &QAction::triggered, this, [this, step] { moveGridFocus(step); });
+    }
+    addToolBar(Qt::TopToolBarArea, navigator);
+    createGridMenus();
+}
+
+void TFormVxMain::createGridMenus() {
+    m_popupGridHeader = new QMenu(this);
+    m_popupGridHeader->setObjectName(QStringLiteral("PopupDBGridHeader"));
+    QMenu* header = m_popupGridHeader;
+    connect(menuItem(header, "PopupDBGridHeaderSortAsc", QStringLiteral("&Aufsteigend sortieren"),
+                     true),
+            &QAction::triggered, this, [this] { sortHeaderColumn(Qt::AscendingOrder); });
+    connect(menuItem(header, "PopupDBGridHeaderSortDesc", QStringLiteral("A&bsteigend sortieren"),
+                     true),
+            &QAction::triggered, this, [this] { sortHeaderColumn(Qt::DescendingOrder); });
+    connect(menuItem(header, "PopupDBGridHeaderSortClear", QStringLiteral("&Sortierung zurücksetzen")),
+            &QAction::triggered, this, [this] {
+                m_grouping->ClearSorting();
+                const QSignalBlocker blocker(m_grid->header());
+                m_grid->header()->setSortIndicator(-1, Qt::AscendingOrder);
+            });
+    header->addSeparator();
+    connect(menuItem(header, "PopupDBGridHeaderGroup",
+                     QStringLiteral("Nach diesem Feld &gruppieren")),
+            &QAction::triggered, this, [this] { DBGridDocAddGroupColumn(headerColumnIndex()); });
+    header->addAction(Action(QStringLiteral("ActViewEndGrouping")));
+    connect(menuItem(header, "PopupDBGridHeaderCount",
+                     QStringLiteral("Gruppierte Dokumente z&ählen"), true),
+            &QAction::triggered, this, [this](bool checked) { countGroupedDocuments(checked); });
+    connect(menuItem(header, "PopupDBGridHeaderSum", QStringLiteral("&Feldsumme einblenden")),
+            &QAction::triggered, this, [this] { showFieldSum(); });
+    header->addSeparator();
+    connect(menuItem(header, "PopupDBGridHeaderHideColumn", QStringLiteral("Spalte a&usblenden")),
+            &QAction::triggered, this, [this] {
+                if (const int column = headerColumnIndex(); column >= 0)
+                    m_grid->setColumnHidden(column, true);
+            });
+    header->addAction(Action(QStringLiteral("ActViewGridColCustomiz")));
+    QMenu* alignment = header->addMenu(QStringLiteral("Aus&richtung"));
+    alignment->setObjectName(QStringLiteral("PopupDBGridHeaderAlignment"));
+    auto* alignments = new QActionGroup(alignment);
+    for (const auto& [name, caption, value] :
+         {std::tuple{"PopupDBGridHeaderAlignLeft", "&Links", Qt::AlignLeft},
+          std::tuple{"PopupDBGridHeaderAlignRight", "&Rechts", Qt::AlignRight},
+          std::tuple{"PopupDBGridHeaderAlignCenter", "&Zentriert", Qt::AlignHCenter}}) {
+        QAction* item = menuItem(alignment, name, QString::fromUtf8(caption), true);
+        alignments->addAction(item);
+        const Qt::Alignment chosen = value;
+        connect(item, &QAction::triggered, this, [this, chosen] {
+            m_gridColumns->SetAlignment(headerColumnIndex(), chosen);
+        });
+    }
+    connect(menuItem(header, "PopupDBGridHeaderBestFit", QStringLiteral("&Optimale Breite")),
+            &QAction::triggered, this, [this] {
+                if (const int column = headerColumnIndex(); column >= 0)
+                    m_grid->resizeColumnToContents(column);
+            });
+    connect(menuItem(header, "PopupDBGridHeaderBestFitAll",
+                     QStringLiteral("Optimale Breite a&ller Spalten")),
+            &QAction::triggered, this, [this] { fitGridColumns(); });
+    // The overview print joins the menu once it is entered.
+    connect(header, &QMenu::aboutToShow, this, [this, header] {
+        QAction* overview = Action(QStringLiteral("ActFileDbExportHtml"));
+        if (overview && !header->actions().contains(overview)) {
+            header->addSeparator();
+            header->addAction(overview);
+        }
+    });
+
+    m_popupGrid = new QMenu(this);
+    m_popupGrid->setObjectName(QStringLiteral("PopupDBGrid"));
+    connect(m_popupGrid, &QMenu::aboutToShow, this, [this] {
+        if (!ConfigurationInForce()->EnableAct)
+            UpdateDocumentActions();
+    });
+    for (const char* name :
+         {"ActDocOpen", "ActDocPreview", "ActDocPrint", "ActDocOpenWith", "ActDocOpenFolder", "",
+          "ActSearchForGridColumn", "", "ActViewFullExpand", "ActViewFullCollapse", "",
+          "ActDocEditDB"}) {
+        if (!*name)
+            m_popupGrid->addSeparator();
+        else if (QAction* action = Action(QLatin1String(name)))
+            m_popupGrid->addAction(action);
+    }
+}
+
+void TFormVxMain::connectGridViews() {
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormVxMain::gridSelectionChanged);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { gridCurrentChanged(current); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!m_gridColumns->Editable() && !m_grouping->IsGroupRow(index))
+            ExecuteAction(QStringLiteral("ActDocOpen"), ActionSource::Menu);
+    });
+    connect(m_grouping, &QAbstractItemModel::modelReset, this, [this] {
+        spanGroupRows();
+        updateFooter();
+    });
+    connect(m_grouping, &QAbstractItemModel::dataChanged, this, [this] { updateFooter(); });
+    if (VxDataSet* query = m_dm.DocArchive()->QueryDoc())
+        connect(query, &VxDataSet::currentChanged, this, [this] { followQueryInGrid(); });
+    connect(m_groupPanel, &GridGroupPanel::ColumnDropped, this,
+            [this](int column) { DBGridDocAddGroupColumn(column); });
+    connect(m_groupPanel, &GridGroupPanel::ContextMenuRequested, this,
+            [this](int, const QPoint& globalPos) {
+                DBGridDocRightClick(m_groupPanel, m_groupPanel->mapFromGlobal(globalPos));
+            });
+
+    auto* filter = new GridInputFilter(this, [this](QObject* watched, QEvent* event) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            m_navigationKeys = isNavigationEvent(*event);
+            break;
+        case QEvent::KeyRelease:
+            m_navigationKeys = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            m_navigationKeys = false;
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+                DBGridDocRightClick(static_cast<QWidget*>(watched),
+                                    static_cast<QMouseEvent*>(event)->position().toPoint());
+            break;
+        default:
+            break;
+        }
+    });
+    m_grid->installEventFilter(filter);
+    m_grid->viewport()->installEventFilter(filter);
+    m_grid->header()->installEventFilter(filter);
+}
+
+// "Keys held down" are those of the event that moves the current row: Ctrl,
+// or a key that moves it.
+bool TFormVxMain::isNavigationEvent(const QEvent& Event) const {
+    if (Event.type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(Event);
+        return key.modifiers().testFlag(Qt::ControlModifier) || isMovingKey(key.key());
+    }
+    if (Event.type() == QEvent::MouseButtonPress)
+        return static_cast<const QMouseEvent&>(Event).modifiers().testFlag(Qt::ControlModifier);
+    return false;
+}
+
+// ---- Selection and the focused document
+
+QList<TFormVxMain::GridRow> TFormVxMain::GridSelection() const {
+    QList<GridRow> rows;
+    const QItemSelectionModel* selection = m_grid->selectionModel();
+    if (!selection || !selection->hasSelection())
+        return rows;
+    QModelIndexList selected = selection->selectedRows();
+    // View order: the rows' positions from the top, parents first.
+    const auto path = [](QModelIndex index) {
+        QList<int> result;
+        for (; index.isValid(); index = index.parent())
+            result.prepend(index.row());
+        return result;
+    };
+    std::sort(selected.begin(), selected.end(),
+              [&](const QModelIndex& a, const QModelIndex& b) { return path(a) < path(b); });
+    for (const QModelIndex& index : selected)
+        rows.append({m_grouping->IsGroupRow(index), m_grouping->SourceRowOf(index)});
+    return rows;
+}
+
+int TFormVxMain::FocusedQueryRow() const {
+    return m_grouping->SourceRowOf(m_grid->currentIndex());
+}
+
+// The focused row moves the query to its document.
+void TFormVxMain::gridCurrentChanged(const QModelIndex& Current) {
+    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+    const int row = m_grouping->SourceRowOf(Current);
+    if (!query || !query->Active() || row < 0 || query->RecNo() == row + 1)
+        return;
+    m_gridMovingQuery = true;
+    try {
+        query->SetRecNo(row + 1);
+    } catch (const Exception& error) {
+        m_gridMovingQuery = false;
+        ReportError(error.message());
+        return;
+    }
+    m_gridMovingQuery = false;
+}
+
+// A query moved elsewhere (a search, a located document) takes the grid's
+// focus along; the selection stays as it is.
+void TFormVxMain::followQueryInGrid() {
+    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+    if (m_gridMovingQuery || !query || !query->Active() || query->IsEmpty())
+        return;
+    const int row = query->RecNo() - 1;
+    if (row < 0 || m_grouping->SourceRowOf(m_grid->currentIndex()) == row)
+        return;
+    const QModelIndex index = m_grouping->IndexOfSourceRow(row);
+    if (!index.isValid())
+        return;
+    m_gridMovingQuery = true;
+    m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_gridMovingQuery = false;
+}
+
+void TFormVxMain::gridSelectionChanged() {
+    QItemSelectionModel* selection = m_grid->selectionModel();
+    if (!selection->hasSelection() && m_grid->currentIndex().isValid()) {
+        selection->select(m_grid->currentIndex(),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return; // the selection's change comes back here
+    }
+    m_markedPart = rsCountMarked.toString().replace(QStringLiteral("%d"),
+                                                    QString::number(selectedRowCount()));
+    UpdateTableInfo();
+    if (ConfigurationInForce()->EnableAct)
+        UpdateDocumentActions();
+}
+
+// Navigation buttons: INT_MIN is the first row, INT_MAX the last.
+void TFormVxMain::moveGridFocus(int Step) {
+    QModelIndex target;
+    const QModelIndex current = m_grid->currentIndex();
+    if (Step == INT_MIN) {
+        target = m_grouping->index(0, 0);
+    } else if (Step == INT_MAX) {
+        while (m_grouping->canFetchMore({}))
+            m_grouping->fetchMore({});
+        target = m_grouping->index(m_grouping->rowCount() - 1, 0);
+        while (target.isValid() && m_grid->isExpanded(target) && m_grouping->hasChildren(target))
+            target = m_grouping->index(m_grouping->rowCount(target) - 1, 0, target);
+    } else if (current.isValid()) {
+        target = Step < 0 ? m_grid->indexAbove(current) : m_grid->indexBelow(current);
+    } else {
+        target = m_grouping->index(0, 0);
+    }
+    if (!target.isValid())
+        return;
+    m_grid->selectionModel()->setCurrentIndex(
+        target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grid->scrollTo(target);
+}
+
+// ---- The current document
+
+void TFormVxMain::CurrentDocChanged() {
+    m_fileExistsKey.clear();
+    TVxArchive* archive = m_dm.DocArchive();
+    TApplDatabase* types = m_dm.ApplDatabase();
+    if (!archive->IsConnected() || !types->IsConnected())
+        return;
+    followQueryInGrid();
+    // Moving keys and Ctrl leave the selection to the grid; any other move
+    // selects the focused row alone.
+    if (selectedRowCount() < 2 && !m_navigationKeys && m_grid->currentIndex().isValid()) {
+        const QModelIndex current = m_grid->currentIndex();
+        QItemSelectionModel* selection = m_grid->selectionModel();
+        if (!selection->isRowSelected(current.row(), current.parent()) ||
+            selectedRowCount() != 1)
+            selection->select(current,
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    VxDataSet* query = archive->QueryDoc();
+    if (query->Active() && query->State() == DataSetState::dsBrowse && !query->IsEmpty() &&
+        !types->LocateCurrDocAppl())
+        ShowStatusText(QStringLiteral(" * Anwendung: ") +
+                       query->FieldByName(QStringLiteral("APPLNAME")).AsString() +
+                       QStringLiteral(" nicht definiert *"));
+    if (ConfigurationInForce()->EnableAct && selectedRowCount() == 1)
+        UpdateDocumentActions();
+    updateTypeIcon();
+}
+
+// The icon of the program that opens the current file, else that of the
+// document's type.
+void TFormVxMain::updateTypeIcon() {
+    if (!m_iconImage->isVisible())
+        return;
+    QIcon icon;
+    try {
+        if (currentFileExists()) {
+            const QString program =
+                FindProgramForVerb(m_dm.DocArchive()->CurrentFileName(), QStringLiteral("open"));
+            if (!program.isEmpty())
+                icon = ExtractFileIcon(program, 0);
+        } else if (HasSelectedDocuments()) {
+            VxDataSet* appl = m_dm.ApplDatabase()->TableAppl();
+            if (appl && appl->Active() && !appl->IsEmpty())
+                if (const VxField* file = appl->FindField(QStringLiteral("ICONFILE")))
+                    icon = ExtractFileIcon(file->AsString(), 0);
+        }
+    } catch (const Exception& error) {
+        WriteErrorLog(QStringLiteral("TFormVxMain.CurrentDocChanged: ") + error.message());
+    }
+    m_iconImage->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
+}
+
+// ---- Editing in place
+
+void TFormVxMain::setGridEditing(bool Editing) {
+    if (!Editing)
+        m_dm.DocArchive()->QueryDocBrowseMode(pcmPost);
+    m_gridColumns->SetEditable(Editing);
+    m_grid->setEditTriggers(Editing ? QAbstractItemView::DoubleClicked |
+                                          QAbstractItemView::EditKeyPressed |
+                                          QAbstractItemView::AnyKeyPressed
+                                    : QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(Editing ? QAbstractItemView::SelectItems
+                                         : QAbstractItemView::SelectRows);
+    m_grid->setTabKeyNavigation(Editing);
+    m_grid->setToolTip(Editing ? EditingHint : BrowsingHint);
+    m_grid->setStatusTip(m_grid->toolTip());
+    SetActionChecked(QStringLiteral("ActViewGridEditing"), Editing);
+}
+
+bool TFormVxMain::DBGridDocCanEdit() {
+    if (m_dm.DocArchive()->CanEditDocAttributes())
+        return true;
+    ShowNoEditRight();
+    return false;
+}
+
+// The value goes through the document query, so that the archive's rules for
+// posting, its protocol and index run as they do for the record editor. A
+// refused value leaves the record as it was.
+bool TFormVxMain::writeGridCell(int QueryRow, const QString& FieldName, const QVariant& Value) {
+    TVxArchive& archive = *m_dm.DocArchive();
+    VxDataSet* query = archive.QueryDoc();
+    if (!query || !query->Active())
+        return false;
+    try {
+        if (query->RecNo() != QueryRow + 1) {
+            m_gridMovingQuery = true;
+            query->SetRecNo(QueryRow + 1);
+            m_gridMovingQuery = false;
+        }
+        if (FieldName.compare(QStringLiteral("APPLNAME"), Qt::CaseInsensitive) == 0)
+            return archive.SetDocType(Value.toString(), true);
+        query->Edit();
+        query->FieldByName(FieldName).SetValue(Value);
+        query->Post();
+        return true;
+    } catch (const Exception& error) {
+        m_gridMovingQuery = false;
+        if (query->State() != DataSetState::dsBrowse)
+            query->Cancel();
+        if (dynamic_cast<const EAbort*>(&error) == nullptr)
+            ReportError(error.message());
+        return false;
+    }
+}
+
+// ---- Grouping, counts and sums
+
+bool TFormVxMain::DBGridDocAddGroupColumn(int Column) {
+    const DocumentGridColumn* column = m_gridColumns->Column(Column);
+    if (!column || !m_grouping->InMemory() || m_grouping->IsGroupColumn(Column))
+        return false;
+    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+    const VxField* field = query ? query->FindField(column->FieldName) : nullptr;
+    const bool binary = field && (field->DataType() == FieldType::Blob ||
+                                  field->DataType() == FieldType::Memo);
+    if (column->FieldName.compare(QStringLiteral("DOCID"), Qt::CaseInsensitive) == 0 || binary) {
+        ShowStatusText(QStringLiteral("Eine Gruppierung nach \"") + column->Caption +
+                       QStringLiteral("\" ist nicht möglich"));
+        return false;
+    }
+    if (!m_grouping->AddGroupColumn(Column))
+        return false;
+    groupingChanged();
+    return true;
+}
+
+void TFormVxMain::groupingChanged() {
+    m_grid->setRootIsDecorated(!m_grouping->GroupColumns().isEmpty());
+    updateGroupPanel();
+    spanGroupRows();
+    updateFooter();
+}
+
+void TFormVxMain::updateGroupPanel() {
+    QStringList captions;
+    const QList<int> columns = m_grouping->GroupColumns();
+    for (const int column : columns)
+        captions << m_gridColumns->headerData(column, Qt::Horizontal).toString();
+    m_groupPanel->SetColumns(columns, captions);
+}
+
+// Group rows show their text across the whole row. Only group rows are
+// walked: the data rows below the innermost groups are not.
+void TFormVxMain::spanGroupRows(const QModelIndex& Parent) {
+    if (m_grouping->GroupColumns().isEmpty())
+        return;
+    const int rows = m_grouping->rowCount(Parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = m_grouping->index(row, 0, Parent);
+        if (!m_grouping->IsGroupRow(index))
+            return;
+        m_grid->setFirstColumnSpanned(row, Parent, true);
+        spanGroupRows(index);
+    }
+}
+
+void TFormVxMain::countGroupedDocuments(bool Count) {
+    if (!m_grouping->InMemory() || m_grouping->GroupColumns().isEmpty()) {
+        ShowMessage(QStringLiteral("Zählen ist nur möglich, wenn alle Datensätze in den Speicher "
+                                   "geladen wurden (Ansicht - Optionen - Einstellungen - "
+                                   "Optimieren) und die Dokumenttabelle gruppiert ist."));
+        return;
+    }
+    m_grouping->SetCountGroups(Count);
+}
+
+void TFormVxMain::showFieldSum() {
+    if (!m_grouping->InMemory()) {
+        m_footer->hide();
+        ShowMessage(QStringLiteral("Summieren ist nur möglich, wenn alle Datensätze in den "
+                                   "Speicher geladen wurden (Ansicht - Optionen - Einstellungen "
+                                   "- Optimieren)."));
+        return;
+    }
+    const int column = headerColumnIndex();
+    const DocumentGridColumn* made = m_gridColumns->Column(column);
+    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+    if (!made || !query || !query->Active())
+        return;
+    const VxField* field = query->FindField(made->FieldName);
+    if (!field || (field->DataType() != FieldType::Integer &&
+                   field->DataType() != FieldType::LargeInt &&
+                   field->DataType() != FieldType::Float))
+        return;
+    m_footer->show();
+    m_grouping->SetColumnSum(column, true);
+    updateFooter();
+}
+
+void TFormVxMain::updateFooter() {
+    QHash<int, QString> texts;
+    const QList<int> columns = m_grouping->SumColumns();
+    for (const int column : columns) {
+        const QVariant sum = m_grouping->ColumnSum(column);
+        if (sum.isValid())
+            texts.insert(column, sum.typeId() == QMetaType::Double
+                                     ? QLocale().toString(sum.toDouble(), 'f', 2)
+                                     : QLocale().toString(sum.toLongLong()));
+    }
+    m_footer->SetTexts(texts);
+}
+
+QString TFormVxMain::GridFooterText(int Column) const {
+    return m_footer->isHidden() ? QString() : m_footer->Text(Column);
+}
+
+// ---- The header menu and the right mouse button
+
+int TFormVxMain::headerColumnIndex() const {
+    return HeaderColumn.isEmpty() ? -1 : m_gridColumns->ColumnOfField(HeaderColumn);
+}
+
+void TFormVxMain::setHeaderMenuMarks(int Column) {
+    const auto item = [this](const char* name) {
+        return m_popupGridHeader->findChild<QAction*>(QLatin1String(name));
+    };
+    const bool inMemory = m_grouping->InMemory();
+    const std::optional<Qt::SortOrder> order = m_grouping->SortOrderOf(Column);
+    item("PopupDBGridHeaderSortClear")->setVisible(!m_grouping->SortKeys().isEmpty());
+    item("PopupDBGridHeaderSortAsc")->setChecked(order == Qt::AscendingOrder);
+    item("PopupDBGridHeaderSortDesc")->setChecked(order == Qt::DescendingOrder);
+    item("PopupDBGridHeaderSortAsc")->setEnabled(inMemory);
+    item("PopupDBGridHeaderSortDesc")->setEnabled(inMemory);
+    const bool grouping = m_grouping->IsGroupColumn(Column);
+    item("PopupDBGridHeaderGroup")->setEnabled(!grouping && inMemory);
+    item("PopupDBGridHeaderHideColumn")->setEnabled(!grouping);
+    item("PopupDBGridHeaderCount")->setChecked(m_grouping->CountGroups());
+    const Qt::Alignment alignment = m_gridColumns->AlignmentOf(Column);
+    item("PopupDBGridHeaderAlignLeft")->setChecked(alignment == Qt::AlignLeft);
+    item("PopupDBGridHeaderAlignRight")->setChecked(alignment == Qt::AlignRight);
+    item("PopupDBGridHeaderAlignCenter")->setChecked(alignment == Qt::AlignHCenter);
+}
+
+// Ascending twice removes the column's sorting; other sorted columns stay.
+void TFormVxMain::sortHeaderColumn(Qt::SortOrder Order) {
+    const int column = headerColumnIndex();
+    if (column < 0 || !m_grouping->InMemory())
+        return;
+    const bool remove = m_grouping->SortOrderOf(column) == Order;
+    m_grouping->SetColumnSort(column, remove ? std::nullopt : std::optional(Order));
+    const QSignalBlocker blocker(m_grid->header());
+    const QList<GroupingProxyModel::SortKey> keys = m_grouping->SortKeys();
+    if (keys.isEmpty())
+        m_grid->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    else
+        m_grid->header()->setSortIndicator(keys.last().Column, keys.last().Order);
+    spanGroupRows();
+}
+
+int TFormVxMain::gridColumnAt(QWidget* Where, const QPoint& Pos) const {
+    if (Where == m_groupPanel)
+        return m_groupPanel->ColumnAt(Pos);
+    if (Where == m_grid->header())
+        return m_grid->header()->logicalIndexAt(Pos);
+    const QModelIndex index = m_grid->indexAt(Pos);
+    return index.isValid() ? index.column() : m_grid->header()->logicalIndexAt(Pos.x());
+}
+
+void TFormVxMain::DBGridDocRightClick(QWidget* Where, const QPoint& Pos) {
+    ClickedCellText.clear();
+    setActionEnabled(QStringLiteral("ActSearchForGridColumn"), false);
+    const int column = gridColumnAt(Where, Pos);
+    const DocumentGridColumn* made = m_gridColumns->Column(column);
+    const QPoint globalPos = Where->mapToGlobal(Pos);
+    if (Where == m_grid->header() || Where == m_groupPanel) {
+        HeaderColumn = made ? made->FieldName : QString();
+        if (made) {
+            setHeaderMenuMarks(column);
+            m_popupGridHeader->popup(globalPos);
+        }
+        return;
+    }
+    if (ConfigurationInForce()->UseSystemPopupMenu && currentFileExists()) {
+        ShowDocumentShellMenu(globalPos);
+        return;
+    }
+    HeaderColumn = made ? made->FieldName : QString();
+    const QModelIndex cell = m_grid->indexAt(Pos);
+    if (made && cell.isValid()) {
+        ClickedCellText = cell.data(Qt::DisplayRole).toString();
+        if (made->Kind == GridColumnKind::Date || made->Kind == GridColumnKind::Time)
+            ClickedCellText = ClickedCellText.section(QLatin1Char(' '), 0, 0);
+    }
+    if (QAction* search = Action(QStringLiteral("ActSearchForGridColumn"))) {
+        const QString caption = made ? made->Caption : QString();
+        search->setStatusTip(QStringLiteral("Suche ") + caption + QLatin1Char('=') +
+                             ClickedCellText);
+        search->setToolTip(search->statusTip());
+        search->setText(QStringLiteral("Suche ") + caption + QLatin1Char('=') +
+                        ShortenText(ClickedCellText, CellSearchCaptionLength));
+    }
+    const bool grouped = !m_grouping->GroupColumns().isEmpty();
+    SetActionVisible(QStringLiteral("ActViewFullExpand"), grouped);
+    SetActionVisible(QStringLiteral("ActViewFullCollapse"), grouped);
+    setActionEnabled(QStringLiteral("ActSearchForGridColumn"), true);
+    m_popupGrid->popup(globalPos);
+}
+
+// ---- The column chooser
+
+// Lists every column; a ticked column is shown. It stays open beside the
+// window, like the grid's own customizing.
+void TFormVxMain::showColumnChooser() {
+    if (!m_columnChooser) {
+        auto* chooser = new QDialog(this, Qt::Tool);
+        chooser->setObjectName(QStringLiteral("GridColumnChooser"));
+        chooser->setWindowTitle(QStringLiteral("Spalten"));
+        auto* layout = new QVBoxLayout(chooser);
+        layout->addWidget(new QLabel(QStringLiteral("Angezeigte Spalten:"), chooser));
+        auto* list = new QListWidget(chooser);
+        list->setObjectName(QStringLiteral("GridColumnList"));
+        layout->addWidget(list);
+        connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+            m_grid->setColumnHidden(item->data(Qt::UserRole).toInt(),
+                                    item->checkState() != Qt::Checked);
+        });
+        m_columnChooser = chooser;
+    }
+    auto* list = m_columnChooser->findChild<QListWidget*>(QStringLiteral("GridColumnList"));
+    const QSignalBlocker blocker(list);
+    list->clear();
+    const QHeaderView* header = m_grid->header();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        const DocumentGridColumn* column = m_gridColumns->Column(logical);
+        if (!column)
+            continue;
+        auto* item = new QListWidgetItem(column->Caption.isEmpty() ? column->FieldName
+                                                                   : column->Caption,
+                                         list);
+        item->setData(Qt::UserRole, logical);
+        item->setCheckState(header->isSectionHidden(logical) ? Qt::Unchecked : Qt::Checked);
+    }
+    m_columnChooser->show();
+    m_columnChooser->raise();
+}

@@ -1,0 +1,486 @@
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "MainWindowFixture.h"
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/widgets/GridGroupPanel.h"
+#include "mainwindow/widgets/GroupingProxyModel.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QMenu>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace vxtest;
+
+namespace {
+
+// The shell: records the files whose menu it showed.
+class RecordingShell : public DocTypeServices {
+public:
+    QStringList shellMenus;
+    ShellMenuChoice ShowShellContextMenu(const QString& FileName, const QPoint&) override {
+        shellMenus << QFileInfo(FileName).fileName();
+        return ShellMenuChoice::Nothing;
+    }
+};
+
+const QString NoEditRightText =
+    QStringLiteral("Sie haben keine Berechtigung, dieses Dokument zu bearbeiten.");
+
+} // namespace
+
+// The document grid's views on the real window with an SQLite archive of six
+// documents: projects "Bau" (3) and "Nord\Süd" (2) and none (1), states "neu"
+// and "alt", a whole-number field AMOUNT.
+class TestGridViews : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_templates;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<TConfiguration> m_config;
+    std::unique_ptr<TDModul> m_dm;
+    std::shared_ptr<RecordingShell> m_shell;
+    std::unique_ptr<TFormVxMain> m_window;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    TVxArchive& archive() const { return *m_dm->DocArchive(); }
+    QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
+    GroupingProxyModel* grouping() const { return qobject_cast<GroupingProxyModel*>(grid()->model()); }
+    DocumentGridModel* columns() const {
+        return qobject_cast<DocumentGridModel*>(grouping()->sourceModel());
+    }
+    int column(const QString& field) const { return columns()->ColumnOfField(field); }
+    QAction* headerItem(const char* name) const {
+        return m_window->PopupDBGridHeader()->findChild<QAction*>(QLatin1String(name));
+    }
+
+    void start(bool loadAll = true) {
+        m_dm = std::make_unique<TDModul>();
+        m_config = vxtest::caseConfiguration(m_dir->path());
+        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
+        m_config->LoadAllRecords = loadAll;
+        program().SetConfiguration(m_config);
+        m_shell = std::make_shared<RecordingShell>();
+        m_dm->SetDocTypes(m_shell);
+        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        m_window->DelayedStartUp();
+        m_window->ApplyLoadAllRecords();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(grouping()->InMemory(), loadAll);
+    }
+    // The right mouse button released on the header of the field's column.
+    void rightClickHeader(const QString& field) {
+        QHeaderView* header = grid()->header();
+        const int section = column(field);
+        const QPoint pos(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                         header->height() / 2);
+        m_window->DBGridDocRightClick(header, pos);
+        m_window->PopupDBGridHeader()->close();
+    }
+    void rightClickCell(const QModelIndex& index) {
+        grid()->scrollTo(index);
+        m_window->DBGridDocRightClick(grid()->viewport(), grid()->visualRect(index).center());
+        m_window->PopupDBGrid()->close();
+    }
+    void groupBy(const QString& field) {
+        rightClickHeader(field);
+        headerItem("PopupDBGridHeaderGroup")->trigger();
+    }
+    QStringList topTexts() const {
+        QStringList texts;
+        for (int row = 0; row < grouping()->rowCount(); ++row)
+            texts << grouping()->index(row, 0).data().toString();
+        return texts;
+    }
+    QList<int> selectedQueryRows() const {
+        QList<int> rows;
+        for (const TFormVxMain::GridRow& row : m_window->GridSelection())
+            rows << row.QueryRow;
+        return rows;
+    }
+    QString archiveValue(const QString& sql) const {
+        QString value;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("tst_GridViews"));
+            db.setDatabaseName(path(QStringLiteral("archive.vxp")));
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.exec(sql);
+                if (query.next())
+                    value = query.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tst_GridViews"));
+        return value;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_templates.isValid());
+        program().IsMainProgram = true;
+        QVERIFY(vxtest::makeTemplateDatabases(m_templates.path(), QStringLiteral("archive.vxp")));
+        vxtest::runSqliteStatements(
+            m_templates.filePath(QStringLiteral("types.apl")),
+            {QStringLiteral("INSERT INTO APPL (APPLNAME, DOCTYPE, VISIBLECMDS, FILEEXT) VALUES "
+                            "('Brief', 'D', 'O', 'txt')")});
+        vxtest::runSqliteStatements(
+            m_templates.filePath(QStringLiteral("archive.vxp")),
+            {QStringLiteral("ALTER TABLE DOCUMENT ADD COLUMN AMOUNT INTEGER"),
+             QStringLiteral("INSERT INTO DOCFLD (FIELDNAME, CAPTION, VISIBLE, ALLOWEMPTY, "
+                            "SHOWINSEARCHMENU, DBEDITTABSH, EDITSTYLE, UPDATELIST, FILEPATH, "
+                            "GLOBALLIST) VALUES ('AMOUNT', 'Betrag', 'T', 'T', 'F', 0, 0, 'F', "
+                            "'', 'F')"),
+             QStringLiteral("ALTER TABLE DOCUMENT ADD COLUMN NOTES TEXT"),
+             QStringLiteral("INSERT INTO DOCFLD (FIELDNAME, CAPTION, VISIBLE, ALLOWEMPTY, "
+                            "SHOWINSEARCHMENU, DBEDITTABSH, EDITSTYLE, UPDATELIST, FILEPATH, "
+                            "GLOBALLIST) VALUES ('NOTES', 'Notizen', 'T', 'T', 'F', 0, 6, 'F', "
+                            "'', 'F')"),
+             QStringLiteral("UPDATE DOCFLD SET VISIBLE = 'T', CAPTION = 'Dokument-ID' WHERE "
+                            "FIELDNAME = 'DOCID'")});
+    }
+
+    void init() {
+        scriptedUi().clear();
+        TestEnvironment::clearRegistry();
+        program().UserName = QStringLiteral("anna");
+        m_dir = vxtest::newCaseFolder(m_templates);
+        QVERIFY(m_dir);
+        QVERIFY(writeFile(path(QStringLiteral("brief.txt")), "Sehr geehrte Damen und Herren"));
+        vxtest::runSqliteStatements(
+            path(QStringLiteral("archive.vxp")),
+            {QStringLiteral(
+                 "INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME, PROJECT, STATE, "
+                 "AMOUNT, USERNAME) VALUES "
+                 "(1, 'Angebot', 'Brief', 'D', '%1', 'Bau', 'neu', 10, 'anna'), "
+                 "(2, 'Rechnung', 'Brief', 'D', '', 'Bau', 'alt', 20, 'anna'), "
+                 "(3, 'Mahnung', 'Brief', 'D', '', 'Nord\\Süd', 'neu', 5, 'anna'), "
+                 "(4, 'Lieferschein', 'Brief', 'D', '', 'Bau', 'neu', 7, 'anna'), "
+                 "(5, 'Notiz', 'Brief', 'D', '', NULL, 'neu', NULL, 'anna'), "
+                 "(6, 'Vertrag über eine lange Laufzeit', 'Brief', 'D', '', 'Nord\\Süd', "
+                 "'gesperrt', 1, 'anna')")
+                 .arg(path(QStringLiteral("brief.txt")))});
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_dm.reset();
+        program().SetConfiguration(nullptr);
+        QCOMPARE(scriptedUi().unexpected(), 0);
+        m_dir.reset();
+    }
+
+    // ---- Grouping, counts and sums from the header menu
+
+    void testGroupingWithCounts() {
+        start();
+        groupBy(QStringLiteral("PROJECT"));
+        groupBy(QStringLiteral("STATE"));
+        QCOMPARE(grouping()->GroupColumns(),
+                 (QList<int>{column(QStringLiteral("PROJECT")), column(QStringLiteral("STATE"))}));
+        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewShowGroupPanel")) ||
+                !m_window->findChild<GridGroupPanel*>()->isVisible());
+        QCOMPARE(m_window->findChild<GridGroupPanel*>()->Columns(), grouping()->GroupColumns());
+
+        rightClickHeader(QStringLiteral("NAME"));
+        headerItem("PopupDBGridHeaderCount")->setChecked(true);
+        headerItem("PopupDBGridHeaderCount")->triggered(true);
+        const QStringList texts = topTexts();
+        QCOMPARE(texts.size(), 3); // none, "Bau", "Nord\Süd"
+        QVERIFY2(texts.contains(QStringLiteral("Projekt: Bau (3 Dokumente)")), qPrintable(texts.join(u'|')));
+        const QModelIndex bau = grouping()->index(texts.indexOf(QStringLiteral("Projekt: Bau (3 Dokumente)")), 0);
+        QCOMPARE(grouping()->rowCount(bau), 2); // "alt", "neu"
+        QCOMPARE(grid()->isFirstColumnSpanned(bau.row(), {}), true);
+
+        // A grouping column can be neither grouped again nor hidden.
+        rightClickHeader(QStringLiteral("PROJECT"));
+        QVERIFY(!headerItem("PopupDBGridHeaderGroup")->isEnabled());
+        QVERIFY(!headerItem("PopupDBGridHeaderHideColumn")->isEnabled());
+
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewEndGrouping")));
+        QVERIFY(grouping()->GroupColumns().isEmpty());
+        QCOMPARE(grouping()->rowCount(), 6);
+    }
+
+    void testGroupingRefusesDocidAndBinaryFields_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("status"); // empty: grouped
+        QTest::newRow("DOCID") << QStringLiteral("DOCID")
+                               << QStringLiteral("Eine Gruppierung nach \"Dokument-ID\" ist nicht "
+                                                 "möglich");
+        QTest::newRow("memo") << QStringLiteral("NOTES")
+                              << QStringLiteral("Eine Gruppierung nach \"Notizen\" ist nicht "
+                                                "möglich");
+        QTest::newRow("text") << QStringLiteral("NAME") << QString();
+    }
+    void testGroupingRefusesDocidAndBinaryFields() {
+        QFETCH(QString, field);
+        QFETCH(QString, status);
+        start();
+        QVERIFY(column(field) >= 0);
+        QCOMPARE(m_window->DBGridDocAddGroupColumn(column(field)), status.isEmpty());
+        QCOMPARE(grouping()->GroupColumns().size(), status.isEmpty() ? 1 : 0);
+        if (!status.isEmpty())
+            QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("StatusPanelText"))->text(),
+                     status);
+    }
+
+    void testFieldSum() {
+        start();
+        rightClickHeader(QStringLiteral("NAME"));
+        headerItem("PopupDBGridHeaderSum")->trigger();
+        QVERIFY(grouping()->SumColumns().isEmpty()); // a text column: nothing
+        rightClickHeader(QStringLiteral("AMOUNT"));
+        headerItem("PopupDBGridHeaderSum")->trigger();
+        QCOMPARE(m_window->GridFooterText(column(QStringLiteral("AMOUNT"))), QStringLiteral("43"));
+        QCOMPARE(m_window->GridFooterText(column(QStringLiteral("NAME"))), QString());
+    }
+
+    // Without all records in memory counting and summing explain themselves.
+    void testCountAndSumNeedAllRecords_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("count") << QStringLiteral("PopupDBGridHeaderCount")
+                               << QStringLiteral("Zählen ist nur möglich, wenn alle Datensätze in "
+                                                 "den Speicher geladen wurden (Ansicht - Optionen "
+                                                 "- Einstellungen - Optimieren) und die "
+                                                 "Dokumenttabelle gruppiert ist.");
+        QTest::newRow("sum") << QStringLiteral("PopupDBGridHeaderSum")
+                             << QStringLiteral("Summieren ist nur möglich, wenn alle Datensätze "
+                                               "in den Speicher geladen wurden (Ansicht - "
+                                               "Optionen - Einstellungen - Optimieren).");
+    }
+    void testCountAndSumNeedAllRecords() {
+        QFETCH(QString, item);
+        QFETCH(QString, text);
+        start(false);
+        rightClickHeader(QStringLiteral("AMOUNT"));
+        QVERIFY(!headerItem("PopupDBGridHeaderGroup")->isEnabled());
+        QVERIFY(!headerItem("PopupDBGridHeaderSortAsc")->isEnabled());
+        scriptedUi().answerNext(mrOk);
+        headerItem(qPrintable(item))->trigger();
+        QCOMPARE(scriptedUi().shownTexts().value(0), text);
+        QCOMPARE(m_window->GridFooterText(column(QStringLiteral("AMOUNT"))), QString());
+    }
+
+    // ---- Sorting from the header menu
+
+    void testSortingToggles() {
+        start();
+        const int name = column(QStringLiteral("NAME"));
+        rightClickHeader(QStringLiteral("NAME"));
+        QVERIFY(!headerItem("PopupDBGridHeaderSortClear")->isVisible());
+        headerItem("PopupDBGridHeaderSortAsc")->trigger();
+        QCOMPARE(grouping()->SortOrderOf(name), Qt::AscendingOrder);
+        QCOMPARE(grouping()->index(0, name).data().toString(), QStringLiteral("Angebot"));
+        rightClickHeader(QStringLiteral("NAME"));
+        QVERIFY(headerItem("PopupDBGridHeaderSortClear")->isVisible());
+        QVERIFY(headerItem("PopupDBGridHeaderSortAsc")->isChecked());
+        headerItem("PopupDBGridHeaderSortAsc")->trigger(); // ascending again: unsorted
+        QCOMPARE(grouping()->SortOrderOf(name), std::nullopt);
+        rightClickHeader(QStringLiteral("NAME"));
+        headerItem("PopupDBGridHeaderSortDesc")->trigger();
+        QCOMPARE(grouping()->index(0, name).data().toString(),
+                 QStringLiteral("Vertrag über eine lange Laufzeit"));
+        rightClickHeader(QStringLiteral("NAME"));
+        headerItem("PopupDBGridHeaderSortClear")->trigger();
+        QVERIFY(grouping()->SortKeys().isEmpty());
+    }
+
+    // ---- Selection and the current document
+
+    void testArrowKeysKeepTheFocusedRowSelected() {
+        start();
+        grid()->setFocus();
+        grid()->setCurrentIndex(grouping()->index(0, 0));
+        QCOMPARE(selectedQueryRows(), QList<int>{0});
+        QTest::keyClick(grid(), Qt::Key_Down);
+        QCOMPARE(selectedQueryRows(), QList<int>{1});
+        QCOMPARE(archive().QueryDoc()->RecNo(), 2);
+        QTest::keyClick(grid(), Qt::Key_Down);
+        QCOMPARE(selectedQueryRows(), QList<int>{2});
+        // Ctrl moves the focus and leaves the selection.
+        QTest::keyClick(grid(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(selectedQueryRows(), QList<int>{2});
+        QCOMPARE(archive().QueryDoc()->RecNo(), 4);
+        QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("LabelTableInfo"))
+                    ->text()
+                    .endsWith(QStringLiteral("1 markiert")));
+    }
+
+    void testQueryMovesTheGridFocus() {
+        start();
+        QVERIFY(archive().LocateDocID(4));
+        QCOMPARE(m_window->FocusedQueryRow(), archive().QueryDoc()->RecNo() - 1);
+        QCOMPARE(selectedQueryRows(), QList<int>{archive().QueryDoc()->RecNo() - 1});
+    }
+
+    void testNavigationButtons() {
+        start();
+        const auto press = [this](const char* name) {
+            m_window->findChild<QAction*>(QLatin1String(name))->trigger();
+            return selectedQueryRows();
+        };
+        QCOMPARE(press("dxBarDBNavLast"), QList<int>{5});
+        QCOMPARE(press("dxBarDBNavPrev"), QList<int>{4});
+        QCOMPARE(press("dxBarDBNavFirst"), QList<int>{0});
+        QCOMPARE(press("dxBarDBNavNext"), QList<int>{1});
+        QCOMPARE(archive().QueryDoc()->RecNo(), 2);
+    }
+
+    // ---- The right mouse button on cells
+
+    void testCellMenuCaptionAndText() {
+        start();
+        const QModelIndex cell = grouping()->index(5, column(QStringLiteral("NAME")));
+        grid()->setCurrentIndex(cell);
+        rightClickCell(cell);
+        QCOMPARE(m_window->HeaderColumn, QStringLiteral("NAME"));
+        QCOMPARE(m_window->ClickedCellText, QStringLiteral("Vertrag über eine lange Laufzeit"));
+        const QAction* search = m_window->Action(QStringLiteral("ActSearchForGridColumn"));
+        QVERIFY(search->isEnabled());
+        QCOMPARE(search->statusTip(), QStringLiteral("Suche Name=Vertrag über eine lange Laufzeit"));
+        QCOMPARE(search->text(), QStringLiteral("Suche Name=Vertrag übe..eit"));
+        QVERIFY(!m_window->IsActionVisible(QStringLiteral("ActViewFullExpand")));
+    }
+
+    void testShellMenuWithUseSystemPopupMenu_data() {
+        QTest::addColumn<bool>("useSystemMenu");
+        QTest::addColumn<int>("row"); // row 0 has its file, row 1 none
+        QTest::addColumn<bool>("shellMenu");
+        QTest::newRow("on, file exists") << true << 0 << true;
+        QTest::newRow("on, no file") << true << 1 << false;
+        QTest::newRow("off") << false << 0 << false;
+    }
+    void testShellMenuWithUseSystemPopupMenu() {
+        QFETCH(bool, useSystemMenu);
+        QFETCH(int, row);
+        QFETCH(bool, shellMenu);
+        start();
+        m_config->UseSystemPopupMenu = useSystemMenu;
+        const QModelIndex cell = grouping()->index(row, column(QStringLiteral("NAME")));
+        grid()->setCurrentIndex(cell);
+        rightClickCell(cell);
+        QCOMPARE(m_shell->shellMenus,
+                 shellMenu ? QStringList{QStringLiteral("brief.txt")} : QStringList());
+        QCOMPARE(m_window->HeaderColumn.isEmpty(), shellMenu);
+    }
+
+    // ---- Editing in place
+
+    void testEditingInPlace() {
+        start();
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridEditing")));
+        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewGridEditing")));
+        QCOMPARE(grid()->toolTip(), QStringLiteral("Dokumentattribute bearbeiten"));
+        QCOMPARE(grid()->selectionBehavior(), QAbstractItemView::SelectItems);
+        const QModelIndex cell = grouping()->index(1, column(QStringLiteral("NAME")));
+        QVERIFY(grouping()->flags(cell).testFlag(Qt::ItemIsEditable));
+        QVERIFY(grouping()->setData(cell, QStringLiteral("Schlussrechnung")));
+        QCOMPARE(archiveValue(QStringLiteral("SELECT NAME FROM DOCUMENT WHERE DOCID = 2")),
+                 QStringLiteral("Schlussrechnung"));
+        QCOMPARE(cell.data().toString(), QStringLiteral("Schlussrechnung"));
+
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridEditing")));
+        QCOMPARE(grid()->toolTip(), QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument"));
+        QVERIFY(!grouping()->flags(cell).testFlag(Qt::ItemIsEditable));
+        QCOMPARE(grid()->selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    // A locked document's cell does not go into editing.
+    void testLockedDocumentRefusesEditing() {
+        start();
+        m_config->LockedDocuments = {QStringLiteral("gesperrt=.acthiddendoceditatt.")};
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridEditing")));
+        const QModelIndex cell = grouping()->index(5, column(QStringLiteral("NAME")));
+        grid()->setCurrentIndex(cell);
+        scriptedUi().answerNext(mrOk);
+        grid()->edit(cell);
+        QVERIFY(scriptedUi().shownTexts().value(0).startsWith(NoEditRightText));
+        QVERIFY(!grid()->indexWidget(cell));
+        QCOMPARE(grid()->state(), QAbstractItemView::NoState);
+
+        // An open document edits.
+        const QModelIndex open = grouping()->index(1, column(QStringLiteral("NAME")));
+        grid()->setCurrentIndex(open);
+        grid()->edit(open);
+        QCOMPARE(grid()->state(), QAbstractItemView::EditingState);
+        QCOMPARE(scriptedUi().shown().size(), 1);
+    }
+
+    // ---- Columns
+
+    void testColumnChooserShowsHiddenColumns() {
+        start();
+        rightClickHeader(QStringLiteral("AMOUNT"));
+        headerItem("PopupDBGridHeaderHideColumn")->trigger();
+        QVERIFY(grid()->isColumnHidden(column(QStringLiteral("AMOUNT"))));
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridColCustomiz")));
+        auto* list = m_window->findChild<QListWidget*>(QStringLiteral("GridColumnList"));
+        QVERIFY(list);
+        const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("Betrag"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->checkState(), Qt::Unchecked);
+        items.first()->setCheckState(Qt::Checked);
+        QVERIFY(!grid()->isColumnHidden(column(QStringLiteral("AMOUNT"))));
+    }
+
+    void testAlignment() {
+        start();
+        const int name = column(QStringLiteral("NAME"));
+        rightClickHeader(QStringLiteral("NAME"));
+        QVERIFY(headerItem("PopupDBGridHeaderAlignLeft")->isChecked());
+        headerItem("PopupDBGridHeaderAlignRight")->trigger();
+        QCOMPARE(grouping()->index(0, name).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                     Qt::AlignHorizontal_Mask,
+                 Qt::AlignRight);
+        rightClickHeader(QStringLiteral("NAME"));
+        QVERIFY(headerItem("PopupDBGridHeaderAlignRight")->isChecked());
+    }
+
+    // ---- The stored layout
+
+    void testLayoutAndGroupingSurviveReopening() {
+        start();
+        groupBy(QStringLiteral("STATE"));
+        rightClickHeader(QStringLiteral("NAME"));
+        headerItem("PopupDBGridHeaderCount")->setChecked(true);
+        headerItem("PopupDBGridHeaderCount")->triggered(true);
+        headerItem("PopupDBGridHeaderSortDesc")->trigger();
+        headerItem("PopupDBGridHeaderAlignCenter")->trigger();
+        rightClickHeader(QStringLiteral("AMOUNT"));
+        headerItem("PopupDBGridHeaderSum")->trigger();
+        grid()->header()->resizeSection(column(QStringLiteral("NAME")), 177);
+
+        m_window->ReopenDocumentDatabase();
+        QCOMPARE(grouping()->GroupColumns(), QList<int>{column(QStringLiteral("STATE"))});
+        QVERIFY(grouping()->CountGroups());
+        QCOMPARE(grouping()->SortOrderOf(column(QStringLiteral("NAME"))), Qt::DescendingOrder);
+        QCOMPARE(columns()->AlignmentOf(column(QStringLiteral("NAME"))), Qt::AlignHCenter);
+        QVERIFY(grouping()->HasColumnSum(column(QStringLiteral("AMOUNT"))));
+        QCOMPARE(grid()->header()->sectionSize(column(QStringLiteral("NAME"))), 177);
+        QVERIFY(topTexts().contains(QStringLiteral("Status: neu (4 Dokumente)")));
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestGridViews)
+#include "tst_GridViews.moc"
