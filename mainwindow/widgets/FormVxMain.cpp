@@ -254,6 +254,7 @@ void TFormVxMain::createActions() {
     createSearchActions();
     createDocumentActions();
     createGridViewActions();
+    createProjectNavActions();
     installUpdateRules();
 }
 

@@ -22,6 +22,8 @@ class GridGroupPanel;
 class GroupingProxyModel;
 class HintPopup;
 class QAction;
+class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -33,6 +35,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class QTreeWidgetItem;
 class TVxTreeView;
 
 // The program's main window: project navigator on the left, the search panel
@@ -423,4 +426,45 @@ private:
     bool m_lockSearch = false;
     bool m_scanShowSource = false;
     bool m_showDockedPreview = false;
+
+    // ---- The project navigator's menu, its view switches and the archive
+    // quick choice (FormVxMainProjectNav.cpp; docs/main-window.md, "Project
+    // navigator and archive quick choice")
+public:
+    // Stores the navigator's tree as the pick list of PROJECT and reloads
+    // every control that shows it; logs when PROJECT has no definition.
+    // Errors of storing propagate.
+    void SavePrjNavItems();
+    // Adds the archive's file name to the quick choice when missing and
+    // selects it; only while the quick choice is shown.
+    void SelectArchiveInQuickChoice(const QString& FileName);
+    // The quick choice's entries: the archives of the archive folder, *.vxp
+    // then *.vxcs, and "(andere...)"; the entry shown stays selected. Runs
+    // whenever its list opens.
+    void FillArchiveQuickChoice();
+
+private:
+    void createProjectNavActions();
+    void createPopupPrjNav();
+    bool isNavigatorFirstNode(const QTreeWidgetItem* Node) const;
+    QTreeWidgetItem* selectedProjectNode() const;
+    QTreeWidgetItem* selectedProjectEntry() const;
+    void updateProjectMenuItems();
+    void expandProjectNodes();
+    void collapseProjectNodes();
+    int projectEntryMaxLength() const;
+    void newProjectEntry();
+    void newProjectSubEntry();
+    void renameProjectEntry();
+    void deleteProjectEntry();
+    void storeAndSelectProject(const QString& Entry);
+    void showProjectNavigator(bool Visible);
+    void showArchiveQuickChoice(bool Visible);
+    bool quickChoiceEvent(QEvent* Event);
+    void quickChoiceChanged();
+    void openOtherArchive();
+    void openArchiveOfQuickChoice(const QString& FileName);
+    QMenu* m_popupPrjNav = nullptr;
+    QWidget* m_panelCmbxDBSelect = nullptr;
+    QComboBox* m_quickChoice = nullptr;
 };

@@ -140,19 +140,6 @@ void TFormVxMain::setNavigatorCaptions() {
     }
 }
 
-void TFormVxMain::LoadPrjNavItems() {
-    try {
-        m_projectNavigator->OriItems =
-            m_dm.DocArchive()->GetPickListItems(QStringLiteral("PROJECT"));
-        m_projectNavigator->BuildTree();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& error) {
-        ReportError(QStringLiteral("Fehler beim Einlesen des Projektnavigatots:\r") +
-                    error.message());
-    }
-}
-
 bool TFormVxMain::CloseDocumentDatabase() {
     TVxArchive& archive = *m_dm.DocArchive();
     if (archive.FtiThreadRunning()) {
