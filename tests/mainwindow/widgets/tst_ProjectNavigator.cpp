@@ -6,6 +6,7 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/text/TreeComb.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
@@ -345,18 +346,27 @@ private Q_SLOTS:
     // rebuilt list puts it, the first entry too.
     void testReloadKeepsTheSelection_data() {
         QTest::addColumn<QString>("selected");
-        QTest::newRow("first entry") << "Nord";
-        QTest::newRow("sub-entry") << "Nord\\Ost";
-        QTest::newRow("last entry") << "Süd";
+        QTest::addColumn<QString>("added"); // an entry new in the list
+        QTest::newRow("first entry") << "Nord"
+                                     << "Zeta";
+        QTest::newRow("first entry, moved") << "Nord"
+                                            << "Alpha";
+        QTest::newRow("sub-entry") << "Nord\\Ost"
+                                   << "Alpha";
+        QTest::newRow("last entry") << "Süd"
+                                    << "Alpha";
     }
     void testReloadKeepsTheSelection() {
         QFETCH(QString, selected);
+        QFETCH(QString, added);
         start();
         select(selected);
-        projectField().PickItems.prepend(QStringLiteral("Alpha"));
+        projectField().PickItems.append(added);
+        SortPathItems(projectField().PickItems);
         m_window->UpdatePickListControls(projectField());
-        QCOMPARE(navigator().OriItems.first(), QStringLiteral("Alpha"));
+        QVERIFY(navigator().OriItems.contains(added));
         QCOMPARE(navigator().GetSelectedOriItem(), selected);
+        QCOMPARE(navigator().currentItem()->text(0), selected.section(u'\\', -1));
     }
 
     void testSaveWithoutProjectDefinitionLogs() {
