@@ -315,13 +315,12 @@ void TFormVxMain::SavePrjNavItems() {
 void TFormVxMain::LoadPrjNavItems() {
     const TVxDBFields* fields = m_dm.DocArchive()->DBFields();
     const TVxDBField* field = fields ? fields->FindField(ProjectField) : nullptr;
-    if (!field)
-        return;
     const QString selected = m_projectNavigator->GetSelectedOriItem();
     {
         // Building the tree is no choice of the user: no search runs.
         const QSignalBlocker detached(m_projectNavigator);
-        m_projectNavigator->OriItems = field->PickItems;
+        // Without the definition no projects of an archive opened before stay.
+        m_projectNavigator->OriItems = field ? field->PickItems : QStringList();
         try {
             m_projectNavigator->BuildTree();
         } catch (const EAbort&) {

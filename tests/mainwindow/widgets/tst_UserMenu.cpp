@@ -48,6 +48,15 @@ QStringList texts(const QList<QAction*>& actions) {
     return result;
 }
 
+// The user commands of a menu: its actions from the command UserA on; the
+// window's own items stand before them.
+QList<QAction*> userPart(const QMenu* menu) {
+    QList<QAction*> actions = menu->actions();
+    while (!actions.isEmpty() && actions.first()->objectName() != u"UserA")
+        actions.removeFirst();
+    return actions;
+}
+
 } // namespace
 
 class TestUserMenu : public QObject {
@@ -347,7 +356,7 @@ private Q_SLOTS:
         QVERIFY(!bar->isHidden());
         QCOMPARE(texts(bar->actions()), (QStringList{QStringLiteral("Eins"), QStringLiteral("-"),
                                                      QStringLiteral("Zwei")}));
-        QCOMPARE(texts(menu("MainMenuView")->actions()),
+        QCOMPARE(texts(userPart(menu("MainMenuView"))),
                  (QStringList{QStringLiteral("Eins"), QStringLiteral("-"), QStringLiteral("Zwei"),
                               QStringLiteral("Drei")}));
 
@@ -361,7 +370,7 @@ private Q_SLOTS:
         QVERIFY(!bar->isHidden());
         QCOMPARE(texts(bar->actions()), (QStringList{QStringLiteral("Eins"), QStringLiteral("-"),
                                                      QStringLiteral("Zwei neu")}));
-        QCOMPARE(texts(menu("MainMenuView")->actions()),
+        QCOMPARE(texts(userPart(menu("MainMenuView"))),
                  (QStringList{QStringLiteral("Eins"), QStringLiteral("-"),
                               QStringLiteral("Zwei neu"), QStringLiteral("Drei")}));
         QCOMPARE(m_window->findChildren<QAction*>(QStringLiteral("UserB")).size(), 1);
