@@ -8,6 +8,7 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/widgets/GroupingProxyModel.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"
@@ -91,7 +92,10 @@ private:
         QVERIFY(m_dm->DocArchive()->IsConnected());
     }
     QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
-    DocumentGridModel* columns() const { return qobject_cast<DocumentGridModel*>(grid()->model()); }
+    GroupingProxyModel* rows() const { return qobject_cast<GroupingProxyModel*>(grid()->model()); }
+    DocumentGridModel* columns() const {
+        return qobject_cast<DocumentGridModel*>(rows()->sourceModel());
+    }
     const DocumentGridColumn* column(const QString& field) const {
         return columns()->Column(columns()->ColumnOfField(field));
     }
@@ -480,15 +484,15 @@ private Q_SLOTS:
         const int f0 = columns()->ColumnOfField(QStringLiteral("F0"));
         grid()->sortByColumn(f0, Qt::AscendingOrder);
         QStringList values;
-        for (int row = 0; row < columns()->rowCount(); ++row)
-            values << columns()->index(row, f0).data().toString();
+        for (int row = 0; row < rows()->rowCount(); ++row)
+            values << rows()->index(row, f0).data().toString();
         QCOMPARE(values,
                  (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 
         m_config->LoadAllRecords = false;
         m_window->ApplyLoadAllRecords();
         QVERIFY(!grid()->isSortingEnabled());
-        QCOMPARE(columns()->SortColumn(), -1);
+        QVERIFY(rows()->SortKeys().isEmpty());
         QCOMPARE(grid()->header()->sortIndicatorSection(), -1);
     }
 };
