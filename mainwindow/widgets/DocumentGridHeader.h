@@ -15,8 +15,13 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
+    // Starts the drag of a section dragged up out of the header.
+    virtual void startColumnDrag(int Section);
 
 private:
+    // Ends the header's own press (and a section move) where it began.
+    void cancelPress();
+
     int m_pressedSection = -1;
     QPoint m_pressPos;
 };

@@ -17,10 +17,16 @@ public:
     void SetTexts(const QHash<int, QString>& Texts);
     QString Text(int Column) const { return m_texts.value(Column); }
 
+    // The cell of a logical column in footer coordinates; empty when the
+    // column is hidden or missing.
+    QRect CellRect(int Column) const;
+
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    // The header's viewport repaints when the grid scrolls sideways.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     QHeaderView& m_header;

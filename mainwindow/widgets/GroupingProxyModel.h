@@ -105,11 +105,32 @@ public:
     void fetchMore(const QModelIndex& Parent) override;
     QModelIndex mapToSource(const QModelIndex& ProxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& SourceIndex) const override;
+    // Group rows have no source index, so these cannot go through the source.
+    QModelIndex sibling(int Row, int Column, const QModelIndex& Index) const override;
+    QModelIndex buddy(const QModelIndex& Index) const override;
 
 private:
+    // The built rows: the sorted source rows, the groups and the sums.
     struct Node;
     void rebuild();
-    Node* nodeOf(const QModelIndex& Index) const;
+    void resetAndRebuild();
+    void buildSums();
+    void emitGroupCaptionsChanged();
+    bool grouped() const;
+    // The group a row stands for, -1 for a data row (or an invalid index).
+    int groupOf(const QModelIndex& Index) const;
+    // The position in the sorted rows of a data row, -1 for a group row.
+    int positionOf(const QModelIndex& Index) const;
+    QModelIndex groupIndex(int Group) const;
+    bool validColumn(int Column) const;
+
+    // Source signals
+    void sourceAboutToChange();
+    void sourceChanged();
+    void sourceDataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight,
+                           const QList<int>& Roles);
+    void sourceLayoutAboutToBeChanged();
+    void sourceLayoutChanged();
 
     std::unique_ptr<Node> m_root;
     bool m_inMemory = false;
@@ -117,4 +138,9 @@ private:
     QList<int> m_groupColumns;
     QList<SortKey> m_sortKeys;
     QList<int> m_sumColumns;
+    QList<QMetaObject::Connection> m_sourceConnections;
+    // Pass-through layout changes: the persistent indexes and their source rows.
+    QModelIndexList m_layoutProxyIndexes;
+    QList<QPersistentModelIndex> m_layoutSourceIndexes;
+    bool m_resetting = false;
 };

@@ -1,0 +1,877 @@
+#include "mainwindow/widgets/GroupingProxyModel.h"
+
+#include <algorithm>
+
+// Rows are addressed by the index's internal id: 0 for the top level, else the
+// number of the parent group plus 1. The groups of one level lie side by side
+// in one vector, the children of a group as one run, so that neither groups nor
+// data rows need an allocation of their own; the data rows are runs of the
+// sorted source row numbers.
+
+namespace {
+
+bool isIntegral(int type) {
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloating(int type) {
+    return type == QMetaType::Double || type == QMetaType::Float;
+}
+
+// Null, invalid and empty texts are one value, sorted first.
+bool isEmptyValue(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return true;
+    return value.typeId() == QMetaType::QString && value.toString().isEmpty();
+}
+
+template <typename T> int threeWay(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// The values of one sort or grouping column, read once before sorting. A
+// column whose values are all whole numbers, all numbers or all texts keeps
+// them in a plain vector; anything else is compared as QVariant.
+class KeyColumn {
+public:
+    KeyColumn(const QAbstractItemModel& source, int column, int rows, bool descending)
+        : m_descending(descending) {
+        std::vector<QVariant> values(rows);
+        m_empty.resize(rows);
+        bool allIntegral = true;
+        bool allNumbers = true;
+        bool allTexts = true;
+        for (int row = 0; row < rows; ++row) {
+            QVariant value = source.index(row, column).data(Qt::EditRole);
+            if (isEmptyValue(value)) {
+                m_empty[row] = 1;
+                continue;
+            }
+            const int type = value.typeId();
+            allIntegral = allIntegral && isIntegral(type);
+            allNumbers = allNumbers && (isIntegral(type) || isFloating(type));
+            allTexts = allTexts && type == QMetaType::QString;
+            values[row] = std::move(value);
+        }
+        if (allIntegral) {
+            m_kind = Kind::Integer;
+            m_integers.resize(rows);
+            for (int row = 0; row < rows; ++row)
+                m_integers[row] = values[row].toLongLong();
+        } else if (allNumbers) {
+            m_kind = Kind::Real;
+            m_reals.resize(rows);
+            for (int row = 0; row < rows; ++row)
+                m_reals[row] = values[row].toDouble();
+        } else if (allTexts) {
+            m_kind = Kind::Text;
+            m_texts.resize(rows);
+            for (int row = 0; row < rows; ++row)
+                m_texts[row] = values[row].toString();
+        } else {
+            m_kind = Kind::Other;
+            m_others = std::move(values);
+        }
+    }
+
+    // Ascending comparison of two source rows: <0, 0 or >0.
+    int compare(int a, int b) const {
+        if (m_empty[a] || m_empty[b])
+            return int(m_empty[b]) - int(m_empty[a]);
+        switch (m_kind) {
+        case Kind::Integer:
+            return threeWay(m_integers[a], m_integers[b]);
+        case Kind::Real:
+            return threeWay(m_reals[a], m_reals[b]);
+        case Kind::Text:
+            return m_texts[a].compare(m_texts[b], Qt::CaseInsensitive);
+        case Kind::Other:
+            break;
+        }
+        const QPartialOrdering order = QVariant::compare(m_others[a], m_others[b]);
+        if (order == QPartialOrdering::Less)
+            return -1;
+        if (order == QPartialOrdering::Greater)
+            return 1;
+        if (order == QPartialOrdering::Equivalent)
+            return 0;
+        return m_others[a].toString().compare(m_others[b].toString(), Qt::CaseInsensitive);
+    }
+
+    // The comparison in this column's sort order.
+    int ordered(int a, int b) const {
+        const int result = compare(a, b);
+        return m_descending ? -result : result;
+    }
+
+private:
+    enum class Kind { Integer, Real, Text, Other };
+    Kind m_kind = Kind::Other;
+    bool m_descending = false;
+    std::vector<char> m_empty;
+    std::vector<qint64> m_integers;
+    std::vector<double> m_reals;
+    std::vector<QString> m_texts;
+    std::vector<QVariant> m_others;
+};
+
+} // namespace
+
+struct GroupingProxyModel::Node {
+    struct Group {
+        int parent = -1; // -1 for the outermost groups
+        int level = 0;
+        int first = 0; // the run of sorted rows below the group
+        int end = 0;
+        int childFirst = 0; // the run of child groups (not for the innermost level)
+        int childCount = 0;
+    };
+    // What one source row adds to a column's sum.
+    struct Sum {
+        int column = -1;
+        std::vector<qint64> integers;
+        std::vector<double> reals;
+        std::vector<char> isReal;
+        qint64 integerSum = 0;
+        double realSum = 0;
+        qint64 realCount = 0;
+    };
+
+    std::vector<int> order;    // source rows in view order
+    std::vector<int> position; // source row -> its place in order
+    std::vector<Group> groups; // level by level, each level in view order
+    int topCount = 0;          // groups of level 0
+    int innermostBegin = 0;    // the first group of the innermost level
+    int depth = 0;             // grouping columns in effect
+    std::vector<Sum> sums;
+
+    void addValue(Sum& sum, int row, const QVariant& value) {
+        const int type = value.typeId();
+        if (!value.isValid() || value.isNull())
+            return;
+        if (isIntegral(type)) {
+            sum.integers[row] = value.toLongLong();
+            sum.integerSum += sum.integers[row];
+        } else if (isFloating(type)) {
+            sum.reals[row] = value.toDouble();
+            sum.isReal[row] = 1;
+            sum.realSum += sum.reals[row];
+            ++sum.realCount;
+        }
+    }
+
+    void removeValue(Sum& sum, int row) {
+        sum.integerSum -= sum.integers[row];
+        sum.integers[row] = 0;
+        if (sum.isReal[row]) {
+            sum.realSum -= sum.reals[row];
+            sum.reals[row] = 0;
+            sum.isReal[row] = 0;
+            --sum.realCount;
+        }
+    }
+};
+
+GroupingProxyModel::GroupingProxyModel(QObject* Parent)
+    : QAbstractProxyModel(Parent), m_root(std::make_unique<Node>()) {}
+
+GroupingProxyModel::~GroupingProxyModel() = default;
+
+void GroupingProxyModel::setSourceModel(QAbstractItemModel* Source) {
+    beginResetModel();
+    for (const QMetaObject::Connection& connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    QAbstractProxyModel::setSourceModel(Source);
+    if (Source) {
+        auto add = [this](QMetaObject::Connection connection) {
+            m_sourceConnections.append(connection);
+        };
+        // Pass-through rows follow the source one to one; in memory every
+        // change of rows rebuilds the tree inside one reset.
+        add(connect(Source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                    [this](const QModelIndex& parent, int first, int last) {
+                        if (m_inMemory)
+                            sourceAboutToChange();
+                        else if (!parent.isValid())
+                            beginInsertRows({}, first, last);
+                    }));
+        add(connect(Source, &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex& parent) {
+                        if (m_inMemory)
+                            sourceChanged();
+                        else if (!parent.isValid())
+                            endInsertRows();
+                    }));
+        add(connect(Source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                    [this](const QModelIndex& parent, int first, int last) {
+                        if (m_inMemory)
+                            sourceAboutToChange();
+                        else if (!parent.isValid())
+                            beginRemoveRows({}, first, last);
+                    }));
+        add(connect(Source, &QAbstractItemModel::rowsRemoved, this,
+                    [this](const QModelIndex& parent) {
+                        if (m_inMemory)
+                            sourceChanged();
+                        else if (!parent.isValid())
+                            endRemoveRows();
+                    }));
+        add(connect(Source, &QAbstractItemModel::rowsAboutToBeMoved, this,
+                    [this](const QModelIndex& from, int first, int last, const QModelIndex& to,
+                           int row) {
+                        if (m_inMemory || from.isValid() || to.isValid())
+                            sourceAboutToChange();
+                        else
+                            beginMoveRows({}, first, last, {}, row);
+                    }));
+        add(connect(Source, &QAbstractItemModel::rowsMoved, this,
+                    [this](const QModelIndex& from, int, int, const QModelIndex& to) {
+                        if (m_inMemory || from.isValid() || to.isValid())
+                            sourceChanged();
+                        else
+                            endMoveRows();
+                    }));
+        add(connect(Source, &QAbstractItemModel::columnsAboutToBeInserted, this,
+                    &GroupingProxyModel::sourceAboutToChange));
+        add(connect(Source, &QAbstractItemModel::columnsInserted, this,
+                    &GroupingProxyModel::sourceChanged));
+        add(connect(Source, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+                    &GroupingProxyModel::sourceAboutToChange));
+        add(connect(Source, &QAbstractItemModel::columnsRemoved, this,
+                    &GroupingProxyModel::sourceChanged));
+        add(connect(Source, &QAbstractItemModel::columnsAboutToBeMoved, this,
+                    &GroupingProxyModel::sourceAboutToChange));
+        add(connect(Source, &QAbstractItemModel::columnsMoved, this,
+                    &GroupingProxyModel::sourceChanged));
+        add(connect(Source, &QAbstractItemModel::modelAboutToBeReset, this,
+                    &GroupingProxyModel::sourceAboutToChange));
+        add(connect(Source, &QAbstractItemModel::modelReset, this,
+                    &GroupingProxyModel::sourceChanged));
+        add(connect(Source, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                    &GroupingProxyModel::sourceLayoutAboutToBeChanged));
+        add(connect(Source, &QAbstractItemModel::layoutChanged, this,
+                    &GroupingProxyModel::sourceLayoutChanged));
+        add(connect(Source, &QAbstractItemModel::dataChanged, this,
+                    &GroupingProxyModel::sourceDataChanged));
+        add(connect(Source, &QAbstractItemModel::headerDataChanged, this,
+                    &QAbstractItemModel::headerDataChanged));
+    }
+    rebuild();
+    endResetModel();
+}
+
+// ---- Rows in memory
+
+void GroupingProxyModel::SetInMemory(bool InMemory) {
+    if (InMemory == m_inMemory)
+        return;
+    beginResetModel();
+    m_inMemory = InMemory;
+    if (!InMemory) {
+        m_groupColumns.clear();
+        m_sortKeys.clear();
+        m_sumColumns.clear();
+    }
+    rebuild();
+    endResetModel();
+}
+
+// ---- Grouping
+
+void GroupingProxyModel::SetGroupColumns(const QList<int>& Columns) {
+    if (!m_inMemory)
+        return;
+    QList<int> columns;
+    for (int column : Columns)
+        if (validColumn(column) && !columns.contains(column))
+            columns.append(column);
+    if (columns == m_groupColumns)
+        return;
+    m_groupColumns = columns;
+    resetAndRebuild();
+}
+
+bool GroupingProxyModel::AddGroupColumn(int Column) {
+    if (!m_inMemory || !validColumn(Column) || m_groupColumns.contains(Column))
+        return false;
+    m_groupColumns.append(Column);
+    resetAndRebuild();
+    return true;
+}
+
+void GroupingProxyModel::RemoveGroupColumn(int Column) {
+    if (!m_groupColumns.removeOne(Column))
+        return;
+    resetAndRebuild();
+}
+
+// ---- Sorting
+
+void GroupingProxyModel::SetSortKeys(const QList<SortKey>& Keys) {
+    if (!m_inMemory)
+        return;
+    QList<SortKey> keys;
+    for (const SortKey& key : Keys) {
+        const bool known = std::any_of(keys.cbegin(), keys.cend(), [&key](const SortKey& other) {
+            return other.Column == key.Column;
+        });
+        if (validColumn(key.Column) && !known)
+            keys.append(key);
+    }
+    if (keys == m_sortKeys)
+        return;
+    m_sortKeys = keys;
+    resetAndRebuild();
+}
+
+std::optional<Qt::SortOrder> GroupingProxyModel::SortOrderOf(int Column) const {
+    for (const SortKey& key : m_sortKeys)
+        if (key.Column == Column)
+            return key.Order;
+    return std::nullopt;
+}
+
+void GroupingProxyModel::SetColumnSort(int Column, std::optional<Qt::SortOrder> Order) {
+    QList<SortKey> keys = m_sortKeys;
+    auto found = std::find_if(keys.begin(), keys.end(),
+                              [Column](const SortKey& key) { return key.Column == Column; });
+    if (!Order) {
+        if (found == keys.end())
+            return;
+        keys.erase(found);
+    } else if (found != keys.end()) {
+        found->Order = *Order;
+    } else {
+        keys.append({Column, *Order});
+    }
+    SetSortKeys(keys);
+}
+
+void GroupingProxyModel::ClearSorting() {
+    SetSortKeys({});
+}
+
+void GroupingProxyModel::sort(int Column, Qt::SortOrder Order) {
+    if (Column < 0)
+        ClearSorting();
+    else
+        SetSortKeys({{Column, Order}});
+}
+
+// ---- Counting and sums
+
+void GroupingProxyModel::SetCountGroups(bool Count) {
+    if (Count == m_countGroups)
+        return;
+    m_countGroups = Count;
+    emitGroupCaptionsChanged();
+}
+
+void GroupingProxyModel::SetColumnSum(int Column, bool Sum) {
+    if (Sum == m_sumColumns.contains(Column))
+        return;
+    if (!Sum) {
+        m_sumColumns.removeOne(Column);
+        buildSums();
+        return;
+    }
+    if (!m_inMemory || !validColumn(Column))
+        return;
+    m_sumColumns.append(Column);
+    buildSums();
+}
+
+QVariant GroupingProxyModel::ColumnSum(int Column) const {
+    for (const Node::Sum& sum : m_root->sums) {
+        if (sum.column != Column)
+            continue;
+        if (sum.realCount > 0)
+            return double(sum.integerSum) + sum.realSum;
+        return qlonglong(sum.integerSum);
+    }
+    return {};
+}
+
+// ---- Rows
+
+bool GroupingProxyModel::IsGroupRow(const QModelIndex& Index) const {
+    return groupOf(Index) >= 0;
+}
+
+int GroupingProxyModel::Level(const QModelIndex& Index) const {
+    const int group = groupOf(Index);
+    if (group >= 0)
+        return m_root->groups[group].level;
+    return Index.isValid() ? m_root->depth : -1;
+}
+
+int GroupingProxyModel::GroupColumnOf(const QModelIndex& Index) const {
+    const int group = groupOf(Index);
+    return group >= 0 ? m_groupColumns.value(m_root->groups[group].level, -1) : -1;
+}
+
+QVariant GroupingProxyModel::GroupValue(const QModelIndex& Index) const {
+    const int group = groupOf(Index);
+    if (group < 0)
+        return {};
+    const Node::Group& node = m_root->groups[group];
+    return sourceModel()
+        ->index(m_root->order[node.first], m_groupColumns[node.level])
+        .data(Qt::EditRole);
+}
+
+int GroupingProxyModel::RowCountBelow(const QModelIndex& Index) const {
+    const int group = groupOf(Index);
+    if (group >= 0)
+        return m_root->groups[group].end - m_root->groups[group].first;
+    return Index.isValid() && Index.model() == this ? 1 : 0;
+}
+
+int GroupingProxyModel::SourceRowOf(const QModelIndex& Index) const {
+    if (!Index.isValid() || Index.model() != this)
+        return -1;
+    const int group = groupOf(Index);
+    if (group >= 0)
+        return m_root->order[m_root->groups[group].first];
+    if (!m_inMemory)
+        return Index.row();
+    const int position = positionOf(Index);
+    return position >= 0 ? m_root->order[position] : -1;
+}
+
+QModelIndex GroupingProxyModel::IndexOfSourceRow(int SourceRow) const {
+    if (!sourceModel() || SourceRow < 0)
+        return {};
+    if (!m_inMemory)
+        return SourceRow < sourceModel()->rowCount() ? index(SourceRow, 0) : QModelIndex();
+    const Node& node = *m_root;
+    if (SourceRow >= int(node.position.size()))
+        return {};
+    const int position = node.position[SourceRow];
+    if (node.depth == 0)
+        return createIndex(position, 0, quintptr(0));
+    // The innermost groups lie in view order: the last one starting at or
+    // before the position holds the row.
+    const auto begin = node.groups.begin() + node.innermostBegin;
+    const auto found =
+        std::upper_bound(begin, node.groups.end(), position,
+                         [](int value, const Node::Group& group) { return value < group.first; });
+    const int group = int(found - node.groups.begin()) - 1;
+    return createIndex(position - node.groups[group].first, 0, quintptr(group + 1));
+}
+
+QModelIndexList GroupingProxyModel::RowsInOrder() const {
+    QModelIndexList rows;
+    if (!sourceModel())
+        return rows;
+    const Node& node = *m_root;
+    if (!grouped()) {
+        const int count = rowCount();
+        rows.reserve(count);
+        for (int row = 0; row < count; ++row)
+            rows.append(index(row, 0));
+        return rows;
+    }
+    rows.reserve(qsizetype(node.groups.size() + node.order.size()));
+    // Depth first: a group, then its child groups or its data rows.
+    auto walk = [&](auto&& self, int group) -> void {
+        rows.append(groupIndex(group));
+        const Node::Group& current = node.groups[group];
+        if (current.level + 1 < node.depth) {
+            for (int child = 0; child < current.childCount; ++child)
+                self(self, current.childFirst + child);
+            return;
+        }
+        for (int position = current.first; position < current.end; ++position)
+            rows.append(createIndex(position - current.first, 0, quintptr(group + 1)));
+    };
+    for (int group = 0; group < node.topCount; ++group)
+        walk(walk, group);
+    return rows;
+}
+
+// ---- QAbstractItemModel
+
+QModelIndex GroupingProxyModel::index(int Row, int Column, const QModelIndex& Parent) const {
+    if (Row < 0 || Column < 0 || Row >= rowCount(Parent) || Column >= columnCount(Parent))
+        return {};
+    if (!Parent.isValid())
+        return createIndex(Row, Column, quintptr(0));
+    return createIndex(Row, Column, quintptr(groupOf(Parent) + 1));
+}
+
+QModelIndex GroupingProxyModel::parent(const QModelIndex& Child) const {
+    if (!Child.isValid() || Child.internalId() == 0)
+        return {};
+    const int group = int(Child.internalId()) - 1;
+    return groupIndex(group);
+}
+
+int GroupingProxyModel::rowCount(const QModelIndex& Parent) const {
+    if (!sourceModel())
+        return 0;
+    if (!Parent.isValid()) {
+        if (!m_inMemory)
+            return sourceModel()->rowCount();
+        return grouped() ? m_root->topCount : int(m_root->order.size());
+    }
+    if (Parent.model() != this || Parent.column() != 0)
+        return 0;
+    const int group = groupOf(Parent);
+    if (group < 0)
+        return 0;
+    const Node::Group& node = m_root->groups[group];
+    return node.level + 1 < m_root->depth ? node.childCount : node.end - node.first;
+}
+
+int GroupingProxyModel::columnCount(const QModelIndex&) const {
+    return sourceModel() ? sourceModel()->columnCount() : 0;
+}
+
+bool GroupingProxyModel::hasChildren(const QModelIndex& Parent) const {
+    if (!Parent.isValid() && sourceModel() && !m_inMemory)
+        return sourceModel()->hasChildren();
+    return rowCount(Parent) > 0 && columnCount(Parent) > 0;
+}
+
+QVariant GroupingProxyModel::data(const QModelIndex& Index, int Role) const {
+    if (!Index.isValid() || !sourceModel())
+        return {};
+    const int group = groupOf(Index);
+    if (group < 0)
+        return mapToSource(Index).data(Role);
+    if (Index.column() != 0 || Role != Qt::DisplayRole)
+        return {};
+    const Node::Group& node = m_root->groups[group];
+    const int column = m_groupColumns[node.level];
+    QString text =
+        sourceModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() +
+        QStringLiteral(": ") +
+        sourceModel()->index(m_root->order[node.first], column).data(Qt::DisplayRole).toString();
+    if (m_countGroups)
+        text += QStringLiteral(" (%1 Dokumente)").arg(node.end - node.first);
+    return text;
+}
+
+bool GroupingProxyModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
+    if (!Index.isValid() || !sourceModel() || IsGroupRow(Index))
+        return false;
+    return sourceModel()->setData(mapToSource(Index), Value, Role);
+}
+
+QVariant GroupingProxyModel::headerData(int Section, Qt::Orientation Orientation,
+                                        int Role) const {
+    if (!sourceModel())
+        return {};
+    if (Orientation == Qt::Vertical && m_inMemory)
+        return QAbstractItemModel::headerData(Section, Orientation, Role);
+    return sourceModel()->headerData(Section, Orientation, Role);
+}
+
+Qt::ItemFlags GroupingProxyModel::flags(const QModelIndex& Index) const {
+    if (!Index.isValid() || !sourceModel())
+        return Qt::NoItemFlags;
+    if (IsGroupRow(Index))
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return sourceModel()->flags(mapToSource(Index));
+}
+
+bool GroupingProxyModel::canFetchMore(const QModelIndex& Parent) const {
+    return !Parent.isValid() && sourceModel() && sourceModel()->canFetchMore({});
+}
+
+void GroupingProxyModel::fetchMore(const QModelIndex& Parent) {
+    if (!Parent.isValid() && sourceModel())
+        sourceModel()->fetchMore({});
+}
+
+QModelIndex GroupingProxyModel::mapToSource(const QModelIndex& ProxyIndex) const {
+    if (!ProxyIndex.isValid() || !sourceModel() || ProxyIndex.model() != this)
+        return {};
+    if (!m_inMemory)
+        return sourceModel()->index(ProxyIndex.row(), ProxyIndex.column());
+    const int position = positionOf(ProxyIndex);
+    if (position < 0)
+        return {};
+    return sourceModel()->index(m_root->order[position], ProxyIndex.column());
+}
+
+QModelIndex GroupingProxyModel::mapFromSource(const QModelIndex& SourceIndex) const {
+    if (!SourceIndex.isValid() || SourceIndex.model() != sourceModel())
+        return {};
+    const QModelIndex row = IndexOfSourceRow(SourceIndex.row());
+    return row.isValid() ? row.siblingAtColumn(SourceIndex.column()) : QModelIndex();
+}
+
+QModelIndex GroupingProxyModel::sibling(int Row, int Column, const QModelIndex& Index) const {
+    if (!Index.isValid())
+        return {};
+    if (Row == Index.row() && Column == Index.column())
+        return Index;
+    return index(Row, Column, parent(Index));
+}
+
+QModelIndex GroupingProxyModel::buddy(const QModelIndex& Index) const {
+    return Index;
+}
+
+// ---- The tree
+
+bool GroupingProxyModel::grouped() const {
+    return m_inMemory && m_root->depth > 0;
+}
+
+bool GroupingProxyModel::validColumn(int Column) const {
+    return sourceModel() && Column >= 0 && Column < sourceModel()->columnCount();
+}
+
+int GroupingProxyModel::groupOf(const QModelIndex& Index) const {
+    if (!Index.isValid() || Index.model() != this || !grouped())
+        return -1;
+    const Node& node = *m_root;
+    if (Index.internalId() == 0)
+        return Index.row();
+    const Node::Group& parent = node.groups[Index.internalId() - 1];
+    if (parent.level + 1 >= node.depth)
+        return -1;
+    return parent.childFirst + Index.row();
+}
+
+int GroupingProxyModel::positionOf(const QModelIndex& Index) const {
+    if (!Index.isValid() || Index.model() != this || !m_inMemory)
+        return -1;
+    if (Index.internalId() == 0)
+        return grouped() ? -1 : Index.row();
+    const Node::Group& parent = m_root->groups[Index.internalId() - 1];
+    if (parent.level + 1 < m_root->depth)
+        return -1;
+    return parent.first + Index.row();
+}
+
+QModelIndex GroupingProxyModel::groupIndex(int Group) const {
+    if (Group < 0 || Group >= int(m_root->groups.size()))
+        return {};
+    const Node::Group& group = m_root->groups[Group];
+    if (group.parent < 0)
+        return createIndex(Group, 0, quintptr(0));
+    const int row = Group - m_root->groups[group.parent].childFirst;
+    return createIndex(row, 0, quintptr(group.parent + 1));
+}
+
+void GroupingProxyModel::resetAndRebuild() {
+    beginResetModel();
+    rebuild();
+    endResetModel();
+}
+
+void GroupingProxyModel::rebuild() {
+    auto node = std::make_unique<Node>();
+    QAbstractItemModel* source = sourceModel();
+    if (!source || !m_inMemory) {
+        m_root = std::move(node);
+        return;
+    }
+    // Columns that went away with a change of the source's columns.
+    m_groupColumns.removeIf([this](int column) { return !validColumn(column); });
+    m_sortKeys.removeIf([this](const SortKey& key) { return !validColumn(key.Column); });
+    m_sumColumns.removeIf([this](int column) { return !validColumn(column); });
+
+    const int rows = source->rowCount();
+    // The grouping columns in their sort order, then the other sort keys.
+    std::vector<KeyColumn> keys;
+    keys.reserve(m_groupColumns.size() + m_sortKeys.size());
+    for (int column : std::as_const(m_groupColumns))
+        keys.emplace_back(*source, column, rows,
+                          SortOrderOf(column).value_or(Qt::AscendingOrder) ==
+                              Qt::DescendingOrder);
+    for (const SortKey& key : std::as_const(m_sortKeys))
+        if (!m_groupColumns.contains(key.Column))
+            keys.emplace_back(*source, key.Column, rows, key.Order == Qt::DescendingOrder);
+
+    node->order.resize(rows);
+    for (int row = 0; row < rows; ++row)
+        node->order[row] = row;
+    if (!keys.empty())
+        std::stable_sort(node->order.begin(), node->order.end(), [&keys](int a, int b) {
+            for (const KeyColumn& key : keys) {
+                const int result = key.ordered(a, b);
+                if (result != 0)
+                    return result < 0;
+            }
+            return false;
+        });
+    node->position.resize(rows);
+    for (int position = 0; position < rows; ++position)
+        node->position[node->order[position]] = position;
+
+    // Groups level by level: each group of a level split into runs of equal
+    // values of the next grouping column.
+    node->depth = rows > 0 ? int(m_groupColumns.size()) : 0;
+    if (node->depth > 0) {
+        auto split = [&node, &keys](int parent, int level, int first, int end) {
+            const KeyColumn& key = keys[level];
+            int start = first;
+            for (int position = first + 1; position <= end; ++position) {
+                if (position < end &&
+                    key.compare(node->order[position - 1], node->order[position]) == 0)
+                    continue;
+                node->groups.push_back({parent, level, start, position, 0, 0});
+                start = position;
+            }
+        };
+        split(-1, 0, 0, rows);
+        node->topCount = int(node->groups.size());
+        int levelBegin = 0;
+        for (int level = 1; level < node->depth; ++level) {
+            const int levelEnd = int(node->groups.size());
+            for (int group = levelBegin; group < levelEnd; ++group) {
+                const int childFirst = int(node->groups.size());
+                const Node::Group parent = node->groups[group];
+                split(group, level, parent.first, parent.end);
+                node->groups[group].childFirst = childFirst;
+                node->groups[group].childCount = int(node->groups.size()) - childFirst;
+            }
+            levelBegin = levelEnd;
+        }
+        node->innermostBegin = levelBegin;
+    }
+    m_root = std::move(node);
+    buildSums();
+}
+
+void GroupingProxyModel::buildSums() {
+    Node& node = *m_root;
+    node.sums.clear();
+    QAbstractItemModel* source = sourceModel();
+    if (!source || !m_inMemory)
+        return;
+    const int rows = int(node.order.size());
+    for (int column : std::as_const(m_sumColumns)) {
+        Node::Sum sum;
+        sum.column = column;
+        sum.integers.assign(rows, 0);
+        sum.reals.assign(rows, 0);
+        sum.isReal.assign(rows, 0);
+        for (int row = 0; row < rows; ++row)
+            node.addValue(sum, row, source->index(row, column).data(Qt::EditRole));
+        node.sums.push_back(std::move(sum));
+    }
+}
+
+void GroupingProxyModel::emitGroupCaptionsChanged() {
+    if (!grouped())
+        return;
+    const Node& node = *m_root;
+    const QList<int> roles{Qt::DisplayRole};
+    if (node.topCount > 0)
+        Q_EMIT dataChanged(groupIndex(0), groupIndex(node.topCount - 1), roles);
+    for (int group = 0; group < node.innermostBegin; ++group) {
+        const Node::Group& parent = node.groups[group];
+        if (parent.childCount > 0)
+            Q_EMIT dataChanged(groupIndex(parent.childFirst),
+                               groupIndex(parent.childFirst + parent.childCount - 1), roles);
+    }
+}
+
+// ---- Source signals
+
+void GroupingProxyModel::sourceAboutToChange() {
+    if (m_resetting)
+        return;
+    m_resetting = true;
+    beginResetModel();
+}
+
+void GroupingProxyModel::sourceChanged() {
+    rebuild();
+    if (!m_resetting)
+        return;
+    m_resetting = false;
+    endResetModel();
+}
+
+void GroupingProxyModel::sourceLayoutAboutToBeChanged() {
+    if (m_inMemory) {
+        sourceAboutToChange();
+        return;
+    }
+    Q_EMIT layoutAboutToBeChanged();
+    m_layoutProxyIndexes = persistentIndexList();
+    m_layoutSourceIndexes.clear();
+    for (const QModelIndex& index : std::as_const(m_layoutProxyIndexes))
+        m_layoutSourceIndexes.append(mapToSource(index));
+}
+
+void GroupingProxyModel::sourceLayoutChanged() {
+    if (m_inMemory) {
+        sourceChanged();
+        return;
+    }
+    QModelIndexList moved;
+    moved.reserve(m_layoutSourceIndexes.size());
+    for (const QPersistentModelIndex& index : std::as_const(m_layoutSourceIndexes))
+        moved.append(mapFromSource(index));
+    changePersistentIndexList(m_layoutProxyIndexes, moved);
+    m_layoutProxyIndexes.clear();
+    m_layoutSourceIndexes.clear();
+    Q_EMIT layoutChanged();
+}
+
+void GroupingProxyModel::sourceDataChanged(const QModelIndex& TopLeft,
+                                           const QModelIndex& BottomRight,
+                                           const QList<int>& Roles) {
+    if (!TopLeft.isValid() || TopLeft.parent().isValid())
+        return;
+    if (!m_inMemory) {
+        Q_EMIT dataChanged(index(TopLeft.row(), TopLeft.column()),
+                           index(BottomRight.row(), BottomRight.column()), Roles);
+        return;
+    }
+    Node& node = *m_root;
+    const int rows = int(node.order.size());
+    const int last = std::min(BottomRight.row(), rows - 1);
+    const bool values =
+        Roles.isEmpty() || Roles.contains(Qt::EditRole) || Roles.contains(Qt::DisplayRole);
+    for (Node::Sum& sum : node.sums) {
+        if (!values || sum.column < TopLeft.column() || sum.column > BottomRight.column())
+            continue;
+        for (int row = TopLeft.row(); row <= last; ++row) {
+            node.removeValue(sum, row);
+            node.addValue(sum, row, sourceModel()->index(row, sum.column).data(Qt::EditRole));
+        }
+    }
+    for (int row = TopLeft.row(); row <= last; ++row) {
+        const QModelIndex proxy = IndexOfSourceRow(row);
+        Q_EMIT dataChanged(proxy.siblingAtColumn(TopLeft.column()),
+                           proxy.siblingAtColumn(BottomRight.column()), Roles);
+        // A group's caption shows the value of its first row.
+        if (!grouped())
+            continue;
+        const int position = node.position[row];
+        for (int group = int(proxy.internalId()) - 1;
+             group >= 0 && node.groups[group].first == position;
+             group = node.groups[group].parent) {
+            const int column = m_groupColumns[node.groups[group].level];
+            if (column < TopLeft.column() || column > BottomRight.column())
+                continue;
+            const QModelIndex caption = groupIndex(group);
+            Q_EMIT dataChanged(caption, caption, Roles);
+        }
+    }
+}

@@ -1,0 +1,493 @@
+#include "mainwindow/widgets/GroupingProxyModel.h"
+
+#include "tests/support/WidgetTestMain.h"
+
+#include <QAbstractItemModelTester>
+#include <QAbstractTableModel>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+enum Column { PROJECT, STATE, NAME, AMOUNT, PRICE };
+
+using Keys = QList<GroupingProxyModel::SortKey>;
+
+// Projects differing in case only, empty and missing values, whole numbers
+// that sort differently as text, names equal but for case.
+std::unique_ptr<QStandardItemModel> documents() {
+    struct Row {
+        QVariant project, state, name, amount, price;
+    };
+    const QList<Row> rows{
+        {u"Alpha"_qs, u"offen"_qs, u"c"_qs, 10, 1.5},
+        {u"beta"_qs, u"erledigt"_qs, u"a"_qs, 5, 2.25},
+        {u""_qs, u"offen"_qs, u"b"_qs, QVariant(), 0.25},
+        {u"alpha"_qs, u"erledigt"_qs, u"d"_qs, 7, QVariant()},
+        {QVariant(), u""_qs, u"e"_qs, 3, 1.0},
+        {u"Beta"_qs, u"offen"_qs, u"B"_qs, 1, 4.0},
+    };
+    auto model = std::make_unique<QStandardItemModel>(0, 5);
+    model->setHorizontalHeaderLabels({u"Projekt"_qs, u"Status"_qs, u"Name"_qs, u"Betrag"_qs,
+                                      u"Preis"_qs});
+    for (const Row& row : rows) {
+        QList<QStandardItem*> items;
+        for (const QVariant& value : {row.project, row.state, row.name, row.amount, row.price}) {
+            auto* item = new QStandardItem;
+            item->setData(value, Qt::EditRole);
+            items.append(item);
+        }
+        model->appendRow(items);
+    }
+    return model;
+}
+
+// Every row as if all groups were open: "<level> <caption>" for group rows,
+// "<level> #<name>" for data rows.
+QStringList outline(const GroupingProxyModel& proxy) {
+    QStringList lines;
+    for (const QModelIndex& index : proxy.RowsInOrder()) {
+        const QString text = proxy.IsGroupRow(index)
+                                 ? index.data().toString()
+                                 : u"#"_qs + index.siblingAtColumn(NAME).data().toString();
+        lines.append(QString::number(proxy.Level(index)) + u" "_qs + text);
+    }
+    return lines;
+}
+
+// The names of the data rows in view order.
+QString names(const GroupingProxyModel& proxy) {
+    QString text;
+    for (const QModelIndex& index : proxy.RowsInOrder())
+        if (!proxy.IsGroupRow(index))
+            text += index.siblingAtColumn(NAME).data().toString();
+    return text;
+}
+
+// A source that hands out its rows ten at a time, like the document query
+// without all records in memory.
+class LazyModel : public QAbstractTableModel {
+public:
+    explicit LazyModel(int Total) : m_total(Total) {}
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_fetched;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 2;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        return index.row() * 10 + index.column();
+    }
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return !parent.isValid() && m_fetched < m_total;
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        if (!canFetchMore(parent))
+            return;
+        const int count = std::min(10, m_total - m_fetched);
+        beginInsertRows({}, m_fetched, m_fetched + count - 1);
+        m_fetched += count;
+        endInsertRows();
+    }
+
+private:
+    int m_total = 0;
+    int m_fetched = 0;
+};
+
+} // namespace
+
+class TestGroupingProxyModel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void testGrouping_data();
+    void testGrouping();
+    void testGroupCaptionsFollowCounting();
+    void testSorting_data();
+    void testSorting();
+    void testSums();
+    void testSourceRowOfNestedGroups();
+    void testIndexOfSourceRowRoundTrip();
+    void testEditKeepsGroupsUntilRebuild();
+    void testAddGroupColumnRefusals();
+    void testConsistentThroughChanges();
+    void testPassThroughFetchesLazily();
+    void testPassThroughRefusesGroupingAndSorting();
+};
+
+void TestGroupingProxyModel::testGrouping_data() {
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<bool>("count");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("one column, empty values first, case-insensitive groups")
+        << QList<int>{PROJECT} << Keys{} << false
+        << QStringList{u"0 Projekt: "_qs, u"1 #b"_qs,      u"1 #e"_qs,
+                       u"0 Projekt: Alpha"_qs, u"1 #c"_qs, u"1 #d"_qs,
+                       u"0 Projekt: beta"_qs,  u"1 #a"_qs, u"1 #B"_qs};
+    QTest::newRow("one column counted")
+        << QList<int>{PROJECT} << Keys{} << true
+        << QStringList{u"0 Projekt:  (2 Dokumente)"_qs, u"1 #b"_qs, u"1 #e"_qs,
+                       u"0 Projekt: Alpha (2 Dokumente)"_qs, u"1 #c"_qs, u"1 #d"_qs,
+                       u"0 Projekt: beta (2 Dokumente)"_qs, u"1 #a"_qs, u"1 #B"_qs};
+    QTest::newRow("two columns counted")
+        << QList<int>{PROJECT, STATE} << Keys{} << true
+        << QStringList{u"0 Projekt:  (2 Dokumente)"_qs,
+                       u"1 Status:  (1 Dokumente)"_qs,
+                       u"2 #e"_qs,
+                       u"1 Status: offen (1 Dokumente)"_qs,
+                       u"2 #b"_qs,
+                       u"0 Projekt: alpha (2 Dokumente)"_qs,
+                       u"1 Status: erledigt (1 Dokumente)"_qs,
+                       u"2 #d"_qs,
+                       u"1 Status: offen (1 Dokumente)"_qs,
+                       u"2 #c"_qs,
+                       u"0 Projekt: beta (2 Dokumente)"_qs,
+                       u"1 Status: erledigt (1 Dokumente)"_qs,
+                       u"2 #a"_qs,
+                       u"1 Status: offen (1 Dokumente)"_qs,
+                       u"2 #B"_qs};
+    QTest::newRow("whole numbers by value, not as text")
+        << QList<int>{AMOUNT} << Keys{} << false
+        << QStringList{u"0 Betrag: "_qs,  u"1 #b"_qs, u"0 Betrag: 1"_qs, u"1 #B"_qs,
+                       u"0 Betrag: 3"_qs, u"1 #e"_qs, u"0 Betrag: 5"_qs, u"1 #a"_qs,
+                       u"0 Betrag: 7"_qs, u"1 #d"_qs, u"0 Betrag: 10"_qs, u"1 #c"_qs};
+    QTest::newRow("groups in their column's descending order, rows sorted within")
+        << QList<int>{STATE} << Keys{{STATE, Qt::DescendingOrder}, {NAME, Qt::AscendingOrder}}
+        << true
+        << QStringList{u"0 Status: offen (3 Dokumente)"_qs,
+                       u"1 #b"_qs,
+                       u"1 #B"_qs,
+                       u"1 #c"_qs,
+                       u"0 Status: erledigt (2 Dokumente)"_qs,
+                       u"1 #a"_qs,
+                       u"1 #d"_qs,
+                       u"0 Status:  (1 Dokumente)"_qs,
+                       u"1 #e"_qs};
+}
+
+void TestGroupingProxyModel::testGrouping() {
+    QFETCH(QList<int>, columns);
+    QFETCH(Keys, keys);
+    QFETCH(bool, count);
+    QFETCH(QStringList, expected);
+
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setSourceModel(source.get());
+    proxy.SetInMemory(true);
+    proxy.SetCountGroups(count);
+    proxy.SetSortKeys(keys);
+    proxy.SetGroupColumns(columns);
+
+    QCOMPARE(outline(proxy), expected);
+    // The tree as a view walks it matches the outline.
+    int groups = 0;
+    for (const QModelIndex& index : proxy.RowsInOrder()) {
+        if (!proxy.IsGroupRow(index))
+            continue;
+        ++groups;
+        QCOMPARE(proxy.GroupColumnOf(index), columns.value(proxy.Level(index)));
+        QVERIFY(proxy.hasChildren(index));
+        QCOMPARE(proxy.flags(index), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        QVERIFY(!proxy.index(index.row(), NAME, index.parent()).data().isValid());
+        int below = 0;
+        for (int row = 0; row < proxy.rowCount(index); ++row)
+            below += proxy.RowCountBelow(proxy.index(row, 0, index));
+        QCOMPARE(proxy.RowCountBelow(index), below);
+    }
+    QCOMPARE(proxy.RowsInOrder().size(), groups + source->rowCount());
+}
+
+void TestGroupingProxyModel::testGroupCaptionsFollowCounting() {
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(source.get());
+    proxy.SetInMemory(true);
+    proxy.SetGroupColumns({PROJECT, STATE});
+    const QModelIndex alpha = proxy.index(1, 0);
+    const QModelIndex nested = proxy.index(0, 0, alpha);
+    QSignalSpy changed(&proxy, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&proxy, &QAbstractItemModel::modelReset);
+
+    proxy.SetCountGroups(true);
+
+    QCOMPARE(nested.data().toString(), u"Status: erledigt (1 Dokumente)"_qs);
+    QCOMPARE(reset.count(), 0);
+    // Top level plus the children of each outer group.
+    QCOMPARE(changed.count(), 4);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), proxy.index(0, 0));
+    QCOMPARE(changed.at(0).at(1).toModelIndex(), proxy.index(2, 0));
+}
+
+void TestGroupingProxyModel::testSorting_data() {
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("none: source order") << Keys{} << u"cabdeB"_qs;
+    QTest::newRow("text ignores case, stable for equal names")
+        << Keys{{NAME, Qt::AscendingOrder}} << u"abBcde"_qs;
+    QTest::newRow("descending whole numbers, empty last")
+        << Keys{{AMOUNT, Qt::DescendingOrder}} << u"cdaeBb"_qs;
+    QTest::newRow("ascending fractions, empty first")
+        << Keys{{PRICE, Qt::AscendingOrder}} << u"dbecaB"_qs;
+    QTest::newRow("two keys, the second descending")
+        << Keys{{STATE, Qt::AscendingOrder}, {NAME, Qt::DescendingOrder}} << u"edacbB"_qs;
+}
+
+void TestGroupingProxyModel::testSorting() {
+    QFETCH(Keys, keys);
+    QFETCH(QString, expected);
+
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setSourceModel(source.get());
+    proxy.SetInMemory(true);
+    proxy.SetSortKeys(keys);
+    QCOMPARE(names(proxy), expected);
+    for (const GroupingProxyModel::SortKey& key : keys)
+        QCOMPARE(proxy.SortOrderOf(key.Column), key.Order);
+
+    // A header click sorts by its column alone; no order drops a key.
+    proxy.sort(NAME, Qt::DescendingOrder);
+    QCOMPARE(proxy.SortKeys(), (Keys{{NAME, Qt::DescendingOrder}}));
+    QCOMPARE(names(proxy), u"edcbBa"_qs);
+    proxy.SetColumnSort(NAME, std::nullopt);
+    QVERIFY(proxy.SortKeys().isEmpty());
+    QCOMPARE(names(proxy), u"cabdeB"_qs);
+}
+
+void TestGroupingProxyModel::testSums() {
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(source.get());
+    proxy.SetInMemory(true);
+    proxy.SetGroupColumns({PROJECT});
+    proxy.SetColumnSum(AMOUNT, true);
+    proxy.SetColumnSum(PRICE, true);
+
+    QCOMPARE(proxy.ColumnSum(AMOUNT).typeId(), int(QMetaType::LongLong));
+    QCOMPARE(proxy.ColumnSum(AMOUNT).toLongLong(), 26);
+    QCOMPARE(proxy.ColumnSum(PRICE).typeId(), int(QMetaType::Double));
+    QCOMPARE(proxy.ColumnSum(PRICE).toDouble(), 9.0);
+    QVERIFY(!proxy.ColumnSum(NAME).isValid());
+
+    // An edit through the grid counts again; a fraction turns the sum into a double.
+    const QModelIndex first = proxy.IndexOfSourceRow(0);
+    QVERIFY(proxy.setData(first.siblingAtColumn(AMOUNT), 20));
+    QCOMPARE(proxy.ColumnSum(AMOUNT).toLongLong(), 36);
+    QVERIFY(proxy.setData(first.siblingAtColumn(AMOUNT), 0.5));
+    QCOMPARE(proxy.ColumnSum(AMOUNT).typeId(), int(QMetaType::Double));
+    QCOMPARE(proxy.ColumnSum(AMOUNT).toDouble(), 16.5);
+    QVERIFY(proxy.setData(first.siblingAtColumn(AMOUNT), QVariant()));
+    QCOMPARE(proxy.ColumnSum(AMOUNT).typeId(), int(QMetaType::LongLong));
+    QCOMPARE(proxy.ColumnSum(AMOUNT).toLongLong(), 16);
+
+    // Appended rows count after the rebuild.
+    auto* amount = new QStandardItem;
+    amount->setData(100, Qt::EditRole);
+    source->appendRow({new QStandardItem(u"Alpha"_qs), new QStandardItem, new QStandardItem,
+                       amount, new QStandardItem});
+    QCOMPARE(proxy.ColumnSum(AMOUNT).toLongLong(), 116);
+
+    proxy.SetColumnSum(AMOUNT, false);
+    QVERIFY(!proxy.ColumnSum(AMOUNT).isValid());
+    QCOMPARE(proxy.SumColumns(), QList<int>{PRICE});
+}
+
+void TestGroupingProxyModel::testSourceRowOfNestedGroups() {
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(source.get());
+    proxy.SetInMemory(true);
+    proxy.SetGroupColumns({PROJECT, STATE});
+
+    const QModelIndex empty = proxy.index(0, 0);
+    const QModelIndex alpha = proxy.index(1, 0);
+    // The first data row down through the nested groups, in view order.
+    QCOMPARE(proxy.SourceRowOf(empty), 4);
+    QCOMPARE(proxy.SourceRowOf(alpha), 3);
+    QCOMPARE(proxy.SourceRowOf(proxy.index(1, 0, alpha)), 0);
+    QCOMPARE(proxy.SourceRowOf(proxy.index(0, 0, proxy.index(1, 0, alpha))), 0);
+    // Sorted by both columns, "alpha" (erledigt) leads the group.
+    QCOMPARE(proxy.GroupValue(alpha).toString(), u"alpha"_qs);
+    QCOMPARE(alpha.data().toString(), u"Projekt: alpha"_qs);
+    QCOMPARE(proxy.GroupValue(proxy.index(0, 0, alpha)).toString(), u"erledigt"_qs);
+    QCOMPARE(proxy.SourceRowOf({}), -1);
+    QVERIFY(!proxy.mapToSource(alpha).isValid());
+}
+
+void TestGroupingProxyModel::testIndexOfSourceRowRoundTrip() {
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(source.get());
+    for (bool inMemory : {false, true}) {
+        proxy.SetInMemory(inMemory);
+        proxy.SetGroupColumns({STATE, PROJECT});
+        proxy.SetSortKeys({{AMOUNT, Qt::DescendingOrder}});
+        for (int row = 0; row < source->rowCount(); ++row) {
+            const QModelIndex index = proxy.IndexOfSourceRow(row);
+            QVERIFY(index.isValid());
+            QVERIFY(!proxy.IsGroupRow(index));
+            QCOMPARE(proxy.SourceRowOf(index), row);
+            QCOMPARE(proxy.mapToSource(index.siblingAtColumn(NAME)),
+                     source->index(row, NAME));
+            QCOMPARE(proxy.mapFromSource(source->index(row, PRICE)), index.siblingAtColumn(PRICE));
+            QVERIFY(proxy.RowsInOrder().contains(index));
+        }
+        QVERIFY(!proxy.IndexOfSourceRow(source->rowCount()).isValid());
+        QVERIFY(!proxy.IndexOfSourceRow(-1).isValid());
+    }
+}
+
+void TestGroupingProxyModel::testEditKeepsGroupsUntilRebuild() {
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setSourceModel(source.get());
+    proxy.SetInMemory(true);
+    proxy.SetGroupColumns({PROJECT});
+    const QModelIndex row = proxy.IndexOfSourceRow(1); // "beta", first of its group
+    const QModelIndex group = row.parent();
+    QSignalSpy changed(&proxy, &QAbstractItemModel::dataChanged);
+
+    QVERIFY(proxy.setData(row.siblingAtColumn(PROJECT), u"Alpha"_qs));
+
+    QCOMPARE(source->index(1, PROJECT).data().toString(), u"Alpha"_qs);
+    QCOMPARE(proxy.IndexOfSourceRow(1), row);
+    // The data row, and the caption of the group it leads.
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), row.siblingAtColumn(PROJECT));
+    QCOMPARE(changed.at(1).at(0).toModelIndex(), group);
+
+    proxy.SetSortKeys({{NAME, Qt::AscendingOrder}});
+    QCOMPARE(outline(proxy), (QStringList{u"0 Projekt: "_qs, u"1 #b"_qs, u"1 #e"_qs,
+                                          u"0 Projekt: Alpha"_qs, u"1 #a"_qs, u"1 #c"_qs,
+                                          u"1 #d"_qs, u"0 Projekt: Beta"_qs, u"1 #B"_qs}));
+}
+
+void TestGroupingProxyModel::testAddGroupColumnRefusals() {
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(source.get());
+    QVERIFY(!proxy.AddGroupColumn(PROJECT)); // rows not in memory
+    proxy.SetInMemory(true);
+    QVERIFY(proxy.AddGroupColumn(PROJECT));
+    QVERIFY(!proxy.AddGroupColumn(PROJECT));
+    QVERIFY(!proxy.AddGroupColumn(-1));
+    QVERIFY(!proxy.AddGroupColumn(5));
+    QVERIFY(proxy.AddGroupColumn(STATE));
+    QCOMPARE(proxy.GroupColumns(), (QList<int>{PROJECT, STATE}));
+    QVERIFY(proxy.IsGroupColumn(STATE));
+    proxy.RemoveGroupColumn(PROJECT);
+    QCOMPARE(proxy.GroupColumns(), QList<int>{STATE});
+}
+
+void TestGroupingProxyModel::testConsistentThroughChanges() {
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setSourceModel(source.get());
+    auto append = [&source](const QString& project, int amount) {
+        auto* value = new QStandardItem;
+        value->setData(amount, Qt::EditRole);
+        source->appendRow({new QStandardItem(project), new QStandardItem(u"offen"_qs),
+                           new QStandardItem(u"n"_qs), value, new QStandardItem});
+    };
+
+    // Rows passed through as they come and go.
+    append(u"Gamma"_qs, 2);
+    source->removeRow(0);
+    source->sort(NAME); // a layout change
+    QCOMPARE(proxy.rowCount(), 6);
+    QCOMPARE(proxy.index(0, NAME).data(), source->index(0, NAME).data());
+
+    proxy.SetInMemory(true);
+    proxy.SetGroupColumns({PROJECT});
+    proxy.SetCountGroups(true);
+    proxy.SetColumnSum(AMOUNT, true);
+    proxy.SetGroupColumns({STATE, PROJECT}); // regroup
+    QVERIFY(proxy.setData(proxy.IndexOfSourceRow(2).siblingAtColumn(NAME), u"x"_qs));
+    proxy.SetSortKeys({{NAME, Qt::DescendingOrder}});
+    append(u"Gamma"_qs, 4);
+    source->removeRows(0, 2);
+    source->sort(AMOUNT, Qt::DescendingOrder);
+    qlonglong amounts = 0;
+    for (int row = 0; row < source->rowCount(); ++row)
+        amounts += source->index(row, AMOUNT).data().toLongLong();
+    QCOMPARE(proxy.ColumnSum(AMOUNT).toLongLong(), amounts);
+    proxy.SetGroupColumns({}); // ungroup
+    QCOMPARE(proxy.rowCount(), source->rowCount());
+    proxy.SetGroupColumns({PROJECT});
+    source->clear(); // a reset of the source, its columns gone with it
+    QCOMPARE(proxy.rowCount(), 0);
+    QVERIFY(proxy.GroupColumns().isEmpty());
+    source->setHorizontalHeaderLabels({u"Projekt"_qs, u"Status"_qs, u"Name"_qs, u"Betrag"_qs,
+                                       u"Preis"_qs});
+    append(u"Delta"_qs, 1);
+    QCOMPARE(proxy.rowCount(), 1);
+
+    proxy.SetInMemory(false);
+    QVERIFY(proxy.GroupColumns().isEmpty());
+    QVERIFY(proxy.SortKeys().isEmpty());
+    QVERIFY(proxy.SumColumns().isEmpty());
+    QVERIFY(!proxy.ColumnSum(AMOUNT).isValid());
+    QCOMPARE(proxy.rowCount(), 1);
+    proxy.SetInMemory(true);
+    proxy.SetGroupColumns({PROJECT});
+    QCOMPARE(outline(proxy), (QStringList{u"0 Projekt: Delta (1 Dokumente)"_qs, u"1 #n"_qs}));
+}
+
+void TestGroupingProxyModel::testPassThroughFetchesLazily() {
+    LazyModel source(25);
+    GroupingProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setSourceModel(&source);
+    QSignalSpy inserted(&proxy, &QAbstractItemModel::rowsInserted);
+
+    QCOMPARE(proxy.rowCount(), 0);
+    QVERIFY(proxy.canFetchMore({}));
+    proxy.fetchMore({});
+    QCOMPARE(proxy.rowCount(), 10);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 9);
+    while (proxy.canFetchMore({}))
+        proxy.fetchMore({});
+    QCOMPARE(proxy.rowCount(), 25);
+    QCOMPARE(inserted.count(), 3);
+    QCOMPARE(proxy.index(24, 1).data().toInt(), 241);
+    QCOMPARE(proxy.SourceRowOf(proxy.index(17, 0)), 17);
+    QVERIFY(!proxy.canFetchMore(proxy.index(0, 0)));
+}
+
+void TestGroupingProxyModel::testPassThroughRefusesGroupingAndSorting() {
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(source.get());
+    proxy.SetGroupColumns({PROJECT});
+    proxy.SetSortKeys({{NAME, Qt::AscendingOrder}});
+    proxy.SetColumnSort(AMOUNT, Qt::AscendingOrder);
+    proxy.sort(NAME);
+    proxy.SetColumnSum(AMOUNT, true);
+
+    QVERIFY(proxy.GroupColumns().isEmpty());
+    QVERIFY(proxy.SortKeys().isEmpty());
+    QVERIFY(!proxy.ColumnSum(AMOUNT).isValid());
+    QCOMPARE(names(proxy), u"cabdeB"_qs);
+    QCOMPARE(proxy.headerData(PRICE, Qt::Horizontal).toString(), u"Preis"_qs);
+    QVERIFY(proxy.setData(proxy.index(0, NAME), u"z"_qs));
+    QCOMPARE(source->index(0, NAME).data().toString(), u"z"_qs);
+}
+
+VX_TEST_MAIN_WIDGETS(TestGroupingProxyModel)
+
+#include "tst_GroupingProxyModel.moc"
