@@ -7,7 +7,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-DocumentGridHeader::DocumentGridHeader(QWidget* Parent) : QHeaderView(Qt::Horizontal, Parent) {
+DocumentGridHeader::DocumentGridHeader(QWidget* Parent)
+    : QHeaderView(Qt::Horizontal, Parent) {
     setSectionsMovable(true);
     setSectionsClickable(true);
 }

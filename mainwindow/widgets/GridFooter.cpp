@@ -11,7 +11,9 @@ constexpr int Margin = 4;
 
 } // namespace
 
-GridFooter::GridFooter(QHeaderView& Header, QWidget* Parent) : QWidget(Parent), m_header(Header) {
+GridFooter::GridFooter(QHeaderView& Header, QWidget* Parent)
+    : QWidget(Parent)
+    , m_header(Header) {
     setObjectName(QStringLiteral("GridFooter"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto repaint = [this] { update(); };

@@ -9,8 +9,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
-const QString GridGroupPanel::ColumnMimeType =
-    QStringLiteral("application/x-zadarud-grid-column");
+const QString GridGroupPanel::ColumnMimeType = QStringLiteral("application/x-zadarud-grid-column");
 
 namespace {
 
@@ -25,7 +24,8 @@ int droppedColumn(const QMimeData* data) {
 
 } // namespace
 
-GridGroupPanel::GridGroupPanel(QWidget* Parent) : QFrame(Parent) {
+GridGroupPanel::GridGroupPanel(QWidget* Parent)
+    : QFrame(Parent) {
     setObjectName(QStringLiteral("GridGroupPanel"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
     setAcceptDrops(true);
@@ -52,6 +52,7 @@ void GridGroupPanel::SetColumns(const QList<int>& Columns, const QStringList& Ca
         // Presses go to the panel, which owns the context menu.
         button->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_layout->insertWidget(int(i), button);
+        button->show();
         m_buttons.append(button);
     }
     m_emptyText->setVisible(Columns.isEmpty());

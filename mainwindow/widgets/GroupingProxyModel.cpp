@@ -188,7 +188,8 @@ struct GroupingProxyModel::Node {
 };
 
 GroupingProxyModel::GroupingProxyModel(QObject* Parent)
-    : QAbstractProxyModel(Parent), m_root(std::make_unique<Node>()) {}
+    : QAbstractProxyModel(Parent)
+    , m_root(std::make_unique<Node>()) {}
 
 GroupingProxyModel::~GroupingProxyModel() = default;
 
@@ -232,14 +233,14 @@ void GroupingProxyModel::setSourceModel(QAbstractItemModel* Source) {
                         else if (!parent.isValid())
                             endRemoveRows();
                     }));
-        add(connect(Source, &QAbstractItemModel::rowsAboutToBeMoved, this,
-                    [this](const QModelIndex& from, int first, int last, const QModelIndex& to,
-                           int row) {
-                        if (m_inMemory || from.isValid() || to.isValid())
-                            sourceAboutToChange();
-                        else
-                            beginMoveRows({}, first, last, {}, row);
-                    }));
+        add(connect(
+            Source, &QAbstractItemModel::rowsAboutToBeMoved, this,
+            [this](const QModelIndex& from, int first, int last, const QModelIndex& to, int row) {
+                if (m_inMemory || from.isValid() || to.isValid())
+                    sourceAboutToChange();
+                else
+                    beginMoveRows({}, first, last, {}, row);
+            }));
         add(connect(Source, &QAbstractItemModel::rowsMoved, this,
                     [this](const QModelIndex& from, int, int, const QModelIndex& to) {
                         if (m_inMemory || from.isValid() || to.isValid())
@@ -575,8 +576,7 @@ bool GroupingProxyModel::setData(const QModelIndex& Index, const QVariant& Value
     return sourceModel()->setData(mapToSource(Index), Value, Role);
 }
 
-QVariant GroupingProxyModel::headerData(int Section, Qt::Orientation Orientation,
-                                        int Role) const {
+QVariant GroupingProxyModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
     if (!sourceModel())
         return {};
     if (Orientation == Qt::Vertical && m_inMemory)
@@ -698,8 +698,7 @@ void GroupingProxyModel::rebuild() {
     keys.reserve(m_groupColumns.size() + m_sortKeys.size());
     for (int column : std::as_const(m_groupColumns))
         keys.emplace_back(*source, column, rows,
-                          SortOrderOf(column).value_or(Qt::AscendingOrder) ==
-                              Qt::DescendingOrder);
+                          SortOrderOf(column).value_or(Qt::AscendingOrder) == Qt::DescendingOrder);
     for (const SortKey& key : std::as_const(m_sortKeys))
         if (!m_groupColumns.contains(key.Column))
             keys.emplace_back(*source, key.Column, rows, key.Order == Qt::DescendingOrder);
