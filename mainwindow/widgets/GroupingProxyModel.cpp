@@ -1,6 +1,12 @@
 #include "mainwindow/widgets/GroupingProxyModel.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 // Rows are addressed by the index's internal id: 0 for the top level, else the
 // number of the parent group plus 1. The groups of one level lie side by side
@@ -44,65 +50,94 @@ template <typename T> int threeWay(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// The values of one sort or grouping column, read once before sorting. A
-// column whose values are all whole numbers, all numbers or all texts keeps
-// them in a plain vector; anything else is compared as QVariant.
+// The values of one sort or grouping column, read once before sorting. Most
+// columns become one 64-bit ordinal per row that sorts like the value in the
+// column's order: whole numbers, dates and times as they are, fractions by
+// their bits, texts by their rank among the column's distinct texts, empty
+// values lowest (last when descending). Mixed values stay QVariant.
+//
+// Texts compare without regard to case, by their case-folded UTF-16 code
+// units: fast, the same on every machine and locale, and "Alpha" and "alpha"
+// fall into one group.
 class KeyColumn {
 public:
     KeyColumn(const QAbstractItemModel& source, int column, int rows, bool descending)
         : m_descending(descending) {
         std::vector<QVariant> values(rows);
-        m_empty.resize(rows);
+        std::vector<char> empty(rows);
         bool allIntegral = true;
         bool allNumbers = true;
         bool allTexts = true;
+        bool allDates = true;
+        bool allDateTimes = true;
         for (int row = 0; row < rows; ++row) {
             QVariant value = source.index(row, column).data(Qt::EditRole);
             if (isEmptyValue(value)) {
-                m_empty[row] = 1;
+                empty[row] = 1;
                 continue;
             }
             const int type = value.typeId();
             allIntegral = allIntegral && isIntegral(type);
             allNumbers = allNumbers && (isIntegral(type) || isFloating(type));
             allTexts = allTexts && type == QMetaType::QString;
+            allDates = allDates && type == QMetaType::QDate;
+            allDateTimes = allDateTimes && type == QMetaType::QDateTime;
             values[row] = std::move(value);
         }
-        if (allIntegral) {
-            m_kind = Kind::Integer;
-            m_integers.resize(rows);
-            for (int row = 0; row < rows; ++row)
-                m_integers[row] = values[row].toLongLong();
-        } else if (allNumbers) {
-            m_kind = Kind::Real;
-            m_reals.resize(rows);
-            for (int row = 0; row < rows; ++row)
-                m_reals[row] = values[row].toDouble();
-        } else if (allTexts) {
-            m_kind = Kind::Text;
-            m_texts.resize(rows);
-            for (int row = 0; row < rows; ++row)
-                m_texts[row] = values[row].toString();
-        } else {
-            m_kind = Kind::Other;
+        if (!(allIntegral || allNumbers || allTexts || allDates || allDateTimes)) {
+            m_hasOrdinals = false;
+            m_empty = std::move(empty);
             m_others = std::move(values);
+            return;
+        }
+        m_ordinals.resize(rows);
+        if (allTexts)
+            rankTexts(values, empty);
+        for (int row = 0; row < rows; ++row) {
+            qint64& ordinal = m_ordinals[row];
+            if (empty[row])
+                ordinal = EmptyOrdinal;
+            else if (allIntegral)
+                ordinal = values[row].toLongLong();
+            else if (allNumbers)
+                ordinal = realOrdinal(values[row].toDouble());
+            else if (allDates)
+                ordinal = values[row].toDate().toJulianDay();
+            else if (allDateTimes)
+                ordinal = values[row].toDateTime().toMSecsSinceEpoch();
+            // Bitwise not reverses the order, the empty values included.
+            if (descending)
+                ordinal = ~ordinal;
         }
     }
 
-    // Ascending comparison of two source rows: <0, 0 or >0.
-    int compare(int a, int b) const {
+    bool HasOrdinals() const { return m_hasOrdinals; }
+    qint64 Ordinal(int row) const { return m_ordinals[row]; }
+
+    // The comparison of two source rows in this column's order: <0, 0 or >0.
+    int Compare(int a, int b) const {
+        if (HasOrdinals())
+            return threeWay(m_ordinals[a], m_ordinals[b]);
+        const int result = compareOthers(a, b);
+        return m_descending ? -result : result;
+    }
+
+private:
+    static constexpr qint64 EmptyOrdinal = std::numeric_limits<qint64>::min();
+
+    // Doubles as integers of the same order (sign bit flipped for positive
+    // numbers, all bits for negative ones).
+    static qint64 realOrdinal(double value) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        bits = (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
+        // Only a negative NaN of all ones meets the empty ordinal.
+        return qint64(bits ^ (quint64(1) << 63));
+    }
+
+    int compareOthers(int a, int b) const {
         if (m_empty[a] || m_empty[b])
             return int(m_empty[b]) - int(m_empty[a]);
-        switch (m_kind) {
-        case Kind::Integer:
-            return threeWay(m_integers[a], m_integers[b]);
-        case Kind::Real:
-            return threeWay(m_reals[a], m_reals[b]);
-        case Kind::Text:
-            return m_texts[a].compare(m_texts[b], Qt::CaseInsensitive);
-        case Kind::Other:
-            break;
-        }
         const QPartialOrdering order = QVariant::compare(m_others[a], m_others[b]);
         if (order == QPartialOrdering::Less)
             return -1;
@@ -113,22 +148,82 @@ public:
         return m_others[a].toString().compare(m_others[b].toString(), Qt::CaseInsensitive);
     }
 
-    // The comparison in this column's sort order.
-    int ordered(int a, int b) const {
-        const int result = compare(a, b);
-        return m_descending ? -result : result;
+    // The ordinal of each text: its place among the distinct folded texts.
+    void rankTexts(const std::vector<QVariant>& values, const std::vector<char>& empty) {
+        const int rows = int(values.size());
+        // Most texts repeat: each distinct text is folded once, and texts
+        // equal when folded share one id.
+        QHash<QString, int> rawIds;
+        QHash<QString, int> foldedIds;
+        std::vector<QString> distinct; // folded, by id
+        std::vector<int> idOf(rows, -1);
+        for (int row = 0; row < rows; ++row) {
+            if (empty[row])
+                continue;
+            const QString text = values[row].toString();
+            auto raw = rawIds.constFind(text);
+            if (raw == rawIds.cend()) {
+                const QString folded = text.toCaseFolded();
+                auto found = foldedIds.constFind(folded);
+                if (found == foldedIds.cend()) {
+                    found = foldedIds.insert(folded, int(distinct.size()));
+                    distinct.push_back(folded);
+                }
+                raw = rawIds.insert(text, *found);
+            }
+            idOf[row] = *raw;
+        }
+        std::vector<int> byText(distinct.size());
+        for (size_t id = 0; id < byText.size(); ++id)
+            byText[id] = int(id);
+        std::sort(byText.begin(), byText.end(),
+                  [&distinct](int a, int b) { return distinct[a] < distinct[b]; });
+        std::vector<int> rank(distinct.size());
+        for (size_t place = 0; place < byText.size(); ++place)
+            rank[byText[place]] = int(place);
+        for (int row = 0; row < rows; ++row)
+            m_ordinals[row] = idOf[row] >= 0 ? rank[idOf[row]] : 0;
     }
 
-private:
-    enum class Kind { Integer, Real, Text, Other };
-    Kind m_kind = Kind::Other;
     bool m_descending = false;
+    std::vector<qint64> m_ordinals;
     std::vector<char> m_empty;
-    std::vector<qint64> m_integers;
-    std::vector<double> m_reals;
-    std::vector<QString> m_texts;
     std::vector<QVariant> m_others;
+    bool m_hasOrdinals = true;
 };
+
+// Sorts the source rows by the keys, stable. With ordinals only the keys of a
+// row lie side by side, so that a comparison touches two places in memory.
+void sortRows(std::vector<int>& order, const std::vector<KeyColumn>& keys) {
+    if (keys.empty())
+        return;
+    const bool ordinals = std::all_of(keys.cbegin(), keys.cend(),
+                                      [](const KeyColumn& key) { return key.HasOrdinals(); });
+    if (!ordinals) {
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+            for (const KeyColumn& key : keys) {
+                const int result = key.Compare(a, b);
+                if (result != 0)
+                    return result < 0;
+            }
+            return false;
+        });
+        return;
+    }
+    const size_t width = keys.size();
+    std::vector<qint64> table(order.size() * width);
+    for (size_t row = 0; row < order.size(); ++row)
+        for (size_t key = 0; key < width; ++key)
+            table[row * width + key] = keys[key].Ordinal(int(row));
+    std::stable_sort(order.begin(), order.end(), [&table, width](int a, int b) {
+        const qint64* left = table.data() + size_t(a) * width;
+        const qint64* right = table.data() + size_t(b) * width;
+        for (size_t key = 0; key < width; ++key)
+            if (left[key] != right[key])
+                return left[key] < right[key];
+        return false;
+    });
+}
 
 } // namespace
 
@@ -706,15 +801,7 @@ void GroupingProxyModel::rebuild() {
     node->order.resize(rows);
     for (int row = 0; row < rows; ++row)
         node->order[row] = row;
-    if (!keys.empty())
-        std::stable_sort(node->order.begin(), node->order.end(), [&keys](int a, int b) {
-            for (const KeyColumn& key : keys) {
-                const int result = key.ordered(a, b);
-                if (result != 0)
-                    return result < 0;
-            }
-            return false;
-        });
+    sortRows(node->order, keys);
     node->position.resize(rows);
     for (int position = 0; position < rows; ++position)
         node->position[node->order[position]] = position;
@@ -728,7 +815,7 @@ void GroupingProxyModel::rebuild() {
             int start = first;
             for (int position = first + 1; position <= end; ++position) {
                 if (position < end &&
-                    key.compare(node->order[position - 1], node->order[position]) == 0)
+                    key.Compare(node->order[position - 1], node->order[position]) == 0)
                     continue;
                 node->groups.push_back({parent, level, start, position, 0, 0});
                 start = position;
