@@ -111,6 +111,8 @@ private Q_SLOTS:
     void testGroupCaptionsFollowCounting();
     void testSorting_data();
     void testSorting();
+    void testSortingValueKinds_data();
+    void testSortingValueKinds();
     void testSums();
     void testSourceRowOfNestedGroups();
     void testIndexOfSourceRowRoundTrip();
@@ -263,6 +265,57 @@ void TestGroupingProxyModel::testSorting() {
     proxy.SetColumnSort(NAME, std::nullopt);
     QVERIFY(proxy.SortKeys().isEmpty());
     QCOMPARE(names(proxy), u"cabdeB"_qs);
+}
+
+void TestGroupingProxyModel::testSortingValueKinds_data() {
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QList<int>>("expected"); // source rows in view order
+
+    const QDate day(2024, 3, 1);
+    const QDateTime time(day, QTime(12, 0));
+    QTest::newRow("negative and positive fractions")
+        << QVariantList{0.5, -2.25, QVariant(), -0.5, 0.0, 3.0} << false
+        << QList<int>{2, 1, 3, 4, 0, 5};
+    QTest::newRow("fractions descending") << QVariantList{0.5, -2.25, QVariant(), -0.5, 0.0, 3.0}
+                                          << true << QList<int>{5, 0, 4, 3, 1, 2};
+    QTest::newRow("whole numbers and fractions")
+        << QVariantList{2, 1.5, qlonglong(-1), QVariant(), -1.5} << false
+        << QList<int>{3, 4, 2, 1, 0};
+    QTest::newRow("large whole numbers")
+        << QVariantList{qlonglong(9007199254740993), qlonglong(9007199254740992), -7} << false
+        << QList<int>{2, 1, 0};
+    QTest::newRow("dates") << QVariantList{day, day.addDays(-400), QDate(), day.addDays(1)} << false
+                           << QList<int>{2, 1, 0, 3};
+    QTest::newRow("times descending")
+        << QVariantList{time, time.addMSecs(-1), QVariant(), time.addYears(-30)} << true
+        << QList<int>{0, 1, 3, 2};
+    QTest::newRow("texts beyond ASCII, case ignored")
+        << QVariantList{u"\u00e4rger"_qs, u"Zebra"_qs, u"\u00c4rger"_qs, u"apfel"_qs, u""_qs}
+        << false << QList<int>{4, 3, 1, 0, 2};
+    QTest::newRow("mixed kinds: empty first, numbers by value")
+        << QVariantList{u"b"_qs, 10, u""_qs, 9} << false << QList<int>{2, 3, 1, 0};
+}
+
+void TestGroupingProxyModel::testSortingValueKinds() {
+    QFETCH(QVariantList, values);
+    QFETCH(bool, descending);
+    QFETCH(QList<int>, expected);
+
+    QStandardItemModel source(0, 1);
+    for (const QVariant& value : values) {
+        auto* item = new QStandardItem;
+        item->setData(value, Qt::EditRole);
+        source.appendRow(item);
+    }
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.SetInMemory(true);
+    proxy.sort(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    QList<int> rows;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        rows.append(proxy.SourceRowOf(proxy.index(row, 0)));
+    QCOMPARE(rows, expected);
 }
 
 void TestGroupingProxyModel::testSums() {
