@@ -16,6 +16,10 @@
 
 namespace {
 
+// Above this many changed rows one signal per run of rows is cheaper than one
+// per row.
+constexpr int ManyRows = 64;
+
 bool isIntegral(int type) {
     switch (type) {
     case QMetaType::Int:
@@ -692,8 +696,25 @@ bool GroupingProxyModel::canFetchMore(const QModelIndex& Parent) const {
 }
 
 void GroupingProxyModel::fetchMore(const QModelIndex& Parent) {
-    if (!Parent.isValid() && sourceModel())
+    if (Parent.isValid() || !sourceModel() || !sourceModel()->canFetchMore({}))
+        return;
+    if (!m_inMemory) {
         sourceModel()->fetchMore({});
+        return;
+    }
+    // Rows in memory are all rows: fetched at once, built once.
+    const bool resetting = m_resetting;
+    if (!resetting)
+        beginResetModel();
+    m_resetting = true;
+    m_fetchingAll = true;
+    while (sourceModel()->canFetchMore({}))
+        sourceModel()->fetchMore({});
+    m_fetchingAll = false;
+    m_resetting = resetting;
+    rebuild();
+    if (!resetting)
+        endResetModel();
 }
 
 QModelIndex GroupingProxyModel::mapToSource(const QModelIndex& ProxyIndex) const {
@@ -875,6 +896,23 @@ void GroupingProxyModel::emitGroupCaptionsChanged() {
     }
 }
 
+void GroupingProxyModel::emitAllRowsChanged(int Left, int Right, const QList<int>& Roles) {
+    const Node& node = *m_root;
+    if (!grouped()) {
+        if (!node.order.empty())
+            Q_EMIT dataChanged(index(0, Left), index(int(node.order.size()) - 1, Right), Roles);
+        return;
+    }
+    // Each run of data rows under its innermost group, then the captions.
+    for (int group = node.innermostBegin; group < int(node.groups.size()); ++group) {
+        const Node::Group& current = node.groups[group];
+        Q_EMIT dataChanged(createIndex(0, Left, quintptr(group + 1)),
+                           createIndex(current.end - current.first - 1, Right, quintptr(group + 1)),
+                           Roles);
+    }
+    emitGroupCaptionsChanged();
+}
+
 // ---- Source signals
 
 void GroupingProxyModel::sourceAboutToChange() {
@@ -885,6 +923,8 @@ void GroupingProxyModel::sourceAboutToChange() {
 }
 
 void GroupingProxyModel::sourceChanged() {
+    if (m_fetchingAll)
+        return;
     rebuild();
     if (!m_resetting)
         return;
@@ -932,6 +972,8 @@ void GroupingProxyModel::sourceDataChanged(const QModelIndex& TopLeft,
     Node& node = *m_root;
     const int rows = int(node.order.size());
     const int last = std::min(BottomRight.row(), rows - 1);
+    if (last < TopLeft.row())
+        return;
     const bool values =
         Roles.isEmpty() || Roles.contains(Qt::EditRole) || Roles.contains(Qt::DisplayRole);
     for (Node::Sum& sum : node.sums) {
@@ -941,6 +983,10 @@ void GroupingProxyModel::sourceDataChanged(const QModelIndex& TopLeft,
             node.removeValue(sum, row);
             node.addValue(sum, row, sourceModel()->index(row, sum.column).data(Qt::EditRole));
         }
+    }
+    if (last - TopLeft.row() >= ManyRows) {
+        emitAllRowsChanged(TopLeft.column(), BottomRight.column(), Roles);
+        return;
     }
     for (int row = TopLeft.row(); row <= last; ++row) {
         const QModelIndex proxy = IndexOfSourceRow(row);

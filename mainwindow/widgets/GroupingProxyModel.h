@@ -116,6 +116,7 @@ private:
     void resetAndRebuild();
     void buildSums();
     void emitGroupCaptionsChanged();
+    void emitAllRowsChanged(int Left, int Right, const QList<int>& Roles);
     bool grouped() const;
     // The group a row stands for, -1 for a data row (or an invalid index).
     int groupOf(const QModelIndex& Index) const;
@@ -143,4 +144,5 @@ private:
     QModelIndexList m_layoutProxyIndexes;
     QList<QPersistentModelIndex> m_layoutSourceIndexes;
     bool m_resetting = false;
+    bool m_fetchingAll = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -95,6 +96,8 @@ public:
         m_fetched += count;
         endInsertRows();
     }
+    // Every value changed at once, as after a refresh of the rows.
+    void touchAll() { Q_EMIT dataChanged(index(0, 0), index(m_fetched - 1, 1)); }
 
 private:
     int m_total = 0;
@@ -121,6 +124,9 @@ private Q_SLOTS:
     void testConsistentThroughChanges();
     void testPassThroughFetchesLazily();
     void testPassThroughRefusesGroupingAndSorting();
+    void testInMemoryFetchesAllAtOnce();
+    void testManyRowsChanged_data();
+    void testManyRowsChanged();
 };
 
 void TestGroupingProxyModel::testGrouping_data() {
@@ -539,6 +545,66 @@ void TestGroupingProxyModel::testPassThroughRefusesGroupingAndSorting() {
     QCOMPARE(proxy.headerData(PRICE, Qt::Horizontal).toString(), u"Preis"_qs);
     QVERIFY(proxy.setData(proxy.index(0, NAME), u"z"_qs));
     QCOMPARE(source->index(0, NAME).data().toString(), u"z"_qs);
+}
+
+void TestGroupingProxyModel::testInMemoryFetchesAllAtOnce() {
+    LazyModel source(95);
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.SetInMemory(true);
+    QSignalSpy reset(&proxy, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&proxy, &QAbstractItemModel::rowsInserted);
+
+    QVERIFY(proxy.canFetchMore({}));
+    proxy.fetchMore({});
+
+    QCOMPARE(proxy.rowCount(), 95);
+    QVERIFY(!proxy.canFetchMore({}));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(inserted.count(), 0);
+}
+
+void TestGroupingProxyModel::testManyRowsChanged_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("grouped");
+
+    QTest::newRow("few, flat") << 30 << false;
+    QTest::newRow("few, grouped") << 30 << true;
+    QTest::newRow("many, flat") << 300 << false;
+    QTest::newRow("many, grouped") << 300 << true;
+}
+
+void TestGroupingProxyModel::testManyRowsChanged() {
+    QFETCH(int, rows);
+    QFETCH(bool, grouped);
+
+    LazyModel source(rows);
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.SetInMemory(true);
+    proxy.fetchMore({});
+    proxy.SetSortKeys({{1, Qt::DescendingOrder}});
+    if (grouped)
+        proxy.SetGroupColumns({0});
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy changed(&proxy, &QAbstractItemModel::dataChanged);
+
+    source.touchAll();
+
+    // Every data row is told, in both columns.
+    QSet<int> told;
+    for (const QList<QVariant>& signal : changed) {
+        const QModelIndex from = signal.at(0).toModelIndex();
+        const QModelIndex to = signal.at(1).toModelIndex();
+        QCOMPARE(from.parent(), to.parent());
+        if (proxy.IsGroupRow(from))
+            continue;
+        QCOMPARE(from.column(), 0);
+        QCOMPARE(to.column(), 1);
+        for (int row = from.row(); row <= to.row(); ++row)
+            told.insert(proxy.SourceRowOf(proxy.index(row, 0, from.parent())));
+    }
+    QCOMPARE(told.size(), rows);
 }
 
 VX_TEST_MAIN_WIDGETS(TestGroupingProxyModel)
