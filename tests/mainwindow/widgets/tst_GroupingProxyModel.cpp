@@ -122,6 +122,7 @@ private Q_SLOTS:
     void testEditKeepsGroupsUntilRebuild();
     void testAddGroupColumnRefusals();
     void testConsistentThroughChanges();
+    void testSourceDestroyed();
     void testPassThroughFetchesLazily();
     void testPassThroughRefusesGroupingAndSorting();
     void testInMemoryFetchesAllAtOnce();
@@ -502,6 +503,18 @@ void TestGroupingProxyModel::testConsistentThroughChanges() {
     proxy.SetInMemory(true);
     proxy.SetGroupColumns({PROJECT});
     QCOMPARE(outline(proxy), (QStringList{u"0 Projekt: Delta (1 Dokumente)"_qs, u"1 #n"_qs}));
+}
+
+void TestGroupingProxyModel::testSourceDestroyed() {
+    auto source = documents();
+    GroupingProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setSourceModel(source.get());
+    proxy.SetInMemory(true);
+    proxy.SetGroupColumns({PROJECT});
+    source.reset();
+    QCOMPARE(proxy.rowCount(), 0);
+    QVERIFY(proxy.RowsInOrder().isEmpty());
 }
 
 void TestGroupingProxyModel::testPassThroughFetchesLazily() {
