@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 
 // Rows are addressed by the index's internal id: 0 for the top level, else the
 // number of the parent group plus 1. The groups of one level lie side by side
@@ -54,19 +55,18 @@ template <typename T> int threeWay(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// The values of one sort or grouping column, read once before sorting. Most
-// columns become one 64-bit ordinal per row that sorts like the value in the
-// column's order: whole numbers, dates and times as they are, fractions by
-// their bits, texts by their rank among the column's distinct texts, empty
-// values lowest (last when descending). Mixed values stay QVariant.
+// The values of one sort or grouping column, read once and kept while the
+// source's rows stay. Most columns become one 64-bit ordinal per row that
+// sorts like the value: whole numbers, dates and times as they are, fractions
+// by their bits, texts by their rank among the column's distinct texts, empty
+// values lowest. Mixed values stay QVariant.
 //
 // Texts compare without regard to case, by their case-folded UTF-16 code
 // units: fast, the same on every machine and locale, and "Alpha" and "alpha"
 // fall into one group.
 class KeyColumn {
 public:
-    KeyColumn(const QAbstractItemModel& source, int column, int rows, bool descending)
-        : m_descending(descending) {
+    KeyColumn(const QAbstractItemModel& source, int column, int rows) {
         std::vector<QVariant> values(rows);
         std::vector<char> empty(rows);
         bool allIntegral = true;
@@ -109,21 +109,15 @@ public:
                 ordinal = values[row].toDate().toJulianDay();
             else if (allDateTimes)
                 ordinal = values[row].toDateTime().toMSecsSinceEpoch();
-            // Bitwise not reverses the order, the empty values included.
-            if (descending)
-                ordinal = ~ordinal;
         }
     }
 
     bool HasOrdinals() const { return m_hasOrdinals; }
     qint64 Ordinal(int row) const { return m_ordinals[row]; }
 
-    // The comparison of two source rows in this column's order: <0, 0 or >0.
+    // The ascending comparison of two source rows: <0, 0 or >0.
     int Compare(int a, int b) const {
-        if (HasOrdinals())
-            return threeWay(m_ordinals[a], m_ordinals[b]);
-        const int result = compareOthers(a, b);
-        return m_descending ? -result : result;
+        return HasOrdinals() ? threeWay(m_ordinals[a], m_ordinals[b]) : compareOthers(a, b);
     }
 
 private:
@@ -189,26 +183,31 @@ private:
             m_ordinals[row] = idOf[row] >= 0 ? rank[idOf[row]] : 0;
     }
 
-    bool m_descending = false;
     std::vector<qint64> m_ordinals;
     std::vector<char> m_empty;
     std::vector<QVariant> m_others;
     bool m_hasOrdinals = true;
 };
 
+struct SortColumn {
+    std::shared_ptr<const KeyColumn> values;
+    bool descending = false;
+};
+
 // Sorts the source rows by the keys, stable. With ordinals only the keys of a
 // row lie side by side, so that a comparison touches two places in memory.
-void sortRows(std::vector<int>& order, const std::vector<KeyColumn>& keys) {
+void sortRows(std::vector<int>& order, const std::vector<SortColumn>& keys) {
     if (keys.empty())
         return;
-    const bool ordinals = std::all_of(keys.cbegin(), keys.cend(),
-                                      [](const KeyColumn& key) { return key.HasOrdinals(); });
+    const bool ordinals = std::all_of(keys.cbegin(), keys.cend(), [](const SortColumn& key) {
+        return key.values->HasOrdinals();
+    });
     if (!ordinals) {
         std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-            for (const KeyColumn& key : keys) {
-                const int result = key.Compare(a, b);
+            for (const SortColumn& key : keys) {
+                const int result = key.values->Compare(a, b);
                 if (result != 0)
-                    return result < 0;
+                    return key.descending ? result > 0 : result < 0;
             }
             return false;
         });
@@ -216,9 +215,13 @@ void sortRows(std::vector<int>& order, const std::vector<KeyColumn>& keys) {
     }
     const size_t width = keys.size();
     std::vector<qint64> table(order.size() * width);
-    for (size_t row = 0; row < order.size(); ++row)
-        for (size_t key = 0; key < width; ++key)
-            table[row * width + key] = keys[key].Ordinal(int(row));
+    for (size_t key = 0; key < width; ++key) {
+        const KeyColumn& values = *keys[key].values;
+        // Bitwise not reverses the order, the empty values included.
+        const qint64 flip = keys[key].descending ? ~qint64(0) : 0;
+        for (size_t row = 0; row < order.size(); ++row)
+            table[row * width + key] = values.Ordinal(int(row)) ^ flip;
+    }
     std::stable_sort(order.begin(), order.end(), [&table, width](int a, int b) {
         const qint64* left = table.data() + size_t(a) * width;
         const qint64* right = table.data() + size_t(b) * width;
@@ -258,6 +261,9 @@ struct GroupingProxyModel::Node {
     int innermostBegin = 0;    // the first group of the innermost level
     int depth = 0;             // grouping columns in effect
     std::vector<Sum> sums;
+    // The values of the key columns, by source column, kept for the next
+    // rebuild while the source's rows stay.
+    std::map<int, std::shared_ptr<const KeyColumn>> keyColumns;
 
     void addValue(Sum& sum, int row, const QVariant& value) {
         const int type = value.typeId();
@@ -298,6 +304,7 @@ void GroupingProxyModel::setSourceModel(QAbstractItemModel* Source) {
         disconnect(connection);
     m_sourceConnections.clear();
     QAbstractProxyModel::setSourceModel(Source);
+    m_rowsChanged = true;
     if (Source) {
         auto add = [this](QMetaObject::Connection connection) {
             m_sourceConnections.append(connection);
@@ -383,6 +390,7 @@ void GroupingProxyModel::SetInMemory(bool InMemory) {
         return;
     beginResetModel();
     m_inMemory = InMemory;
+    m_rowsChanged = true;
     if (!InMemory) {
         m_groupColumns.clear();
         m_sortKeys.clear();
@@ -708,6 +716,7 @@ void GroupingProxyModel::fetchMore(const QModelIndex& Parent) {
         beginResetModel();
     m_resetting = true;
     m_fetchingAll = true;
+    m_rowsChanged = true;
     while (sourceModel()->canFetchMore({}))
         sourceModel()->fetchMore({});
     m_fetchingAll = false;
@@ -809,15 +818,25 @@ void GroupingProxyModel::rebuild() {
     m_sumColumns.removeIf([this](int column) { return !validColumn(column); });
 
     const int rows = source->rowCount();
+    const bool sameRows = !m_rowsChanged;
+    m_rowsChanged = false;
+    auto keyColumn = [&](int column) {
+        std::shared_ptr<const KeyColumn>& values = node->keyColumns[column];
+        const auto kept = m_root->keyColumns.find(column);
+        if (sameRows && kept != m_root->keyColumns.end())
+            values = kept->second;
+        else
+            values = std::make_shared<const KeyColumn>(*source, column, rows);
+        return values;
+    };
     // The grouping columns in their sort order, then the other sort keys.
-    std::vector<KeyColumn> keys;
+    std::vector<SortColumn> keys;
     keys.reserve(m_groupColumns.size() + m_sortKeys.size());
     for (int column : std::as_const(m_groupColumns))
-        keys.emplace_back(*source, column, rows,
-                          SortOrderOf(column).value_or(Qt::AscendingOrder) == Qt::DescendingOrder);
+        keys.push_back({keyColumn(column), SortOrderOf(column) == Qt::DescendingOrder});
     for (const SortKey& key : std::as_const(m_sortKeys))
         if (!m_groupColumns.contains(key.Column))
-            keys.emplace_back(*source, key.Column, rows, key.Order == Qt::DescendingOrder);
+            keys.push_back({keyColumn(key.Column), key.Order == Qt::DescendingOrder});
 
     node->order.resize(rows);
     for (int row = 0; row < rows; ++row)
@@ -832,7 +851,7 @@ void GroupingProxyModel::rebuild() {
     node->depth = rows > 0 ? int(m_groupColumns.size()) : 0;
     if (node->depth > 0) {
         auto split = [&node, &keys](int parent, int level, int first, int end) {
-            const KeyColumn& key = keys[level];
+            const KeyColumn& key = *keys[level].values;
             int start = first;
             for (int position = first + 1; position <= end; ++position) {
                 if (position < end &&
@@ -857,6 +876,11 @@ void GroupingProxyModel::rebuild() {
             levelBegin = levelEnd;
         }
         node->innermostBegin = levelBegin;
+    }
+    if (sameRows) {
+        node->sums = std::move(m_root->sums);
+        m_root = std::move(node);
+        return;
     }
     m_root = std::move(node);
     buildSums();
@@ -916,6 +940,7 @@ void GroupingProxyModel::emitAllRowsChanged(int Left, int Right, const QList<int
 // ---- Source signals
 
 void GroupingProxyModel::sourceAboutToChange() {
+    m_rowsChanged = true;
     if (m_resetting)
         return;
     m_resetting = true;
@@ -976,6 +1001,9 @@ void GroupingProxyModel::sourceDataChanged(const QModelIndex& TopLeft,
         return;
     const bool values =
         Roles.isEmpty() || Roles.contains(Qt::EditRole) || Roles.contains(Qt::DisplayRole);
+    if (values)
+        for (int column = TopLeft.column(); column <= BottomRight.column(); ++column)
+            node.keyColumns.erase(column);
     for (Node::Sum& sum : node.sums) {
         if (!values || sum.column < TopLeft.column() || sum.column > BottomRight.column())
             continue;

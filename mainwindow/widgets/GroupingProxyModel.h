@@ -145,4 +145,7 @@ private:
     QList<QPersistentModelIndex> m_layoutSourceIndexes;
     bool m_resetting = false;
     bool m_fetchingAll = false;
+    // The source's rows changed since the last rebuild: values read then
+    // are stale.
+    bool m_rowsChanged = true;
 };
