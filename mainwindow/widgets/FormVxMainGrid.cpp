@@ -107,6 +107,7 @@ QWidget* TFormVxMain::createDocumentGrid(QWidget* Parent) {
     m_grid->setExpandsOnDoubleClick(true);
     m_grid->header()->setSectionsMovable(true);
     m_grid->header()->setStretchLastSection(false);
+    m_grid->header()->setSortIndicator(-1, Qt::AscendingOrder); // unsorted
     m_gridModel = new DataSetModel(m_dm.DocArchive()->QueryDoc(), m_grid);
     m_gridColumns = new DocumentGridModel(m_grid);
     m_gridColumns->setObjectName(QStringLiteral("DocumentGridModel"));
@@ -115,6 +116,13 @@ QWidget* TFormVxMain::createDocumentGrid(QWidget* Parent) {
     m_grouping->setObjectName(QStringLiteral("GroupingProxyModel"));
     m_grouping->setSourceModel(m_gridColumns);
     m_grid->setModel(m_grouping);
+    // A click on a header sorts by that column alone; the view's own sorting
+    // would sort again on every switch and drop the other sort keys.
+    connect(m_grid->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int section, Qt::SortOrder order) {
+                if (m_grouping->InMemory())
+                    m_grouping->sort(section, order);
+            });
     auto* delegate = new DocumentGridDelegate(*m_gridColumns, m_grid);
     delegate->SetEditGate([this] { return DBGridDocCanEdit(); });
     m_grid->setItemDelegate(delegate);
@@ -290,9 +298,13 @@ void TFormVxMain::ApplyLoadAllRecords() {
     const bool loadAll = ConfigurationInForce()->LoadAllRecords;
     m_grouping->SetInMemory(loadAll);
     m_gridColumns->SetLoadAll(loadAll);
-    m_grid->setSortingEnabled(loadAll);
-    if (!loadAll)
-        m_grid->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    QHeaderView* header = m_grid->header();
+    header->setSortIndicatorShown(loadAll);
+    header->setSectionsClickable(loadAll);
+    if (!loadAll) {
+        const QSignalBlocker blocker(header);
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+    }
     groupingChanged();
 }
 

@@ -14,7 +14,9 @@
 #include "tests/support/VxTestMain.h"
 #include "tests/support/XvfbServer.h"
 
+#include <QColorSpace>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -124,6 +126,23 @@ class TestProgramScreenshot : public QObject {
         return environment;
     }
 
+    // The picture in black and white beside it: the selected grid row's light
+    // text on its coloured bar is not read from the colours.
+    static QString blackAndWhite(const QString& picture) {
+        // Window backgrounds are lighter than this, the selection bar darker.
+        constexpr uchar LightGrey = 160;
+        QImage image = QImage(picture).convertToFormat(QImage::Format_Grayscale8);
+        image.setColorSpace(QColorSpace());
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* line = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = line[x] < LightGrey ? 0 : 255;
+        }
+        const QString file = picture + QStringLiteral(".bw.png");
+        image.save(file);
+        return file;
+    }
+
     // The screen's text as tesseract reads it, once it holds all the words;
     // the last reading when it never did.
     QString waitForScreenText(const QStringList& words) {
@@ -134,10 +153,12 @@ class TestProgramScreenshot : public QObject {
             vxtest::runTool(QStringLiteral("import"),
                             {QStringLiteral("-window"), QStringLiteral("root"), shot});
             // Sparse text: a window is scattered words, not a page of lines.
-            text = vxtest::runTool(
-                QStringLiteral("tesseract"),
-                {shot, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("11")},
-                ocrEnvironment());
+            text.clear();
+            for (const QString& image : {shot, blackAndWhite(shot)})
+                text += vxtest::runTool(QStringLiteral("tesseract"),
+                                        {image, QStringLiteral("stdout"), QStringLiteral("--psm"),
+                                         QStringLiteral("11")},
+                                        ocrEnvironment());
             const bool all = std::all_of(words.begin(), words.end(),
                                          [&](const QString& word) { return text.contains(word); });
             if (all)
@@ -207,9 +228,10 @@ private Q_SLOTS:
             QVERIFY2(!title.isEmpty(), qPrintable(QStringLiteral("run %1: no window \"").arg(run) +
                                                   titleStart + QStringLiteral("...\"")));
             QVERIFY2(title.endsWith(QStringLiteral("Archiv.vxp")), qPrintable(title));
-            // The navigator holds the samples' projects, the grid a sample note.
+            // The navigator holds the samples' projects, the grid the sample
+            // documents (the first one is selected, the letter is not).
             const QStringList words{QStringLiteral("Projektnavigator"), QStringLiteral("Beispiele"),
-                                    QStringLiteral("Schritte")};
+                                    QStringLiteral("Stadtwerke")};
             const QString text = waitForScreenText(words);
             for (const QString& word : words)
                 QVERIFY2(text.contains(word),

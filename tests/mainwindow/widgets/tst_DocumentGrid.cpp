@@ -480,7 +480,7 @@ private Q_SLOTS:
         m_config->LoadAllRecords = true;
         m_window->ApplyLoadAllRecords();
         m_window->DelayedStartUp();
-        QVERIFY(grid()->isSortingEnabled());
+        QVERIFY(grid()->header()->isSortIndicatorShown());
         const int f0 = columns()->ColumnOfField(QStringLiteral("F0"));
         grid()->sortByColumn(f0, Qt::AscendingOrder);
         QStringList values;
@@ -491,7 +491,7 @@ private Q_SLOTS:
 
         m_config->LoadAllRecords = false;
         m_window->ApplyLoadAllRecords();
-        QVERIFY(!grid()->isSortingEnabled());
+        QVERIFY(!grid()->header()->isSortIndicatorShown());
         QVERIFY(rows()->SortKeys().isEmpty());
         QCOMPARE(grid()->header()->sortIndicatorSection(), -1);
     }

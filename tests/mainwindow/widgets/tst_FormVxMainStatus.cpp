@@ -164,20 +164,21 @@ private Q_SLOTS:
     // ---- Table information
 
     // The count part follows [DataBase] ShowDocCount; the status text goes
-    // back to the current hint after counting.
+    // back to the current hint after counting. The focused document is
+    // selected whenever the grid has rows.
     void testTableInfoCount_data() {
         QTest::addColumn<int>("documents");
         QTest::addColumn<bool>("showDocCount");
         QTest::addColumn<QString>("expected");
         QTest::newRow("one") << 1 << true
-                             << QStringLiteral("Tabelle: alle Dokumente: 1 Dokument, 0 markiert");
+                             << QStringLiteral("Tabelle: alle Dokumente: 1 Dokument, 1 markiert");
         QTest::newRow("three") << 3 << true
                                << QStringLiteral(
-                                      "Tabelle: alle Dokumente: 3 Dokumente, 0 markiert");
+                                      "Tabelle: alle Dokumente: 3 Dokumente, 1 markiert");
         QTest::newRow("none") << 0 << true
                               << QStringLiteral("Tabelle: alle Dokumente: 0 Dokumente, 0 markiert");
         QTest::newRow("counting off")
-            << 3 << false << QStringLiteral("Tabelle: alle Dokumente: 0 markiert");
+            << 3 << false << QStringLiteral("Tabelle: alle Dokumente: 1 markiert");
     }
     void testTableInfoCount() {
         QFETCH(int, documents);
@@ -206,7 +207,7 @@ private Q_SLOTS:
         const int fetched = query.fetchedRowCount();
         QVERIFY2(fetched < 3000, qPrintable(QString::number(fetched)));
         m_window->UpdateDocCount();
-        QVERIFY(label("LabelTableInfo")->text().endsWith(u": 3000 Dokumente, 0 markiert"));
+        QVERIFY(label("LabelTableInfo")->text().endsWith(u": 3000 Dokumente, 1 markiert"));
         QCOMPARE(query.fetchedRowCount(), fetched);
     }
 
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(label("LabelTableInfo")->toolTip(), sql);
         program().DeveloperModeActive = false;
         m_window->UpdateTableInfo();
-        QVERIFY(label("LabelTableInfo")->text().endsWith(u"0 markiert"));
+        QVERIFY(label("LabelTableInfo")->text().endsWith(u"1 markiert"));
         QCOMPARE(label("LabelTableInfo")->toolTip(), QString());
     }
 

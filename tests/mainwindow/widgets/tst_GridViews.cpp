@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QSqlDatabase>
@@ -150,10 +152,10 @@ private Q_SLOTS:
                             "SHOWINSEARCHMENU, DBEDITTABSH, EDITSTYLE, UPDATELIST, FILEPATH, "
                             "GLOBALLIST) VALUES ('AMOUNT', 'Betrag', 'T', 'T', 'F', 0, 0, 'F', "
                             "'', 'F')"),
-             QStringLiteral("ALTER TABLE DOCUMENT ADD COLUMN NOTES TEXT"),
+             QStringLiteral("ALTER TABLE DOCUMENT ADD COLUMN MEMOTEXT TEXT"),
              QStringLiteral("INSERT INTO DOCFLD (FIELDNAME, CAPTION, VISIBLE, ALLOWEMPTY, "
                             "SHOWINSEARCHMENU, DBEDITTABSH, EDITSTYLE, UPDATELIST, FILEPATH, "
-                            "GLOBALLIST) VALUES ('NOTES', 'Notizen', 'T', 'T', 'F', 0, 6, 'F', "
+                            "GLOBALLIST) VALUES ('MEMOTEXT', 'Notizen', 'T', 'T', 'F', 0, 6, 'F', "
                             "'', 'F')"),
              QStringLiteral("UPDATE DOCFLD SET VISIBLE = 'T', CAPTION = 'Dokument-ID' WHERE "
                             "FIELDNAME = 'DOCID'")});
@@ -185,7 +187,8 @@ private Q_SLOTS:
         m_window.reset();
         m_dm.reset();
         program().SetConfiguration(nullptr);
-        QCOMPARE(scriptedUi().unexpected(), 0);
+        QVERIFY2(scriptedUi().unexpected() == 0,
+                 qPrintable(scriptedUi().shownTexts().join(QLatin1Char('|'))));
         m_dir.reset();
     }
 
@@ -227,7 +230,7 @@ private Q_SLOTS:
         QTest::newRow("DOCID") << QStringLiteral("DOCID")
                                << QStringLiteral("Eine Gruppierung nach \"Dokument-ID\" ist nicht "
                                                  "möglich");
-        QTest::newRow("memo") << QStringLiteral("NOTES")
+        QTest::newRow("memo") << QStringLiteral("MEMOTEXT")
                               << QStringLiteral("Eine Gruppierung nach \"Notizen\" ist nicht "
                                                 "möglich");
         QTest::newRow("text") << QStringLiteral("NAME") << QString();
@@ -416,14 +419,13 @@ private Q_SLOTS:
         scriptedUi().answerNext(mrOk);
         grid()->edit(cell);
         QVERIFY(scriptedUi().shownTexts().value(0).startsWith(NoEditRightText));
-        QVERIFY(!grid()->indexWidget(cell));
-        QCOMPARE(grid()->state(), QAbstractItemView::NoState);
+        QVERIFY(grid()->findChildren<QLineEdit*>().isEmpty());
 
         // An open document edits.
         const QModelIndex open = grouping()->index(1, column(QStringLiteral("NAME")));
         grid()->setCurrentIndex(open);
         grid()->edit(open);
-        QCOMPARE(grid()->state(), QAbstractItemView::EditingState);
+        QCOMPARE(grid()->findChildren<QLineEdit*>().size(), 1);
         QCOMPARE(scriptedUi().shown().size(), 1);
     }
 
@@ -471,7 +473,10 @@ private Q_SLOTS:
         headerItem("PopupDBGridHeaderSum")->trigger();
         grid()->header()->resizeSection(column(QStringLiteral("NAME")), 177);
 
-        m_window->ReopenDocumentDatabase();
+        QTRY_VERIFY(!archive().FtiThreadRunning());
+        QVERIFY(m_window->CloseDocumentDatabase());
+        QVERIFY(grouping()->GroupColumns().isEmpty());
+        m_window->OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
         QCOMPARE(grouping()->GroupColumns(), QList<int>{column(QStringLiteral("STATE"))});
         QVERIFY(grouping()->CountGroups());
         QCOMPARE(grouping()->SortOrderOf(column(QStringLiteral("NAME"))), Qt::DescendingOrder);

@@ -305,7 +305,7 @@ private Q_SLOTS:
             << QStringLiteral("ActAdminVxAPI") << QStringList() << true << true
             << QStringList{QStringLiteral("ActAdminVxAPI")} << QString();
         QTest::newRow("a disabled action does not run")
-            << QStringLiteral("ActDocSendTo") << QStringList() << false << true << QStringList()
+            << QStringLiteral("ActFileDbProperties") << QStringList() << false << true << QStringList()
             << QString();
     }
 
@@ -324,8 +324,9 @@ private Q_SLOTS:
                   QStringLiteral("Layout &bearbeiten"));
         m_window->SetActionVisible(QStringLiteral("ActOptionsLayout_DBEditEditing"), false);
         addAction(QStringLiteral("ActAdminVxAPI"), QStringLiteral("A&PI-Befehl..."));
-        addAction(QStringLiteral("ActDocSendTo"), QStringLiteral("&Senden an"));
-        start(); // nothing selected: sending is disabled
+        // An archive file, not a connection file: it has no properties to show.
+        addAction(QStringLiteral("ActFileDbProperties"), QStringLiteral("&Eigenschaften..."));
+        start();
 
         QCOMPARE(m_window->ExecuteMainAction(name), matched);
         QCOMPARE(m_ran, ran);
