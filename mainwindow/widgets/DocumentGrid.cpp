@@ -150,8 +150,7 @@ void DocumentGridModel::SetAlignment(int Column, Qt::Alignment Alignment) {
         return;
     m_columns[size_t(Column)].Alignment = Alignment & Qt::AlignHorizontal_Mask;
     if (m_rows > 0)
-        Q_EMIT dataChanged(index(0, Column), index(m_rows - 1, Column),
-                           {Qt::TextAlignmentRole});
+        Q_EMIT dataChanged(index(0, Column), index(m_rows - 1, Column), {Qt::TextAlignmentRole});
 }
 
 Qt::Alignment DocumentGridModel::AlignmentOf(int Column) const {

@@ -89,8 +89,8 @@ public:
     // Cells are editable only while editing is switched on; the writer gets
     // the query row, the field and the new value and answers whether the
     // record took it (it reports refusals itself).
-    using CellWriter = std::function<bool(int QueryRow, const QString& FieldName,
-                                          const QVariant& Value)>;
+    using CellWriter =
+        std::function<bool(int QueryRow, const QString& FieldName, const QVariant& Value)>;
     void SetCellWriter(CellWriter Writer) { m_cellWriter = std::move(Writer); }
     void SetEditable(bool Editable);
     bool Editable() const { return m_editable; }

@@ -6,8 +6,8 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
-#include <QModelIndex>
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QPair>
 #include <QPointer>
 #include <QString>

@@ -354,11 +354,11 @@ QByteArray TFormVxMain::GridLayout() const {
     QJsonArray sorting;
     for (const GroupingProxyModel::SortKey& key : m_grouping->SortKeys())
         if (const DocumentGridColumn* column = m_gridColumns->Column(key.Column))
-            sorting.append(QJsonObject{
-                {QStringLiteral("field"), column->FieldName},
-                {QStringLiteral("order"), key.Order == Qt::DescendingOrder
-                                              ? QStringLiteral("descending")
-                                              : QStringLiteral("ascending")}});
+            sorting.append(
+                QJsonObject{{QStringLiteral("field"), column->FieldName},
+                            {QStringLiteral("order"), key.Order == Qt::DescendingOrder
+                                                          ? QStringLiteral("descending")
+                                                          : QStringLiteral("ascending")}});
     if (!sorting.isEmpty())
         layout.insert(QStringLiteral("sort"), sorting);
     QJsonArray grouping;

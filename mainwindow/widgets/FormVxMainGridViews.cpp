@@ -150,16 +150,17 @@ void TFormVxMain::createGridMenus() {
     connect(menuItem(header, "PopupDBGridHeaderSortDesc", QStringLiteral("A&bsteigend sortieren"),
                      true),
             &QAction::triggered, this, [this] { sortHeaderColumn(Qt::DescendingOrder); });
-    connect(menuItem(header, "PopupDBGridHeaderSortClear", QStringLiteral("&Sortierung zurücksetzen")),
-            &QAction::triggered, this, [this] {
-                m_grouping->ClearSorting();
-                const QSignalBlocker blocker(m_grid->header());
-                m_grid->header()->setSortIndicator(-1, Qt::AscendingOrder);
-            });
+    connect(
+        menuItem(header, "PopupDBGridHeaderSortClear", QStringLiteral("&Sortierung zurücksetzen")),
+        &QAction::triggered, this, [this] {
+            m_grouping->ClearSorting();
+            const QSignalBlocker blocker(m_grid->header());
+            m_grid->header()->setSortIndicator(-1, Qt::AscendingOrder);
+        });
     header->addSeparator();
-    connect(menuItem(header, "PopupDBGridHeaderGroup",
-                     QStringLiteral("Nach diesem Feld &gruppieren")),
-            &QAction::triggered, this, [this] { DBGridDocAddGroupColumn(headerColumnIndex()); });
+    connect(
+        menuItem(header, "PopupDBGridHeaderGroup", QStringLiteral("Nach diesem Feld &gruppieren")),
+        &QAction::triggered, this, [this] { DBGridDocAddGroupColumn(headerColumnIndex()); });
     header->addAction(Action(QStringLiteral("ActViewEndGrouping")));
     connect(menuItem(header, "PopupDBGridHeaderCount",
                      QStringLiteral("Gruppierte Dokumente z&ählen"), true),
@@ -183,9 +184,8 @@ void TFormVxMain::createGridMenus() {
         QAction* item = menuItem(alignment, name, QString::fromUtf8(caption), true);
         alignments->addAction(item);
         const Qt::Alignment chosen = value;
-        connect(item, &QAction::triggered, this, [this, chosen] {
-            m_gridColumns->SetAlignment(headerColumnIndex(), chosen);
-        });
+        connect(item, &QAction::triggered, this,
+                [this, chosen] { m_gridColumns->SetAlignment(headerColumnIndex(), chosen); });
     }
     connect(menuItem(header, "PopupDBGridHeaderBestFit", QStringLiteral("&Optimale Breite")),
             &QAction::triggered, this, [this] {
@@ -210,10 +210,9 @@ void TFormVxMain::createGridMenus() {
         if (!ConfigurationInForce()->EnableAct)
             UpdateDocumentActions();
     });
-    for (const char* name :
-         {"ActDocOpen", "ActDocPreview", "ActDocPrint", "ActDocOpenWith", "ActDocOpenFolder", "",
-          "ActSearchForGridColumn", "", "ActViewFullExpand", "ActViewFullCollapse", "",
-          "ActDocEditDB"}) {
+    for (const char* name : {"ActDocOpen", "ActDocPreview", "ActDocPrint", "ActDocOpenWith",
+                             "ActDocOpenFolder", "", "ActSearchForGridColumn", "",
+                             "ActViewFullExpand", "ActViewFullCollapse", "", "ActDocEditDB"}) {
         if (!*name)
             m_popupGrid->addSeparator();
         else if (QAction* action = Action(QLatin1String(name)))
@@ -347,8 +346,8 @@ void TFormVxMain::gridSelectionChanged() {
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
         return; // the selection's change comes back here
     }
-    m_markedPart = rsCountMarked.toString().replace(QStringLiteral("%d"),
-                                                    QString::number(selectedRowCount()));
+    m_markedPart =
+        rsCountMarked.toString().replace(QStringLiteral("%d"), QString::number(selectedRowCount()));
     UpdateTableInfo();
     if (ConfigurationInForce()->EnableAct)
         UpdateDocumentActions();
@@ -373,8 +372,8 @@ void TFormVxMain::moveGridFocus(int Step) {
     }
     if (!target.isValid())
         return;
-    m_grid->selectionModel()->setCurrentIndex(
-        target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grid->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
     m_grid->scrollTo(target);
 }
 
@@ -392,8 +391,7 @@ void TFormVxMain::CurrentDocChanged() {
     if (selectedRowCount() < 2 && !m_navigationKeys && m_grid->currentIndex().isValid()) {
         const QModelIndex current = m_grid->currentIndex();
         QItemSelectionModel* selection = m_grid->selectionModel();
-        if (!selection->isRowSelected(current.row(), current.parent()) ||
-            selectedRowCount() != 1)
+        if (!selection->isRowSelected(current.row(), current.parent()) || selectedRowCount() != 1)
             selection->select(current,
                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
@@ -495,8 +493,8 @@ bool TFormVxMain::DBGridDocAddGroupColumn(int Column) {
         return false;
     VxDataSet* query = m_dm.DocArchive()->QueryDoc();
     const VxField* field = query ? query->FindField(column->FieldName) : nullptr;
-    const bool binary = field && (field->DataType() == FieldType::Blob ||
-                                  field->DataType() == FieldType::Memo);
+    const bool binary =
+        field && (field->DataType() == FieldType::Blob || field->DataType() == FieldType::Memo);
     if (column->FieldName.compare(QStringLiteral("DOCID"), Qt::CaseInsensitive) == 0 || binary) {
         ShowStatusText(QStringLiteral("Eine Gruppierung nach \"") + column->Caption +
                        QStringLiteral("\" ist nicht möglich"));
@@ -562,9 +560,9 @@ void TFormVxMain::showFieldSum() {
     if (!made || !query || !query->Active())
         return;
     const VxField* field = query->FindField(made->FieldName);
-    if (!field || (field->DataType() != FieldType::Integer &&
-                   field->DataType() != FieldType::LargeInt &&
-                   field->DataType() != FieldType::Float))
+    if (!field ||
+        (field->DataType() != FieldType::Integer && field->DataType() != FieldType::LargeInt &&
+         field->DataType() != FieldType::Float))
         return;
     m_footer->show();
     m_grouping->SetColumnSum(column, true);
@@ -709,9 +707,8 @@ void TFormVxMain::showColumnChooser() {
         const DocumentGridColumn* column = m_gridColumns->Column(logical);
         if (!column)
             continue;
-        auto* item = new QListWidgetItem(column->Caption.isEmpty() ? column->FieldName
-                                                                   : column->Caption,
-                                         list);
+        auto* item = new QListWidgetItem(
+            column->Caption.isEmpty() ? column->FieldName : column->Caption, list);
         item->setData(Qt::UserRole, logical);
         item->setCheckState(header->isSectionHidden(logical) ? Qt::Unchecked : Qt::Checked);
     }

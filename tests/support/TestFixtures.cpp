@@ -105,4 +105,26 @@ void runSqliteStatements(const QString& file, const QStringList& statements) {
     QSqlDatabase::removeDatabase(name);
 }
 
+QString sqliteValues(const QString& file, const QString& sql) {
+    const QString name = QStringLiteral("vxtest-values");
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql))
+                while (query.next())
+                    rows << query.value(0).toString();
+            else
+                rows << QStringLiteral("-1");
+            db.close();
+        } else {
+            rows << QStringLiteral("-1");
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows.join(QLatin1Char('|'));
+}
+
 } // namespace vxtest

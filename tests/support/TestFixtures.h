@@ -38,6 +38,9 @@ QString fileText(const QString& path);
 // Runs SQL statements on an SQLite file while no component has it open; fails
 // the running test, naming the statement, when one does not run.
 void runSqliteStatements(const QString& file, const QStringList& statements);
+// The first column of every row the query gives on an SQLite file, joined by
+// "|"; "-1" when the file does not open or the query does not run.
+QString sqliteValues(const QString& file, const QString& sql);
 // A message as Error.log holds it: every further line indented by four blanks.
 QString loggedText(const QString& message);
 

@@ -19,8 +19,6 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,24 +196,9 @@ private:
         m_window->UpdateDocumentActions();
         QVERIFY(m_window->ExecuteAction(QLatin1String(action)));
     }
-    // The first column of the archive's first row of the statement; -1 when none.
+    // The first column of the statement's rows on the archive, joined by "|".
     QString archiveValue(const QString& sql) const {
-        QString value = QStringLiteral("-1");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                        QStringLiteral("tst_DocumentActions"));
-            db.setDatabaseName(path(QStringLiteral("archive.vxp")));
-            if (db.open()) {
-                QSqlQuery query(db);
-                query.exec(sql);
-                QStringList rows;
-                while (query.next())
-                    rows << query.value(0).toString();
-                value = rows.join(QLatin1Char('|'));
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("tst_DocumentActions"));
-        return value;
+        return vxtest::sqliteValues(path(QStringLiteral("archive.vxp")), sql);
     }
     int documentCount(int docID) const {
         return archiveValue(

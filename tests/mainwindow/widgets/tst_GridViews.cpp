@@ -22,8 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -65,7 +63,9 @@ private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     TVxArchive& archive() const { return *m_dm->DocArchive(); }
     QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
-    GroupingProxyModel* grouping() const { return qobject_cast<GroupingProxyModel*>(grid()->model()); }
+    GroupingProxyModel* grouping() const {
+        return qobject_cast<GroupingProxyModel*>(grid()->model());
+    }
     DocumentGridModel* columns() const {
         return qobject_cast<DocumentGridModel*>(grouping()->sourceModel());
     }
@@ -93,7 +93,8 @@ private:
     void rightClickHeader(const QString& field) {
         QHeaderView* header = grid()->header();
         const int section = column(field);
-        const QPoint pos(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+        const QPoint pos(header->sectionViewportPosition(section) +
+                             header->sectionSize(section) / 2,
                          header->height() / 2);
         m_window->DBGridDocRightClick(header, pos);
         m_window->PopupDBGridHeader()->close();
@@ -120,20 +121,7 @@ private:
         return rows;
     }
     QString archiveValue(const QString& sql) const {
-        QString value;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                        QStringLiteral("tst_GridViews"));
-            db.setDatabaseName(path(QStringLiteral("archive.vxp")));
-            if (db.open()) {
-                QSqlQuery query(db);
-                query.exec(sql);
-                if (query.next())
-                    value = query.value(0).toString();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("tst_GridViews"));
-        return value;
+        return vxtest::sqliteValues(path(QStringLiteral("archive.vxp")), sql);
     }
 
 private Q_SLOTS:
@@ -200,17 +188,21 @@ private Q_SLOTS:
         groupBy(QStringLiteral("STATE"));
         QCOMPARE(grouping()->GroupColumns(),
                  (QList<int>{column(QStringLiteral("PROJECT")), column(QStringLiteral("STATE"))}));
-        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewShowGroupPanel")) ||
-                !m_window->findChild<GridGroupPanel*>()->isVisible());
-        QCOMPARE(m_window->findChild<GridGroupPanel*>()->Columns(), grouping()->GroupColumns());
+        auto* panel = m_window->findChild<GridGroupPanel*>();
+        QCOMPARE(panel->Columns(), grouping()->GroupColumns());
+        QVERIFY(!panel->isVisible());
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewShowGroupPanel")));
+        QVERIFY(panel->isVisible());
+        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewShowGroupPanel")));
 
         rightClickHeader(QStringLiteral("NAME"));
-        headerItem("PopupDBGridHeaderCount")->setChecked(true);
-        headerItem("PopupDBGridHeaderCount")->triggered(true);
+        headerItem("PopupDBGridHeaderCount")->trigger();
         const QStringList texts = topTexts();
         QCOMPARE(texts.size(), 3); // none, "Bau", "Nord\Süd"
-        QVERIFY2(texts.contains(QStringLiteral("Projekt: Bau (3 Dokumente)")), qPrintable(texts.join(u'|')));
-        const QModelIndex bau = grouping()->index(texts.indexOf(QStringLiteral("Projekt: Bau (3 Dokumente)")), 0);
+        QVERIFY2(texts.contains(QStringLiteral("Projekt: Bau (3 Dokumente)")),
+                 qPrintable(texts.join(u'|')));
+        const QModelIndex bau =
+            grouping()->index(texts.indexOf(QStringLiteral("Projekt: Bau (3 Dokumente)")), 0);
         QCOMPARE(grouping()->rowCount(bau), 2); // "alt", "neu"
         QCOMPARE(grid()->isFirstColumnSpanned(bau.row(), {}), true);
 
@@ -221,7 +213,12 @@ private Q_SLOTS:
 
         QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewEndGrouping")));
         QVERIFY(grouping()->GroupColumns().isEmpty());
+        QVERIFY(panel->Columns().isEmpty());
         QCOMPARE(grouping()->rowCount(), 6);
+
+        // A header dropped on the panel groups by its column.
+        Q_EMIT panel->ColumnDropped(column(QStringLiteral("STATE")));
+        QCOMPARE(grouping()->GroupColumns(), QList<int>{column(QStringLiteral("STATE"))});
     }
 
     void testGroupingRefusesDocidAndBinaryFields_data() {
@@ -361,7 +358,8 @@ private Q_SLOTS:
         QCOMPARE(m_window->ClickedCellText, QStringLiteral("Vertrag über eine lange Laufzeit"));
         const QAction* search = m_window->Action(QStringLiteral("ActSearchForGridColumn"));
         QVERIFY(search->isEnabled());
-        QCOMPARE(search->statusTip(), QStringLiteral("Suche Name=Vertrag über eine lange Laufzeit"));
+        QCOMPARE(search->statusTip(),
+                 QStringLiteral("Suche Name=Vertrag über eine lange Laufzeit"));
         QCOMPARE(search->text(), QStringLiteral("Suche Name=Vertrag übe..eit"));
         QVERIFY(!m_window->IsActionVisible(QStringLiteral("ActViewFullExpand")));
     }
@@ -404,7 +402,8 @@ private Q_SLOTS:
         QCOMPARE(cell.data().toString(), QStringLiteral("Schlussrechnung"));
 
         QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridEditing")));
-        QCOMPARE(grid()->toolTip(), QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument"));
+        QCOMPARE(grid()->toolTip(),
+                 QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument"));
         QVERIFY(!grouping()->flags(cell).testFlag(Qt::ItemIsEditable));
         QCOMPARE(grid()->selectionBehavior(), QAbstractItemView::SelectRows);
     }
@@ -439,7 +438,8 @@ private Q_SLOTS:
         QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridColCustomiz")));
         auto* list = m_window->findChild<QListWidget*>(QStringLiteral("GridColumnList"));
         QVERIFY(list);
-        const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("Betrag"), Qt::MatchExactly);
+        const QList<QListWidgetItem*> items =
+            list->findItems(QStringLiteral("Betrag"), Qt::MatchExactly);
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first()->checkState(), Qt::Unchecked);
         items.first()->setCheckState(Qt::Checked);
@@ -465,8 +465,7 @@ private Q_SLOTS:
         start();
         groupBy(QStringLiteral("STATE"));
         rightClickHeader(QStringLiteral("NAME"));
-        headerItem("PopupDBGridHeaderCount")->setChecked(true);
-        headerItem("PopupDBGridHeaderCount")->triggered(true);
+        headerItem("PopupDBGridHeaderCount")->trigger();
         headerItem("PopupDBGridHeaderSortDesc")->trigger();
         headerItem("PopupDBGridHeaderAlignCenter")->trigger();
         rightClickHeader(QStringLiteral("AMOUNT"));

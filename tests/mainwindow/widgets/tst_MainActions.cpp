@@ -305,8 +305,8 @@ private Q_SLOTS:
             << QStringLiteral("ActAdminVxAPI") << QStringList() << true << true
             << QStringList{QStringLiteral("ActAdminVxAPI")} << QString();
         QTest::newRow("a disabled action does not run")
-            << QStringLiteral("ActFileDbProperties") << QStringList() << false << true << QStringList()
-            << QString();
+            << QStringLiteral("ActFileDbProperties") << QStringList() << false << true
+            << QStringList() << QString();
     }
 
     void testRunByName() {
