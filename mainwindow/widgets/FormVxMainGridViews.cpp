@@ -13,6 +13,7 @@
 #include "foundation/shell/FileIcons.h"
 #include "foundation/shell/ShellTypes.h"
 #include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/widgets/EventHook.h"
 #include "mainwindow/widgets/GridFooter.h"
 #include "mainwindow/widgets/GridGroupPanel.h"
 #include "mainwindow/widgets/GroupingProxyModel.h"
@@ -42,24 +43,6 @@ const QString BrowsingHint = QStringLiteral("Suchergebnis, Doppelklick öffnet d
 const QString CountFormat = QStringLiteral(" (# Dokumente)");
 // Captions of the cell search are shortened to this length.
 constexpr int CellSearchCaptionLength = 16;
-
-// Hands the grid's, the header's and the group panel's input events to the
-// window without taking them.
-class GridInputFilter : public QObject {
-public:
-    GridInputFilter(QObject* parent, std::function<void(QObject*, QEvent*)> handler)
-        : QObject(parent)
-        , m_handler(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        m_handler(watched, event);
-        return false;
-    }
-
-private:
-    std::function<void(QObject*, QEvent*)> m_handler;
-};
 
 bool isMovingKey(int key) {
     switch (key) {
@@ -243,7 +226,9 @@ void TFormVxMain::connectGridViews() {
                 DBGridDocRightClick(m_groupPanel, m_groupPanel->mapFromGlobal(globalPos));
             });
 
-    auto* filter = new GridInputFilter(this, [this](QObject* watched, QEvent* event) {
+    // The grid's, the header's and the viewport's input, seen before them and
+    // left to them.
+    auto* filter = new EventHook(this, [this](QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
@@ -261,6 +246,7 @@ void TFormVxMain::connectGridViews() {
         default:
             break;
         }
+        return false;
     });
     m_grid->installEventFilter(filter);
     m_grid->viewport()->installEventFilter(filter);

@@ -14,6 +14,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/PickListEditing.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/widgets/EventHook.h"
 #include "mainwindow/widgets/HelpTopics.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
@@ -52,22 +53,6 @@ bool opensPopup(const QKeyEvent& event) {
            event.key() == Qt::Key_Space;
 }
 
-// Hands the events of a watched widget to a function before the widget
-// sees them; the function answers whether the event is used up.
-class EventHook : public QObject {
-public:
-    EventHook(QObject* parent, std::function<bool(QEvent*)> hook)
-        : QObject(parent)
-        , m_hook(std::move(hook)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        Q_UNUSED(watched)
-        return m_hook(event);
-    }
-
-private:
-    std::function<bool(QEvent*)> m_hook;
-};
-
 } // namespace
 
 void TFormVxMain::createProjectNavActions() {
@@ -99,8 +84,8 @@ void TFormVxMain::createProjectNavActions() {
 
     m_panelCmbxDBSelect = findChild<QWidget*>(QStringLiteral("PanelCmbxDBSelect"));
     m_quickChoice = findChild<QComboBox*>(QStringLiteral("CmBxDBSelect"));
-    m_quickChoice->installEventFilter(
-        new EventHook(m_quickChoice, [this](QEvent* event) { return quickChoiceEvent(event); }));
+    m_quickChoice->installEventFilter(new EventHook(
+        m_quickChoice, [this](QObject*, QEvent* event) { return quickChoiceEvent(event); }));
     connect(m_quickChoice, &QComboBox::activated, this, [this] { quickChoiceChanged(); });
 
     createPopupPrjNav();
