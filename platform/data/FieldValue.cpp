@@ -100,21 +100,25 @@ int digits(const QString& text, qsizetype from, qsizetype count) {
     return value;
 }
 
-// "yyyy-MM-dd hh:mm:ss", as every date-time read from SQLite comes: parsed by
-// hand, since QDateTime::fromString costs more than reading the row.
 QDateTime parseCanonical(const QString& text) {
-    if (text.size() != 19 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') ||
-        text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') ||
-        text.at(16) != QLatin1Char(':'))
-        return {};
-    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-    const QTime time(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
+    QDate date;
+    QTime time;
+    return canonicalDateTimeParts(text, date, time) ? QDateTime(date, time) : QDateTime();
 }
 
 } // namespace
+
+// "yyyy-MM-dd hh:mm:ss", as every date-time read from SQLite comes: parsed by
+// hand, since QDateTime::fromString costs more than reading the row.
+bool canonicalDateTimeParts(const QString& text, QDate& date, QTime& time) {
+    if (text.size() != 19 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') ||
+        text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') ||
+        text.at(16) != QLatin1Char(':'))
+        return false;
+    date = QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+    return date.isValid() && time.isValid();
+}
 
 QString sqlDateTimeText(const QDateTime& value) {
     return value.isValid() ? value.toString(kSqlDateTimeFormat) : QString();

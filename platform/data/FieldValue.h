@@ -18,6 +18,9 @@ QString sqlDateTimeText(const QDateTime& value);
 // and the program's display form ("dd.MM.yyyy hh:mm:ss", the time optional);
 // invalid when the text is none of them.
 QDateTime parseDateTimeText(const QString& text);
+// Date and time of exactly the canonical text, as SQLite delivers stored
+// date-times; false for any other text (date and time then undefined).
+bool canonicalDateTimeParts(const QString& text, QDate& date, QTime& time);
 // How the program shows a date-time: "dd.MM.yyyy hh:mm:ss".
 QString displayDateTimeText(const QDateTime& value);
 

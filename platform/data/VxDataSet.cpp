@@ -3,6 +3,7 @@
 #include "platform/data/DataSetReader.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/RetryOnBusy.h"
+#include "platform/data/RowStore.h"
 #include "platform/data/SelectStatement.h"
 #include "platform/data/SqlDialect.h"
 
@@ -143,7 +144,7 @@ struct VxDataSet::Private {
     QList<int> keyColumns;     // the key among them; empty: rows are told by all values
 
     std::unique_ptr<DataSetReader> reader;
-    std::vector<QVariantList> rows;
+    RowStore rows;
     int current = -1;
     bool bof = true;
     bool eof = true;
@@ -371,6 +372,7 @@ struct VxDataSet::Private {
         reader->open(plan(), kPageRows);
         if (!sameColumns(reader->record()) || q.m_fieldList.isEmpty())
             buildFields(reader->record());
+        rows.reset(fieldCount());
         fetch(kPageRows);
         current = rows.empty() ? -1 : 0;
         bof = true;
@@ -381,12 +383,19 @@ struct VxDataSet::Private {
 
     bool fullyFetched() const { return !reader || reader->atEnd(); }
 
-    // Date-times stay in the cache as the driver gave them and become
-    // QDateTime when read: a local QDateTime costs more to make than the rest
-    // of a row, and views read only the rows they show.
+    // The cache keeps date-times in the canonical text as date and time;
+    // others stay as the driver gave them and become QDateTime when read.
     QVariant cell(const QVariantList& row, int column) const {
-        const QVariant& value = row.at(column);
-        if (defs.at(column).type != FieldType::DateTime || value.typeId() == QMetaType::UnknownType)
+        return dateTimeCell(column, row.at(column));
+    }
+
+    QVariant cellAt(int row, int column) const {
+        return dateTimeCell(column, rows.value(row, column));
+    }
+
+    QVariant dateTimeCell(int column, const QVariant& value) const {
+        if (defs.at(column).type != FieldType::DateTime ||
+            value.typeId() == QMetaType::UnknownType || value.typeId() == QMetaType::QDateTime)
             return value;
         return normalizedFieldValue(FieldType::DateTime, value);
     }
@@ -404,10 +413,12 @@ struct VxDataSet::Private {
         if (fullyFetched())
             return 0;
         QList<QVariantList> read = reader->read(count);
-        const int first = int(rows.size());
+        const int first = rows.size();
         const bool dropHeld = pagesMayRepeat && !keyColumns.isEmpty();
         if (dropHeld)
             extendIndex();
+        QDate date;
+        QTime time;
         for (QVariantList& row : read) {
             row.resize(fieldCount());
             for (int i = 0; i < fieldCount(); ++i) {
@@ -417,10 +428,23 @@ struct VxDataSet::Private {
             }
             if (dropHeld && keyIndex.contains(keyText(keyValuesOf(row))))
                 continue;
-            rows.push_back(std::move(row));
+            RowStore::RowWriter writer = rows.beginRow();
+            for (int i = 0; i < fieldCount(); ++i) {
+                const QVariant& value = row.at(i);
+                if (defs.at(i).type != FieldType::DateTime)
+                    writer.addVariant(value);
+                else if (value.typeId() == QMetaType::QString &&
+                         canonicalDateTimeParts(value.toString(), date, time))
+                    writer.addDateTime(date, time);
+                else
+                    writer.addVariant(value);
+            }
+            rows.endRow();
         }
-        if (int(rows.size()) > first)
-            notifyFetched(first, int(rows.size()) - 1);
+        if (rows.size() > first)
+            notifyFetched(first, rows.size() - 1);
+        if (fullyFetched())
+            rows.shrinkToFit();
         return int(read.size());
     }
 
@@ -454,6 +478,13 @@ struct VxDataSet::Private {
         return values;
     }
 
+    QVariantList keyValuesOfRow(int row) const {
+        QVariantList values;
+        for (int column : keyColumns)
+            values.append(cellAt(row, column));
+        return values;
+    }
+
     void invalidateIndex() {
         keyIndex.clear();
         indexedRows = 0;
@@ -461,7 +492,7 @@ struct VxDataSet::Private {
 
     void extendIndex() {
         for (; indexedRows < int(rows.size()); ++indexedRows) {
-            const QString key = keyText(keyValuesOf(rows.at(indexedRows)));
+            const QString key = keyText(keyValuesOfRow(indexedRows));
             if (!keyIndex.contains(key))
                 keyIndex.insert(key, indexedRows);
         }
@@ -469,10 +500,9 @@ struct VxDataSet::Private {
 
     bool rowMatches(int row, const QList<int>& columns, const QVariantList& wanted,
                     LocateOptions options) const {
-        const QVariantList& values = rows.at(row);
         for (int i = 0; i < columns.size(); ++i) {
             const int column = columns.at(i);
-            if (!cellMatches(defs.at(column).type, cell(values, column), wanted.at(i), options))
+            if (!cellMatches(defs.at(column).type, cellAt(row, column), wanted.at(i), options))
                 return false;
         }
         return true;
@@ -654,7 +684,7 @@ struct VxDataSet::Private {
     }
 
     void dropInsertedRow() {
-        rows.erase(rows.begin() + current);
+        rows.erase(current);
         invalidateIndex();
         current = rows.empty() ? -1 : std::clamp(restoreRow, 0, int(rows.size()) - 1);
         bof = eof = rows.empty();
@@ -670,7 +700,7 @@ struct VxDataSet::Private {
             q.BeforeScroll(q);
         restoreRow = current;
         const int position = append || current < 0 ? int(rows.size()) : current;
-        rows.insert(rows.begin() + position, QVariantList(fieldCount()));
+        rows.insert(position, QVariantList(fieldCount()));
         invalidateIndex();
         current = position;
         bof = eof = false;
@@ -918,7 +948,7 @@ struct VxDataSet::Private {
     }
 
     void updateRecord() {
-        const QVariantList& original = rows.at(current);
+        const QVariantList original = rows.row(current);
         const QVariantList originalValues = cells(original);
         QList<int> columns;
         for (int column : writable) {
@@ -951,7 +981,7 @@ struct VxDataSet::Private {
 
     void deleteRecord() {
         QVariantList values;
-        const QString where = criteria(rows.at(current), values);
+        const QString where = criteria(rows.row(current), values);
         if (keyColumns.isEmpty())
             checkUniqueRow(where, values);
         const int deleted = connection().execute(QLatin1String("DELETE FROM ") + quotedTable() +
@@ -1066,7 +1096,7 @@ void VxDataSet::Close() {
     if (d->reader)
         d->reader->close();
     d->rows.clear();
-    d->rows.shrink_to_fit();
+    d->rows.shrinkToFit();
     d->invalidateIndex();
     d->current = -1;
     d->bof = d->eof = true;
@@ -1230,7 +1260,7 @@ void VxDataSet::Edit() {
     d->checkCanModify();
     if (BeforeEdit)
         BeforeEdit(*this);
-    d->beginEditing(d->cells(d->rows.at(d->current)));
+    d->beginEditing(d->cells(d->rows.row(d->current)));
     m_state = DataSetState::dsEdit;
     if (AfterEdit)
         AfterEdit(*this);
@@ -1255,10 +1285,9 @@ void VxDataSet::Post() {
     d->guarded(OnPostError, [this] { retryOnBusy(d->connection(), [this] { d->writeRecord(); }); });
     const bool inserted = m_state == DataSetState::dsInsert;
     d->ownWriteWhileReading(!inserted && !d->keyColumns.isEmpty());
-    QVariantList& row = d->rows.at(d->current);
-    if (inserted || d->keyChanged(row, d->buffer))
+    if (inserted || d->keyChanged(d->rows.row(d->current), d->buffer))
         d->invalidateIndex();
-    row = d->buffer;
+    d->rows.replace(d->current, d->buffer);
     d->endEditing();
     d->notifyRecord();
     if (AfterPost)
@@ -1304,7 +1333,7 @@ void VxDataSet::Delete() {
     d->guarded(OnDeleteError, [this] { d->deleteRecord(); });
     d->ownWriteWhileReading(true);
     d->endEditing();
-    d->rows.erase(d->rows.begin() + d->current);
+    d->rows.erase(d->current);
     d->invalidateIndex();
     d->fetchUpTo(d->current);
     d->current = std::min(d->current, int(d->rows.size()) - 1);
@@ -1343,10 +1372,10 @@ QVariant VxDataSet::Lookup(const QString& keyFields, const QVariantList& values,
     if (row < 0)
         return {};
     if (results.size() == 1)
-        return d->cell(d->rows.at(row), results.first());
+        return d->cellAt(row, results.first());
     QVariantList found;
     for (int column : results)
-        found.append(d->cell(d->rows.at(row), column));
+        found.append(d->cellAt(row, column));
     return found;
 }
 
@@ -1369,10 +1398,9 @@ void VxDataSet::SetFiltered(bool filtered) {
 VxDataSet::TBookmark VxDataSet::GetBookmark() const {
     if (!Active() || d->current < 0 || m_state == DataSetState::dsInsert)
         return {};
-    const QVariantList& row = d->rows.at(d->current);
     TBookmark bookmark;
     for (int column : d->bookmarkColumns())
-        bookmark.append(d->cell(row, column));
+        bookmark.append(d->cellAt(d->current, column));
     return bookmark;
 }
 
@@ -1453,7 +1481,7 @@ QVariant VxDataSet::valueAt(int row, int field) const {
         return {};
     if (row == d->current && d->editing())
         return d->buffer.at(field);
-    return d->cell(d->rows.at(row), field);
+    return d->cellAt(row, field);
 }
 
 QVariant VxDataSet::fieldValue(int index) const {
@@ -1461,13 +1489,13 @@ QVariant VxDataSet::fieldValue(int index) const {
         return d->buffer.value(index);
     if (d->current < 0 || index < 0 || index >= FieldCount())
         return {};
-    return d->cell(d->rows.at(d->current), index);
+    return d->cellAt(d->current, index);
 }
 
 QVariant VxDataSet::fieldOldValue(int index) const {
     if (m_state == DataSetState::dsInsert || d->current < 0 || index < 0 || index >= FieldCount())
         return {};
-    return d->cell(d->rows.at(d->current), index);
+    return d->cellAt(d->current, index);
 }
 
 void VxDataSet::setFieldValue(int index, const QVariant& value) {

@@ -1,0 +1,385 @@
+#include "platform/data/RowStore.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum Tag : char {
+    kNull,
+    kInt,
+    kLargeInt,
+    kDouble,
+    kDateTime,
+    kInvalidDateTime,
+    kLatin1,
+    kUtf16,
+    kBytes,
+    kNullString,
+    kNullBytes,
+    kOther, // any other type, through QDataStream
+};
+
+void putVarint(QByteArray& out, quint64 value) {
+    char bytes[10];
+    int n = 0;
+    while (value >= 0x80) {
+        bytes[n++] = char(value | 0x80);
+        value >>= 7;
+    }
+    bytes[n++] = char(value);
+    out.append(bytes, n);
+}
+
+quint64 getVarint(const char*& p) {
+    quint64 value = 0;
+    int shift = 0;
+    for (;;) {
+        const auto byte = quint8(*p++);
+        value |= quint64(byte & 0x7f) << shift;
+        if (byte < 0x80)
+            return value;
+        shift += 7;
+    }
+}
+
+quint64 zigzag(qint64 value) {
+    return (quint64(value) << 1) ^ quint64(value >> 63);
+}
+
+qint64 unzigzag(quint64 value) {
+    return qint64(value >> 1) ^ -qint64(value & 1);
+}
+
+void putBytes(QByteArray& out, Tag tag, const char* data, qsizetype size) {
+    out.append(tag);
+    putVarint(out, quint64(size));
+    out.append(data, size);
+}
+
+bool fitsLatin1(const QString& text) {
+    const auto* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* end = p + text.size();
+    for (; p != end; ++p) {
+        if (*p > 0xff)
+            return false;
+    }
+    return true;
+}
+
+// Past the value at p.
+const char* skipValue(const char* p) {
+    switch (Tag(*p++)) {
+    case kNull:
+    case kInvalidDateTime:
+    case kNullString:
+    case kNullBytes:
+        return p;
+    case kInt:
+    case kLargeInt:
+        getVarint(p);
+        return p;
+    case kDouble:
+        return p + sizeof(double);
+    case kDateTime:
+        getVarint(p);
+        getVarint(p);
+        return p;
+    case kUtf16: {
+        const auto length = qsizetype(getVarint(p));
+        return p + 2 * length;
+    }
+    case kLatin1:
+    case kBytes:
+    case kOther: {
+        const auto length = qsizetype(getVarint(p));
+        return p + length;
+    }
+    }
+    return p;
+}
+
+QVariant decodeValue(const char*& p) {
+    switch (Tag(*p++)) {
+    case kNull:
+        return {};
+    case kInt:
+        return int(unzigzag(getVarint(p)));
+    case kLargeInt:
+        return qlonglong(unzigzag(getVarint(p)));
+    case kDouble: {
+        double value;
+        std::memcpy(&value, p, sizeof value);
+        p += sizeof value;
+        return value;
+    }
+    case kDateTime: {
+        const QDate date = QDate::fromJulianDay(unzigzag(getVarint(p)));
+        const QTime time = QTime::fromMSecsSinceStartOfDay(int(getVarint(p)));
+        return QDateTime(date, time);
+    }
+    case kInvalidDateTime:
+        return QDateTime();
+    case kLatin1: {
+        const auto length = qsizetype(getVarint(p));
+        const QString text = QString::fromLatin1(p, length);
+        p += length;
+        return text;
+    }
+    case kUtf16: {
+        const auto length = qsizetype(getVarint(p));
+        QString text(length, Qt::Uninitialized);
+        std::memcpy(text.data(), p, size_t(2 * length));
+        p += 2 * length;
+        return text;
+    }
+    case kBytes: {
+        const auto length = qsizetype(getVarint(p));
+        QByteArray bytes(p, length);
+        p += length;
+        return bytes;
+    }
+    case kNullString:
+        return QString();
+    case kNullBytes:
+        return QByteArray();
+    case kOther: {
+        const auto length = qsizetype(getVarint(p));
+        QDataStream stream(QByteArray::fromRawData(p, length));
+        QVariant value;
+        stream >> value;
+        p += length;
+        return value;
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+// --- RowWriter ---------------------------------------------------------------------
+
+void RowStore::RowWriter::addNull() {
+    m_arena.append(kNull);
+}
+
+void RowStore::RowWriter::addInt(qint64 value, bool large) {
+    m_arena.append(large ? kLargeInt : kInt);
+    putVarint(m_arena, zigzag(value));
+}
+
+void RowStore::RowWriter::addDouble(double value) {
+    m_arena.append(kDouble);
+    m_arena.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void RowStore::RowWriter::addDateTime(QDate date, QTime time) {
+    m_arena.append(kDateTime);
+    putVarint(m_arena, zigzag(date.toJulianDay()));
+    putVarint(m_arena, quint64(time.msecsSinceStartOfDay()));
+}
+
+void RowStore::RowWriter::addString(const QString& text) {
+    if (text.isNull()) {
+        m_arena.append(kNullString);
+    } else if (fitsLatin1(text)) {
+        m_arena.append(kLatin1);
+        putVarint(m_arena, quint64(text.size()));
+        const qsizetype start = m_arena.size();
+        m_arena.resize(start + text.size());
+        char* out = m_arena.data() + start;
+        const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = char(in[i]);
+    } else {
+        m_arena.append(kUtf16);
+        putVarint(m_arena, quint64(text.size()));
+        m_arena.append(reinterpret_cast<const char*>(text.utf16()), 2 * text.size());
+    }
+}
+
+void RowStore::RowWriter::addVariant(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        addNull();
+        return;
+    case QMetaType::Int:
+        addInt(value.toInt(), false);
+        return;
+    case QMetaType::LongLong:
+        addInt(value.toLongLong(), true);
+        return;
+    case QMetaType::Double:
+        addDouble(value.toDouble());
+        return;
+    case QMetaType::QString:
+        addString(value.toString());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.isNull())
+            m_arena.append(kNullBytes);
+        else
+            putBytes(m_arena, kBytes, bytes.constData(), bytes.size());
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        if (!dateTime.isValid()) {
+            m_arena.append(kInvalidDateTime);
+            return;
+        }
+        if (dateTime.timeSpec() == Qt::LocalTime) {
+            addDateTime(dateTime.date(), dateTime.time());
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << value;
+    putBytes(m_arena, kOther, bytes.constData(), bytes.size());
+}
+
+// --- RowStore ----------------------------------------------------------------------
+
+namespace {
+
+// Rows are copied into chunks of this size (a longer row gets one of its
+// own): the arena never moves as a whole, so that reading a million rows
+// needs no copy of all that was read before.
+constexpr qsizetype kChunkBytes = 1 << 20;
+
+} // namespace
+
+RowStore::RowStore(int columns)
+    : m_columns(columns) {}
+
+void RowStore::reset(int columns) {
+    clear();
+    m_columns = columns;
+}
+
+void RowStore::clear() {
+    m_chunks.clear();
+    m_offsets.clear();
+    m_scratch.clear();
+    m_bytes = 0;
+    m_waste = 0;
+}
+
+void RowStore::shrinkToFit() {
+    m_offsets.shrink_to_fit();
+    m_scratch.squeeze();
+    if (!m_chunks.empty())
+        m_chunks.back().squeeze();
+}
+
+const char* RowStore::rowData(int row) const {
+    const quint64 offset = m_offsets[size_t(row)];
+    return m_chunks[size_t(offset >> 32)].constData() + (offset & 0xffffffffu);
+}
+
+const char* RowStore::skipTo(int row, int column) const {
+    const char* p = rowData(row);
+    for (int i = 0; i < column; ++i)
+        p = skipValue(p);
+    return p;
+}
+
+qsizetype RowStore::rowBytes(int row) const {
+    return skipTo(row, m_columns) - rowData(row);
+}
+
+QVariant RowStore::value(int row, int column) const {
+    if (row < 0 || row >= size() || column < 0 || column >= m_columns)
+        return {};
+    const char* p = skipTo(row, column);
+    return decodeValue(p);
+}
+
+QVariantList RowStore::row(int row) const {
+    QVariantList values;
+    if (row < 0 || row >= size())
+        return values;
+    values.reserve(m_columns);
+    const char* p = rowData(row);
+    for (int i = 0; i < m_columns; ++i)
+        values.append(decodeValue(p));
+    return values;
+}
+
+// Copies the row in the scratch buffer to the arena; its offset there.
+quint64 RowStore::store() {
+    const qsizetype length = m_scratch.size();
+    if (m_chunks.empty() || m_chunks.back().size() + length > m_chunks.back().capacity()) {
+        if (!m_chunks.empty())
+            m_chunks.back().squeeze();
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(std::max(kChunkBytes, length));
+    }
+    QByteArray& chunk = m_chunks.back();
+    const quint64 offset = (quint64(m_chunks.size() - 1) << 32) | quint64(chunk.size());
+    chunk.append(m_scratch);
+    m_bytes += length;
+    m_scratch.clear();
+    return offset;
+}
+
+quint64 RowStore::encode(const QVariantList& values) {
+    m_scratch.clear();
+    RowWriter writer(m_scratch);
+    for (int i = 0; i < m_columns; ++i)
+        writer.addVariant(i < values.size() ? values.at(i) : QVariant());
+    return store();
+}
+
+void RowStore::append(const QVariantList& values) {
+    m_offsets.push_back(encode(values));
+}
+
+RowStore::RowWriter RowStore::beginRow() {
+    m_scratch.clear();
+    return RowWriter(m_scratch);
+}
+
+void RowStore::endRow() {
+    m_offsets.push_back(store());
+}
+
+void RowStore::insert(int row, const QVariantList& values) {
+    const quint64 offset = encode(values);
+    m_offsets.insert(m_offsets.begin() + row, offset);
+}
+
+void RowStore::replace(int row, const QVariantList& values) {
+    m_waste += rowBytes(row);
+    m_offsets[size_t(row)] = encode(values);
+    compactIfWasteful();
+}
+
+void RowStore::erase(int row) {
+    m_waste += rowBytes(row);
+    m_offsets.erase(m_offsets.begin() + row);
+    compactIfWasteful();
+}
+
+// Rewrites the rows in order once the space of dropped rows outweighs theirs.
+void RowStore::compactIfWasteful() {
+    if (m_waste < kChunkBytes || m_waste * 2 < m_bytes)
+        return;
+    RowStore compact(m_columns);
+    compact.m_offsets.reserve(m_offsets.size());
+    for (int row = 0; row < size(); ++row) {
+        compact.m_scratch.setRawData(rowData(row), rowBytes(row));
+        compact.m_offsets.push_back(compact.store());
+    }
+    *this = std::move(compact);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <QVariantList>
+
+#include <cstdint>
+#include <vector>
+
+// The rows of a data set's cache in one byte arena: a row is its values one
+// after the other, each a type tag and a compact payload (integers as
+// varints, date-times as day and milliseconds, text as Latin-1 where it fits,
+// else UTF-16). A million rows of a document grid would need several hundred
+// megabytes as lists of QVariants.
+//
+// A value comes back as the QVariant that went in: the same type and value,
+// null (an invalid QVariant) as null. A changed row is written anew at the end
+// of the arena and its offset replaced; the space of replaced and erased rows
+// is reclaimed once it outweighs the rest.
+class RowStore {
+public:
+    // Builds one row value by value, straight from a driver's values; every
+    // row has the store's number of columns.
+    class RowWriter {
+    public:
+        void addNull();
+        void addInt(qint64 value, bool large); // large: a qlonglong, else an int
+        void addDouble(double value);
+        void addDateTime(QDate date, QTime time); // a local date-time; date and time valid
+        void addString(const QString& text);
+        void addVariant(const QVariant& value);
+
+    private:
+        friend class RowStore;
+        explicit RowWriter(QByteArray& arena)
+            : m_arena(arena) {}
+        QByteArray& m_arena;
+    };
+
+    explicit RowStore(int columns = 0);
+
+    int columnCount() const { return m_columns; }
+    void reset(int columns); // empties the store
+    void clear();
+    void shrinkToFit();
+
+    int size() const { return int(m_offsets.size()); }
+    bool empty() const { return m_offsets.empty(); }
+
+    QVariant value(int row, int column) const;
+    QVariantList row(int row) const;
+
+    void append(const QVariantList& values); // missing values are null
+    // A row written value by value: columnCount() calls of the writer's add
+    // functions between beginRow and endRow.
+    RowWriter beginRow();
+    void endRow();
+    void insert(int row, const QVariantList& values);
+    void replace(int row, const QVariantList& values);
+    void erase(int row);
+
+    // The bytes of the rows held, dropped ones among them, for measurements.
+    qsizetype arenaBytes() const { return m_bytes; }
+
+private:
+    quint64 encode(const QVariantList& values);
+    quint64 store();
+    const char* rowData(int row) const;
+    const char* skipTo(int row, int column) const;
+    qsizetype rowBytes(int row) const;
+    void compactIfWasteful();
+
+    int m_columns = 0;
+    std::vector<QByteArray> m_chunks;
+    std::vector<quint64> m_offsets; // chunk index << 32 | position in the chunk
+    QByteArray m_scratch;           // the row being written
+    qsizetype m_bytes = 0;          // bytes in the chunks
+    qsizetype m_waste = 0;          // bytes of replaced and erased rows
+};
