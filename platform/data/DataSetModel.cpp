@@ -3,10 +3,16 @@
 #include "platform/data/FieldValue.h"
 #include "platform/data/VxDataSet.h"
 
+#include <algorithm>
+
 namespace {
 
-// Rows a view asks for at a time when it scrolls past the rows read.
+// Rows a view asks for first when it scrolls past the rows read. Each further
+// round of the same result reads twice as many, up to kLargestFetch: a view
+// that jumps to the last of a million rows needs some tens of rounds, not
+// thousands, while one that scrolls a little reads a little.
 constexpr int kFetchRows = 200;
+constexpr int kLargestFetch = 32768;
 
 bool isNumber(FieldType type) {
     return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Float;
@@ -16,7 +22,8 @@ bool isNumber(FieldType type) {
 
 DataSetModel::DataSetModel(VxDataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent)
-    , m_dataSet(dataSet) {
+    , m_dataSet(dataSet)
+    , m_fetchRows(kFetchRows) {
     if (!dataSet)
         return;
     connect(dataSet, &VxDataSet::dataChanged, this, &DataSetModel::reload);
@@ -63,23 +70,29 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !m_inserting && m_dataSet && m_dataSet->Active() &&
+    return !parent.isValid() && !m_inserting && !m_resetting && m_dataSet && m_dataSet->Active() &&
            !m_dataSet->isFullyFetched();
 }
 
 void DataSetModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent))
         return;
-    m_dataSet->fetchMore(kFetchRows);
+    m_dataSet->fetchMore(m_fetchRows);
+    m_fetchRows = std::min(2 * m_fetchRows, kLargestFetch);
     takeFetchedRows();
 }
 
+// Views (and QAbstractItemModelTester) may ask for more rows while they hear
+// of the reset; they ask again afterwards.
 void DataSetModel::reload() {
+    m_fetchRows = kFetchRows;
+    m_resetting = true;
     beginResetModel();
     const bool active = m_dataSet && m_dataSet->Active();
     m_rows = active ? m_dataSet->fetchedRowCount() : 0;
     m_columns = active ? m_dataSet->FieldCount() : 0;
     endResetModel();
+    m_resetting = false;
 }
 
 // Rows read by the data set (for the view, or as its cursor moved) join the

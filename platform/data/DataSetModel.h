@@ -7,7 +7,8 @@ class VxDataSet;
 
 // A read-only table model over a data set for grids and lists: one column per
 // field (header = field name), rows fetched as the view asks for them
-// (canFetchMore/fetchMore), refreshed when the data set changes.
+// (canFetchMore/fetchMore; each round of one result reads more than the one
+// before), refreshed when the data set changes.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -30,4 +31,6 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     bool m_inserting = false;
+    bool m_resetting = false;
+    int m_fetchRows = 0; // what the next fetchMore reads
 };

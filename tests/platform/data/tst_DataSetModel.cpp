@@ -1,6 +1,6 @@
 #include "platform/data/DataSetModel.h"
-#include "tests/support/TestDatabase.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QAbstractItemModelTester>
@@ -19,6 +19,7 @@ private Q_SLOTS:
 
     void testHeadersAndDisplayValues();
     void testFetchesAsTheViewAsks();
+    void testRoundsGrowAndStartSmallAgain();
     void testRowsReadByTheCursorJoinTheModel();
     void testFollowsEditsInsertsDeletesAndClose();
     void testHeldWhileControlsAreDisabled();
@@ -102,6 +103,34 @@ void TestDataSetModel::testFetchesAsTheViewAsks() {
         model.fetchMore({});
     QCOMPARE(model.rowCount(), 1000);
     QCOMPARE(model.data(model.index(999, 1)).toString(), QStringLiteral("Dok 1000"));
+}
+
+// A view that jumps to the end of a long result must not need a round per
+// few hundred rows; after a new query the first round is small again.
+void TestDataSetModel::testRoundsGrowAndStartSmallAgain() {
+    createDocuments(20000);
+    auto ds = openDocuments();
+    DataSetModel model(ds.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    QList<int> rounds;
+    while (model.canFetchMore({})) {
+        const int before = model.rowCount();
+        model.fetchMore({});
+        rounds.append(model.rowCount() - before);
+    }
+    QCOMPARE(model.rowCount(), 20000);
+    QVERIFY2(rounds.size() <= 8, qPrintable(QStringLiteral("%1 rounds").arg(rounds.size())));
+    for (int i = 1; i + 1 < rounds.size(); ++i)
+        QVERIFY(rounds.at(i) > rounds.at(i - 1));
+
+    ds->Refresh();
+    QVERIFY(model.rowCount() < 20000);
+    const int before = model.rowCount();
+    model.fetchMore({});
+    QCOMPARE(model.rowCount() - before, 200);
+    QCOMPARE(model.data(model.index(model.rowCount() - 1, 1)).toString(),
+             QStringLiteral("Dok %1").arg(model.rowCount()));
 }
 
 void TestDataSetModel::testRowsReadByTheCursorJoinTheModel() {
