@@ -5,6 +5,9 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -81,6 +84,8 @@ void DataSetReader::open(const ReadPlan& plan, int firstRows) {
 }
 
 void DataSetReader::close() {
+    m_statement = nullptr;
+    m_rowPending = false;
     if (m_cursor.isActive())
         m_cursor.finish();
     m_cursor = QSqlQuery();
@@ -176,11 +181,91 @@ bool DataSetReader::probe(const ReadPlan& plan, int firstRows) {
     return true;
 }
 
+// Qt runs the statement (and so knows its columns) and stands on its first
+// row; from there the reader steps the statement itself, since Qt's driver
+// would turn every value of every row into a QVariant.
 void DataSetReader::openSqliteCursor() {
     DbConnection& connection = secondConnection();
     m_cursor = run(connection, m_plan.sql, m_plan.values);
     m_record = m_cursor.record();
     m_mode = Mode::SqliteCursor;
+    const QVariant handle = m_cursor.result() ? m_cursor.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        throw EDatabaseError(EDatabaseError::Other, 0,
+                             QStringLiteral("Der SQLite-Treiber gibt seine Anweisung nicht her."));
+    m_statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    m_rowPending = m_statement && sqlite3_data_count(m_statement) > 0;
+    if (!m_rowPending) {
+        m_statement = nullptr;
+        m_cursor.finish();
+        m_atEnd = true;
+    }
+}
+
+// Moves the statement to its next row; false at the end, where it is finished.
+bool DataSetReader::stepStatement() {
+    if (m_rowPending) {
+        m_rowPending = false;
+        return true;
+    }
+    if (!m_statement)
+        return false;
+    const int result = sqlite3_step(m_statement);
+    if (result == SQLITE_ROW)
+        return true;
+    sqlite3_stmt* statement = m_statement;
+    m_statement = nullptr;
+    m_atEnd = true;
+    if (result != SQLITE_DONE) {
+        sqlite3* handle = sqlite3_db_handle(statement);
+        const EDatabaseError error =
+            EDatabaseError::fromNativeError(DbEngine::SQLite, sqlite3_extended_errcode(handle),
+                                            QString::fromUtf8(sqlite3_errmsg(handle)), m_plan.sql);
+        m_cursor.finish();
+        throw error;
+    }
+    m_cursor.finish();
+    return false;
+}
+
+int DataSetReader::readSqliteRows(int maxRows, const std::function<void(sqlite3_stmt*)>& decode) {
+    const int rows = stepRows(maxRows, decode);
+    m_rowsRead += rows;
+    return rows;
+}
+
+int DataSetReader::stepRows(int maxRows, const std::function<void(sqlite3_stmt*)>& decode) {
+    int rows = 0;
+    while (rows < maxRows && !m_atEnd) {
+        sqlite3_stmt* statement = m_statement;
+        if (!stepStatement())
+            break;
+        decode(statement);
+        ++rows;
+        ++m_rowsSource;
+    }
+    return rows;
+}
+
+QVariant DataSetReader::sqliteValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+        const void* text = sqlite3_column_text16(statement, column);
+        const int bytes = sqlite3_column_bytes16(statement, column);
+        return QString(static_cast<const QChar*>(text), bytes / int(sizeof(QChar)));
+    }
+    case SQLITE_BLOB: {
+        const void* blob = sqlite3_column_blob(statement, column);
+        const int bytes = sqlite3_column_bytes(statement, column);
+        return QByteArray(static_cast<const char*>(blob), bytes);
+    }
+    default:
+        return {};
+    }
 }
 
 // Each page is a statement of its own in autocommit: a transaction kept open
@@ -199,17 +284,13 @@ void DataSetReader::rowLeftReadPart() {
 
 void DataSetReader::stepCursor(int wanted) {
     const int columns = m_record.count();
-    for (int i = 0; i < wanted; ++i) {
-        if (!m_cursor.next()) {
-            if (m_cursor.lastError().isValid())
-                throw m_second->errorOf(m_cursor, m_plan.sql);
-            m_cursor.finish();
-            m_atEnd = true;
-            return;
-        }
-        m_buffer.append(rowOf(m_cursor, columns));
-        ++m_rowsSource;
-    }
+    stepRows(wanted, [&](sqlite3_stmt* statement) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(sqliteValue(statement, i));
+        m_buffer.append(row);
+    });
 }
 
 void DataSetReader::readPage(int wanted) {

@@ -7,7 +7,10 @@
 #include <QSqlRecord>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
+
+struct sqlite3_stmt;
 
 // What a data set reads: the complete SELECT (conditions included) and its
 // bound values. pageable: the text may take "LIMIT n OFFSET m" at its end and
@@ -57,6 +60,16 @@ public:
     qsizetype rowsRead() const { return m_rowsRead; }
     // All rows of the result as the reader sees them (counted, not read).
     qsizetype rowCount();
+    // SQLite's cursor on the second connection hands its rows to the caller
+    // as the statement's current row, to be decoded without a QVariant per
+    // value (a long result's whole cost otherwise). True when the next rows
+    // come from there; then readSqliteRows reads up to maxRows of them,
+    // calling decode once per row, and returns how many it read.
+    bool readsSqliteStatement() const { return m_mode == Mode::SqliteCursor && buffered() == 0; }
+    int readSqliteRows(int maxRows, const std::function<void(sqlite3_stmt*)>& decode);
+    // The value of a column of the statement's current row as Qt's SQLite
+    // driver gives it (null as an invalid QVariant).
+    static QVariant sqliteValue(sqlite3_stmt* statement, int column);
     // MariaDB pages: a row already read was deleted or may have moved past the
     // part read, so the next page starts one row earlier (the caller drops a
     // row it already holds).
@@ -73,6 +86,8 @@ private:
     void openMariaDbPages();
     void readPage(int wanted);
     void stepCursor(int wanted);
+    bool stepStatement();
+    int stepRows(int maxRows, const std::function<void(sqlite3_stmt*)>& decode);
     QSqlQuery run(DbConnection& connection, const QString& sql, const QVariantList& values);
     DbConnection& secondConnection();
 
@@ -81,6 +96,8 @@ private:
     ReadPlan m_plan;
     Mode m_mode = Mode::Buffered;
     QSqlQuery m_cursor;
+    sqlite3_stmt* m_statement = nullptr; // m_cursor's statement, stepped here
+    bool m_rowPending = false;           // the statement stands on a row not yet read
     QSqlRecord m_record;
     QList<QVariantList> m_buffer; // rows read ahead, from m_bufferPos on
     qsizetype m_bufferPos = 0;

@@ -4,8 +4,12 @@
 #include <QDateTime>
 #include <QIODevice>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -24,7 +28,7 @@ enum Tag : char {
     kOther, // any other type, through QDataStream
 };
 
-void putVarint(QByteArray& out, quint64 value) {
+void putVarint(RowStore::Buffer& out, quint64 value) {
     char bytes[10];
     int n = 0;
     while (value >= 0x80) {
@@ -55,7 +59,7 @@ qint64 unzigzag(quint64 value) {
     return qint64(value >> 1) ^ -qint64(value & 1);
 }
 
-void putBytes(QByteArray& out, Tag tag, const char* data, qsizetype size) {
+void putBytes(RowStore::Buffer& out, Tag tag, const char* data, qsizetype size) {
     out.append(tag);
     putVarint(out, quint64(size));
     out.append(data, size);
@@ -163,6 +167,15 @@ QVariant decodeValue(const char*& p) {
 
 // --- RowWriter ---------------------------------------------------------------------
 
+void RowStore::Buffer::reserve(qsizetype wanted) {
+    const qsizetype capacity = std::max<qsizetype>({wanted, 2 * m_capacity, 256});
+    auto data = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+    if (m_size > 0)
+        std::memcpy(data.get(), m_data.get(), size_t(m_size));
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
 void RowStore::RowWriter::addNull() {
     m_arena.append(kNull);
 }
@@ -189,9 +202,7 @@ void RowStore::RowWriter::addString(const QString& text) {
     } else if (fitsLatin1(text)) {
         m_arena.append(kLatin1);
         putVarint(m_arena, quint64(text.size()));
-        const qsizetype start = m_arena.size();
-        m_arena.resize(start + text.size());
-        char* out = m_arena.data() + start;
+        char* out = m_arena.grow(text.size());
         const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
         for (qsizetype i = 0; i < text.size(); ++i)
             out[i] = char(in[i]);
@@ -200,6 +211,12 @@ void RowStore::RowWriter::addString(const QString& text) {
         putVarint(m_arena, quint64(text.size()));
         m_arena.append(reinterpret_cast<const char*>(text.utf16()), 2 * text.size());
     }
+}
+
+void RowStore::RowWriter::addLatin1(const char* text, qsizetype length) {
+    m_arena.append(kLatin1);
+    putVarint(m_arena, quint64(length));
+    m_arena.append(text, length);
 }
 
 void RowStore::RowWriter::addVariant(const QVariant& value) {
@@ -254,8 +271,23 @@ namespace {
 
 // Rows are copied into chunks of this size (a longer row gets one of its
 // own): the arena never moves as a whole, so that reading a million rows
-// needs no copy of all that was read before.
-constexpr qsizetype kChunkBytes = 1 << 20;
+// needs no copy of all that was read before. A chunk is one huge page where
+// the kernel offers them: a fault per 4 KB page cost more than the decoding.
+constexpr qsizetype kChunkBytes = 2 << 20;
+
+char* allocateChunk(qsizetype bytes) {
+    if (bytes == kChunkBytes) {
+        void* memory = std::aligned_alloc(size_t(kChunkBytes), size_t(kChunkBytes));
+        if (memory) {
+            madvise(memory, size_t(kChunkBytes), MADV_HUGEPAGE);
+            return static_cast<char*>(memory);
+        }
+    }
+    auto* memory = static_cast<char*>(std::malloc(size_t(std::max<qsizetype>(bytes, 1))));
+    if (!memory)
+        throw std::bad_alloc();
+    return memory;
+}
 
 } // namespace
 
@@ -277,14 +309,22 @@ void RowStore::clear() {
 
 void RowStore::shrinkToFit() {
     m_offsets.shrink_to_fit();
-    m_scratch.squeeze();
     if (!m_chunks.empty())
-        m_chunks.back().squeeze();
+        fitChunk(m_chunks.back());
+}
+
+void RowStore::fitChunk(Chunk& chunk) {
+    if (chunk.size == chunk.capacity)
+        return;
+    ChunkData data(allocateChunk(chunk.size));
+    std::memcpy(data.get(), chunk.data.get(), size_t(chunk.size));
+    chunk.data = std::move(data);
+    chunk.capacity = chunk.size;
 }
 
 const char* RowStore::rowData(int row) const {
     const quint64 offset = m_offsets[size_t(row)];
-    return m_chunks[size_t(offset >> 32)].constData() + (offset & 0xffffffffu);
+    return m_chunks[size_t(offset >> 32)].data.get() + (offset & 0xffffffffu);
 }
 
 const char* RowStore::skipTo(int row, int column) const {
@@ -319,15 +359,18 @@ QVariantList RowStore::row(int row) const {
 // Copies the row in the scratch buffer to the arena; its offset there.
 quint64 RowStore::store() {
     const qsizetype length = m_scratch.size();
-    if (m_chunks.empty() || m_chunks.back().size() + length > m_chunks.back().capacity()) {
-        if (!m_chunks.empty())
-            m_chunks.back().squeeze();
-        m_chunks.emplace_back();
-        m_chunks.back().reserve(std::max(kChunkBytes, length));
+    if (m_chunks.empty() || m_chunks.back().size + length > m_chunks.back().capacity) {
+        // The rest of a full chunk stays unused: less than a row.
+        Chunk chunk;
+        chunk.capacity = std::max(kChunkBytes, length);
+        chunk.data.reset(allocateChunk(chunk.capacity));
+        m_chunks.push_back(std::move(chunk));
     }
-    QByteArray& chunk = m_chunks.back();
-    const quint64 offset = (quint64(m_chunks.size() - 1) << 32) | quint64(chunk.size());
-    chunk.append(m_scratch);
+    Chunk& chunk = m_chunks.back();
+    const quint64 offset = (quint64(m_chunks.size() - 1) << 32) | quint64(chunk.size);
+    if (length > 0)
+        std::memcpy(chunk.data.get() + chunk.size, m_scratch.data(), size_t(length));
+    chunk.size += length;
     m_bytes += length;
     m_scratch.clear();
     return offset;
@@ -378,8 +421,12 @@ void RowStore::compactIfWasteful() {
     RowStore compact(m_columns);
     compact.m_offsets.reserve(m_offsets.size());
     for (int row = 0; row < size(); ++row) {
-        compact.m_scratch.setRawData(rowData(row), rowBytes(row));
+        compact.m_scratch.append(rowData(row), rowBytes(row));
         compact.m_offsets.push_back(compact.store());
     }
     *this = std::move(compact);
+}
+
+void RowStore::FreeChunk::operator()(char* data) const {
+    std::free(data);
 }

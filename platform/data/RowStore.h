@@ -8,6 +8,8 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 // The rows of a data set's cache in one byte arena: a row is its values one
@@ -22,6 +24,33 @@
 // is reclaimed once it outweighs the rest.
 class RowStore {
 public:
+    // The bytes of the row being written.
+    class Buffer {
+    public:
+        void clear() { m_size = 0; }
+        qsizetype size() const { return m_size; }
+        const char* data() const { return m_data.get(); }
+        void append(char byte) { *grow(1) = byte; }
+        void append(const char* bytes, qsizetype count) {
+            if (count > 0)
+                std::memcpy(grow(count), bytes, size_t(count));
+        }
+        // Room for count more bytes, which then count as written.
+        char* grow(qsizetype count) {
+            if (m_size + count > m_capacity)
+                reserve(m_size + count);
+            char* end = m_data.get() + m_size;
+            m_size += count;
+            return end;
+        }
+
+    private:
+        void reserve(qsizetype wanted);
+        std::unique_ptr<char[]> m_data;
+        qsizetype m_size = 0;
+        qsizetype m_capacity = 0;
+    };
+
     // Builds one row value by value, straight from a driver's values; every
     // row has the store's number of columns.
     class RowWriter {
@@ -31,13 +60,14 @@ public:
         void addDouble(double value);
         void addDateTime(QDate date, QTime time); // a local date-time; date and time valid
         void addString(const QString& text);
+        void addLatin1(const char* text, qsizetype length); // a non-null string
         void addVariant(const QVariant& value);
 
     private:
         friend class RowStore;
-        explicit RowWriter(QByteArray& arena)
+        explicit RowWriter(Buffer& arena)
             : m_arena(arena) {}
-        QByteArray& m_arena;
+        Buffer& m_arena;
     };
 
     explicit RowStore(int columns = 0);
@@ -72,11 +102,22 @@ private:
     const char* skipTo(int row, int column) const;
     qsizetype rowBytes(int row) const;
     void compactIfWasteful();
+    struct Chunk;
+    static void fitChunk(Chunk& chunk);
 
     int m_columns = 0;
-    std::vector<QByteArray> m_chunks;
+    struct FreeChunk {
+        void operator()(char* data) const;
+    };
+    using ChunkData = std::unique_ptr<char, FreeChunk>;
+    struct Chunk {
+        ChunkData data;
+        qsizetype size = 0;
+        qsizetype capacity = 0;
+    };
+    std::vector<Chunk> m_chunks;
     std::vector<quint64> m_offsets; // chunk index << 32 | position in the chunk
-    QByteArray m_scratch;           // the row being written
+    Buffer m_scratch;               // the row being written
     qsizetype m_bytes = 0;          // bytes in the chunks
     qsizetype m_waste = 0;          // bytes of replaced and erased rows
 };

@@ -13,7 +13,10 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -412,6 +415,8 @@ struct VxDataSet::Private {
     int fetch(int count) {
         if (fullyFetched())
             return 0;
+        if (reader->readsSqliteStatement() && !(pagesMayRepeat && !keyColumns.isEmpty()))
+            return fetchFromStatement(count);
         QList<QVariantList> read = reader->read(count);
         const int first = rows.size();
         const bool dropHeld = pagesMayRepeat && !keyColumns.isEmpty();
@@ -446,6 +451,83 @@ struct VxDataSet::Private {
         if (fullyFetched())
             rows.shrinkToFit();
         return int(read.size());
+    }
+
+    // SQLite's rows go straight from the statement into the cache, each value
+    // as the driver's QVariant would have become in the field's type.
+    int fetchFromStatement(int count) {
+        const int first = rows.size();
+        const int read = reader->readSqliteRows(count, [this](sqlite3_stmt* statement) {
+            RowStore::RowWriter writer = rows.beginRow();
+            const int columns = std::min(fieldCount(), sqlite3_column_count(statement));
+            for (int i = 0; i < columns; ++i)
+                writeValue(writer, statement, i);
+            for (int i = columns; i < fieldCount(); ++i)
+                writer.addNull();
+            rows.endRow();
+        });
+        if (rows.size() > first)
+            notifyFetched(first, rows.size() - 1);
+        if (fullyFetched())
+            rows.shrinkToFit();
+        return read;
+    }
+
+    void writeValue(RowStore::RowWriter& writer, sqlite3_stmt* statement, int column) const {
+        const FieldType type = defs.at(column).type;
+        switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL:
+            writer.addNull();
+            return;
+        case SQLITE_INTEGER: {
+            const qint64 value = sqlite3_column_int64(statement, column);
+            const bool fitsInt = value >= std::numeric_limits<int>::min() &&
+                                 value <= std::numeric_limits<int>::max();
+            if (type == FieldType::Integer || type == FieldType::Unknown) {
+                writer.addInt(value, !fitsInt);
+                return;
+            }
+            if (type == FieldType::LargeInt) {
+                writer.addInt(value, true);
+                return;
+            }
+            break;
+        }
+        case SQLITE_FLOAT:
+            if (type == FieldType::Float || type == FieldType::Unknown) {
+                writer.addDouble(sqlite3_column_double(statement, column));
+                return;
+            }
+            break;
+        case SQLITE_TEXT: {
+            if (type != FieldType::String && type != FieldType::Memo &&
+                type != FieldType::DateTime && type != FieldType::Unknown)
+                break;
+            // UTF-8 that is plain ASCII is its own Latin-1.
+            const auto* text =
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            const int bytes = sqlite3_column_bytes(statement, column);
+            const bool ascii = std::all_of(text, text + bytes, [](char c) { return c >= 0; });
+            if (!ascii)
+                break;
+            if (type == FieldType::DateTime) {
+                QDate date;
+                QTime time;
+                if (canonicalDateTimeParts(QString::fromLatin1(text, bytes), date, time)) {
+                    writer.addDateTime(date, time);
+                    return;
+                }
+                writer.addString(QString::fromLatin1(text, bytes));
+                return;
+            }
+            writer.addLatin1(text, bytes);
+            return;
+        }
+        default:
+            break;
+        }
+        const QVariant raw = DataSetReader::sqliteValue(statement, column);
+        writer.addVariant(type == FieldType::DateTime ? raw : normalizedFieldValue(type, raw));
     }
 
     // A write of the data set while MariaDB pages are read only in part: a

@@ -1,0 +1,515 @@
+// The document grid with many documents: writes archives of 10, 100,000 and
+// 1,000,000 documents in the archive's own schema (fixed seed: 200 projects on
+// two levels, six states, dates, names and a numeric field) and measures,
+// with [DataBase] LoadAllRecords off and on,
+//  - the data layer alone: the document query's first rows, and all rows
+//    through the grid's item model with its time, its rounds and the memory
+//    they take;
+//  - the real main window, offscreen: opening the archive with its initial
+//    search up to the first painted screen, Ctrl+End on the grid, and with all
+//    rows in memory grouping by PROJECT and STATE with counts, expanding all,
+//    sorting by NAME and selecting all.
+// Just reports: a missed aim fails nothing.
+//
+//   bench_DocumentGrid [--sizes 10,100000,1000000] [--mariadb] [--folder DIR]
+//                      [--no-window]
+//
+// --folder keeps the SQLite archives there and uses them again in later runs.
+
+#include "archive/ApplDatabase.h"
+#include "archive/ConnectionFile.h"
+#include "archive/DocumentColumns.h"
+#include "archive/VxArchive.h"
+#include "foundation/database/VxDBUtil.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "platform/core/Exception.h"
+#include "platform/data/DataSetModel.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/SqlDialect.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/TestEnvironment.h"
+
+#ifdef VX_BENCH_WINDOW
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTest>
+#endif
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kSeed = 20261217;
+constexpr int kCustomers = 20;
+constexpr int kProjectsPerCustomer = 10; // 200 projects
+constexpr int kRowsPerInsert = 200;
+const QString kNumericField = QStringLiteral("BETRAG");
+
+[[noreturn]] void fail(const QString& message) {
+    throw Exception(message);
+}
+
+double msSince(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// ---- Memory --------------------------------------------------------------------------------
+
+// VmRSS and VmHWM of /proc/self/status in bytes.
+struct Memory {
+    qint64 rss = 0;
+    qint64 peak = 0;
+};
+
+Memory memory() {
+    Memory result;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return result;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const auto kilobytes = [&line] {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        };
+        if (line.startsWith("VmRSS:"))
+            result.rss = kilobytes();
+        else if (line.startsWith("VmHWM:"))
+            result.peak = kilobytes();
+    }
+    return result;
+}
+
+// Returns freed memory to the system and starts a new peak.
+Memory memoryBaseline() {
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    return memory();
+}
+
+double megabytes(qint64 bytes) {
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// ---- The MariaDB server of the tests -------------------------------------------------------
+
+class MariaDbServer {
+public:
+    explicit MariaDbServer(const QString& folder)
+        : m_state(QDir(folder).filePath(QStringLiteral("mariadb.state"))) {}
+    ~MariaDbServer() {
+        if (m_started)
+            runScript(QStringLiteral("stop"));
+    }
+
+    ConnectionSettings start() {
+        m_started = true;
+        if (!runScript(QStringLiteral("start")))
+            fail(QStringLiteral("the MariaDB test server did not start"));
+        QFile file(m_state);
+        if (!file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("%1 cannot be read").arg(m_state));
+        QHash<QString, QString> values;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                values.insert(line.left(equals), line.mid(equals + 1));
+        }
+        ConnectionSettings settings;
+        settings.engine = DbEngine::MariaDB;
+        settings.socket = values.value(QStringLiteral("socket"));
+        settings.database = values.value(QStringLiteral("database"));
+        settings.user = values.value(QStringLiteral("user"));
+        settings.password = values.value(QStringLiteral("password"));
+        if (settings.socket.isEmpty() || settings.database.isEmpty())
+            fail(QStringLiteral("%1 describes no ready server").arg(m_state));
+        return settings;
+    }
+
+private:
+    QString m_state;
+    bool m_started = false;
+
+    bool runScript(const QString& command) const {
+        QProcess script;
+        script.setProcessChannelMode(QProcess::ForwardedChannels);
+        script.start(QStringLiteral("bash"),
+                     {QStringLiteral(VX_SOURCE_DIR "/tests/support/mariadb-test-server.sh"),
+                      command, m_state});
+        return script.waitForFinished(180000) && script.exitStatus() == QProcess::NormalExit &&
+               script.exitCode() == 0;
+    }
+};
+
+// ---- The archives --------------------------------------------------------------------------
+
+const QStringList kStates{QStringLiteral("Neu"),      QStringLiteral("In Bearbeitung"),
+                          QStringLiteral("Geprüft"),  QStringLiteral("Freigegeben"),
+                          QStringLiteral("Erledigt"), QStringLiteral("Archiviert")};
+const QStringList kTypes{QStringLiteral("Brief"), QStringLiteral("Rechnung"),
+                         QStringLiteral("Angebot"), QStringLiteral("Vertrag"),
+                         QStringLiteral("Notiz")};
+const QStringList kWords{
+    QStringLiteral("Angebot"),      QStringLiteral("Rechnung"),  QStringLiteral("Mahnung"),
+    QStringLiteral("Lieferschein"), QStringLiteral("Protokoll"), QStringLiteral("Bestellung"),
+    QStringLiteral("Vertrag"),      QStringLiteral("Gutachten"), QStringLiteral("Müller"),
+    QStringLiteral("Schäfer"),      QStringLiteral("Weiß"),      QStringLiteral("Nord"),
+    QStringLiteral("Süd"),          QStringLiteral("Heizung"),   QStringLiteral("Dach"),
+    QStringLiteral("Fenster")};
+const QStringList kUsers{QStringLiteral("anna"), QStringLiteral("bernd"), QStringLiteral("carla"),
+                         QStringLiteral("dieter"), QStringLiteral("eva")};
+
+// The documents, the same for every run: std::mt19937's numbers are fixed by
+// the standard (its distributions are not, so none is used).
+class DocumentGenerator {
+public:
+    DocumentGenerator()
+        : m_random(kSeed) {}
+
+    QVariantList next(int docId) {
+        const int project = pick(kCustomers * kProjectsPerCustomer);
+        const QString projectPath = QStringLiteral("Kunde %1\\Projekt %2")
+                                        .arg(project / kProjectsPerCustomer + 1)
+                                        .arg(project % kProjectsPerCustomer + 1);
+        const QString name = QStringLiteral("%1 %2 %3")
+                                 .arg(kWords.at(pick(8)), kWords.at(8 + pick(8)))
+                                 .arg(pick(100000));
+        const QDate created = QDate(2015, 1, 1).addDays(pick(11 * 365));
+        const QDateTime createDate(created, QTime(7 + pick(11), pick(60), pick(60)));
+        const QDateTime editDate = createDate.addSecs(qint64(pick(400)) * 86400 + pick(36000));
+        const QString guid =
+            QStringLiteral("{%1-%2-%3-%4-%5}")
+                .arg(m_random(), 8, 16, QLatin1Char('0'))
+                .arg(pick(65536), 4, 16, QLatin1Char('0'))
+                .arg(pick(65536), 4, 16, QLatin1Char('0'))
+                .arg(pick(65536), 4, 16, QLatin1Char('0'))
+                .arg(qulonglong(m_random()) << 16 | pick(65536), 12, 16, QLatin1Char('0'))
+                .toUpper();
+        return {docId,
+                kTypes.at(pick(kTypes.size())),
+                QStringLiteral("%1").arg(docId, 7, 10, QLatin1Char('0')),
+                name,
+                projectPath,
+                kStates.at(pick(kStates.size())),
+                kUsers.at(pick(kUsers.size())),
+                QStringLiteral("%1/%2.pdf").arg(created.year()).arg(docId),
+                SqlBoolText(pick(10) == 0),
+                QStringLiteral("D"),
+                createDate.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                editDate.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                guid,
+                pick(1000000)};
+    }
+
+private:
+    int pick(int count) { return int(m_random() % unsigned(count)); }
+    std::mt19937 m_random;
+};
+
+const QStringList kColumns{QStringLiteral("DOCID"),      QStringLiteral("APPLNAME"),
+                           QStringLiteral("DOCNO"),      QStringLiteral("NAME"),
+                           QStringLiteral("PROJECT"),    QStringLiteral("STATE"),
+                           QStringLiteral("USERNAME"),   QStringLiteral("FILENAME"),
+                           QStringLiteral("FAVORITE"),   QStringLiteral("DOCTYPE"),
+                           QStringLiteral("CREATEDATE"), QStringLiteral("EDITDATE"),
+                           QStringLiteral("DOCGUID"),    kNumericField};
+
+// The numeric field as the administration adds one: the column, then its row
+// in DOCFLD.
+void addNumericField(DbConnection& db) {
+    AddDocumentColumn(db, QStringLiteral("DOCUMENT"), kNumericField, ftInteger, 0);
+    db.exec(QStringLiteral("INSERT INTO DOCFLD (FIELDNAME,CAPTION,VISIBLE,ALLOWEMPTY,"
+                           "SHOWINSEARCHMENU,DBEDITTABSH,EDITSTYLE,UPDATELIST,FILEPATH,"
+                           "GLOBALLIST,ACCESSRIGHTS) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+            {kNumericField, QStringLiteral("Betrag"), SqlBoolText(true), SqlBoolText(true),
+             SqlBoolText(true), -1, 0, SqlBoolText(false), QStringLiteral(""), SqlBoolText(false),
+             QStringLiteral("")});
+}
+
+void fillDocuments(DbConnection& db, int count) {
+    DocumentGenerator generator;
+    QStringList marks;
+    for (qsizetype i = 0; i < kColumns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString head =
+        QStringLiteral("INSERT INTO DOCUMENT (%1) VALUES ").arg(kColumns.join(QLatin1Char(',')));
+    db.beginTransaction();
+    for (int first = 1; first <= count; first += kRowsPerInsert) {
+        const int rows = std::min(kRowsPerInsert, count - first + 1);
+        QStringList tuples;
+        QVariantList values;
+        for (int i = 0; i < rows; ++i) {
+            tuples << row;
+            values << generator.next(first + i);
+        }
+        db.exec(head + tuples.join(QLatin1Char(',')), values);
+    }
+    db.exec(QStringLiteral("UPDATE IDENTNO SET NEXTID = ? WHERE IDNAME = 'DOCID'"), {count + 1});
+    db.commit();
+}
+
+// ---- The run -------------------------------------------------------------------------------
+
+struct Options {
+    QList<int> sizes{10, 100000, 1000000};
+    bool mariaDb = false;
+    bool window = true;
+    QString folder;
+};
+
+struct DataLayerFigures {
+    double firstRowsMs = 0;
+    double allRowsMs = 0;
+    int rounds = 0;
+    double heldMb = 0;
+    double peakMb = 0;
+};
+
+struct WindowFigures {
+    double openMs = -1;      // OpenDocumentDatabase, initial search, first painted screen
+    double ctrlEndMs = -1;   // the grid's last row current and painted
+    double allRowsMb = -1;   // memory held after the last row was shown
+    double groupMs = -1;     // PROJECT and STATE with counts
+    double expandMs = -1;    // all groups expanded
+    double sortMs = -1;      // by NAME
+    double selectAllMs = -1; // all rows selected
+};
+
+class Benchmark {
+public:
+    Benchmark(const Options& options, const QString& folder)
+        : m_options(options)
+        , m_folder(options.folder.isEmpty() ? folder : options.folder)
+        , m_config(std::make_shared<TConfiguration>(false)) {}
+
+    void run() {
+        setUpProgram();
+        std::unique_ptr<MariaDbServer> server;
+        if (m_options.mariaDb) {
+            server = std::make_unique<MariaDbServer>(m_folder);
+            std::printf("Starting the private MariaDB server ...\n");
+            std::fflush(stdout);
+            m_server = server->start();
+        }
+        for (int size : m_options.sizes)
+            m_archives.append(makeArchive(size));
+        std::printf("\nData layer (%s): the document query through the grid's item model\n",
+                    engineName());
+        std::printf("%10s %12s %12s %7s %9s %9s\n", "documents", "first rows", "all rows", "rounds",
+                    "held MB", "peak MB");
+        for (qsizetype i = 0; i < m_options.sizes.size(); ++i) {
+            const DataLayerFigures f = measureDataLayer(m_archives.at(i));
+            std::printf("%10d %9.1f ms %9.1f ms %7d %9.1f %9.1f\n", m_options.sizes.at(i),
+                        f.firstRowsMs, f.allRowsMs, f.rounds, f.heldMb, f.peakMb);
+            std::fflush(stdout);
+        }
+        if (m_options.window)
+            runWindow();
+    }
+
+private:
+    Options m_options;
+    QString m_folder;
+    std::shared_ptr<TConfiguration> m_config;
+    ConnectionSettings m_server;
+    QStringList m_archives;
+
+    const char* engineName() const { return m_options.mariaDb ? "MariaDB" : "SQLite"; }
+    QString path(const QString& name) const { return QDir(m_folder).filePath(name); }
+
+    void setUpProgram() {
+        const QString common = path(QStringLiteral("common")) + QLatin1Char('/');
+        QDir().mkpath(common);
+        for (const char* list : {"todotype.itm", "todoname.itm", "todoprt.itm"}) {
+            QFile file(common + QLatin1String(list));
+            if (!file.exists() && !file.open(QIODevice::WriteOnly))
+                fail(QStringLiteral("%1 cannot be written").arg(file.fileName()));
+        }
+        m_config->CommonFilesPath = common;
+        m_config->FirstRun = false;
+        m_config->ApplDataBase = path(QStringLiteral("types.apl"));
+        program().IsMainProgram = true;
+        program().UserName = QStringLiteral("anna");
+        program().SetConfiguration(m_config);
+        if (!QFile::exists(m_config->ApplDataBase)) {
+            TApplDatabase types;
+            types.SetDatabaseName(m_config->ApplDataBase);
+            if (!types.CreateNewDatabase())
+                fail(QStringLiteral("the type database cannot be created"));
+        }
+    }
+
+    // The archive's file (SQLite) or connection file (MariaDB), made when missing.
+    QString makeArchive(int size) {
+        const QString done = path(QStringLiteral("docs-%1.done").arg(size));
+        QString file;
+        if (m_options.mariaDb) {
+            file = path(QStringLiteral("docs-%1.vxcs").arg(size));
+            ConnectionSettings settings = m_server;
+            auto admin = DbConnection::open(settings);
+            settings.database = QStringLiteral("vxbench_%1").arg(size);
+            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(settings.database));
+            admin->exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE %2")
+                            .arg(settings.database, QLatin1String(SqlDialect::kMariaDbCollation)));
+            admin->close();
+            if (!WriteConnectionFile(file, {.connectionString = settings.connectionString(true),
+                                            .caption = QStringLiteral("Benchmark %1").arg(size),
+                                            .loginPrompt = false,
+                                            .lockType = 0,
+                                            .dbDriver = 0}))
+                fail(QStringLiteral("%1 cannot be written").arg(file));
+            QFile::remove(done);
+        } else {
+            file = path(QStringLiteral("docs-%1.vxp").arg(size));
+            if (QFile::exists(done) && QFile::exists(file))
+                return file;
+            QFile::remove(file);
+        }
+        std::printf("Writing an archive of %d documents (%s) ...\n", size, engineName());
+        std::fflush(stdout);
+        QElapsedTimer timer;
+        timer.start();
+        {
+            TVxArchive archive;
+            archive.SetDatabaseName(file);
+            if (!archive.CreateArchive(nullptr))
+                fail(QStringLiteral("the archive %1 cannot be created").arg(file));
+        }
+        auto db = openArchiveConnection(file);
+        addNumericField(*db);
+        fillDocuments(*db, size);
+        db->close();
+        QFile marker(done);
+        if (!marker.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("%1 cannot be written").arg(done));
+        std::printf("  written in %.1f s\n", msSince(timer) / 1000.0);
+        return file;
+    }
+
+    std::shared_ptr<DbConnection> openArchiveConnection(const QString& file) const {
+        if (!m_options.mariaDb)
+            return DbConnection::open(ConnectionSettings::forFile(file));
+        ConnectionSettings settings = m_server;
+        settings.database =
+            QStringLiteral("vxbench_%1").arg(QFileInfo(file).completeBaseName().mid(5));
+        return DbConnection::open(settings);
+    }
+
+    // The document query as the grid shows it: first rows (all that
+    // LoadAllRecords off needs), then all of them, as the grid reads them with
+    // LoadAllRecords on or as a view jumping to its last row asks for them.
+    DataLayerFigures measureDataLayer(const QString& file) {
+        DataLayerFigures figures;
+        const Memory before = memoryBaseline();
+        {
+            auto db = openArchiveConnection(file);
+            VxDataSet query(db);
+            query.SetSQL(QStringLiteral("SELECT * FROM DOCUMENT ORDER BY DOCID"));
+            QElapsedTimer timer;
+            timer.start();
+            query.Open();
+            DataSetModel model(&query);
+            if (model.rowCount() == 0)
+                fail(QStringLiteral("%1 shows no documents").arg(file));
+            figures.firstRowsMs = msSince(timer);
+            timer.start();
+            while (model.canFetchMore({})) {
+                model.fetchMore({});
+                ++figures.rounds;
+            }
+            figures.allRowsMs = msSince(timer);
+            const Memory after = memory();
+            figures.heldMb = megabytes(after.rss - before.rss);
+            figures.peakMb = megabytes(after.peak - before.rss);
+            query.Close();
+        }
+        return figures;
+    }
+
+    void runWindow();
+};
+
+#ifdef VX_BENCH_WINDOW
+void Benchmark::runWindow() {}
+#else
+void Benchmark::runWindow() {
+    std::printf("\n(the main window is not part of this build)\n");
+}
+#endif
+
+std::optional<Options> parseOptions(const QStringList& arguments) {
+    Options options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--mariadb")) {
+            options.mariaDb = true;
+        } else if (argument == QLatin1String("--no-window")) {
+            options.window = false;
+        } else if (argument == QLatin1String("--folder") && i + 1 < arguments.size()) {
+            options.folder = arguments.at(++i);
+        } else if (argument == QLatin1String("--sizes") && i + 1 < arguments.size()) {
+            options.sizes.clear();
+            for (const QString& size : arguments.at(++i).split(QLatin1Char(','))) {
+                bool ok = false;
+                const int value = size.toInt(&ok);
+                if (!ok || value < 1)
+                    return std::nullopt;
+                options.sizes.append(value);
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A private HOME, XDG folders and registry hives: the window must not read
+    // or write the real user's settings.
+    vxtest::TestEnvironment environment;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::optional<Options> options = parseOptions(app.arguments());
+    if (!options) {
+        std::fprintf(stderr, "usage: bench_DocumentGrid [--sizes 10,100000,1000000] [--mariadb] "
+                             "[--folder DIR] [--no-window]\n");
+        return 2;
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "no temporary folder: %s\n", qPrintable(folder.errorString()));
+        return 1;
+    }
+    if (!options->folder.isEmpty() && !QDir().mkpath(options->folder)) {
+        std::fprintf(stderr, "%s cannot be made\n", qPrintable(options->folder));
+        return 1;
+    }
+    try {
+        Benchmark(*options, folder.path()).run();
+    } catch (const Exception& error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+    return 0;
+}
