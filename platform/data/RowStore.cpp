@@ -25,8 +25,17 @@ enum Tag : char {
     kBytes,
     kNullString,
     kNullBytes,
-    kOther, // any other type, through QDataStream
+    kOther,           // any other type, through QDataStream
+    kInterned,        // a number in the column's dictionary
+    kDateTimeSeconds, // a date-time without milliseconds: day * 86400 + second
 };
+
+// Encoded texts of this size are worth a dictionary entry; a column whose
+// dictionary reaches kDictionaryEntries holds texts that hardly repeat.
+constexpr qsizetype kShortestInterned = 4;
+constexpr qsizetype kLongestInterned = 80;
+constexpr size_t kDictionaryEntries = 4096;
+constexpr qint64 kSecondsPerDay = 86400;
 
 void putVarint(RowStore::Buffer& out, quint64 value) {
     char bytes[10];
@@ -93,6 +102,10 @@ const char* skipValue(const char* p) {
         getVarint(p);
         getVarint(p);
         return p;
+    case kInterned:
+    case kDateTimeSeconds:
+        getVarint(p);
+        return p;
     case kUtf16: {
         const auto length = qsizetype(getVarint(p));
         return p + 2 * length;
@@ -107,8 +120,26 @@ const char* skipValue(const char* p) {
     return p;
 }
 
-QVariant decodeValue(const char*& p) {
+QVariant decodeValue(const char*& p, const std::deque<std::string>* dictionary) {
     switch (Tag(*p++)) {
+    case kInterned: {
+        const auto id = size_t(getVarint(p));
+        if (!dictionary || id >= dictionary->size())
+            return {};
+        const char* entry = dictionary->at(id).data();
+        return decodeValue(entry, nullptr);
+    }
+    case kDateTimeSeconds: {
+        const qint64 value = unzigzag(getVarint(p));
+        qint64 day = value / kSecondsPerDay;
+        qint64 second = value % kSecondsPerDay;
+        if (second < 0) {
+            second += kSecondsPerDay;
+            --day;
+        }
+        return QDateTime(QDate::fromJulianDay(day),
+                         QTime::fromMSecsSinceStartOfDay(int(second * 1000)));
+    }
     case kNull:
         return {};
     case kInt:
@@ -178,25 +209,42 @@ void RowStore::Buffer::reserve(qsizetype wanted) {
 
 void RowStore::RowWriter::addNull() {
     m_arena.append(kNull);
+    ++m_column;
 }
 
 void RowStore::RowWriter::addInt(qint64 value, bool large) {
     m_arena.append(large ? kLargeInt : kInt);
     putVarint(m_arena, zigzag(value));
+    ++m_column;
 }
 
 void RowStore::RowWriter::addDouble(double value) {
     m_arena.append(kDouble);
     m_arena.append(reinterpret_cast<const char*>(&value), sizeof value);
+    ++m_column;
 }
 
 void RowStore::RowWriter::addDateTime(QDate date, QTime time) {
-    m_arena.append(kDateTime);
-    putVarint(m_arena, zigzag(date.toJulianDay()));
-    putVarint(m_arena, quint64(time.msecsSinceStartOfDay()));
+    const int msecs = time.msecsSinceStartOfDay();
+    if (msecs % 1000 == 0) {
+        m_arena.append(kDateTimeSeconds);
+        putVarint(m_arena, zigzag(date.toJulianDay() * kSecondsPerDay + msecs / 1000));
+    } else {
+        m_arena.append(kDateTime);
+        putVarint(m_arena, zigzag(date.toJulianDay()));
+        putVarint(m_arena, quint64(msecs));
+    }
+    ++m_column;
 }
 
 void RowStore::RowWriter::addString(const QString& text) {
+    const qsizetype start = m_arena.size();
+    writeString(text);
+    intern(start);
+    ++m_column;
+}
+
+void RowStore::RowWriter::writeString(const QString& text) {
     if (text.isNull()) {
         m_arena.append(kNullString);
     } else if (fitsLatin1(text)) {
@@ -214,9 +262,39 @@ void RowStore::RowWriter::addString(const QString& text) {
 }
 
 void RowStore::RowWriter::addLatin1(const char* text, qsizetype length) {
+    const qsizetype start = m_arena.size();
     m_arena.append(kLatin1);
     putVarint(m_arena, quint64(length));
     m_arena.append(text, length);
+    intern(start);
+    ++m_column;
+}
+
+// The text just written from start on becomes a reference to the column's
+// dictionary, entered there the first time.
+void RowStore::RowWriter::intern(qsizetype start) {
+    const qsizetype length = m_arena.size() - start;
+    if (length < kShortestInterned || length > kLongestInterned)
+        return;
+    Dictionary* dictionary = m_store.dictionaryFor(m_column);
+    if (!dictionary)
+        return;
+    const std::string_view encoded(m_arena.data() + start, size_t(length));
+    quint32 id = 0;
+    const auto found = dictionary->index.find(encoded);
+    if (found != dictionary->index.end()) {
+        id = found->second;
+    } else if (dictionary->entries.size() < kDictionaryEntries) {
+        id = quint32(dictionary->entries.size());
+        dictionary->entries.emplace_back(encoded);
+        dictionary->index.emplace(dictionary->entries.back(), id);
+    } else {
+        dictionary->full = true;
+        return;
+    }
+    m_arena.truncate(start);
+    m_arena.append(kInterned);
+    putVarint(m_arena, id);
 }
 
 void RowStore::RowWriter::addVariant(const QVariant& value) {
@@ -242,12 +320,14 @@ void RowStore::RowWriter::addVariant(const QVariant& value) {
             m_arena.append(kNullBytes);
         else
             putBytes(m_arena, kBytes, bytes.constData(), bytes.size());
+        ++m_column;
         return;
     }
     case QMetaType::QDateTime: {
         const QDateTime dateTime = value.toDateTime();
         if (!dateTime.isValid()) {
             m_arena.append(kInvalidDateTime);
+            ++m_column;
             return;
         }
         if (dateTime.timeSpec() == Qt::LocalTime) {
@@ -263,6 +343,7 @@ void RowStore::RowWriter::addVariant(const QVariant& value) {
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << value;
     putBytes(m_arena, kOther, bytes.constData(), bytes.size());
+    ++m_column;
 }
 
 // --- RowStore ----------------------------------------------------------------------
@@ -300,6 +381,7 @@ void RowStore::reset(int columns) {
 }
 
 void RowStore::clear() {
+    m_dictionaries.clear();
     m_chunks.clear();
     m_offsets.clear();
     m_scratch.clear();
@@ -338,11 +420,25 @@ qsizetype RowStore::rowBytes(int row) const {
     return skipTo(row, m_columns) - rowData(row);
 }
 
+RowStore::Dictionary* RowStore::dictionaryFor(int column) {
+    if (column < 0 || column >= m_columns)
+        return nullptr;
+    if (m_dictionaries.empty())
+        m_dictionaries.resize(size_t(m_columns));
+    Dictionary& dictionary = m_dictionaries[size_t(column)];
+    return dictionary.full ? nullptr : &dictionary;
+}
+
+const RowStore::Dictionary* RowStore::dictionaryAt(int column) const {
+    return size_t(column) < m_dictionaries.size() ? &m_dictionaries[size_t(column)] : nullptr;
+}
+
 QVariant RowStore::value(int row, int column) const {
     if (row < 0 || row >= size() || column < 0 || column >= m_columns)
         return {};
     const char* p = skipTo(row, column);
-    return decodeValue(p);
+    const Dictionary* dictionary = dictionaryAt(column);
+    return decodeValue(p, dictionary ? &dictionary->entries : nullptr);
 }
 
 QVariantList RowStore::row(int row) const {
@@ -351,8 +447,10 @@ QVariantList RowStore::row(int row) const {
         return values;
     values.reserve(m_columns);
     const char* p = rowData(row);
-    for (int i = 0; i < m_columns; ++i)
-        values.append(decodeValue(p));
+    for (int i = 0; i < m_columns; ++i) {
+        const Dictionary* dictionary = dictionaryAt(i);
+        values.append(decodeValue(p, dictionary ? &dictionary->entries : nullptr));
+    }
     return values;
 }
 
@@ -378,7 +476,7 @@ quint64 RowStore::store() {
 
 quint64 RowStore::encode(const QVariantList& values) {
     m_scratch.clear();
-    RowWriter writer(m_scratch);
+    RowWriter writer(*this);
     for (int i = 0; i < m_columns; ++i)
         writer.addVariant(i < values.size() ? values.at(i) : QVariant());
     return store();
@@ -390,7 +488,7 @@ void RowStore::append(const QVariantList& values) {
 
 RowStore::RowWriter RowStore::beginRow() {
     m_scratch.clear();
-    return RowWriter(m_scratch);
+    return RowWriter(*this);
 }
 
 void RowStore::endRow() {
@@ -419,6 +517,7 @@ void RowStore::compactIfWasteful() {
     if (m_waste < kChunkBytes || m_waste * 2 < m_bytes)
         return;
     RowStore compact(m_columns);
+    compact.m_dictionaries = std::move(m_dictionaries); // the rows refer to them
     compact.m_offsets.reserve(m_offsets.size());
     for (int row = 0; row < size(); ++row) {
         compact.m_scratch.append(rowData(row), rowBytes(row));

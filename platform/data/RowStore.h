@@ -9,7 +9,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The rows of a data set's cache in one byte arena: a row is its values one
@@ -28,6 +32,7 @@ public:
     class Buffer {
     public:
         void clear() { m_size = 0; }
+        void truncate(qsizetype size) { m_size = size; }
         qsizetype size() const { return m_size; }
         const char* data() const { return m_data.get(); }
         void append(char byte) { *grow(1) = byte; }
@@ -65,9 +70,14 @@ public:
 
     private:
         friend class RowStore;
-        explicit RowWriter(Buffer& arena)
-            : m_arena(arena) {}
+        explicit RowWriter(RowStore& store)
+            : m_store(store)
+            , m_arena(store.m_scratch) {}
+        void writeString(const QString& text);
+        void intern(qsizetype start);
+        RowStore& m_store;
         Buffer& m_arena;
+        int m_column = 0;
     };
 
     explicit RowStore(int columns = 0);
@@ -106,6 +116,18 @@ private:
     static void fitChunk(Chunk& chunk);
 
     int m_columns = 0;
+    // Texts that repeat in a column (projects, states, types, users) are
+    // stored once there and referred to by number, while the column has few
+    // of them.
+    struct Dictionary {
+        std::deque<std::string> entries; // encoded values
+        std::unordered_map<std::string_view, quint32> index;
+        bool full = false;
+    };
+    Dictionary* dictionaryFor(int column);
+    const Dictionary* dictionaryAt(int column) const;
+    std::vector<Dictionary> m_dictionaries;
+
     struct FreeChunk {
         void operator()(char* data) const;
     };

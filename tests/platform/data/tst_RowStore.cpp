@@ -37,6 +37,7 @@ private Q_SLOTS:
     void rowsKeepTheirPlaces();
     void manyReplacementsKeepEveryRow();
     void rowLongerThanAChunk();
+    void repeatedAndDistinctTexts();
 };
 
 void TestRowStore::valuesComeBackAsTheyWent_data() {
@@ -169,6 +170,39 @@ void TestRowStore::rowLongerThanAChunk() {
     QCOMPARE(store.value(1, 1).toString(), longText);
     QCOMPARE(store.value(2, 1).toString(), QStringLiteral("danach"));
     QCOMPARE(store.value(0, 1).toString(), QStringLiteral("kurz"));
+}
+
+// Repeating texts (a project per document) take little room; a column of
+// texts that hardly repeat (more than a dictionary holds) keeps every one.
+void TestRowStore::repeatedAndDistinctTexts() {
+    constexpr int kRows = 10000;
+    const auto project = [](int n) {
+        return QStringLiteral("Kunde %1\\Projekt %2 – Süd").arg(n % 20).arg(n % 7);
+    };
+    const auto name = [](int n) { return QStringLiteral("Dokument Nr. %1").arg(n * 7919); };
+    RowStore store(3);
+    for (int n = 0; n < kRows; ++n) {
+        RowStore::RowWriter writer = store.beginRow();
+        writer.addString(project(n));
+        writer.addLatin1("ab", 2);
+        writer.addString(name(n));
+        store.endRow();
+    }
+    store.replace(5, {project(3), QStringLiteral("neu"), name(kRows)});
+    store.insert(0, {project(kRows), QVariant(), name(kRows + 1)});
+    QCOMPARE(store.size(), kRows + 1);
+    QCOMPARE(store.row(0), QVariantList({project(kRows), QVariant(), name(kRows + 1)}));
+    QCOMPARE(store.row(6), QVariantList({project(3), QStringLiteral("neu"), name(kRows)}));
+    for (int n = 0; n < kRows; ++n) {
+        if (n == 5)
+            continue;
+        QCOMPARE(store.value(n + 1, 0).toString(), project(n));
+        QCOMPARE(store.value(n + 1, 1).toString(), QStringLiteral("ab"));
+        QCOMPARE(store.value(n + 1, 2).toString(), name(n));
+    }
+    // The project column alone would take over 50 bytes a row written out.
+    QVERIFY2(store.arenaBytes() < qsizetype(kRows) * 40,
+             qPrintable(QStringLiteral("%1 bytes").arg(store.arenaBytes())));
 }
 
 VX_TEST_MAIN(TestRowStore)
