@@ -32,11 +32,13 @@
 
 #ifdef VX_BENCH_WINDOW
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/widgets/DocumentGrid.h"
 #include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/widgets/GroupingProxyModel.h"
 
-#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QTest>
+#include <QTreeView>
 #endif
 
 #include <QApplication>
@@ -446,10 +448,131 @@ private:
     }
 
     void runWindow();
+#ifdef VX_BENCH_WINDOW
+    WindowFigures measureWindow(TFormVxMain& window, QTreeView& grid,
+                                GroupingProxyModel& grouping, const QString& file, bool loadAll);
+#endif
 };
 
 #ifdef VX_BENCH_WINDOW
-void Benchmark::runWindow() {}
+namespace {
+
+// Paints what the grid shows now, as the screen would.
+void paint(QTreeView& grid) {
+    QCoreApplication::processEvents();
+    grid.viewport()->repaint();
+}
+
+void printFigure(double value, const char* unit) {
+    if (value < 0)
+        std::printf(" %10s", "-");
+    else
+        std::printf(" %7.1f %-2s", value, unit);
+}
+
+} // namespace
+
+void Benchmark::runWindow() {
+    std::printf("\nMain window, offscreen (%s): times in ms, memory in MB\n", engineName());
+    std::printf("%10s  %-4s %10s %10s %10s %10s %10s %10s %10s\n", "documents", "all", "open",
+                "Ctrl+End", "held", "group", "expand", "sort", "select");
+    TDModul dataModule;
+    m_config->DocDataBase = m_archives.first();
+    m_config->LoadAllRecords = false;
+    TFormVxMain window(dataModule, QStringList());
+    window.DelayedStartUp();
+    window.resize(1280, 800);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        fail(QStringLiteral("the main window is not shown"));
+    auto* grid = window.findChild<QTreeView*>(QStringLiteral("DBGridDoc"));
+    auto* grouping = grid ? qobject_cast<GroupingProxyModel*>(grid->model()) : nullptr;
+    if (!grouping)
+        fail(QStringLiteral("the main window has no document grid"));
+    for (qsizetype i = 0; i < m_options.sizes.size(); ++i) {
+        for (bool loadAll : {false, true}) {
+            window.CloseDocumentDatabase();
+            const WindowFigures f = measureWindow(window, *grid, *grouping, m_archives.at(i),
+                                                  loadAll);
+            std::printf("%10d  %-4s", m_options.sizes.at(i), loadAll ? "on" : "off");
+            printFigure(f.openMs, "");
+            printFigure(f.ctrlEndMs, "");
+            printFigure(f.allRowsMb, "");
+            printFigure(f.groupMs, "");
+            printFigure(f.expandMs, "");
+            printFigure(f.sortMs, "");
+            printFigure(f.selectAllMs, "");
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+    window.CloseDocumentDatabase();
+}
+
+// Opening with its initial search up to the first painted screen; Ctrl+End
+// until the last document is the current row (with LoadAllRecords off the
+// grid reads on as it goes); then, with all rows in memory, grouping by
+// PROJECT and STATE with counts, expanding all groups, sorting by NAME and
+// selecting all rows, each up to the next painted screen.
+WindowFigures Benchmark::measureWindow(TFormVxMain& window, QTreeView& grid,
+                                       GroupingProxyModel& grouping, const QString& file,
+                                       bool loadAll) {
+    WindowFigures figures;
+    m_config->LoadAllRecords = loadAll;
+    window.ApplyLoadAllRecords();
+    const Memory before = memoryBaseline();
+    QElapsedTimer timer;
+    timer.start();
+    window.OpenDocumentDatabase(file);
+    paint(grid);
+    figures.openMs = msSince(timer);
+
+    timer.start();
+    grid.setFocus();
+    for (int round = 0; round < 100000; ++round) {
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        paint(grid);
+        const bool more = grouping.canFetchMore({});
+        if (!more && grid.currentIndex().row() == grouping.rowCount() - 1)
+            break;
+    }
+    figures.ctrlEndMs = msSince(timer);
+    figures.allRowsMb = megabytes(memory().rss - before.rss);
+    if (!loadAll)
+        return figures;
+
+    auto* columns = qobject_cast<DocumentGridModel*>(grouping.sourceModel());
+    if (!columns)
+        fail(QStringLiteral("the grid's columns are not the document columns"));
+    const int project = columns->ColumnOfField(QStringLiteral("PROJECT"));
+    const int state = columns->ColumnOfField(QStringLiteral("STATE"));
+    const int name = columns->ColumnOfField(QStringLiteral("NAME"));
+
+    timer.start();
+    grouping.SetCountGroups(true);
+    grouping.SetGroupColumns({project, state});
+    paint(grid);
+    figures.groupMs = msSince(timer);
+
+    timer.start();
+    grid.expandAll();
+    paint(grid);
+    figures.expandMs = msSince(timer);
+
+    timer.start();
+    grid.sortByColumn(name, Qt::AscendingOrder);
+    paint(grid);
+    figures.sortMs = msSince(timer);
+
+    timer.start();
+    grid.selectAll();
+    paint(grid);
+    figures.selectAllMs = msSince(timer);
+
+    grouping.SetGroupColumns({});
+    grouping.ClearSorting();
+    return figures;
+}
 #else
 void Benchmark::runWindow() {
     std::printf("\n(the main window is not part of this build)\n");
