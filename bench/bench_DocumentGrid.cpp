@@ -439,9 +439,10 @@ private:
                 ++figures.rounds;
             }
             figures.allRowsMs = msSince(timer);
-            const Memory after = memory();
-            figures.heldMb = megabytes(after.rss - before.rss);
-            figures.peakMb = megabytes(after.peak - before.rss);
+            const qint64 peak = memory().peak;
+            malloc_trim(0); // what reading freed is not held
+            figures.heldMb = megabytes(memory().rss - before.rss);
+            figures.peakMb = megabytes(peak - before.rss);
             query.Close();
         }
         return figures;
@@ -449,8 +450,8 @@ private:
 
     void runWindow();
 #ifdef VX_BENCH_WINDOW
-    WindowFigures measureWindow(TFormVxMain& window, QTreeView& grid,
-                                GroupingProxyModel& grouping, const QString& file, bool loadAll);
+    WindowFigures measureWindow(TFormVxMain& window, QTreeView& grid, GroupingProxyModel& grouping,
+                                const QString& file, bool loadAll);
 #endif
 };
 
@@ -492,8 +493,8 @@ void Benchmark::runWindow() {
     for (qsizetype i = 0; i < m_options.sizes.size(); ++i) {
         for (bool loadAll : {false, true}) {
             window.CloseDocumentDatabase();
-            const WindowFigures f = measureWindow(window, *grid, *grouping, m_archives.at(i),
-                                                  loadAll);
+            const WindowFigures f =
+                measureWindow(window, *grid, *grouping, m_archives.at(i), loadAll);
             std::printf("%10d  %-4s", m_options.sizes.at(i), loadAll ? "on" : "off");
             printFigure(f.openMs, "");
             printFigure(f.ctrlEndMs, "");
@@ -537,6 +538,7 @@ WindowFigures Benchmark::measureWindow(TFormVxMain& window, QTreeView& grid,
             break;
     }
     figures.ctrlEndMs = msSince(timer);
+    malloc_trim(0);
     figures.allRowsMb = megabytes(memory().rss - before.rss);
     if (!loadAll)
         return figures;

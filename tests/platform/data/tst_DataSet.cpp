@@ -66,6 +66,8 @@ private Q_SLOTS:
     void testTrailingBlanksPostAgain_data();
     void testTrailingBlanksPostAgain();
     void testPartlyReadSetLetsAlterTableThrough();
+    void testStatementRowsAsTheDriverGivesThem_data();
+    void testStatementRowsAsTheDriverGivesThem();
 
 private:
     // DDL in one spelling for both engines: {id} an auto-increment key,
@@ -1275,6 +1277,102 @@ void TestDataSet::testPartlyReadSetLetsAlterTableThrough() {
     ds->Last();
     QCOMPARE(ds->RecNo(), 150);
     QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Name 000150"));
+}
+
+// SQLite's long results are decoded straight from the statement; inside a
+// transaction the same rows come whole through Qt's driver. Both must give
+// the same values, types and nulls, whatever the column holds.
+void TestDataSet::testStatementRowsAsTheDriverGivesThem_data() {
+    QTest::addColumn<QString>("declaration");
+    QTest::addColumn<QString>("literal");
+    QTest::newRow("text, umlauts") << "VARCHAR(20)"
+                                   << "'Müller €'";
+    QTest::newRow("text, empty") << "VARCHAR(20)"
+                                 << "''";
+    QTest::newRow("text holding a number") << "VARCHAR(20)"
+                                           << "42";
+    QTest::newRow("integer beyond int") << "INTEGER"
+                                        << "3000000000";
+    QTest::newRow("integer negative") << "INTEGER"
+                                      << "-5";
+    QTest::newRow("integer holding text") << "INTEGER"
+                                          << "'7x'";
+    QTest::newRow("large integer") << "BIGINT"
+                                   << "5";
+    QTest::newRow("real") << "REAL"
+                          << "2.5";
+    QTest::newRow("real holding an integer") << "REAL"
+                                             << "3";
+    QTest::newRow("date-time canonical") << "DATETIME"
+                                         << "'2024-03-04 05:06:07'";
+    QTest::newRow("date-time ISO with fraction") << "DATETIME"
+                                                 << "'2024-03-04T05:06:07.250'";
+    QTest::newRow("date-time no date") << "DATETIME"
+                                       << "'kein Datum'";
+    QTest::newRow("date-time impossible day") << "DATETIME"
+                                              << "'2024-02-30 10:00:00'";
+    QTest::newRow("date-time umlaut text") << "DATETIME"
+                                           << "'März'";
+    QTest::newRow("date-time number") << "DATETIME"
+                                      << "45000";
+    QTest::newRow("blob") << "BLOB"
+                          << "X'00FF10'";
+    QTest::newRow("all null") << "TEXT"
+                              << "NULL";
+}
+
+void TestDataSet::testStatementRowsAsTheDriverGivesThem() {
+    if (mariaDb())
+        QSKIP("SQLite files only");
+    QFETCH(QString, declaration);
+    QFETCH(QString, literal);
+    m_db->exec(
+        QStringLiteral("CREATE TABLE MIXED (ID INTEGER PRIMARY KEY, V %1)").arg(declaration));
+    // Every third row null; more rows than a data set reads at once.
+    m_db->exec(
+        QStringLiteral("INSERT INTO MIXED (ID, V) WITH RECURSIVE c(x) AS (SELECT 1 UNION "
+                       "ALL SELECT x + 1 FROM c WHERE x < 450) SELECT x, CASE WHEN x % 3 = 0 "
+                       "THEN NULL ELSE %1 END FROM c")
+            .arg(literal));
+    // Expressions have no declared type.
+    const QString sql = QStringLiteral(
+        "SELECT ID, V, V || '' AS T, ID * 0.5 AS F, V + 0 AS N FROM MIXED ORDER BY ID");
+    const auto allValues = [&] {
+        VxDataSet ds(m_db);
+        ds.SetSQL(sql);
+        ds.Open();
+        ds.RecordCount();
+        ds.Last();
+        QList<QVariantList> rows;
+        for (int row = 0; row < ds.fetchedRowCount(); ++row) {
+            QVariantList values;
+            for (int field = 0; field < ds.FieldCount(); ++field)
+                values << ds.valueAt(row, field);
+            rows << values;
+        }
+        return rows;
+    };
+    const QList<QList<QVariant>> streamed = allValues();
+    m_db->beginTransaction();
+    const QList<QList<QVariant>> whole = allValues();
+    m_db->rollback();
+    QCOMPARE(streamed.size(), 450);
+    QCOMPARE(whole.size(), 450);
+    for (int row = 0; row < 450; ++row) {
+        for (int field = 0; field < whole.at(row).size(); ++field) {
+            const QVariant& a = streamed.at(row).at(field);
+            const QVariant& b = whole.at(row).at(field);
+            const QString where = QStringLiteral("row %1, field %2: %3 / %4")
+                                      .arg(row)
+                                      .arg(field)
+                                      .arg(a.typeName() ? a.typeName() : "null",
+                                           b.typeName() ? b.typeName() : "null");
+            QVERIFY2(a.typeId() == b.typeId(), qPrintable(where));
+            QVERIFY2(a == b, qPrintable(where));
+            if (b.typeId() == QMetaType::QString)
+                QVERIFY2(a.toString().isNull() == b.toString().isNull(), qPrintable(where));
+        }
+    }
 }
 
 VX_TEST_MAIN(TestDataSet)
