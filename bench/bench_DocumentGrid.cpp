@@ -14,7 +14,8 @@
 //   bench_DocumentGrid [--sizes 10,100000,1000000] [--mariadb] [--folder DIR]
 //                      [--no-window]
 //
-// --folder keeps the SQLite archives there and uses them again in later runs.
+// --folder keeps the SQLite archives there and uses them again in later runs;
+// --no-window measures the data layer only.
 
 #include "archive/ApplDatabase.h"
 #include "archive/ConnectionFile.h"
@@ -30,16 +31,10 @@
 #include "platform/data/VxDataSet.h"
 #include "tests/support/TestEnvironment.h"
 
-#ifdef VX_BENCH_WINDOW
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/widgets/DocumentGrid.h"
 #include "mainwindow/widgets/FormVxMain.h"
 #include "mainwindow/widgets/GroupingProxyModel.h"
-
-#include <QHeaderView>
-#include <QTest>
-#include <QTreeView>
-#endif
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +43,8 @@
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 
 #include <malloc.h>
 
@@ -449,13 +446,10 @@ private:
     }
 
     void runWindow();
-#ifdef VX_BENCH_WINDOW
     WindowFigures measureWindow(TFormVxMain& window, QTreeView& grid, GroupingProxyModel& grouping,
                                 const QString& file, bool loadAll);
-#endif
 };
 
-#ifdef VX_BENCH_WINDOW
 namespace {
 
 // Paints what the grid shows now, as the screen would.
@@ -575,12 +569,6 @@ WindowFigures Benchmark::measureWindow(TFormVxMain& window, QTreeView& grid,
     grouping.ClearSorting();
     return figures;
 }
-#else
-void Benchmark::runWindow() {
-    std::printf("\n(the main window is not part of this build)\n");
-}
-#endif
-
 std::optional<Options> parseOptions(const QStringList& arguments) {
     Options options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
