@@ -285,6 +285,7 @@ struct DataLayerFigures {
 
 struct WindowFigures {
     double openMs = -1;      // OpenDocumentDatabase, initial search, first painted screen
+    int rowsAtOpen = 0;      // the grid's rows on that first screen
     double ctrlEndMs = -1;   // the grid's last row current and painted
     double allRowsMb = -1;   // memory held after the last row was shown
     double groupMs = -1;     // PROJECT and STATE with counts
@@ -469,8 +470,8 @@ void printFigure(double value, const char* unit) {
 
 void Benchmark::runWindow() {
     std::printf("\nMain window, offscreen (%s): times in ms, memory in MB\n", engineName());
-    std::printf("%10s  %-4s %10s %10s %10s %10s %10s %10s %10s\n", "documents", "all", "open",
-                "Ctrl+End", "held", "group", "expand", "sort", "select");
+    std::printf("%10s  %-4s %10s %9s %10s %10s %10s %10s %10s %10s\n", "documents", "all", "open",
+                "rows", "Ctrl+End", "held", "group", "expand", "sort", "select");
     TDModul dataModule;
     m_config->DocDataBase = m_archives.first();
     m_config->LoadAllRecords = false;
@@ -491,6 +492,7 @@ void Benchmark::runWindow() {
                 measureWindow(window, *grid, *grouping, m_archives.at(i), loadAll);
             std::printf("%10d  %-4s", m_options.sizes.at(i), loadAll ? "on" : "off");
             printFigure(f.openMs, "");
+            std::printf(" %9d", f.rowsAtOpen);
             printFigure(f.ctrlEndMs, "");
             printFigure(f.allRowsMb, "");
             printFigure(f.groupMs, "");
@@ -513,7 +515,9 @@ WindowFigures Benchmark::measureWindow(TFormVxMain& window, QTreeView& grid,
                                        GroupingProxyModel& grouping, const QString& file,
                                        bool loadAll) {
     WindowFigures figures;
-    m_config->LoadAllRecords = loadAll;
+    // The window's start-up reads the settings anew: the object in force is
+    // the program's, not the one the benchmark began with.
+    program().Configuration()->LoadAllRecords = loadAll;
     window.ApplyLoadAllRecords();
     const Memory before = memoryBaseline();
     QElapsedTimer timer;
@@ -521,6 +525,7 @@ WindowFigures Benchmark::measureWindow(TFormVxMain& window, QTreeView& grid,
     window.OpenDocumentDatabase(file);
     paint(grid);
     figures.openMs = msSince(timer);
+    figures.rowsAtOpen = grouping.rowCount();
 
     timer.start();
     grid.setFocus();

@@ -16,7 +16,6 @@ namespace {
 
 // The checked and unchecked values of check-box columns: the archive's flags.
 const QString CheckedValue = QStringLiteral("T");
-constexpr int MinimumRowHeight = 20;
 
 QDateTime dateTimeOf(const QVariant& value) {
     if (value.typeId() == QMetaType::QDate)
@@ -440,7 +439,7 @@ void DocumentGridDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& 
 QSize DocumentGridDelegate::sizeHint(const QStyleOptionViewItem& Option,
                                      const QModelIndex& Index) const {
     QSize size = QStyledItemDelegate::sizeHint(Option, Index);
-    size.setHeight(std::max(MinimumRowHeight, size.height()));
+    size.setHeight(std::max(DocumentGridRowHeight, size.height()));
     return size;
 }
 

@@ -17,6 +17,9 @@
 // a new search (another field order) keeps them. See docs/main-window.md,
 // "The document grid".
 
+// The grid's rows are at least this high.
+inline constexpr int DocumentGridRowHeight = 20;
+
 enum class GridColumnKind {
     Text,
     DropDown,

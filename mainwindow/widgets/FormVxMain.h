@@ -313,6 +313,8 @@ private:
     void createGridViewActions();
     void createGridMenus();
     void connectGridViews();
+    bool gridNeedsRows() const;
+    void gridScrolled(int Value);
     bool DBGridDocCanEdit();
     bool writeGridCell(int QueryRow, const QString& FieldName, const QVariant& Value);
     void setGridEditing(bool Editing);
@@ -396,6 +398,7 @@ private:
     QWidget* m_columnChooser = nullptr;
     bool m_gridMovingQuery = false; // the grid moves the query: it need not follow
     bool m_navigationKeys = false;  // the current row moves by Ctrl or a moving key
+    int m_gridRowsWanted = 0;       // rows the grid reads at least (scrolled to their end)
     QList<QPair<QString, QString>> m_searchFieldItems;
     QWidget* m_panelMain = nullptr;
     QWidget* m_noArchiveScreen = nullptr;

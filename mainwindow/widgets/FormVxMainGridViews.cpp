@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolBar>
 #include <QTreeView>
@@ -203,7 +204,34 @@ void TFormVxMain::createGridMenus() {
     }
 }
 
+// Rows are read on until two screens are filled, then once more each time
+// the user scrolls to within a screen of the end of those read: laying out
+// its rows, the view would read on round after round.
+bool TFormVxMain::gridNeedsRows() const {
+    const int screen = m_grid->viewport()->height() / DocumentGridRowHeight + 1;
+    return m_grouping->rowCount() < std::max(2 * screen, m_gridRowsWanted);
+}
+
+void TFormVxMain::gridScrolled(int Value) {
+    const QScrollBar* bar = m_grid->verticalScrollBar();
+    if (Value < bar->maximum() - bar->pageStep() || m_grouping->InMemory())
+        return;
+    m_gridRowsWanted = m_grouping->rowCount() + 1;
+    if (m_grouping->canFetchMore({}))
+        m_grouping->fetchMore({});
+}
+
 void TFormVxMain::connectGridViews() {
+    m_grouping->SetFetchGate([this] { return gridNeedsRows(); });
+    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TFormVxMain::gridScrolled);
+    // A new search starts with the first screens again.
+    const auto restart = [this] {
+        if (m_grouping->rowCount() == 0)
+            m_gridRowsWanted = 0;
+    };
+    connect(m_grouping, &QAbstractItemModel::rowsRemoved, this, restart);
+    connect(m_grouping, &QAbstractItemModel::modelReset, this, restart);
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TFormVxMain::gridSelectionChanged);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -231,6 +259,12 @@ void TFormVxMain::connectGridViews() {
     auto* filter = new EventHook(this, [this](QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::KeyPress:
+            // Ctrl+End goes to the last document, not to the last row read.
+            if (const auto* key = static_cast<QKeyEvent*>(event);
+                key->key() == Qt::Key_End && key->modifiers().testFlag(Qt::ControlModifier))
+                m_grouping->FetchAll();
+            m_navigationKeys = isNavigationEvent(*event);
+            break;
         case QEvent::MouseButtonPress:
             m_navigationKeys = isNavigationEvent(*event);
             break;
@@ -346,8 +380,7 @@ void TFormVxMain::moveGridFocus(int Step) {
     if (Step == INT_MIN) {
         target = m_grouping->index(0, 0);
     } else if (Step == INT_MAX) {
-        while (m_grouping->canFetchMore({}))
-            m_grouping->fetchMore({});
+        m_grouping->FetchAll();
         target = m_grouping->index(m_grouping->rowCount() - 1, 0);
         while (target.isValid() && m_grid->isExpanded(target) && m_grouping->hasChildren(target))
             target = m_grouping->index(m_grouping->rowCount(target) - 1, 0, target);

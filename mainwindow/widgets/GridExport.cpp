@@ -2,6 +2,7 @@
 
 #include "foundation/program/ErrorLog.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/widgets/GroupingProxyModel.h"
 #include "platform/core/LegacyText.h"
 #include "platform/core/UserInterface.h"
 
@@ -388,6 +389,8 @@ QString ExportGrid(QTreeView& Grid) {
         return fileName;
     // Every record, not just the rows loaded so far; a model that claims more
     // but adds none must not hold us here.
+    if (auto* grouping = qobject_cast<GroupingProxyModel*>(model))
+        grouping->FetchAll();
     while (model->canFetchMore({})) {
         const int before = model->rowCount();
         model->fetchMore({});

@@ -700,7 +700,19 @@ Qt::ItemFlags GroupingProxyModel::flags(const QModelIndex& Index) const {
 }
 
 bool GroupingProxyModel::canFetchMore(const QModelIndex& Parent) const {
-    return !Parent.isValid() && sourceModel() && sourceModel()->canFetchMore({});
+    return !Parent.isValid() && sourceModel() && sourceModel()->canFetchMore({}) &&
+           (m_inMemory || !m_fetchGate || m_fetchGate());
+}
+
+void GroupingProxyModel::FetchAll() {
+    if (!sourceModel() || !sourceModel()->canFetchMore({}))
+        return;
+    if (!m_inMemory) {
+        while (sourceModel()->canFetchMore({}))
+            sourceModel()->fetchMore({});
+        return;
+    }
+    fetchMore({});
 }
 
 void GroupingProxyModel::fetchMore(const QModelIndex& Parent) {

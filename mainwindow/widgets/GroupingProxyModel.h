@@ -4,6 +4,7 @@
 #include <QList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -101,6 +102,11 @@ public:
     QVariant headerData(int Section, Qt::Orientation Orientation,
                         int Role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& Index) const override;
+    // Rows not read yet are offered only while the gate allows it (a view
+    // lays out its rows and would otherwise read on round after round);
+    // FetchAll reads every row whatever the gate says.
+    void SetFetchGate(std::function<bool()> Gate) { m_fetchGate = std::move(Gate); }
+    void FetchAll();
     bool canFetchMore(const QModelIndex& Parent) const override;
     void fetchMore(const QModelIndex& Parent) override;
     QModelIndex mapToSource(const QModelIndex& ProxyIndex) const override;
@@ -145,6 +151,7 @@ private:
     QList<QPersistentModelIndex> m_layoutSourceIndexes;
     bool m_resetting = false;
     bool m_fetchingAll = false;
+    std::function<bool()> m_fetchGate;
     // The source's rows changed since the last rebuild: values read then
     // are stale.
     bool m_rowsChanged = true;

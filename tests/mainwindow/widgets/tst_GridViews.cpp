@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -280,6 +281,38 @@ private Q_SLOTS:
         headerItem(qPrintable(item))->trigger();
         QCOMPARE(scriptedUi().shownTexts().value(0), text);
         QCOMPARE(m_window->GridFooterText(column(QStringLiteral("AMOUNT"))), QString());
+    }
+
+    // Without all records in memory the grid reads rows as it scrolls: a
+    // shown window holds a few rounds, and the end of the grid reads the rest.
+    void testGridReadsRowsAsItScrolls() {
+        vxtest::runSqliteStatements(
+            path(QStringLiteral("archive.vxp")),
+            {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 20099) INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME) "
+                            "SELECT i, 'Dokument ' || i, 'Brief' FROM n")});
+        start(false);
+        QTest::qWait(200);
+        const VxDataSet& query = *archive().QueryDoc();
+        QVERIFY2(query.fetchedRowCount() < 2000,
+                 qPrintable(QString::number(query.fetchedRowCount())));
+        // Opened again while the window shows.
+        QTRY_VERIFY(!archive().FtiThreadRunning());
+        QVERIFY(m_window->CloseDocumentDatabase());
+        m_window->OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
+        QTest::qWait(200);
+        const int firstScreens = query.fetchedRowCount();
+        QVERIFY2(firstScreens < 2000, qPrintable(QString::number(firstScreens)));
+        // Scrolled to the end of the rows read, the grid reads one round more.
+        QScrollBar* bar = grid()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTest::qWait(100);
+        QVERIFY(query.fetchedRowCount() > firstScreens);
+        QVERIFY2(query.fetchedRowCount() < 5000,
+                 qPrintable(QString::number(query.fetchedRowCount())));
+        m_window->findChild<QAction*>(QStringLiteral("dxBarDBNavLast"))->trigger();
+        QCOMPARE(query.fetchedRowCount(), 20006);
+        QCOMPARE(selectedQueryRows(), QList<int>{20005});
     }
 
     // ---- Sorting from the header menu

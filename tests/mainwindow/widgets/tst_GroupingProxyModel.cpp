@@ -124,6 +124,7 @@ private Q_SLOTS:
     void testConsistentThroughChanges();
     void testSourceDestroyed();
     void testPassThroughFetchesLazily();
+    void testFetchGateHoldsOnlyTheView();
     void testPassThroughRefusesGroupingAndSorting();
     void testInMemoryFetchesAllAtOnce();
     void testManyRowsChanged_data();
@@ -539,6 +540,22 @@ void TestGroupingProxyModel::testPassThroughFetchesLazily() {
     QCOMPARE(proxy.index(24, 1).data().toInt(), 241);
     QCOMPARE(proxy.SourceRowOf(proxy.index(17, 0)), 17);
     QVERIFY(!proxy.canFetchMore(proxy.index(0, 0)));
+}
+
+// A closed gate offers no more rows to a view; FetchAll reads them all anyway.
+void TestGroupingProxyModel::testFetchGateHoldsOnlyTheView() {
+    LazyModel source(25);
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(&source);
+    bool open = true;
+    proxy.SetFetchGate([&open] { return open; });
+    proxy.fetchMore({});
+    open = false;
+    QVERIFY(!proxy.canFetchMore({}));
+    QCOMPARE(proxy.rowCount(), 10);
+    proxy.FetchAll();
+    QCOMPARE(proxy.rowCount(), 25);
+    QCOMPARE(proxy.index(24, 1).data().toInt(), 241);
 }
 
 void TestGroupingProxyModel::testPassThroughRefusesGroupingAndSorting() {
