@@ -422,6 +422,11 @@ private Q_SLOTS:
     // ---- Editing in place
 
     void testEditingInPlace() {
+        vxtest::runSqliteStatements(
+            path(QStringLiteral("archive.vxp")),
+            {QStringLiteral("CREATE TRIGGER NoForbiddenName BEFORE UPDATE OF NAME ON DOCUMENT "
+                            "WHEN NEW.NAME = 'verboten' BEGIN SELECT RAISE(ABORT, 'kein "
+                            "verbotener Name'); END")});
         start();
         QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridEditing")));
         QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewGridEditing")));
@@ -433,6 +438,15 @@ private Q_SLOTS:
         QCOMPARE(archiveValue(QStringLiteral("SELECT NAME FROM DOCUMENT WHERE DOCID = 2")),
                  QStringLiteral("Schlussrechnung"));
         QCOMPARE(cell.data().toString(), QStringLiteral("Schlussrechnung"));
+
+        // A value the database refuses is reported; the record keeps its own.
+        scriptedUi().answerNext(mrOk);
+        QVERIFY(!grouping()->setData(cell, QStringLiteral("verboten")));
+        QVERIFY(scriptedUi().shownTexts().value(0).contains(QStringLiteral("kein verbotener Name")));
+        QCOMPARE(archive().QueryDoc()->State(), DataSetState::dsBrowse);
+        QCOMPARE(cell.data().toString(), QStringLiteral("Schlussrechnung"));
+        QCOMPARE(archiveValue(QStringLiteral("SELECT NAME FROM DOCUMENT WHERE DOCID = 2")),
+                 QStringLiteral("Schlussrechnung"));
 
         QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridEditing")));
         QCOMPARE(grid()->toolTip(),
