@@ -17,7 +17,6 @@
 #include "platform/core/Registry.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -103,12 +102,7 @@ void TFormVxMain::ReopenDocumentDatabase() {
 
 void TFormVxMain::NoteOpenedArchive(const QString& DatabaseName) {
     const QString fileName = fileNamePart(toNativePath(DatabaseName));
-    auto* quickChoice = findChild<QComboBox*>(QStringLiteral("CmBxDBSelect"));
-    if (quickChoice && quickChoice->isVisibleTo(this)) {
-        if (quickChoice->findText(fileName) < 0)
-            quickChoice->addItem(fileName);
-        quickChoice->setCurrentIndex(quickChoice->findText(fileName));
-    }
+    SelectArchiveInQuickChoice(fileName);
     const QString folder = QFileInfo(toNativePath(DatabaseName)).absolutePath();
     const QString archiveFolder = QDir(toNativePath(ArchiveFolder())).absolutePath();
     if (folder.compare(archiveFolder, Qt::CaseInsensitive) != 0)
