@@ -7,6 +7,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/widgets/EventHook.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 
@@ -74,6 +75,11 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
 }
 
 TFormVxMain::~TFormVxMain() {
+    // The hooks call into this window: none may run while its widgets go.
+    const QList<QObject*> objects = findChildren<QObject*>();
+    for (QObject* object : objects)
+        if (dynamic_cast<EventHook*>(object))
+            delete object;
     if (&m_dm.Window() == this)
         m_dm.SetWindow(nullptr);
     while (m_waitCursors-- > 0)

@@ -22,6 +22,7 @@ GridFooter::GridFooter(QHeaderView& Header, QWidget* Parent)
     connect(&m_header, &QHeaderView::sectionCountChanged, this, repaint);
     connect(&m_header, &QHeaderView::geometriesChanged, this, repaint);
     m_header.viewport()->installEventFilter(this);
+    m_viewport = m_header.viewport();
 }
 
 void GridFooter::SetTexts(const QHash<int, QString>& Texts) {
@@ -62,8 +63,10 @@ void GridFooter::paintEvent(QPaintEvent*) {
     }
 }
 
+// The header's viewport is compared as it was at the start: while the header
+// is destroyed, its events still come here and the header must not be asked.
 bool GridFooter::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == m_header.viewport() && Event->type() == QEvent::Paint)
+    if (Event->type() == QEvent::Paint && Watched == m_viewport)
         update();
     return QWidget::eventFilter(Watched, Event);
 }

@@ -30,5 +30,6 @@ protected:
 
 private:
     QHeaderView& m_header;
+    const QObject* m_viewport = nullptr; // the header's, compared only
     QHash<int, QString> m_texts;
 };
