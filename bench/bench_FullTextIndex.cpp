@@ -12,6 +12,7 @@
 //
 //   bench_FullTextIndex [--docs N] [--mariadb] [--corpus DIR]
 
+#include "BenchMariaDbServer.h"
 #include "archive/ApplDatabase.h"
 #include "archive/ConnectionFile.h"
 #include "archive/VxArchive.h"
@@ -36,7 +37,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -498,57 +498,6 @@ double percentile(std::vector<double> values, double p) {
     return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
-// ---- The private MariaDB server --------------------------------------------------------
-
-// Started through the tests' script and stopped when the object goes.
-class MariaDbServer {
-public:
-    explicit MariaDbServer(const QString& folder)
-        : m_state(QDir(folder).filePath(QStringLiteral("mariadb.state"))) {}
-    ~MariaDbServer() {
-        if (m_started)
-            runScript(QStringLiteral("stop"));
-    }
-
-    ConnectionSettings start() {
-        m_started = true;
-        if (!runScript(QStringLiteral("start")))
-            fail(QStringLiteral("the MariaDB test server did not start"));
-        QFile file(m_state);
-        if (!file.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("%1 cannot be read").arg(m_state));
-        QHash<QString, QString> values;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            const qsizetype equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0)
-                values.insert(line.left(equals), line.mid(equals + 1));
-        }
-        ConnectionSettings settings;
-        settings.engine = DbEngine::MariaDB;
-        settings.socket = values.value(QStringLiteral("socket"));
-        settings.database = values.value(QStringLiteral("database"));
-        settings.user = values.value(QStringLiteral("user"));
-        settings.password = values.value(QStringLiteral("password"));
-        if (settings.socket.isEmpty() || settings.database.isEmpty())
-            fail(QStringLiteral("%1 describes no ready server").arg(m_state));
-        return settings;
-    }
-
-private:
-    QString m_state;
-    bool m_started = false;
-
-    bool runScript(const QString& command) const {
-        QProcess script;
-        script.setProcessChannelMode(QProcess::ForwardedChannels);
-        script.start(QStringLiteral("bash"),
-                     {QStringLiteral(VX_SOURCE_DIR "/tests/support/mariadb-test-server.sh"),
-                      command, m_state});
-        return script.waitForFinished(180000) && script.exitStatus() == QProcess::NormalExit &&
-               script.exitCode() == 0;
-    }
-};
-
 // ---- Sizes -----------------------------------------------------------------------------
 
 // Bytes of the tables (and their indexes) from SQLite's dbstat table; none
@@ -608,10 +557,10 @@ public:
     void run() {
         setUpProgram();
         prepareCorpus();
-        std::unique_ptr<MariaDbServer> server;
+        std::unique_ptr<BenchMariaDbServer> server;
         ConnectionSettings serverSettings;
         if (m_options.mariaDb) {
-            server = std::make_unique<MariaDbServer>(m_folder);
+            server = std::make_unique<BenchMariaDbServer>(m_folder);
             std::printf("Starting the private MariaDB server ...\n");
             std::fflush(stdout);
             serverSettings = server->start();
