@@ -3,7 +3,6 @@
 
 #include "tests/support/WidgetTestMain.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QScrollBar>
@@ -11,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using PreviewZoom::ImageFit;
@@ -122,34 +122,39 @@ void TestPreviewImageView::testLoadsByExtension() {
         QCOMPARE(m_view->Image().size(), QSize(40, 30));
 }
 
-// The reader's allocation limit stays on: a file that claims a picture of
-// gigabytes is refused before anything is allocated.
+// The reader's allocation limit stays on: a small file (a run-length coded
+// bitmap) that unpacks to more than the limit's 128 MB is refused.
 void TestPreviewImageView::testHugePictureRefused() {
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    QVERIFY(Buffer.open(QIODevice::WriteOnly));
-    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(&Buffer, "png"));
-    // The IHDR chunk follows the 8-byte signature: length, type, width, height.
-    const auto PutBigEndian = [&Bytes](int At, quint32 Value) {
-        for (int I = 0; I < 4; ++I)
-            Bytes[At + I] = char((Value >> (24 - 8 * I)) & 0xff);
-    };
-    PutBigEndian(16, 40000);
-    PutBigEndian(20, 40000);
-    quint32 Crc = 0xffffffffu;
-    for (int I = 12; I < 12 + 4 + 13; ++I) {
-        Crc ^= quint8(Bytes[I]);
-        for (int Bit = 0; Bit < 8; ++Bit)
-            Crc = (Crc >> 1) ^ (0xedb88320u & (0u - (Crc & 1u)));
+    const int Side = 12000; // 144,000,000 bytes at one byte a pixel
+    QByteArray Data;
+    for (int Row = 0; Row < Side; ++Row) {
+        for (int Done = 0; Done < Side; Done += 255) {
+            Data += char(std::min(255, Side - Done));
+            Data += '\0';
+        }
+        Data += QByteArray("\0\0", 2); // end of line
     }
-    PutBigEndian(29, ~Crc);
-    const QString Path = m_dir->filePath(QStringLiteral("huge.png"));
+    Data += QByteArray("\0\1", 2); // end of picture
+    const auto Le = [](quint32 Value, int Bytes) {
+        QByteArray Result;
+        for (int I = 0; I < Bytes; ++I)
+            Result += char((Value >> (8 * I)) & 0xff);
+        return Result;
+    };
+    const quint32 Offset = 14 + 40 + 256 * 4;
+    QByteArray Bytes = "BM" + Le(Offset + quint32(Data.size()), 4) + Le(0, 4) + Le(Offset, 4);
+    Bytes += Le(40, 4) + Le(Side, 4) + Le(Side, 4) + Le(1, 2) + Le(8, 2) + Le(1, 4) +
+             Le(quint32(Data.size()), 4) + Le(0, 4) + Le(0, 4) + Le(256, 4) + Le(0, 4);
+    for (int Grey = 0; Grey < 256; ++Grey)
+        Bytes += Le(quint32(Grey * 0x010101), 4);
+    Bytes += Data;
+    const QString Path = m_dir->filePath(QStringLiteral("huge.bmp"));
     QFile File(Path);
     QVERIFY(File.open(QIODevice::WriteOnly));
     QCOMPARE(File.write(Bytes), Bytes.size());
     File.close();
 
-    QVERIFY(!m_view->LoadFile(Path, "png"));
+    QVERIFY(!m_view->LoadFile(Path, "bmp"));
     QVERIFY(!m_view->HasImage());
 }
 
