@@ -2,6 +2,7 @@
 #include "mainwindow/preview/PreviewZoom.h"
 #include "mainwindow/preview/ThumbnailCache.h"
 
+#include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
 
 #include <QBuffer>
@@ -393,8 +394,7 @@ void TestPreviewBlocks::testThumbnailOfMissingFile() {
 // GLib finds a cached thumbnail by the same name: the URI's encoding agrees.
 void TestPreviewBlocks::testThumbnailNameAgreesWithGio() {
     const QString Gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
-    if (Gio.isEmpty())
-        QSKIP("gio is not installed");
+    VX_REQUIRE_TOOL(!Gio.isEmpty(), "gio is not installed: run scripts/install-deps.sh");
     const QString Document = WriteDocument(QStringLiteral("Ärger mit #1 & Co (neu).pdf"));
     const QString Thumbnail = WriteThumbnail(QStringLiteral("normal"), Document, Valid, Qt::red);
     QVERIFY(!Thumbnail.isEmpty());

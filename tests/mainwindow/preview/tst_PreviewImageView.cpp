@@ -1,6 +1,7 @@
 #include "mainwindow/preview/PreviewGraphicFormats.h"
 #include "mainwindow/preview/PreviewImageView.h"
 
+#include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
 
 #include <QFile>
@@ -97,8 +98,9 @@ void TestPreviewImageView::testLoadsByExtension() {
     QFETCH(QStringList, lines);
     QFETCH(bool, loads);
 
-    if (!written.isEmpty() && !QImageWriter::supportedImageFormats().contains(written))
-        QSKIP("Qt has no writer of this format here");
+    // TIFF comes with Qt's image-format plugins, which the project installs.
+    VX_REQUIRE_TOOL(written.isEmpty() || QImageWriter::supportedImageFormats().contains(written),
+                    "Qt has no writer of this format: install scripts/install-deps.sh's packages");
     QString Path;
     if (!written.isEmpty()) {
         Path = WritePicture(name, QSize(40, 30), written);
