@@ -13,7 +13,7 @@ namespace {
 
 QString CacheFolder() {
     const QString Configured = qEnvironmentVariable("XDG_CACHE_HOME");
-    // The specification ignores a relative XDG_CACHE_HOME.
+    // The XDG base-directory rules ignore a relative XDG_CACHE_HOME.
     if (!Configured.isEmpty() && QDir::isAbsolutePath(Configured))
         return Configured + QStringLiteral("/thumbnails");
     return QDir::homePath() + QStringLiteral("/.cache/thumbnails");

@@ -5,7 +5,7 @@
 #include <QString>
 
 // Thumbnails of the desktop's shared cache (the freedesktop thumbnail
-// specification): looked up, never generated. A thumbnail is
+// standard): looked up, never generated. A thumbnail is
 // $XDG_CACHE_HOME/thumbnails/{large,normal}/<MD5 of the file's URI>.png
 // (~/.cache when XDG_CACHE_HOME is unset) and counts only while its text key
 // "Thumb::MTime" equals the file's modification time in seconds, so that a
