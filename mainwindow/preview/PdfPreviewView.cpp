@@ -111,6 +111,7 @@ void PdfPreviewView::SetZoom(float Percent) {
     if (Percent != m_zoom)
         m_rendered.clear();
     m_zoom = Percent;
+    Relayout();
     UpdateScrollBars();
     viewport()->update();
 }
@@ -132,7 +133,7 @@ int PdfPreviewView::CurrentPage() const {
     // The first page that reaches below the top of the view.
     const int Top = verticalScrollBar()->value();
     for (int Page = 0; Page < m_pointSizes.size(); ++Page)
-        if (PageTop(Page) + DisplayedPageSize(Page).height() > Top)
+        if (m_pageRects.at(Page).bottom() >= Top)
             return Page;
     return int(m_pointSizes.size()) - 1;
 }
@@ -172,34 +173,34 @@ QImage PdfPreviewView::RenderPage(int Page, QSize Size) {
                                  72.0 * double(Size.height()) / Points.height());
 }
 
-QSize PdfPreviewView::ContentSize() const {
+void PdfPreviewView::Relayout() {
+    m_pageRects.clear();
     int Width = 0;
-    int Height = 0;
+    for (int Page = 0; Page < m_pointSizes.size(); ++Page)
+        Width = std::max(Width, DisplayedPageSize(Page).width());
+    int Top = 0;
     for (int Page = 0; Page < m_pointSizes.size(); ++Page) {
         const QSize Shown = DisplayedPageSize(Page);
-        Width = std::max(Width, Shown.width());
-        Height += Shown.height() + (Page > 0 ? PageGap : 0);
+        m_pageRects.append(QRect(QPoint((Width - Shown.width()) / 2, Top), Shown));
+        Top += Shown.height() + PageGap;
     }
-    return {Width, Height};
+    m_contentSize = QSize(Width, m_pageRects.isEmpty() ? 0 : Top - PageGap);
 }
 
 int PdfPreviewView::PageTop(int Page) const {
-    int Top = 0;
-    for (int Before = 0; Before < Page; ++Before)
-        Top += DisplayedPageSize(Before).height() + PageGap;
-    return Top;
+    return m_pageRects.at(Page).top();
 }
 
 QRect PdfPreviewView::PageRect(int Page) const {
-    const QSize Content = ContentSize();
     const QSize Viewer = viewport()->size();
-    const QSize Shown = DisplayedPageSize(Page);
     // Content smaller than the viewer is centred, like a picture.
-    const int Left = Content.width() < Viewer.width() ? (Viewer.width() - Content.width()) / 2
-                                                      : -horizontalScrollBar()->value();
-    const int Top = Content.height() < Viewer.height() ? (Viewer.height() - Content.height()) / 2
-                                                       : -verticalScrollBar()->value();
-    return {QPoint(Left + (Content.width() - Shown.width()) / 2, Top + PageTop(Page)), Shown};
+    const int Left = m_contentSize.width() < Viewer.width()
+                         ? (Viewer.width() - m_contentSize.width()) / 2
+                         : -horizontalScrollBar()->value();
+    const int Top = m_contentSize.height() < Viewer.height()
+                        ? (Viewer.height() - m_contentSize.height()) / 2
+                        : -verticalScrollBar()->value();
+    return m_pageRects.at(Page).translated(Left, Top);
 }
 
 void PdfPreviewView::UpdateZoom() {
@@ -232,12 +233,13 @@ void PdfPreviewView::UpdateZoom() {
     }
     if (m_zoom != Before)
         m_rendered.clear();
+    Relayout();
     UpdateScrollBars();
     viewport()->update();
 }
 
 void PdfPreviewView::UpdateScrollBars() {
-    const QSize Content = ContentSize();
+    const QSize Content = m_contentSize;
     const QSize Viewer = viewport()->size();
     horizontalScrollBar()->setPageStep(Viewer.width());
     verticalScrollBar()->setPageStep(Viewer.height());

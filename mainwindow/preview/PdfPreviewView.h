@@ -78,13 +78,16 @@ private:
     void UpdateScrollBars();
     void UpdatePageBar();
     void PlacePageBar();
-    QSize ContentSize() const;
-    int PageTop(int Page) const;    // in the content, at the current zoom
+    // Places the pages at the current zoom, one under another, centred.
+    void Relayout();
+    int PageTop(int Page) const;    // in the content
     QRect PageRect(int Page) const; // in the viewport
 
     std::unique_ptr<Poppler::Document> m_document;
     QString m_fileName;
     QList<QSizeF> m_pointSizes;
+    QList<QRect> m_pageRects; // in the content, at the current zoom
+    QSize m_contentSize;
     QHash<int, QImage> m_rendered;
     PreviewZoom::ImageFit m_fit = PreviewZoom::ImageFit::FitPage;
     float m_zoom = 100.0f;

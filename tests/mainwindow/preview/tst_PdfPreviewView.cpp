@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 #include <memory>
@@ -319,9 +320,22 @@ void TestPdfPreviewView::testToolbar() {
         auto* Label = m_view->PageBar()->findChild<QLabel*>();
         QVERIFY(Label);
         QCOMPARE(Label->text(), QStringLiteral("1 / 3"));
+        QToolButton* Previous = nullptr;
+        QToolButton* Next = nullptr;
+        for (QToolButton* Button : m_view->PageBar()->findChildren<QToolButton*>())
+            (Button->arrowType() == Qt::UpArrow ? Previous : Next) = Button;
+        QVERIFY(Previous && Next);
+        QVERIFY(!Previous->isEnabled());
+        Next->click();
+        QCOMPARE(m_view->CurrentPage(), 1);
+        QCOMPARE(Label->text(), QStringLiteral("2 / 3"));
+        QVERIFY(Previous->isEnabled());
+        Previous->click();
+        QCOMPARE(m_view->CurrentPage(), 0);
         m_view->GoToPage(2);
         QCOMPARE(m_view->CurrentPage(), 2);
         QCOMPARE(Label->text(), QStringLiteral("3 / 3"));
+        QVERIFY(!Next->isEnabled());
         m_view->GoToPage(1);
         QCOMPARE(m_view->CurrentPage(), 1);
         QCOMPARE(Label->text(), QStringLiteral("2 / 3"));
