@@ -161,6 +161,17 @@ QList<int> PdfPreviewView::RenderedPages() const {
     return Pages;
 }
 
+QSize PdfPreviewView::RenderSize(QSizeF Shown) {
+    const double Pixels = Shown.width() * Shown.height();
+    if (Pixels <= double(MaxRenderPixels))
+        return Shown.toSize();
+    // The page's own size comes from the file: a huge one is rendered
+    // smaller and drawn scaled up rather than allocated whole.
+    const double Factor = std::sqrt(double(MaxRenderPixels) / Pixels);
+    return QSize(std::max(1, int(Shown.width() * Factor)),
+                 std::max(1, int(Shown.height() * Factor)));
+}
+
 QImage PdfPreviewView::RenderPage(int Page, QSize Size) {
     if (!m_document || Page < 0 || Page >= m_pointSizes.size())
         return {};
@@ -278,7 +289,7 @@ void PdfPreviewView::paintEvent(QPaintEvent* Event) {
         auto Found = m_rendered.constFind(Page);
         if (Found == m_rendered.constEnd()) {
             ++m_renderCount;
-            QImage Image = RenderPage(Page, (QSizeF(Target.size()) * Ratio).toSize());
+            QImage Image = RenderPage(Page, RenderSize(QSizeF(Target.size()) * Ratio));
             Image.setDevicePixelRatio(Ratio);
             Found = m_rendered.insert(Page, Image);
         }

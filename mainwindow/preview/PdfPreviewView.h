@@ -65,6 +65,11 @@ public:
     // How many pages were rendered since the viewer was made.
     int RenderCount() const { return m_renderCount; }
 
+    // The most pixels one page is rendered with (64 MB at 32 bits a pixel).
+    static constexpr qint64 MaxRenderPixels = 16LL * 1024 * 1024;
+    // The size a page shown at Shown device pixels is rendered at.
+    static QSize RenderSize(QSizeF Shown);
+
 protected:
     // Renders Page at Size in device pixels; a null image when it cannot.
     virtual QImage RenderPage(int Page, QSize Size);

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void testToolbar_data();
     void testToolbar();
     void testOnlyPagesInViewRendered();
+    void testHugePageRenderedSmaller();
 
 private:
     QString WritePdf(const QString& Name, QPageSize::PageSizeId Size,
@@ -385,6 +386,33 @@ void TestPdfPreviewView::testOnlyPagesInViewRendered() {
     QVERIFY(Last.second.height() < Pixels(m_view->PageSizeOneToOne(0)).height());
     QCOMPARE(m_view->RenderedPages(), m_view->VisiblePages());
     QCOMPARE(m_view->RenderCount(), int(m_view->Renders.size()));
+}
+
+// A page as large as a PDF page may be (200 inches square) is not
+// allocated whole at 1:1: it is rendered within the pixel limit and scaled.
+void TestPdfPreviewView::testHugePageRenderedSmaller() {
+    const QString Path = m_dir->filePath(QStringLiteral("huge.pdf"));
+    {
+        QPdfWriter Writer(Path);
+        Writer.setPageSize(QPageSize(QSizeF(14400, 14400), QPageSize::Point));
+        QPainter Painter(&Writer);
+        Painter.drawText(QPointF(200, 400), QStringLiteral("Seite 1"));
+        QVERIFY(Painter.end());
+    }
+    m_view->SetFit(ImageFit::Original);
+    ShowView(QSize(300, 300));
+    QVERIFY(m_view->LoadFile(Path));
+    const QSize OneToOne = m_view->PageSizeOneToOne(0);
+    QVERIFY(qint64(OneToOne.width()) * OneToOne.height() > PdfPreviewView::MaxRenderPixels);
+    QCOMPARE(m_view->DisplayedPageSize(0), OneToOne);
+
+    m_view->Renders.clear();
+    Paint();
+    QCOMPARE(m_view->Renders.size(), 1);
+    const QSize Rendered = m_view->Renders.at(0).second;
+    QVERIFY(!Rendered.isEmpty()); // rendered, not failed
+    QVERIFY(qint64(Rendered.width()) * Rendered.height() <= PdfPreviewView::MaxRenderPixels);
+    QVERIFY(Rendered.width() > 4000); // no smaller than it must be
 }
 
 VX_TEST_MAIN_WIDGETS(TestPdfPreviewView)
