@@ -180,6 +180,8 @@ QImage PdfPreviewView::RenderPage(int Page, QSize Size) {
         return {};
     // Poppler renders at a resolution; the one that gives Size in pixels.
     const QSizeF Points = m_pointSizes.at(Page);
+    if (Points.isEmpty() || Size.isEmpty())
+        return {};
     return Loaded->renderToImage(72.0 * double(Size.width()) / Points.width(),
                                  72.0 * double(Size.height()) / Points.height());
 }
