@@ -1,6 +1,7 @@
 #include "mainwindow/widgets/FrameVxPreview.h"
 
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/preview/PdfPreviewView.h"
 #include "mainwindow/preview/PreviewImageView.h"
 #include "mainwindow/preview/ThumbnailCache.h"
 #include "mainwindow/widgets/HelpTopics.h"
@@ -151,14 +152,19 @@ void TFrameVxPreview::hideViewers() {
     m_labelError->hide();
     m_containerHtml->hide();
     m_containerImage->hide();
+    if (m_pdfContainer)
+        m_pdfContainer->hide();
 }
 
 void TFrameVxPreview::ShowPreviewFile(const QString& FileName, TDocPreviewType PreviewKind,
                                       bool ThumbnailFirst) {
     m_fileName = FileName;
     m_previewKind = PreviewKind;
+    // One document open at a time: the previous one goes first.
     m_containerImage->Clear();
     m_containerHtml->clear();
+    if (m_pdfContainer)
+        m_pdfContainer->Clear();
     if (!QFileInfo::exists(FileName)) {
         showMessage(NotFoundMessage, 0);
         m_viewerText = QStringLiteral("nicht gefunden");
@@ -175,6 +181,9 @@ void TFrameVxPreview::ShowPreviewFile(const QString& FileName, TDocPreviewType P
         break;
     case dptHtmlText:
         showHtml();
+        break;
+    case dptPdf:
+        showPdf();
         break;
     default:
         showMessage(NoPreviewMessage, NoPreviewHelpContext);
@@ -269,6 +278,26 @@ void TFrameVxPreview::showHtml() {
     } else {
         m_containerHtml->setSearchPaths({QFileInfo(m_fileName).absolutePath()});
         m_containerHtml->setHtml(decodeLegacyText(content).text);
+    }
+    applyAutomaticZoom();
+}
+
+// The viewer is made once and loads every file anew; a file it cannot open
+// leaves it empty, without a box.
+void TFrameVxPreview::showPdf() {
+    hideViewers();
+    if (!m_pdfContainer) {
+        m_pdfContainer = new PdfPreviewView(this);
+        m_pdfContainer->setObjectName(QStringLiteral("FPDFContainer"));
+        m_pdfContainer->setContextMenuPolicy(Qt::NoContextMenu);
+        layout()->addWidget(m_pdfContainer);
+    }
+    m_viewerText = QStringLiteral("PDF-Viewer");
+    m_pdfContainer->SetShowToolbar(ConfigurationInForce()->AcroPdfShowToolbar);
+    m_pdfContainer->show();
+    if (!m_pdfContainer->LoadFile(m_fileName)) {
+        m_viewerText = QStringLiteral("Keine Vorschau");
+        return;
     }
     applyAutomaticZoom();
 }

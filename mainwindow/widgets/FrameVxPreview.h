@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class PdfPreviewView;
 class PreviewImageView;
 class QAction;
 class QActionGroup;
@@ -42,6 +43,8 @@ public:
     QString ViewerText() const { return m_viewerText; }
     PreviewZoom::ZoomMode ZoomMode() const { return m_zoom.Mode; }
     bool ImageViewerVisible() const;
+    // The PDF viewer, made on the first PDF preview and kept; null before.
+    PdfPreviewView* PdfContainer() const { return m_pdfContainer; }
     bool OleViewerVisible() const { return false; }
     QMenu* PopupMenu() const { return m_popupMenu; }
     const PreviewGraphicFormats& GraphicFormats() const { return m_formats; }
@@ -64,6 +67,7 @@ private:
     bool showThumbnail();
     void showImage();
     void showHtml();
+    void showPdf();
     void applyAutomaticZoom();
     void applyZoomCommand(PreviewZoom::ZoomMode Command);
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -77,6 +81,7 @@ private:
     QLabel* m_labelError = nullptr;
     QTextBrowser* m_containerHtml = nullptr;
     PreviewImageView* m_containerImage = nullptr;
+    PdfPreviewView* m_pdfContainer = nullptr;
     QMenu* m_popupMenu = nullptr;
     QAction* m_antiAliased = nullptr;
     QAction* m_zoomMouse = nullptr;

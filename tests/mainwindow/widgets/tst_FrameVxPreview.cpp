@@ -2,6 +2,7 @@
 
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/preview/PdfPreviewView.h"
 #include "mainwindow/preview/PreviewImageView.h"
 #include "mainwindow/widgets/HelpTopics.h"
 #include "tests/support/TestFixtures.h"
@@ -12,6 +13,8 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -159,6 +162,53 @@ private Q_SLOTS:
         m_frame->ShowPreviewFile(path(QStringLiteral("seite.htm")), dptHtmlText, false);
         QCOMPARE(browser->toPlainText(), QStringLiteral("Hallo Welt"));
         QVERIFY(!browser->openLinks());
+    }
+
+    // The PDF viewer is made once; every showing loads the file anew (here
+    // rewritten with another page count); a file it cannot open leaves it
+    // empty, without a box.
+    void testPdf() {
+        const QString file = path(QStringLiteral("brief.pdf"));
+        const auto writePdf = [&file](int pages) {
+            QPdfWriter writer(file);
+            QPainter painter(&writer);
+            for (int page = 0; page < pages; ++page) {
+                if (page > 0)
+                    writer.newPage();
+                painter.drawText(100, 100, QStringLiteral("Seite %1").arg(page + 1));
+            }
+        };
+        writePdf(2);
+        m_config->AcroPdfShowToolbar = true;
+        QVERIFY(!m_frame->PdfContainer());
+        m_frame->ShowPreviewFile(file, dptPdf, false);
+        PdfPreviewView* viewer = m_frame->PdfContainer();
+        QVERIFY(viewer);
+        QCOMPARE(m_frame->ViewerText(), QStringLiteral("PDF-Viewer"));
+        QCOMPARE(shown(), QStringList());
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->PageCount(), 2);
+        QVERIFY(viewer->ShowToolbar());
+
+        writePdf(3);
+        m_config->AcroPdfShowToolbar = false;
+        m_frame->ShowPreviewFile(file, dptPdf, false);
+        QCOMPARE(m_frame->PdfContainer(), viewer);
+        QCOMPARE(viewer->PageCount(), 3);
+        QVERIFY(!viewer->ShowToolbar());
+
+        QVERIFY(writeFile(path(QStringLiteral("kaputt.pdf")), "%PDF-1.4 kaputt"));
+        m_frame->ShowPreviewFile(path(QStringLiteral("kaputt.pdf")), dptPdf, false);
+        QCOMPARE(m_frame->ViewerText(), QStringLiteral("Keine Vorschau"));
+        QVERIFY(!viewer->HasDocument());
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(shown(), QStringList());
+
+        // Another kind hides it and unloads its document.
+        m_frame->ShowPreviewFile(file, dptPdf, false);
+        m_frame->ShowPreviewFile(picture(QStringLiteral("a.png"), "png"), dptGraphic, false);
+        QVERIFY(!viewer->isVisible());
+        QVERIFY(!viewer->HasDocument());
     }
 
     // Without a thumbnail in the desktop's cache the kind's own viewer shows.
