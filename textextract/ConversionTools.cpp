@@ -19,15 +19,28 @@ namespace {
 // The office suite's program; the name Debian's packages put on PATH.
 const QString OfficeProgram = QStringLiteral("soffice");
 
-void killProcessGroup(QProcess& process) {
+} // namespace
+
+void prepareToolProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                        const QString& folder) {
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(folder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    // A session of its own: a kill reaches the program's children too (the
+    // office suite starts its real program from a starter).
+    process.setChildProcessModifier([] { ::setsid(); });
+}
+
+void killToolProcess(QProcess& process) {
     const qint64 pid = process.processId();
     if (pid > 0)
         ::kill(-pid_t(pid), SIGKILL);
     process.kill();
     process.waitForFinished(-1);
 }
-
-} // namespace
 
 ConversionToolSettings& conversionToolSettings() {
     static ConversionToolSettings settings;
@@ -45,15 +58,7 @@ ToolRunResult runConversionTool(const QString& program, const QStringList& argum
                                 const QString& folder) {
     ToolRunResult result;
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(folder);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    // A session of its own: the time-out reaches the program's children too
-    // (the office suite starts its real program from a starter).
-    process.setChildProcessModifier([] { ::setsid(); });
+    prepareToolProcess(process, program, arguments, folder);
     process.start();
     if (!process.waitForStarted(-1)) {
         result.errorText = process.errorString();
@@ -61,7 +66,7 @@ ToolRunResult runConversionTool(const QString& program, const QStringList& argum
     }
     const auto timeout = conversionToolSettings().timeout;
     if (!process.waitForFinished(int(timeout.count()))) {
-        killProcessGroup(process);
+        killToolProcess(process);
         result.outcome = ToolRunOutcome::TimedOut;
         return result;
     }
@@ -70,8 +75,29 @@ ToolRunResult runConversionTool(const QString& program, const QStringList& argum
     return result;
 }
 
+QString findOfficeProgram() {
+    return findConversionTool(OfficeProgram);
+}
+
+QStringList officeConversionArguments(const QString& profileFolder, const QString& fileName,
+                                      const QString& target, const QString& outputFolder) {
+    return {QStringLiteral("-env:UserInstallation=") +
+                QUrl::fromLocalFile(profileFolder).toString(),
+            QStringLiteral("--headless"),
+            QStringLiteral("--norestore"),
+            QStringLiteral("--convert-to"),
+            target,
+            QStringLiteral("--outdir"),
+            outputFolder,
+            QFileInfo(fileName).absoluteFilePath()};
+}
+
+void unlockOfficeProfile(const QString& profileFolder) {
+    QFile::remove(profileFolder + QStringLiteral("/.lock"));
+}
+
 OfficeConversion::OfficeConversion()
-    : m_program(findConversionTool(OfficeProgram)) {}
+    : m_program(findOfficeProgram()) {}
 
 OfficeConversion::~OfficeConversion() {
     if (!m_outputFolder.isEmpty())
@@ -92,16 +118,9 @@ QStringList OfficeConversion::convert(const QString& fileName, const QString& ta
     // The profile stays for the next conversion: the suite starts much faster
     // with one it has set up before.
     const QString profile = temp + QStringLiteral("office-profile");
-    const QStringList arguments{QStringLiteral("-env:UserInstallation=") +
-                                    QUrl::fromLocalFile(profile).toString(),
-                                QStringLiteral("--headless"),
-                                QStringLiteral("--norestore"),
-                                QStringLiteral("--convert-to"),
-                                target,
-                                QStringLiteral("--outdir"),
-                                m_outputFolder,
-                                QFileInfo(fileName).absoluteFilePath()};
-    const ToolRunResult run = runConversionTool(m_program, arguments, m_outputFolder);
+    const ToolRunResult run = runConversionTool(
+        m_program, officeConversionArguments(profile, fileName, target, m_outputFolder),
+        m_outputFolder);
     QDir output(m_outputFolder);
     QStringList files;
     for (const QString& name : output.entryList(QDir::Files, QDir::Name))
@@ -109,9 +128,8 @@ QStringList OfficeConversion::convert(const QString& fileName, const QString& ta
     if (!run.succeeded()) {
         for (const QString& file : files)
             QFile::remove(file);
-        // A killed suite leaves its profile locked; the lock would stop the next start.
         if (run.outcome == ToolRunOutcome::TimedOut)
-            QFile::remove(profile + QStringLiteral("/.lock"));
+            unlockOfficeProfile(profile);
         return {};
     }
     return files;

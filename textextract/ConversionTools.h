@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 #include <chrono>
 
 // The outside programs that turn documents into text (pdftotext, the office
@@ -37,11 +39,33 @@ struct ToolRunResult {
     bool succeeded() const { return outcome == ToolRunOutcome::Finished && exitCode == 0; }
 };
 
+// Sets the process up as every conversion program runs: in the folder, with
+// the arguments as given, no input, its output thrown away, and a session of
+// its own so that killToolProcess ends every process it started.
+void prepareToolProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                        const QString& folder);
+
+// Kills a process set up by prepareToolProcess with all its children and
+// waits until it has gone.
+void killToolProcess(QProcess& process);
+
 // Runs the program in the folder with the arguments as given, waiting at most
 // the settings' time-out. The program gets a session of its own, so that a
 // time-out ends every process it started, and no input.
 ToolRunResult runConversionTool(const QString& program, const QStringList& arguments,
                                 const QString& folder);
+
+// The office suite's program found as findConversionTool finds it; empty when
+// the suite is not installed.
+QString findOfficeProgram();
+
+// The arguments of the suite's headless conversion of a file into the output
+// folder, with the profile folder as its own user installation.
+QStringList officeConversionArguments(const QString& profileFolder, const QString& fileName,
+                                      const QString& target, const QString& outputFolder);
+
+// A killed suite leaves its profile locked; the lock would stop the next start.
+void unlockOfficeProfile(const QString& profileFolder);
 
 // The office suite's headless conversion of a document into a private output
 // folder: "soffice --headless --convert-to <target> --outdir <folder> <file>",
