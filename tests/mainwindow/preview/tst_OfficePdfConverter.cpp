@@ -178,28 +178,31 @@ void TestOfficePdfConverter::testNewerConvertWins() {
 
 void TestOfficePdfConverter::testFailures_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
     QTest::addColumn<bool>("office");    // the suite can be found
     QTest::addColumn<int>("timeLimit");  // in milliseconds
     QTest::addColumn<QString>("reason"); // a part of the reason
     QTest::addColumn<int>("started");
 
-    QTest::newRow("missing file") << "Fehlt.rtf" << true << 60'000 << "file not found" << 0;
-    QTest::newRow("no soffice") << "Ohne.rtf" << false << 60'000 << "soffice not found" << 0;
+    QTest::newRow("missing file") << "Fehlt.rtf" << false << true << 60'000 << "file not found"
+                                  << 0;
+    QTest::newRow("no soffice") << "Ohne.rtf" << true << false << 60'000 << "soffice not found"
+                                << 0;
     // Last: a suite killed while it sets up a new profile may leave it damaged.
-    QTest::newRow("time limit") << "Langsam.rtf" << true << 1 << "longer than 1 ms" << 1;
+    QTest::newRow("time limit") << "Langsam.rtf" << true << true << 1 << "longer than 1 ms" << 1;
 }
 
 void TestOfficePdfConverter::testFailures() {
     QFETCH(QString, name);
+    QFETCH(bool, exists);
     QFETCH(bool, office);
     QFETCH(int, timeLimit);
     QFETCH(QString, reason);
     QFETCH(int, started);
     if (office && started > 0)
         VX_REQUIRE_TOOL(OfficePdfConverter::Available(), "soffice is not installed");
-    QString file = m_docs + name;
-    if (!name.startsWith(u'F'))
-        file = WriteRtf(name, QStringLiteral("Nichts"));
+    const QString file = exists ? WriteRtf(name, QStringLiteral("Nichts")) : m_docs + name;
+    QVERIFY(!file.isEmpty());
     if (!office) {
         const QString empty = m_dir->path() + QStringLiteral("/empty-path");
         QVERIFY(QDir().mkpath(empty));
@@ -221,7 +224,7 @@ void TestOfficePdfConverter::testFailures() {
     QVERIFY2(failed.first().at(1).toString().contains(reason),
              qPrintable(failed.first().at(1).toString()));
     QCOMPARE(converter.ProcessesStarted(), started);
-    if (QFileInfo::exists(file))
+    if (exists)
         QVERIFY(!QFileInfo::exists(OfficePdfConverter::CacheFileName(file)));
 }
 
