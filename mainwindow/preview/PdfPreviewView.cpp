@@ -223,26 +223,7 @@ void PdfPreviewView::UpdateZoom() {
         QSize Largest;
         for (int Page = 0; Page < m_pointSizes.size(); ++Page)
             Largest = Largest.expandedTo(PageSizeOneToOne(Page));
-        const QSize Viewer = maximumViewportSize();
-        const float ToFit =
-            std::min(float(Viewer.width()) / float(std::max(1, Largest.width())),
-                     float(Viewer.height()) / float(std::max(1, Largest.height()))) *
-            100.0f;
-        switch (m_fit) {
-        case ImageFit::FitPage:
-            m_zoom = std::min(100.0f, ToFit);
-            break;
-        case ImageFit::Original:
-            m_zoom = 100.0f;
-            break;
-        case ImageFit::FullPage:
-            m_zoom = ToFit;
-            break;
-        case ImageFit::Percent:
-            break;
-        }
-        if (!(m_zoom > 0.0f))
-            m_zoom = 100.0f;
+        m_zoom = PreviewZoom::FitZoom(m_fit, Largest, maximumViewportSize(), m_zoom);
     }
     if (m_zoom != Before)
         m_rendered.clear();

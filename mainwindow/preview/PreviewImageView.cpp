@@ -110,27 +110,8 @@ bool PreviewImageView::ZoomToSelection(const QRect& Selection) {
 }
 
 void PreviewImageView::UpdateZoom() {
-    if (!m_image.isNull() && m_fit != ImageFit::Percent) {
-        const QSize Viewer = maximumViewportSize();
-        const float ToFit = std::min(float(Viewer.width()) / float(m_image.width()),
-                                     float(Viewer.height()) / float(m_image.height())) *
-                            100.0f;
-        switch (m_fit) {
-        case ImageFit::FitPage:
-            m_zoom = std::min(100.0f, ToFit);
-            break;
-        case ImageFit::Original:
-            m_zoom = 100.0f;
-            break;
-        case ImageFit::FullPage:
-            m_zoom = ToFit;
-            break;
-        case ImageFit::Percent:
-            break;
-        }
-        if (!(m_zoom > 0.0f))
-            m_zoom = 100.0f;
-    }
+    if (!m_image.isNull() && m_fit != ImageFit::Percent)
+        m_zoom = PreviewZoom::FitZoom(m_fit, m_image.size(), maximumViewportSize(), m_zoom);
     UpdateScrollBars();
     viewport()->update();
 }

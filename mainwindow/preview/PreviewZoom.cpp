@@ -5,6 +5,28 @@
 
 namespace PreviewZoom {
 
+float FitZoom(ImageFit Fit, QSize Content, QSize ViewerSize, float Current) {
+    const float toFit =
+        std::min(float(ViewerSize.width()) / float(std::max(1, Content.width())),
+                 float(ViewerSize.height()) / float(std::max(1, Content.height()))) *
+        100.0f;
+    float zoom = Current;
+    switch (Fit) {
+    case ImageFit::FitPage:
+        zoom = std::min(100.0f, toFit);
+        break;
+    case ImageFit::Original:
+        zoom = 100.0f;
+        break;
+    case ImageFit::FullPage:
+        zoom = toFit;
+        break;
+    case ImageFit::Percent:
+        break;
+    }
+    return zoom > 0.0f ? zoom : 100.0f;
+}
+
 std::optional<RubberBandResult> RubberBandZoom(float Zoom, QSize ViewerSize,
                                                const QRect& Selection) {
     // QRect's right and bottom are inclusive, so its width is R - L + 1.

@@ -24,6 +24,12 @@ enum class ImageFit {
     Percent,  // a zoom of its own (the rubber band's)
 };
 
+// The zoom in percent that a fit gives Content (a picture, the largest page)
+// in a viewer of ViewerSize: fit page shrinks only, full page scales either
+// way, original is 100; Percent keeps Current. An empty content or viewer
+// gives 100.
+float FitZoom(ImageFit Fit, QSize Content, QSize ViewerSize, float Current);
+
 struct RubberBandResult {
     float Zoom;  // percent
     int ScrollX; // scroll position at the new zoom
