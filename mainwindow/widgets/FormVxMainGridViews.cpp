@@ -17,6 +17,7 @@
 #include "mainwindow/widgets/GridFooter.h"
 #include "mainwindow/widgets/GridGroupPanel.h"
 #include "mainwindow/widgets/GroupingProxyModel.h"
+#include "mainwindow/widgets/MenuItems.h"
 #include "mainwindow/widgets/ShortenText.h"
 #include "platform/data/VxDataSet.h"
 
@@ -57,13 +58,6 @@ bool isMovingKey(int key) {
     default:
         return false;
     }
-}
-
-QAction* menuItem(QMenu* menu, const char* name, const QString& caption, bool checkable = false) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    item->setCheckable(checkable);
-    return item;
 }
 
 } // namespace
@@ -128,35 +122,36 @@ void TFormVxMain::createGridMenus() {
     m_popupGridHeader = new QMenu(this);
     m_popupGridHeader->setObjectName(QStringLiteral("PopupDBGridHeader"));
     QMenu* header = m_popupGridHeader;
-    connect(menuItem(header, "PopupDBGridHeaderSortAsc", QStringLiteral("&Aufsteigend sortieren"),
-                     true),
+    connect(AddMenuItem(header, "PopupDBGridHeaderSortAsc",
+                        QStringLiteral("&Aufsteigend sortieren"), true),
             &QAction::triggered, this, [this] { sortHeaderColumn(Qt::AscendingOrder); });
-    connect(menuItem(header, "PopupDBGridHeaderSortDesc", QStringLiteral("A&bsteigend sortieren"),
-                     true),
+    connect(AddMenuItem(header, "PopupDBGridHeaderSortDesc",
+                        QStringLiteral("A&bsteigend sortieren"), true),
             &QAction::triggered, this, [this] { sortHeaderColumn(Qt::DescendingOrder); });
-    connect(
-        menuItem(header, "PopupDBGridHeaderSortClear", QStringLiteral("&Sortierung zurücksetzen")),
-        &QAction::triggered, this, [this] {
-            m_grouping->ClearSorting();
-            const QSignalBlocker blocker(m_grid->header());
-            m_grid->header()->setSortIndicator(-1, Qt::AscendingOrder);
-        });
+    connect(AddMenuItem(header, "PopupDBGridHeaderSortClear",
+                        QStringLiteral("&Sortierung zurücksetzen")),
+            &QAction::triggered, this, [this] {
+                m_grouping->ClearSorting();
+                const QSignalBlocker blocker(m_grid->header());
+                m_grid->header()->setSortIndicator(-1, Qt::AscendingOrder);
+            });
     header->addSeparator();
-    connect(
-        menuItem(header, "PopupDBGridHeaderGroup", QStringLiteral("Nach diesem Feld &gruppieren")),
-        &QAction::triggered, this, [this] { DBGridDocAddGroupColumn(headerColumnIndex()); });
+    connect(AddMenuItem(header, "PopupDBGridHeaderGroup",
+                        QStringLiteral("Nach diesem Feld &gruppieren")),
+            &QAction::triggered, this, [this] { DBGridDocAddGroupColumn(headerColumnIndex()); });
     header->addAction(Action(QStringLiteral("ActViewEndGrouping")));
-    connect(menuItem(header, "PopupDBGridHeaderCount",
-                     QStringLiteral("Gruppierte Dokumente z&ählen"), true),
+    connect(AddMenuItem(header, "PopupDBGridHeaderCount",
+                        QStringLiteral("Gruppierte Dokumente z&ählen"), true),
             &QAction::triggered, this, [this](bool checked) { countGroupedDocuments(checked); });
-    connect(menuItem(header, "PopupDBGridHeaderSum", QStringLiteral("&Feldsumme einblenden")),
+    connect(AddMenuItem(header, "PopupDBGridHeaderSum", QStringLiteral("&Feldsumme einblenden")),
             &QAction::triggered, this, [this] { showFieldSum(); });
     header->addSeparator();
-    connect(menuItem(header, "PopupDBGridHeaderHideColumn", QStringLiteral("Spalte a&usblenden")),
-            &QAction::triggered, this, [this] {
-                if (const int column = headerColumnIndex(); column >= 0)
-                    m_grid->setColumnHidden(column, true);
-            });
+    connect(
+        AddMenuItem(header, "PopupDBGridHeaderHideColumn", QStringLiteral("Spalte a&usblenden")),
+        &QAction::triggered, this, [this] {
+            if (const int column = headerColumnIndex(); column >= 0)
+                m_grid->setColumnHidden(column, true);
+        });
     header->addAction(Action(QStringLiteral("ActViewGridColCustomiz")));
     QMenu* alignment = header->addMenu(QStringLiteral("Aus&richtung"));
     alignment->setObjectName(QStringLiteral("PopupDBGridHeaderAlignment"));
@@ -165,19 +160,19 @@ void TFormVxMain::createGridMenus() {
          {std::tuple{"PopupDBGridHeaderAlignLeft", "&Links", Qt::AlignLeft},
           std::tuple{"PopupDBGridHeaderAlignRight", "&Rechts", Qt::AlignRight},
           std::tuple{"PopupDBGridHeaderAlignCenter", "&Zentriert", Qt::AlignHCenter}}) {
-        QAction* item = menuItem(alignment, name, QString::fromUtf8(caption), true);
+        QAction* item = AddMenuItem(alignment, name, QString::fromUtf8(caption), true);
         alignments->addAction(item);
         const Qt::Alignment chosen = value;
         connect(item, &QAction::triggered, this,
                 [this, chosen] { m_gridColumns->SetAlignment(headerColumnIndex(), chosen); });
     }
-    connect(menuItem(header, "PopupDBGridHeaderBestFit", QStringLiteral("&Optimale Breite")),
+    connect(AddMenuItem(header, "PopupDBGridHeaderBestFit", QStringLiteral("&Optimale Breite")),
             &QAction::triggered, this, [this] {
                 if (const int column = headerColumnIndex(); column >= 0)
                     m_grid->resizeColumnToContents(column);
             });
-    connect(menuItem(header, "PopupDBGridHeaderBestFitAll",
-                     QStringLiteral("Optimale Breite a&ller Spalten")),
+    connect(AddMenuItem(header, "PopupDBGridHeaderBestFitAll",
+                        QStringLiteral("Optimale Breite a&ller Spalten")),
             &QAction::triggered, this, [this] { fitGridColumns(); });
     // The overview print joins the menu once it is entered.
     connect(header, &QMenu::aboutToShow, this, [this, header] {

@@ -5,6 +5,7 @@
 #include "mainwindow/preview/PreviewImageView.h"
 #include "mainwindow/preview/ThumbnailCache.h"
 #include "mainwindow/widgets/HelpTopics.h"
+#include "mainwindow/widgets/MenuItems.h"
 #include "platform/core/LegacyText.h"
 
 #include <QAction>
@@ -40,13 +41,6 @@ public:
 // Messages keep their line breaks as the label shows them.
 QString labelText(const QString& text) {
     return QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-QAction* menuItem(QMenu* menu, const char* name, const QString& caption, bool checkable = false) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    item->setCheckable(checkable);
-    return item;
 }
 
 } // namespace
@@ -88,7 +82,8 @@ TFrameVxPreview::~TFrameVxPreview() = default;
 void TFrameVxPreview::createPopupMenu() {
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    m_antiAliased = menuItem(m_popupMenu, "MPopupAntiAliased", QStringLiteral("Anti-Alias"), true);
+    m_antiAliased =
+        AddMenuItem(m_popupMenu, "MPopupAntiAliased", QStringLiteral("Anti-Alias"), true);
     m_antiAliased->setChecked(true);
     connect(m_antiAliased, &QAction::toggled, this,
             [this](bool on) { m_containerImage->SetAntiAliased(on); });
@@ -103,7 +98,7 @@ void TFrameVxPreview::createPopupMenu() {
                  {"MPopupZoomScaled", "Skaliert", PreviewZoom::ZoomMode::Scaled},
                  {"MPopupZoomMouse", "Direktzoom", PreviewZoom::ZoomMode::Mouse}};
     for (const auto& zoom : zooms) {
-        QAction* item = menuItem(m_popupMenu, zoom.name, QString::fromUtf8(zoom.caption), true);
+        QAction* item = AddMenuItem(m_popupMenu, zoom.name, QString::fromUtf8(zoom.caption), true);
         m_zoomGroup->addAction(item);
         const PreviewZoom::ZoomMode mode = zoom.mode;
         connect(item, &QAction::triggered, this, [this, mode] { applyZoomCommand(mode); });
@@ -113,7 +108,7 @@ void TFrameVxPreview::createPopupMenu() {
             m_zoomMouse = item;
     }
     m_popupMenu->addSeparator();
-    QAction* help = menuItem(m_popupMenu, "MPopupHelp", QStringLiteral("Hilfe"));
+    QAction* help = AddMenuItem(m_popupMenu, "MPopupHelp", QStringLiteral("Hilfe"));
     help->setStatusTip(QStringLiteral("Hilfe zum integrierten Viewer"));
     connect(help, &QAction::triggered, this, [] { ShowHelpTopic(ViewerHelpTopic); });
     connect(m_popupMenu, &QMenu::aboutToShow, this, &TFrameVxPreview::popupMenuPopup);
