@@ -2,7 +2,10 @@
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +41,15 @@ inline std::unique_ptr<QTemporaryDir> newCaseFolder(const QTemporaryDir& templat
                          folder->filePath(QLatin1String(name))))
             return nullptr;
     return folder;
+}
+
+// The start of a window case: no scripted answers left, an empty registry,
+// the user "anna", and a new case folder (null when it could not be made).
+inline std::unique_ptr<QTemporaryDir> newWindowCase(const QTemporaryDir& templates) {
+    scriptedUi().clear();
+    TestEnvironment::clearRegistry();
+    program().UserName = QStringLiteral("anna");
+    return newCaseFolder(templates);
 }
 
 // A settings object for a case folder: the common files folder "common", the

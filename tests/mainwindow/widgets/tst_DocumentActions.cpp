@@ -231,10 +231,7 @@ private Q_SLOTS:
 
     // Twenty letters, DOCID 1 to 20, each with its file; letter 3 is "gesperrt".
     void init() {
-        scriptedUi().clear();
-        TestEnvironment::clearRegistry();
-        program().UserName = QStringLiteral("anna");
-        m_dir = vxtest::newCaseFolder(m_templates);
+        m_dir = vxtest::newWindowCase(m_templates);
         QVERIFY(m_dir);
         QStringList rows;
         for (int id = 1; id <= 20; ++id) {

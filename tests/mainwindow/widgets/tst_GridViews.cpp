@@ -151,10 +151,7 @@ private Q_SLOTS:
     }
 
     void init() {
-        scriptedUi().clear();
-        TestEnvironment::clearRegistry();
-        program().UserName = QStringLiteral("anna");
-        m_dir = vxtest::newCaseFolder(m_templates);
+        m_dir = vxtest::newWindowCase(m_templates);
         QVERIFY(m_dir);
         QVERIFY(writeFile(path(QStringLiteral("brief.txt")), "Sehr geehrte Damen und Herren"));
         vxtest::runSqliteStatements(

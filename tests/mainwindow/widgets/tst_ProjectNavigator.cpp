@@ -146,10 +146,7 @@ private Q_SLOTS:
     }
 
     void init() {
-        scriptedUi().clear();
-        TestEnvironment::clearRegistry();
-        program().UserName = QStringLiteral("anna");
-        m_dir = vxtest::newCaseFolder(m_templates);
+        m_dir = vxtest::newWindowCase(m_templates);
         QVERIFY(m_dir);
         QVERIFY(QDir().mkpath(archiveFolder()));
         QVERIFY(QFile::rename(path(QStringLiteral("archive.vxp")),
