@@ -355,10 +355,8 @@ void TFormVxMain::followQueryInGrid() {
 }
 
 void TFormVxMain::gridSelectionChanged() {
-    QItemSelectionModel* selection = m_grid->selectionModel();
-    if (!selection->hasSelection() && m_grid->currentIndex().isValid()) {
-        selection->select(m_grid->currentIndex(),
-                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!m_grid->selectionModel()->hasSelection() && m_grid->currentIndex().isValid()) {
+        selectFocusedRow();
         return; // the selection's change comes back here
     }
     m_markedPart =
