@@ -2,6 +2,7 @@
 
 #include "doctypes/macros/MacroEngine.h"
 #include "doctypes/macros/MacroMainWindow.h"
+#include "doctypes/runtime/DocumentViews.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/widgets/ProgramUserInterface.h"
 #include "foundation/widgets/ProgramWidgets.h"
@@ -34,6 +35,24 @@ private:
     QPointer<TFormVxMain> m_window;
 };
 
+// The document types show the previews in the main window's preview window.
+class MainWindowViews : public DocumentViews {
+public:
+    explicit MainWindowViews(TFormVxMain& window)
+        : m_window(&window) {}
+    void ShowPreviewWindow(VxDataSet& DataSet) override {
+        if (m_window)
+            m_window->ShowPreviewWindow(DataSet);
+    }
+    void ClosePreview(VxDataSet& DataSet) override {
+        if (m_window)
+            m_window->ClosePreview(DataSet);
+    }
+
+private:
+    QPointer<TFormVxMain> m_window;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +79,8 @@ int main(int argc, char** argv) {
     arguments.removeFirst();
     TFormVxMain mainWindow(*dataModule, arguments);
     macroEngine().SetService<MacroMainWindow>(std::make_shared<MainWindowCalls>(mainWindow));
+    MainWindowViews views(mainWindow);
+    setDocumentViews(&views);
     // The signals close the window by its normal path; once it is gone they do nothing.
     InstallTerminationHandlers([window = QPointer<TFormVxMain>(&mainWindow)] {
         if (window)
@@ -75,5 +96,6 @@ int main(int argc, char** argv) {
     const int exitCode = QCoreApplication::exec();
     macroEngine().Databases = {};
     macroEngine().SetService<MacroMainWindow>(std::shared_ptr<MacroMainWindow>());
+    setDocumentViews(nullptr);
     return exitCode;
 }

@@ -8,6 +8,8 @@
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/widgets/EventHook.h"
+#include "mainwindow/widgets/FormPreview.h"
+#include "mainwindow/widgets/WidgetHint.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +34,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -44,14 +48,6 @@ QString barLayoutKey() {
     return program().ComponentSettingsPath + QStringLiteral("FormMain.MainMenu");
 }
 const QString BarLayoutValue = QStringLiteral("BarLayout");
-
-// A hint holds the tool tip before "|" and the status-bar text after it; a
-// hint without "|" serves as both.
-void setHint(QWidget* widget, const QString& hint) {
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    widget->setToolTip(bar < 0 ? hint : hint.left(bar));
-    widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
 
 QWidget* panel(const char* name, QWidget* parent) {
     auto* widget = new QWidget(parent);
@@ -185,20 +181,37 @@ QWidget* TFormVxMain::createTableAndFields() {
     tableInfoLayout->addWidget(m_iconImage);
     gridLayout->addWidget(tableInfo);
 
-    auto* splitterDocking = new QSplitter(Qt::Horizontal, gridPanel);
-    splitterDocking->setObjectName(QStringLiteral("SplitterDockingAtGrid"));
-    setHint(splitterDocking, QStringLiteral("Vorschaugröße ändern"));
-    QWidget* gridView = createDocumentGrid(splitterDocking);
-    m_grid->setObjectName(QStringLiteral("DBGridDoc"));
-    setHint(m_grid, QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument"));
-    splitterDocking->addWidget(gridView);
-    QWidget* docking = panel("PanelDockingAtGrid", splitterDocking);
-    splitterDocking->addWidget(docking);
-    splitterDocking->setStretchFactor(0, 1);
-    gridLayout->addWidget(splitterDocking, 1);
+    gridLayout->addWidget(createDockingAtGrid(gridPanel), 1);
     splitterMain->addWidget(gridPanel);
     splitterMain->setStretchFactor(1, 1);
     return m_panelTableAndFields;
+}
+
+// The grid in an inner window whose right dock area takes the preview window
+// alone; the separator before it sizes the preview.
+QWidget* TFormVxMain::createDockingAtGrid(QWidget* Parent) {
+    m_panelDockingAtGrid = new QMainWindow(Parent);
+    // A main window is a window of its own unless told otherwise.
+    m_panelDockingAtGrid->setWindowFlags(Qt::Widget);
+    m_panelDockingAtGrid->setObjectName(QStringLiteral("PanelDockingAtGrid"));
+    m_panelDockingAtGrid->setDockOptions(QMainWindow::AnimatedDocks);
+    QWidget* gridView = createDocumentGrid(m_panelDockingAtGrid);
+    m_grid->setObjectName(QStringLiteral("DBGridDoc"));
+    setHint(m_grid, QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument"));
+    m_panelDockingAtGrid->setCentralWidget(gridView);
+    // The separator is no widget: a tool tip over no child is over it.
+    auto* separatorHint = new EventHook(this, [this](QObject*, QEvent* Event) {
+        if (Event->type() != QEvent::ToolTip)
+            return false;
+        const auto* help = static_cast<QHelpEvent*>(Event);
+        if (m_panelDockingAtGrid->childAt(help->pos()))
+            return false;
+        QToolTip::showText(help->globalPos(), QStringLiteral("Vorschaugröße ändern"),
+                           m_panelDockingAtGrid);
+        return true;
+    });
+    m_panelDockingAtGrid->installEventFilter(separatorHint);
+    return m_panelDockingAtGrid;
 }
 
 QStatusBar* TFormVxMain::createStatusBar() {

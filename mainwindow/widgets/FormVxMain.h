@@ -36,7 +36,9 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class QTreeWidgetItem;
+class TFormPreview;
 class TVxTreeView;
+class VxDataSet;
 
 // The program's main window: project navigator on the left, the search panel
 // over the document grid (the current search result), the table information
@@ -128,6 +130,17 @@ public:
     void SaveMainComponentSettings();
     bool ScanShowSource() const { return m_scanShowSource; }
     bool ShowDockedPreview() const { return m_showDockedPreview; }
+
+    // ---- The preview window, docked in the grid's inner window
+    // (FormVxMainPreview.cpp)
+    // Binds the preview window to DataSet (the document query or the versions
+    // query) and shows it; made on first use.
+    void ShowPreviewWindow(VxDataSet& DataSet);
+    // Closes the preview window when it shows DataSet.
+    void ClosePreview(VxDataSet& DataSet);
+    // Null until the first ShowPreviewWindow.
+    TFormPreview* FormPreview() const { return m_formPreview; }
+    QMainWindow* PanelDockingAtGrid() const { return m_panelDockingAtGrid; }
 
     // Indexes the current document again when its file changed since it was
     // indexed (admin.ini [FullTextIndex] UpdateOnActivate, CreateMode 2 or 3).
@@ -309,6 +322,7 @@ private:
     void setNavigatorCaptions();
     void LoadPrjNavItems();
     QWidget* createDocumentGrid(QWidget* Parent);
+    QWidget* createDockingAtGrid(QWidget* Parent);
     // Grid views (FormVxMainGridViews.cpp)
     void createGridViewActions();
     void createGridMenus();
@@ -391,6 +405,8 @@ private:
     DocumentGridModel* m_gridColumns = nullptr;
     GroupingProxyModel* m_grouping = nullptr;
     QTreeView* m_grid = nullptr;
+    QMainWindow* m_panelDockingAtGrid = nullptr;
+    TFormPreview* m_formPreview = nullptr;
     GridGroupPanel* m_groupPanel = nullptr;
     GridFooter* m_footer = nullptr;
     QMenu* m_popupGridHeader = nullptr;

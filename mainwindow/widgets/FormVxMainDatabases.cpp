@@ -13,6 +13,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/widgets/FormPreview.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/Registry.h"
 
@@ -172,6 +173,8 @@ void TFormVxMain::SaveSearchState() {
 // ---- Closing the window
 
 void TFormVxMain::closeEvent(QCloseEvent* Event) {
+    m_showDockedPreview =
+        m_formPreview && m_formPreview->isVisible() && !m_formPreview->isFloating();
     // An archive whose index is being updated cannot close; the window stays.
     if (m_dm.DocArchive()->IsConnected() && !CloseDocumentDatabase()) {
         Event->ignore();

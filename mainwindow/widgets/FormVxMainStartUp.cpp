@@ -87,6 +87,9 @@ void TFormVxMain::runStartUp() {
     focusNextChild();
 
     runSwitches();
+    if (m_showDockedPreview && m_dm.DocArchive()->IsConnected())
+        if (VxDataSet* documents = m_dm.DocArchive()->QueryDoc())
+            ShowPreviewWindow(*documents);
     if (!m_macroText.isEmpty())
         m_dm.DocTypes().ConvertCmdString(m_macroText);
 }

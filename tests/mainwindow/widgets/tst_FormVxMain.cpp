@@ -596,7 +596,6 @@ private Q_SLOTS:
                                  "PanelTableInfo",
                                  "IconImage",
                                  "PanelDockingAtGrid",
-                                 "SplitterDockingAtGrid",
                                  "StatusBarMain",
                                  "ThreadProgressBar"})
             QVERIFY2(m_window->findChild<QWidget*>(QLatin1String(name)), name);

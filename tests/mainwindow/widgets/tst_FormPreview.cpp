@@ -1,0 +1,435 @@
+#include "mainwindow/widgets/FormPreview.h"
+
+#include "MainWindowFixture.h"
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/widgets/FrameVxPreview.h"
+#include "platform/core/Registry.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QImage>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace vxtest;
+
+namespace {
+
+// The stored values: (name, integer or Boolean) under FormPreview or FormVxMain.
+using StoredValues = QList<QPair<QString, QVariant>>;
+
+void writeStored(const QString& form, const StoredValues& values) {
+    Registry registry(RegAccess::Write);
+    registry.setRootKey(RootKey::CurrentUser);
+    QVERIFY(registry.openKey(program().ComponentSettingsPath + form, true));
+    for (const auto& [name, value] : values) {
+        if (value.typeId() == QMetaType::Bool)
+            registry.writeBool(name, value.toBool());
+        else
+            registry.writeInteger(name, value.toInt());
+    }
+}
+
+// The stored value, null when it is missing.
+QVariant readStored(const QString& form, const QString& name, bool boolean = false) {
+    Registry registry(RegAccess::Read);
+    registry.setRootKey(RootKey::CurrentUser);
+    if (!registry.openKeyReadOnly(program().ComponentSettingsPath + form) ||
+        !registry.valueExists(name))
+        return {};
+    return boolean ? QVariant(registry.readBool(name)) : QVariant(registry.readInteger(name));
+}
+
+const QString Preview = QStringLiteral("FormPreview");
+
+// QTest's double click leaves the button down; the release ends it.
+void doubleClick(QWidget* widget) {
+    QTest::mouseDClick(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
+}
+
+} // namespace
+
+// The preview window on the real main window with an SQLite archive: five
+// pictures of the type "Bild" (preview kind G, DOCID 1 to 5) and a PDF of the
+// type "Akte" (kind P, DOCID 6), and one version of document 1.
+class TestFormPreview : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_templates;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<TConfiguration> m_config;
+    std::unique_ptr<TDModul> m_dm;
+    std::unique_ptr<TFormVxMain> m_window;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    TVxArchive& archive() const { return *m_dm->DocArchive(); }
+    VxDataSet& documents() const { return *archive().QueryDoc(); }
+    TFormPreview* preview() const { return m_window->FormPreview(); }
+    QString currentFile() const {
+        return documents().FieldByName(QStringLiteral("FILENAME")).AsString();
+    }
+
+    void start() {
+        m_dm = std::make_unique<TDModul>();
+        m_config = vxtest::caseConfiguration(m_dir->path());
+        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
+        program().SetConfiguration(m_config);
+        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        m_window->resize(1000, 700);
+        m_window->DelayedStartUp();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(documents().Active());
+    }
+    void goToDocument(int docId) { QVERIFY(documents().Locate(QStringLiteral("DOCID"), {docId})); }
+    // The window shown on the document query at docId, its first load done.
+    void showOn(int docId) {
+        goToDocument(docId);
+        m_window->ShowPreviewWindow(documents());
+        QVERIFY(preview());
+        QVERIFY(preview()->isVisible());
+        QCOMPARE(preview()->FramePreview()->FileName(), currentFile());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_templates.isValid());
+        program().IsMainProgram = true;
+        QVERIFY(vxtest::makeTemplateDatabases(m_templates.path(), QStringLiteral("archive.vxp")));
+        vxtest::runSqliteStatements(
+            m_templates.filePath(QStringLiteral("types.apl")),
+            {QStringLiteral("INSERT INTO APPL (APPLNAME, DOCTYPE, VISIBLECMDS, FILEEXT, "
+                            "DOCPREVIEW) VALUES ('Bild', 'D', 'O', 'png', 'G'), "
+                            "('Akte', 'D', 'O', 'pdf', 'P')")});
+    }
+
+    void init() {
+        m_dir = vxtest::newWindowCase(m_templates);
+        QVERIFY(m_dir);
+        QStringList rows;
+        for (int docId = 1; docId <= 5; ++docId) {
+            QImage picture(40 + docId, 30, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            const QString file = path(QStringLiteral("bild%1.png").arg(docId));
+            QVERIFY(picture.save(file));
+            rows << QStringLiteral("(%1, 'Bild %1', 'Bild', 'D', '%2', 'anna')")
+                        .arg(docId)
+                        .arg(file);
+        }
+        {
+            QPdfWriter pdf(path(QStringLiteral("akte.pdf")));
+            QPainter painter(&pdf);
+            painter.drawText(QPointF(100, 100), QStringLiteral("Akte"));
+        }
+        rows << QStringLiteral("(6, 'Akte', 'Akte', 'D', '%1', 'anna')")
+                    .arg(path(QStringLiteral("akte.pdf")));
+        vxtest::runSqliteStatements(
+            path(QStringLiteral("archive.vxp")),
+            {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME, "
+                            "USERNAME) VALUES ") +
+                 rows.join(u", "),
+             QStringLiteral("INSERT INTO DOCVERS (DOCID, DOCVERS, NAME, FILENAME, USERNAME) "
+                            "VALUES (1, 2, 'Bild 1', '%1', 'anna')")
+                 .arg(path(QStringLiteral("bild5.png")))});
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_dm.reset();
+        program().SetConfiguration(nullptr);
+        QVERIFY2(scriptedUi().unexpected() == 0,
+                 qPrintable(scriptedUi().shownTexts().join(QLatin1Char('|'))));
+        m_dir.reset();
+    }
+
+    // ---- Following the record
+
+    void testQuickChangesLoadOnceTheLast() {
+        start();
+        showOn(1);
+        QSignalSpy loads(preview(), &TFormPreview::Previewed);
+        // Without a return to the event loop.
+        for (int step = 0; step < 5; ++step)
+            documents().Next();
+        const QString last = currentFile();
+        QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 5000);
+        QCOMPARE(loads.at(0).at(0).toString(), last);
+        QCOMPARE(preview()->FramePreview()->FileName(), last);
+
+        // With the event loop running between changes shorter than the delay.
+        loads.clear();
+        for (int step = 0; step < 4; ++step) {
+            documents().Prior();
+            QTest::qWait(TFormPreview::PreviewDelayMs / 4);
+        }
+        QCOMPARE(loads.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 5000);
+        QCOMPARE(loads.at(0).at(0).toString(), currentFile());
+
+        // A refresh that stays on the record is no change.
+        loads.clear();
+        documents().Refresh();
+        QTest::qWait(TFormPreview::PreviewDelayMs + 300);
+        QCOMPARE(loads.count(), 0);
+
+        // Closed, it follows no more.
+        preview()->close();
+        documents().First();
+        QTest::qWait(TFormPreview::PreviewDelayMs + 300);
+        QCOMPARE(loads.count(), 0);
+        QVERIFY(!preview()->Following());
+    }
+
+    void testStatusBarAndZoomButton_data() {
+        QTest::addColumn<int>("docId");
+        QTest::addColumn<bool>("removeFile");
+        QTest::addColumn<QString>("viewerText");
+        QTest::addColumn<bool>("zoomEnabled");
+        QTest::newRow("picture") << 2 << false << "Grafik-Viewer" << true;
+        QTest::newRow("PDF") << 6 << false << "PDF-Viewer" << false;
+        QTest::newRow("missing file") << 3 << true << "nicht gefunden" << false;
+    }
+    void testStatusBarAndZoomButton() {
+        QFETCH(int, docId);
+        QFETCH(bool, removeFile);
+        QFETCH(QString, viewerText);
+        QFETCH(bool, zoomEnabled);
+        start();
+        goToDocument(docId);
+        if (removeFile)
+            QVERIFY(QFile::remove(currentFile()));
+        m_window->ShowPreviewWindow(documents());
+        QCOMPARE(preview()->StatusViewerText(), viewerText);
+        // The name shortened to its panel keeps its end.
+        const QString shown = preview()->StatusFileText();
+        QVERIFY2(shown.endsWith(QFileInfo(currentFile()).fileName()), qPrintable(shown));
+        QVERIFY(shown.size() < currentFile().size() || shown == currentFile());
+        auto* zoom = preview()->findChild<QToolButton*>(QStringLiteral("BtnZoomPopup"));
+        QCOMPARE(zoom->isEnabled(), zoomEnabled);
+        QCOMPARE(preview()->findChild<QAction*>(QStringLiteral("ActZoomMouse"))->isEnabled(),
+                 zoomEnabled);
+    }
+
+    void testVersionsQueryFollowsTheVersion() {
+        start();
+        showOn(1);
+        QCOMPARE(preview()->KeyFieldName(), QStringLiteral("DOCID"));
+        archive().SelectDocVersions(1);
+        VxDataSet& versions = *archive().QueryDocVers();
+        QVERIFY(versions.Active());
+        QVERIFY(!versions.IsEmpty());
+        QSignalSpy loads(preview(), &TFormPreview::Previewed);
+        m_window->ShowPreviewWindow(versions);
+        QCOMPARE(preview()->KeyFieldName(), QStringLiteral("DOCVERS"));
+        QCOMPARE(preview()->DataSet(), &versions);
+        QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 5000);
+        QCOMPARE(preview()->FramePreview()->FileName(), path(QStringLiteral("bild5.png")));
+        // The document query moving no longer counts.
+        loads.clear();
+        documents().Next();
+        QTest::qWait(TFormPreview::PreviewDelayMs + 300);
+        QCOMPARE(loads.count(), 0);
+    }
+
+    // ---- Docking and its stored values
+
+    void testStoredDockedComesBackDocked_data() {
+        QTest::addColumn<int>("storedWidth");
+        QTest::addColumn<int>("shownWidth");
+        QTest::newRow("its width") << 220 << 220;
+        QTest::newRow("lost panel") << 30 << TFormPreview::MinimumSize;
+    }
+    void testStoredDockedComesBackDocked() {
+        QFETCH(int, storedWidth);
+        QFETCH(int, shownWidth);
+        writeStored(Preview, {{QStringLiteral("Floating"), false},
+                              {QStringLiteral("FormWidth"), storedWidth},
+                              {QStringLiteral("UndockWidth"), 310}});
+        start();
+        showOn(1);
+        QVERIFY(!preview()->isFloating());
+        QCOMPARE(m_window->PanelDockingAtGrid()->dockWidgetArea(preview()),
+                 Qt::RightDockWidgetArea);
+        QTRY_COMPARE(preview()->width(), shownWidth);
+        QCOMPARE(preview()->UndockWidth(), 310);
+        // Docked, the window is part of the grid: no tools, no status bar, and a
+        // double click on the picture opens the document.
+        QVERIFY(preview()->findChild<QWidget*>(QStringLiteral("SpeedPanel"))->isHidden());
+        QVERIFY(preview()->findChild<QWidget*>(QStringLiteral("StatusBar"))->isHidden());
+        QSignalSpy opens(preview(), &TFormPreview::OpenDocumentRequested);
+        auto* picture = preview()->FramePreview()->findChild<QAbstractScrollArea*>(
+            QStringLiteral("ContainerImageEx"));
+        QVERIFY(picture && picture->isVisible());
+        doubleClick(picture->viewport());
+        QCOMPARE(opens.count(), 1);
+
+        // Floating again, at its undock width, the tools back and no opening.
+        preview()->setFloating(true);
+        QTRY_VERIFY(!preview()->findChild<QWidget*>(QStringLiteral("SpeedPanel"))->isHidden());
+        QCOMPARE(preview()->width(), 310);
+        doubleClick(picture->viewport());
+        QCOMPARE(opens.count(), 1);
+    }
+
+    void testMinimumSizeExceptWhileBusy() {
+        start();
+        showOn(2);
+        QVERIFY(preview()->isFloating());
+        preview()->resize(100, 90);
+        QVERIFY(preview()->width() >= TFormPreview::MinimumSize);
+        QVERIFY(preview()->height() >= TFormPreview::MinimumSize);
+        QSize whileBusy(-1, -1);
+        bool busy = false;
+        connect(preview(), &TFormPreview::Previewed, this, [&] {
+            busy = preview()->Busy();
+            whileBusy = preview()->minimumSize();
+        });
+        preview()->DoPreview();
+        QVERIFY(busy);
+        // The contents alone ask for less height than the minimum.
+        QVERIFY2(whileBusy.height() < TFormPreview::MinimumSize,
+                 qPrintable(QString::number(whileBusy.height())));
+        QVERIFY(!preview()->Busy());
+        QCOMPARE(preview()->minimumSize(),
+                 QSize(TFormPreview::MinimumSize, TFormPreview::MinimumSize));
+    }
+
+    void testPdfReloadsWhenDockingChanges_data() {
+        QTest::addColumn<int>("docId");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("PDF") << 6 << 2;
+        QTest::newRow("picture") << 2 << 0;
+    }
+    void testPdfReloadsWhenDockingChanges() {
+        QFETCH(int, docId);
+        QFETCH(int, reloads);
+        start();
+        showOn(docId);
+        QSignalSpy loads(preview(), &TFormPreview::Previewed);
+        preview()->setFloating(false);
+        QTRY_VERIFY(preview()->findChild<QWidget*>(QStringLiteral("SpeedPanel"))->isHidden());
+        preview()->setFloating(true);
+        QTRY_VERIFY(!preview()->findChild<QWidget*>(QStringLiteral("SpeedPanel"))->isHidden());
+        QTest::qWait(50);
+        QCOMPARE(loads.count(), reloads);
+    }
+
+    void testStoredValuesRoundTrip_data() {
+        QTest::addColumn<bool>("floating");
+        QTest::newRow("floating") << true;
+        QTest::newRow("docked") << false;
+    }
+    void testStoredValuesRoundTrip() {
+        QFETCH(bool, floating);
+        start();
+        showOn(1);
+        preview()->move(130, 70);
+        preview()->resize(300, 400);
+        QTRY_COMPARE(preview()->width(), 300);
+        preview()->findChild<QAction*>(QStringLiteral("ActWindowOnTop"))->trigger();
+        QVERIFY(!preview()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        if (!floating) {
+            preview()->setFloating(false);
+            m_window->PanelDockingAtGrid()->resizeDocks({preview()}, {320}, Qt::Horizontal);
+            QTRY_COMPARE(preview()->width(), 320);
+        }
+        m_window.reset();
+
+        QCOMPARE(readStored(Preview, QStringLiteral("Floating"), true), QVariant(floating));
+        QCOMPARE(readStored(Preview, QStringLiteral("FormWidth")), QVariant(floating ? 300 : 320));
+        QCOMPARE(readStored(Preview, QStringLiteral("UndockWidth")), QVariant(300));
+        QCOMPARE(readStored(Preview, QStringLiteral("StayOnTop"), true), QVariant(false));
+        if (floating) {
+            QCOMPARE(readStored(Preview, QStringLiteral("FormLeft")), QVariant(130));
+            QCOMPARE(readStored(Preview, QStringLiteral("FormTop")), QVariant(70));
+            QCOMPARE(readStored(Preview, QStringLiteral("FormHeight")), QVariant(400));
+        }
+
+        m_dm.reset();
+        start();
+        showOn(1);
+        QCOMPARE(preview()->isFloating(), floating);
+        QTRY_COMPARE(preview()->width(), floating ? 300 : 320);
+        QCOMPARE(preview()->UndockWidth(), 300);
+        QVERIFY(!preview()->findChild<QAction*>(QStringLiteral("ActWindowOnTop"))->isChecked());
+        QVERIFY(!preview()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        if (floating)
+            QCOMPARE(QRect(preview()->pos(), preview()->size()), QRect(130, 70, 300, 400));
+    }
+
+    void testFloatAtStoredPosition_data() {
+        QTest::addColumn<StoredValues>("stored");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("nothing stored") << StoredValues{} << QPoint(100, 50);
+        QTest::newRow("stored place")
+            << StoredValues{{QStringLiteral("FormLeft"), 240}, {QStringLiteral("FormTop"), 120}}
+            << QPoint(240, 120);
+    }
+    void testFloatAtStoredPosition() {
+        QFETCH(StoredValues, stored);
+        QFETCH(QPoint, place);
+        writeStored(Preview, StoredValues{{QStringLiteral("Floating"), false},
+                                          {QStringLiteral("FormWidth"), 200},
+                                          {QStringLiteral("UndockWidth"), 280}} +
+                                 stored);
+        start();
+        showOn(1);
+        QVERIFY(!preview()->isFloating());
+        preview()->FloatAtStoredPosition();
+        QVERIFY(preview()->isFloating());
+        QTRY_COMPARE(preview()->geometry().topLeft(), place);
+        QCOMPARE(preview()->width(), 280);
+        QVERIFY(preview()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!preview()->findChild<QWidget*>(QStringLiteral("SpeedPanel"))->isHidden());
+    }
+
+    // The main window shows a docked preview again at its next start.
+    void testDockedPreviewSurvivesTheSession_data() {
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<bool>("shownAgain");
+        QTest::newRow("docked") << false << true;
+        QTest::newRow("floating") << true << false;
+    }
+    void testDockedPreviewSurvivesTheSession() {
+        QFETCH(bool, floating);
+        QFETCH(bool, shownAgain);
+        start();
+        QVERIFY(!preview());
+        showOn(1);
+        preview()->setFloating(floating);
+        QVERIFY(m_window->close());
+        QCOMPARE(
+            readStored(QStringLiteral("FormVxMain"), QStringLiteral("ShowDockedPreview"), true),
+            QVariant(shownAgain));
+        m_window.reset();
+        m_dm.reset();
+
+        start();
+        QCOMPARE(preview() != nullptr, shownAgain);
+        if (shownAgain) {
+            QVERIFY(preview()->isVisible());
+            QVERIFY(!preview()->isFloating());
+            QCOMPARE(preview()->DataSet(), &documents());
+        }
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestFormPreview)
+#include "tst_FormPreview.moc"
