@@ -85,8 +85,9 @@ private:
             return {};
         return file;
     }
-    // A document whose PDF the cache holds already, with one page of
-    // PageSize points: shown at once, without the office suite.
+    // A document whose PDF the cache holds already, one page of PageSize
+    // points (without a size a cache file that is no PDF): shown at once,
+    // without the office suite.
     QString cachedDocument(const QString& name, QSizeF pageSize) const {
         const QString file = path(name);
         if (!writeFile(file, "kein echtes Dokument"))
