@@ -1,6 +1,7 @@
 #include "mainwindow/widgets/FrameVxPreview.h"
 
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/preview/OfficePdfConverter.h"
 #include "mainwindow/preview/PdfPreviewView.h"
 #include "mainwindow/preview/PreviewImageView.h"
 #include "mainwindow/preview/ThumbnailCache.h"
@@ -28,6 +29,8 @@ const QString NotFoundMessage = QStringLiteral(" Datei nicht\r gefunden");
 const QString NoPreviewMessage = QStringLiteral(" Keine\r Vorschau\r möglich");
 constexpr int NoPreviewHelpContext = 1112;
 constexpr int ViewerHelpTopic = 13000;
+constexpr int OlePropertiesHelpContext = 13201;
+constexpr int OleAsIconHelpContext = 13202;
 
 // The hourglass while a viewer loads, restored however it ends.
 class WaitCursor {
@@ -70,9 +73,24 @@ TFrameVxPreview::TFrameVxPreview(QWidget* Parent)
     m_containerImage->setObjectName(QStringLiteral("ContainerImageEx"));
     layout->addWidget(m_containerImage);
 
+    // Other documents: the office suite's PDF of them, shown by a viewer of
+    // their own so that the PDF viewer's settings stay apart.
+    m_labelOleWaiting = new QLabel(QStringLiteral("bitte warten"), this);
+    m_labelOleWaiting->setObjectName(QStringLiteral("LabelOleWaiting"));
+    m_labelOleWaiting->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_labelOleWaiting);
+    m_containerOle = new PdfPreviewView(this);
+    m_containerOle->setObjectName(QStringLiteral("ContainerOLE"));
+    layout->addWidget(m_containerOle);
+    m_converter = new OfficePdfConverter(this);
+    connect(m_converter, &OfficePdfConverter::Converted, this, &TFrameVxPreview::oleConverted);
+    connect(m_converter, &OfficePdfConverter::Failed, this,
+            [this](const QString& source, const QString&) { oleFailed(source); });
+
     createPopupMenu();
     for (QWidget* viewer :
-         {static_cast<QWidget*>(m_containerHtml), static_cast<QWidget*>(m_containerImage)})
+         {static_cast<QWidget*>(m_containerHtml), static_cast<QWidget*>(m_containerImage),
+          static_cast<QWidget*>(m_containerOle)})
         viewer->setContextMenuPolicy(Qt::NoContextMenu);
     hideViewers();
 }
@@ -82,6 +100,19 @@ TFrameVxPreview::~TFrameVxPreview() = default;
 void TFrameVxPreview::createPopupMenu() {
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    // The embedded document's own items: there is no server behind the
+    // converted view to open, so they stay hidden.
+    m_oleProperties =
+        AddMenuItem(m_popupMenu, "MPopupProperties", QStringLiteral("Eigenschaften..."));
+    m_oleProperties->setStatusTip(QStringLiteral("Eigenschaften-Dialog des OLE-Servers öffnen"));
+    m_oleProperties->setProperty("HelpContext", OlePropertiesHelpContext);
+    m_oleStartServer =
+        AddMenuItem(m_popupMenu, "MPopupSartServer", QStringLiteral("Dokument bearbeiten"));
+    m_oleStartServer->setStatusTip(QStringLiteral("Startet den OLE-Server mit dem Dokument"));
+    m_oleAsIcon = AddMenuItem(m_popupMenu, "MPopupIcon", QStringLiteral("Als Symbol"), true);
+    m_oleAsIcon->setProperty("HelpContext", OleAsIconHelpContext);
+    for (QAction* item : {m_oleProperties, m_oleStartServer, m_oleAsIcon})
+        item->setVisible(false);
     m_antiAliased =
         AddMenuItem(m_popupMenu, "MPopupAntiAliased", QStringLiteral("Anti-Alias"), true);
     m_antiAliased->setChecked(true);
@@ -138,6 +169,10 @@ bool TFrameVxPreview::ImageViewerVisible() const {
     return !m_containerImage->isHidden();
 }
 
+bool TFrameVxPreview::OleViewerVisible() const {
+    return !m_containerOle->isHidden();
+}
+
 void TFrameVxPreview::RegisterPreviewGraphicFormats() {
     m_zoom.Mode = PreviewZoom::ZoomMode::Auto;
     m_formats.RegisterPreviewGraphicFormats(ConfigurationInForce()->ExtensionCompatibility);
@@ -147,6 +182,8 @@ void TFrameVxPreview::hideViewers() {
     m_labelError->hide();
     m_containerHtml->hide();
     m_containerImage->hide();
+    m_labelOleWaiting->hide();
+    m_containerOle->hide();
     if (m_pdfContainer)
         m_pdfContainer->hide();
 }
@@ -160,6 +197,10 @@ void TFrameVxPreview::ShowPreviewFile(const QString& FileName, TDocPreviewType P
     m_containerHtml->clear();
     if (m_pdfContainer)
         m_pdfContainer->Clear();
+    // A conversion still running is no longer waited for.
+    m_olePending.clear();
+    m_containerOle->Clear();
+    m_oleNaturalSize = QSize();
     if (!QFileInfo::exists(FileName)) {
         showMessage(NotFoundMessage, 0);
         m_viewerText = QStringLiteral("nicht gefunden");
@@ -180,7 +221,14 @@ void TFrameVxPreview::ShowPreviewFile(const QString& FileName, TDocPreviewType P
     case dptPdf:
         showPdf();
         break;
+    case dptOleObject:
+        showOle();
+        break;
     default:
+        if (ConfigurationInForce()->PrevCreateOle) {
+            showOle();
+            break;
+        }
         showMessage(NoPreviewMessage, NoPreviewHelpContext);
         m_viewerText = QStringLiteral("Keine Vorschau");
         break;
@@ -297,19 +345,83 @@ void TFrameVxPreview::showPdf() {
     applyAutomaticZoom();
 }
 
+// Other documents: the office suite converts the file in the background
+// (at once when its PDF is cached) while "bitte warten" shows;
+// oleConverted or oleFailed ends it.
+void TFrameVxPreview::showOle() {
+    m_viewerText = QStringLiteral("OLE");
+    hideViewers();
+    m_labelOleWaiting->show();
+    m_olePending = m_fileName;
+    m_converter->Convert(m_fileName);
+}
+
+void TFrameVxPreview::oleConverted(const QString& Source, const QString& Pdf) {
+    if (m_olePending.isEmpty() || Source != m_olePending)
+        return;
+    finishOle(Pdf);
+}
+
+void TFrameVxPreview::oleFailed(const QString& Source) {
+    if (m_olePending.isEmpty() || Source != m_olePending)
+        return;
+    finishOle(QString());
+}
+
+// The viewer shows in either case; a failed conversion or a PDF that does not
+// open leaves it empty.
+void TFrameVxPreview::finishOle(const QString& Pdf) {
+    m_olePending.clear();
+    m_labelOleWaiting->hide();
+    m_containerOle->show();
+    // Its size decides the automatic zoom: laid out now, not at the next paint.
+    layout()->activate();
+    if (Pdf.isEmpty() || !m_containerOle->LoadFile(Pdf)) {
+        m_viewerText = QStringLiteral("Keine Vorschau");
+        m_oleNaturalSize = QSize();
+    } else {
+        m_viewerText = QStringLiteral("OLE");
+        m_oleNaturalSize = m_containerOle->PageSizeOneToOne(0);
+        applyAutomaticZoom();
+        applyOleScaling();
+    }
+    Q_EMIT PreviewFinished();
+}
+
+QSize TFrameVxPreview::oleViewerSize() const {
+    return m_containerOle->size();
+}
+
+// Scaled: the page fits the viewer, without page bar and scroll bars; else
+// 1:1, clipped or with scroll bars as PreviewZoom::OleScaling says.
+void TFrameVxPreview::applyOleScaling() {
+    if (!OleViewerVisible())
+        return;
+    const PreviewZoom::OleLayout layout =
+        PreviewZoom::OleScaling(m_zoom.OleScaled, m_oleNaturalSize, oleViewerSize());
+    m_containerOle->SetShowToolbar(layout.ScrollBarsVisible);
+    m_containerOle->SetFit(layout.SizeMode == PreviewZoom::OleSizeMode::Scale
+                               ? PreviewZoom::ImageFit::FullPage
+                               : PreviewZoom::ImageFit::Original);
+}
+
 // Automatic zoom changes nothing of the image viewer's own fit; it decides
 // only whether an embedded document is scaled.
 void TFrameVxPreview::applyAutomaticZoom() {
     if (m_zoom.Mode != PreviewZoom::ZoomMode::Auto)
         return;
-    m_zoom.OleScaled = false;
+    m_zoom.OleScaled =
+        OleViewerVisible() && PreviewZoom::OleAutoScaled(m_oleNaturalSize, oleViewerSize());
 }
 
 void TFrameVxPreview::applyZoomCommand(PreviewZoom::ZoomMode Command) {
-    m_zoom = PreviewZoom::ApplyZoomCommand(Command, m_zoom, OleViewerVisible(), QSize(), size());
+    m_zoom = PreviewZoom::ApplyZoomCommand(Command, m_zoom, OleViewerVisible(), m_oleNaturalSize,
+                                           oleViewerSize());
     m_containerImage->SetRubberBandEnabled(m_zoom.RubberBand);
-    if (Command != PreviewZoom::ZoomMode::Mouse)
+    if (Command != PreviewZoom::ZoomMode::Mouse) {
         m_containerImage->SetFit(m_zoom.Fit);
+        applyOleScaling();
+    }
     for (QAction* item : m_zoomGroup->actions())
         if (item->objectName().endsWith(Command == PreviewZoom::ZoomMode::Auto     ? u"Auto"
                                         : Command == PreviewZoom::ZoomMode::Full   ? u"Full"

@@ -2,11 +2,10 @@
 #include "mainwindow/preview/PreviewZoom.h"
 #include "mainwindow/preview/ThumbnailCache.h"
 
+#include "ThumbnailFixture.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
 
-#include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,39 +49,14 @@ private Q_SLOTS:
 private:
     enum Thumb { None, Valid, Stale, NoTime };
     QString WriteDocument(const QString& Name);
-    QString WriteThumbnail(const QString& Size, const QString& Document, Thumb State,
-                           QColor Colour);
+    static QString WriteThumbnail(const QString& Size, const QString& Document, Thumb State,
+                                  QColor Colour) {
+        return vxtest::WriteThumbnail(Size, Document, vxtest::ThumbState(State), Colour);
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QByteArray m_savedCacheHome;
 };
-
-namespace {
-
-quint32 Crc32(const QByteArray& Bytes) {
-    quint32 Crc = 0xffffffffu;
-    for (const char Byte : Bytes) {
-        Crc ^= quint8(Byte);
-        for (int Bit = 0; Bit < 8; ++Bit)
-            Crc = (Crc >> 1) ^ (0xedb88320u & (0u - (Crc & 1u)));
-    }
-    return ~Crc;
-}
-
-QByteArray BigEndian(quint32 Value) {
-    QByteArray Bytes(4, '\0');
-    for (int I = 0; I < 4; ++I)
-        Bytes[I] = char((Value >> (24 - 8 * I)) & 0xff);
-    return Bytes;
-}
-
-// A PNG tEXt chunk.
-QByteArray TextChunk(const QByteArray& Key, const QByteArray& Value) {
-    const QByteArray Body = QByteArray("tEXt") + Key + '\0' + Value;
-    return BigEndian(quint32(Body.size() - 4)) + Body + BigEndian(Crc32(Body));
-}
-
-} // namespace
 
 void TestPreviewBlocks::init() {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -309,39 +283,6 @@ QString TestPreviewBlocks::WriteDocument(const QString& Name) {
     const QString Path = m_dir->filePath(Name);
     QFile File(Path);
     if (!File.open(QIODevice::WriteOnly) || File.write("%PDF-1.4 not really\n") < 0)
-        return {};
-    return Path;
-}
-
-QString TestPreviewBlocks::WriteThumbnail(const QString& Size, const QString& Document, Thumb State,
-                                          QColor Colour) {
-    if (State == None)
-        return {};
-    const QString Uri = ThumbnailCache::FileUri(Document);
-    const QString Folder =
-        QFile::decodeName(qgetenv("XDG_CACHE_HOME")) + QStringLiteral("/thumbnails/") + Size;
-    QDir().mkpath(Folder);
-    const QString Path =
-        Folder + QLatin1Char('/') +
-        QString::fromLatin1(
-            QCryptographicHash::hash(Uri.toUtf8(), QCryptographicHash::Md5).toHex()) +
-        QStringLiteral(".png");
-    QImage Picture(Size == QLatin1String("large") ? 256 : 128, 64, QImage::Format_RGB32);
-    Picture.fill(Colour);
-    // Text chunks by hand: QImageWriter cannot write a key holding ":".
-    QByteArray Text = TextChunk("Thumb::URI", Uri.toUtf8());
-    const qint64 Modified = QFileInfo(Document).lastModified().toSecsSinceEpoch();
-    if (State == Valid)
-        Text += TextChunk("Thumb::MTime", QByteArray::number(Modified));
-    else if (State == Stale)
-        Text += TextChunk("Thumb::MTime", QByteArray::number(Modified - 1));
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    if (!Buffer.open(QIODevice::WriteOnly) || !Picture.save(&Buffer, "png"))
-        return {};
-    Bytes.insert(33, Text); // after the signature and the header chunk
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size())
         return {};
     return Path;
 }
