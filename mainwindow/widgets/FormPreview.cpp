@@ -153,6 +153,9 @@ QWidget* TFormPreview::createContents() {
     m_framePreview = new TFrameVxPreview(contents);
     m_framePreview->setObjectName(QStringLiteral("FramePreview"));
     layout->addWidget(m_framePreview, 1);
+    // An office document shows once converted: the status bar follows then.
+    connect(m_framePreview, &TFrameVxPreview::PreviewFinished, this,
+            &TFormPreview::updateStatusBar);
     for (QWidget* picture :
          {static_cast<QWidget*>(m_framePreview),
           m_framePreview->findChild<QWidget*>(QStringLiteral("ContainerImageEx"))})

@@ -5,6 +5,7 @@
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/preview/OfficePdfConverter.h"
 #include "mainwindow/widgets/FormVxMain.h"
 #include "mainwindow/widgets/FrameVxPreview.h"
 #include "platform/core/Registry.h"
@@ -12,6 +13,7 @@
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
 
 #include <QAbstractScrollArea>
@@ -117,7 +119,7 @@ private Q_SLOTS:
             m_templates.filePath(QStringLiteral("types.apl")),
             {QStringLiteral("INSERT INTO APPL (APPLNAME, DOCTYPE, VISIBLECMDS, FILEEXT, "
                             "DOCPREVIEW) VALUES ('Bild', 'D', 'O', 'png', 'G'), "
-                            "('Akte', 'D', 'O', 'pdf', 'P')")});
+                            "('Akte', 'D', 'O', 'pdf', 'P'), ('Text', 'D', 'O', 'rtf', 'O')")});
     }
 
     void init() {
@@ -140,6 +142,10 @@ private Q_SLOTS:
         }
         rows << QStringLiteral("(6, 'Akte', 'Akte', 'D', '%1', 'anna')")
                     .arg(path(QStringLiteral("akte.pdf")));
+        QVERIFY(writeFile(path(QStringLiteral("brief.rtf")),
+                          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}}\\f0 Brief}"));
+        rows << QStringLiteral("(7, 'Brief', 'Text', 'D', '%1', 'anna')")
+                    .arg(path(QStringLiteral("brief.rtf")));
         vxtest::runSqliteStatements(
             path(QStringLiteral("archive.vxp")),
             {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME, "
@@ -225,6 +231,22 @@ private Q_SLOTS:
         QCOMPARE(zoom->isEnabled(), zoomEnabled);
         QCOMPARE(preview()->findChild<QAction*>(QStringLiteral("ActZoomMouse"))->isEnabled(),
                  zoomEnabled);
+    }
+
+    // An office document shows when its conversion ends; the status bar follows.
+    void testStatusBarFollowsTheOfficeConversion() {
+        VX_REQUIRE_TOOL(OfficePdfConverter::Available(), "soffice is not installed");
+        start();
+        goToDocument(7);
+        m_window->ShowPreviewWindow(documents());
+        QSignalSpy finished(preview()->FramePreview(), &TFrameVxPreview::PreviewFinished);
+        QCOMPARE(preview()->StatusViewerText(), QStringLiteral("OLE"));
+        auto* zoom = preview()->findChild<QToolButton*>(QStringLiteral("BtnZoomPopup"));
+        QVERIFY(!zoom->isEnabled()); // nothing to zoom while it waits
+        QVERIFY(finished.wait(60000) || finished.count() == 1);
+        QCOMPARE(preview()->StatusViewerText(), QStringLiteral("OLE"));
+        QVERIFY(preview()->FramePreview()->OleViewerVisible());
+        QVERIFY(zoom->isEnabled());
     }
 
     void testVersionsQueryFollowsTheVersion() {
