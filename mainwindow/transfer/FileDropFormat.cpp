@@ -84,8 +84,10 @@ TtaoOutHDrop::TtaoOutHDrop(QObject* Parent)
 }
 
 bool TtaoOutHDrop::GetData(const TtaoDataPtr& Data, const QString& Mime, QByteArray& Result) {
+    if (!QueryMatch(Mime))
+        return false;
     const TtaoCells* cells = CellsOf(*this, Data);
-    if (!cells || !QueryMatch(Mime))
+    if (!cells)
         return false;
     QByteArray list;
     for (const QByteArray& uri : FileUrisOfCells(*this, *cells))
