@@ -180,7 +180,8 @@ QString TtaoOutText::FormatValue(const QVariant& Value, const QString& Format) {
     case QMetaType::ULong:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-        return Format.isEmpty() ? Value.toString() : FormatFloatPattern(Value.toDouble(), Format);
+        return Format.isEmpty() ? StandardValueText(Value)
+                                : FormatFloatPattern(Value.toDouble(), Format);
     case QMetaType::Float:
     case QMetaType::Double:
         return Format.isEmpty() ? StandardValueText(Value)

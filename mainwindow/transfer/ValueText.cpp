@@ -188,6 +188,19 @@ QString StandardValueText(const QVariant& Value) {
         return {};
     case QMetaType::Bool:
         return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return QString::number(Value.toLongLong());
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return QString::number(Value.toULongLong());
     case QMetaType::Float:
     case QMetaType::Double:
         return NumberLocale().toString(Value.toDouble(), 'g', 15);

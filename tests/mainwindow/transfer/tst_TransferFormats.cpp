@@ -384,6 +384,8 @@ private Q_SLOTS:
                                          << "-1234";
         QTest::newRow("int64 decimal") << QVariant(qint64(1) << 40) << ""
                                        << "1099511627776";
+        QTest::newRow("byte as a number") << QVariant::fromValue<uchar>(65) << ""
+                                          << "65";
         QTest::newRow("integer thousands") << QVariant(1234) << "#,##0.00"
                                            << "1.234,00";
         QTest::newRow("integer zero padded") << QVariant(7) << "000"
