@@ -116,3 +116,10 @@ void TtaoInFormat::ReadData(const QMimeData& Source, TtaoDataPtr& Data) {
 bool TtaoOutFormat::GetData(const TtaoDataPtr& Data, const QString& Mime, QByteArray& Result) {
     return OnGetData && OnGetData(*this, Data, Mime, Result);
 }
+
+QString MatchingMimeType(const TtaoFormat& Format, const QMimeData& Source) {
+    for (const QString& mime : Source.formats())
+        if (Format.QueryMatch(mime))
+            return mime;
+    return {};
+}

@@ -116,3 +116,6 @@ public:
 
     bool GetData(const TtaoDataPtr& Data, const QString& Mime, QByteArray& Result) override;
 };
+
+// The first of Source's formats that Format takes, empty for none.
+QString MatchingMimeType(const TtaoFormat& Format, const QMimeData& Source);
