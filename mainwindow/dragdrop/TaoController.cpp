@@ -693,6 +693,13 @@ bool TtaoController::handleDrag(QDropEvent& Event, QEvent::Type Type) {
 
     if (Type != QEvent::Drop) {
         setFeedback(state, action != Qt::IgnoreAction, point);
+        // The enter is taken also when refused: the moves after it decide,
+        // and the leave that hides the feedback still comes.
+        if (action == Qt::IgnoreAction && Type == QEvent::DragEnter) {
+            Event.setDropAction(Qt::IgnoreAction);
+            Event.accept();
+            return true;
+        }
         if (action == Qt::IgnoreAction) {
             StopAutoScroll();
             Event.ignore();

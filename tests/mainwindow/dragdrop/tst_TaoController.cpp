@@ -1,6 +1,7 @@
 #include "mainwindow/dragdrop/PasteSpecialDialog.h"
 #include "mainwindow/dragdrop/TaoController.h"
 #include "mainwindow/dragdrop/TaoDragEngine.h"
+#include "mainwindow/transfer/FileDropFormat.h"
 
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/WidgetTestMain.h"
@@ -20,6 +21,8 @@ QString textOf(const TtaoDataPtr& Data) {
     QString text;
     if (const auto* t = dynamic_cast<const TtaoText*>(Data.get()))
         t->GetText(text);
+    else if (const auto* cells = dynamic_cast<const TtaoCells*>(Data.get()))
+        text = cells->GetCell(0, 0).toString();
     return text;
 }
 
@@ -433,17 +436,36 @@ private Q_SLOTS:
         QCOMPARE(target.controller.CurrentDropEffect(), TtaoDropEffect::deNone);
     }
 
-    // Files cut in a file manager: the file-name format reads the cut and
-    // the program's event sees a move, though the target only copies.
+    // Feedback follows the drag over the target and is hidden at its end.
+    void testTargetFeedback_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << QStringLiteral("fmt/text") << true;
+        QTest::newRow("refused") << QStringLiteral("fmt/other") << false;
+    }
+    void testTargetFeedback() {
+        QFETCH(QString, format);
+        QFETCH(bool, accepted);
+        Controlled target;
+        QStringList shown;
+        target.controller.OnTargetFeedback = [&](TtaoWinControl&, TDragState State, bool Accept,
+                                                 int, int) {
+            shown.append(QStringLiteral("%1 %2").arg(int(State)).arg(Accept));
+        };
+        QMimeData data;
+        data.setData(format, "x");
+        dropOn(target.controller, data, Qt::CopyAction, {});
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(target.controller.EventWidget(), &leave);
+        const QString a = QString::number(int(accepted));
+        QCOMPARE(shown, (QStringList{"0 " + a, "2 " + a, "1 0"}));
+    }
+
+    // Files cut in a file manager: the file-name format reads the cut mark
+    // and the program's event sees a move, though the target only copies.
     void testCutFilesDropAsMove() {
         Controlled target(QStringLiteral("fmt/unused"));
-        auto* files = new TtaoInFormat;
-        files->SetFormatName(QStringLiteral("CF_HDROP"));
-        files->OnSetData = [](TtaoInFormat& Sender, const QMimeData& Source, TtaoDataPtr& Data) {
-            Data = std::make_shared<TtaoText>(Source.urls().first().toLocalFile());
-            if (Source.data(QStringLiteral("x-special/gnome-copied-files")).startsWith("cut\n"))
-                Sender.Host()->SetCurrentDropEffect(TtaoDropEffect::deMove);
-        };
+        auto* files = new TtaoInHDrop;
         target.controller.AddFormat(files);
         target.controller.SetOptions(TtaoControllerOptions(coTarget) | coTargetOleCopy);
         QMimeData data;
