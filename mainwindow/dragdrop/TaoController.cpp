@@ -725,12 +725,18 @@ bool TtaoController::handleDrag(QDropEvent& Event, QEvent::Type Type) {
     }
     if (source) {
         Qt::DropAction performed = Qt::IgnoreAction;
-        if (DropFromController(*source, point, Event.modifiers(), &performed)) {
-            Event.setDropAction(performed);
-            Event.accept();
-        } else {
-            Event.ignore();
+        try {
+            if (DropFromController(*source, point, Event.modifiers(), &performed)) {
+                Event.setDropAction(performed);
+                Event.accept();
+                return true;
+            }
+        } catch (const Exception& e) {
+            // As below: the drop runs inside the drag's loop.
+            qWarning("TtaoController drop: %s", qPrintable(e.message()));
+            m_matched.clear();
         }
+        Event.ignore();
         return true;
     }
     if (!accepted || m_matched.isEmpty()) {
