@@ -233,10 +233,14 @@ void TtaoController::attach() {
     }
     // The hover cursor needs moves without a button.
     m_eventWidget->setMouseTracking(true);
-    connect(m_control, &QObject::destroyed, this, [this] {
-        controllersByWidget().remove(m_control);
-        controllersByWidget().remove(m_eventWidget);
-    });
+    // The guarded pointers are already null when the widget's end is told.
+    connect(m_control, &QObject::destroyed, this,
+            [this, control = m_control.data(), viewport = m_eventWidget.data()] {
+                for (const QWidget* widget : {control, viewport}) {
+                    if (controllersByWidget().value(widget) == this)
+                        controllersByWidget().remove(widget);
+                }
+            });
     updateAcceptDrops();
 }
 
