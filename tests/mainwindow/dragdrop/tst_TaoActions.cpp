@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -130,6 +131,42 @@ private Q_SLOTS:
         QVERIFY(!m_paste->isEnabled());
         m_showErrors->Update();
         QVERIFY(!m_showErrors->isEnabled());
+    }
+
+    // An item view's in-place editor: copy by its selection alone, cut and
+    // paste only when the view's controller agrees as well.
+    void testInPlaceEditorAsksItsView_data() {
+        QTest::addColumn<bool>("viewAgrees");
+        QTest::newRow("view agrees") << true;
+        QTest::newRow("view refuses") << false;
+    }
+    void testInPlaceEditorAsksItsView() {
+        QFETCH(bool, viewAgrees);
+        QTableWidget table(1, 1, &m_window);
+        table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("Zelle")));
+        m_window.layout()->addWidget(&table);
+        TtaoWinControl controller;
+        controller.SetControl(&table);
+        controller.AddFormat(new TtaoOutFormat);
+        auto* in = new TtaoInFormat;
+        in->SetFormatName(QStringLiteral("CF_TEXT"));
+        controller.AddFormat(in);
+        controller.OnUpdateAction = [&](TtaoWinControl&, TtaoUpdateAction, bool& Enable) {
+            Enable = viewAgrees;
+        };
+        QGuiApplication::clipboard()->setText(QStringLiteral("neu"));
+        table.setFocus();
+        table.editItem(table.item(0, 0));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->parentWidget(), table.viewport());
+        editor->selectAll();
+        for (TtaoAction* action : std::initializer_list<TtaoAction*>{m_cut, m_copy, m_paste})
+            action->Update();
+        QVERIFY(m_copy->isEnabled());
+        QCOMPARE(m_cut->isEnabled(), viewAgrees);
+        QCOMPARE(m_paste->isEnabled(), viewAgrees);
+        focus(m_edit);
     }
 };
 

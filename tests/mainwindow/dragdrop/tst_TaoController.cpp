@@ -337,6 +337,56 @@ private Q_SLOTS:
         }
     }
 
+    // The widget's other edit keys end at the controller too; their option
+    // guards decide whether the command runs.
+    void testEditKeysEndAtController_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<quint32>("options");
+        QTest::addColumn<QString>("expected");
+        const quint32 all = DefaultControllerOptions;
+        QTest::newRow("Delete") << int(QKeySequence::Delete) << all << "delete";
+        QTest::newRow("Delete without coDelete")
+            << int(QKeySequence::Delete) << (all & ~quint32(coDelete)) << "";
+        QTest::newRow("Cut") << int(QKeySequence::Cut) << all << "copy delete";
+        QTest::newRow("Cut without coDelete")
+            << int(QKeySequence::Cut) << (all & ~quint32(coDelete)) << "";
+        QTest::newRow("Paste") << int(QKeySequence::Paste) << all << "paste";
+        QTest::newRow("Paste without coPaste")
+            << int(QKeySequence::Paste) << (all & ~quint32(coPaste)) << "";
+        QTest::newRow("Select all") << int(QKeySequence::SelectAll) << 0u << "selectall";
+        QTest::newRow("Undo") << int(QKeySequence::Undo) << 0u << "undo";
+        QTest::newRow("Redo") << int(QKeySequence::Redo) << 0u << "redo";
+    }
+    void testEditKeysEndAtController() {
+        QFETCH(int, key);
+        QFETCH(quint32, options);
+        QFETCH(QString, expected);
+        Controlled controlled;
+        controlled.controller.SetOptions(TtaoControllerOptions::fromInt(options));
+        QStringList happened;
+        controlled.controller.OnExecuteAction = [&](TtaoWinControl&, TtaoExecuteAction Action) {
+            static const char* const names[] = {"delete", "redo", "selectall", "undo"};
+            happened.append(QString::fromLatin1(names[int(Action)]));
+        };
+        controlled.controller.OnGetDataOut = [&](TtaoWinControl&, TtaoOutKind, TtaoDataPtr& Data) {
+            happened.append(QStringLiteral("copy"));
+            Data = std::make_shared<TtaoText>(QStringLiteral("x"));
+        };
+        controlled.controller.OnSetDataPaste = [&](TtaoWinControl&, const TtaoDataPtr&) {
+            happened.append(QStringLiteral("paste"));
+        };
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("fmt/text"), "x");
+        QGuiApplication::clipboard()->setMimeData(data);
+        controlled.widget.addItems({QStringLiteral("a"), QStringLiteral("b")});
+
+        const QKeyCombination combination = QKeySequence(QKeySequence::StandardKey(key))[0];
+        QTest::keyClick(&controlled.widget, combination.key(), combination.keyboardModifiers());
+        QCOMPARE(happened.join(u' '), expected);
+        // The list's own select all did not run.
+        QVERIFY(controlled.widget.selectedItems().isEmpty());
+    }
+
     // Quitting while our copy is on the clipboard: a fully rendered copy
     // stays, or the clipboard is emptied when the owner says so.
     void testQuitLeavesClipboard_data() {
