@@ -552,8 +552,13 @@ bool TtaoController::handleKey(QKeyEvent& Event, bool Override) {
                                  [&](QKeySequence::StandardKey key) { return Event.matches(key); });
     if (it == std::end(EditKeys))
         return false;
-    // The key is ours also when its option is off: the widget's own command
-    // must not run instead.
+    // Select all is the widget's own unless the controller selects: the
+    // views select their rows, and the navigator's Ctrl+A is the developer
+    // switch.
+    if (*it == QKeySequence::SelectAll && !CanSelectAll())
+        return false;
+    // The other keys are ours also when their option is off: the widget's own
+    // command must not run instead.
     Event.accept();
     if (Override)
         return true;

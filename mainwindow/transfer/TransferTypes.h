@@ -80,7 +80,8 @@ public:
     explicit EtaoError(const QString& Message)
         : Exception(Message) {}
     EtaoError(const QString& ComponentName, const QString& Message)
-        : Exception(ComponentName.isEmpty() ? Message : ComponentName + u": " + Message) {}
+        : Exception(ComponentName.isEmpty() ? Message
+                                            : ComponentName + QStringLiteral(": ") + Message) {}
 };
 
 // A cell, alignment, width or title outside the table.

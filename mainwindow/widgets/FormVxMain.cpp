@@ -7,6 +7,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/dragdrop/TaoController.h"
 #include "mainwindow/widgets/EventHook.h"
 #include "mainwindow/widgets/FormPreview.h"
 #include "mainwindow/widgets/WidgetHint.h"
@@ -64,6 +65,7 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     setObjectName(QStringLiteral("FormVxMain"));
     createComponents();
     createActions();
+    createTransferControllers();
     createLastOpenedMenu();
     createTimers();
     m_dm.SetWindow(this);
@@ -76,6 +78,9 @@ TFormVxMain::~TFormVxMain() {
     for (QObject* object : objects)
         if (dynamic_cast<EventHook*>(object))
             delete object;
+    // The controllers leave the clipboard and their widgets while both exist.
+    delete m_taoGrid;
+    delete m_taoNavigator;
     if (&m_dm.Window() == this)
         m_dm.SetWindow(nullptr);
     while (m_waitCursors-- > 0)
@@ -274,6 +279,7 @@ void TFormVxMain::createActions() {
     createDocumentActions();
     createGridViewActions();
     createProjectNavActions();
+    createEditActions();
     installUpdateRules();
 }
 

@@ -37,6 +37,7 @@ class QToolButton;
 class QTreeView;
 class QTreeWidgetItem;
 class TFormPreview;
+class TtaoWinControl;
 class TVxTreeView;
 class VxDataSet;
 
@@ -421,6 +422,8 @@ private:
     QWidget* m_panelProjectNav = nullptr;
     QLabel* m_labelProjectNav = nullptr;
     TVxTreeView* m_projectNavigator = nullptr;
+    TtaoWinControl* m_taoGrid = nullptr;
+    TtaoWinControl* m_taoNavigator = nullptr;
     QSplitter* m_splitterProjectNav = nullptr;
     QWidget* m_panelTableAndFields = nullptr;
     QToolButton* m_btnSearch = nullptr;
@@ -464,6 +467,9 @@ public:
 
 private:
     void createProjectNavActions();
+    // The clipboard (FormVxMainClipboard.cpp)
+    void createEditActions();
+    void createTransferControllers();
     void createPopupPrjNav();
     bool isNavigatorFirstNode(const QTreeWidgetItem* Node) const;
     QTreeWidgetItem* selectedProjectNode() const;

@@ -363,6 +363,10 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Controlled controlled;
         controlled.controller.SetOptions(TtaoControllerOptions::fromInt(options));
+        controlled.controller.OnUpdateAction = [](TtaoWinControl&, TtaoUpdateAction Action,
+                                                  bool& Enable) {
+            Enable = Action == TtaoUpdateAction::uaSelectAll;
+        };
         QStringList happened;
         controlled.controller.OnExecuteAction = [&](TtaoWinControl&, TtaoExecuteAction Action) {
             static const char* const names[] = {"delete", "redo", "selectall", "undo"};
@@ -385,6 +389,26 @@ private Q_SLOTS:
         QCOMPARE(happened.join(u' '), expected);
         // The list's own select all did not run.
         QVERIFY(controlled.widget.selectedItems().isEmpty());
+    }
+
+    // A controller that does not select leaves Ctrl+A to its widget (the
+    // navigator's developer switch, the views' own select all).
+    void testRefusedSelectAllIsTheWidgets() {
+        Controlled controlled;
+        controlled.controller.OnUpdateAction = [](TtaoWinControl&, TtaoUpdateAction Action,
+                                                  bool& Enable) {
+            Enable = Action != TtaoUpdateAction::uaSelectAll;
+        };
+        bool executed = false;
+        controlled.controller.OnExecuteAction = [&](TtaoWinControl&, TtaoExecuteAction) {
+            executed = true;
+        };
+        controlled.widget.addItems({QStringLiteral("a"), QStringLiteral("b")});
+        controlled.widget.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        const QKeyCombination combination = QKeySequence(QKeySequence::SelectAll)[0];
+        QTest::keyClick(&controlled.widget, combination.key(), combination.keyboardModifiers());
+        QVERIFY(!executed);
+        QCOMPARE(controlled.widget.selectedItems().size(), 2);
     }
 
     // Quitting while our copy is on the clipboard: a fully rendered copy

@@ -14,8 +14,10 @@
 #include "tests/support/WidgetTestMain.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -658,6 +660,41 @@ private Q_SLOTS:
         scriptedUi().answerNext(mrOk);
         QVERIFY(m_window->ExecuteMainAction(QStringLiteral("ActAdminLogin")));
         QVERIFY(program().AdminLevelActive);
+    }
+
+    // The edit actions work on the focused widget: a line edit copies its
+    // own selection; the grid pastes only what it accepts.
+    void testEditActionsFollowTheFocus() {
+        createWindow();
+        start();
+        auto* fti = m_window->findChild<QLineEdit*>(QStringLiteral("EditFTI"));
+        fti->show();
+        fti->setText(QStringLiteral("Rechnung 2024"));
+        fti->setFocus();
+        QTRY_VERIFY(fti->hasFocus());
+        QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+        // Without a selection there is nothing to copy.
+        m_window->ExecuteAction(QStringLiteral("ActEditCopy"));
+        QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActEditCopy")));
+        fti->setSelection(0, 8);
+        m_window->ExecuteAction(QStringLiteral("ActEditCopy"));
+        QVERIFY(m_window->IsActionEnabled(QStringLiteral("ActEditCopy")));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Rechnung"));
+        fti->setSelection(9, 4);
+        m_window->ExecuteAction(QStringLiteral("ActEditPaste"));
+        QTRY_COMPARE(fti->text(), QStringLiteral("Rechnung Rechnung"));
+
+        auto* grid = m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc"));
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        // Text is on the clipboard, but the grid accepts none of it.
+        m_window->ExecuteAction(QStringLiteral("ActEditPaste"));
+        QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActEditPaste")));
+        m_window->ExecuteAction(QStringLiteral("ActEditShowPasteErrors"));
+        QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActEditShowPasteErrors")));
+        // The grid's own one-cell copy does not run: the clipboard keeps its text.
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Rechnung"));
     }
 
     void testDeveloperSwitch_data() {
