@@ -52,6 +52,17 @@ inline std::unique_ptr<QTemporaryDir> newWindowCase(const QTemporaryDir& templat
     return newCaseFolder(templates);
 }
 
+// The end of a window case: the window, then its data module, then the
+// settings go; the texts shown that no case expected, empty when none.
+template <class Window, class DataModule>
+QString endWindowCase(std::unique_ptr<Window>& window, std::unique_ptr<DataModule>& dataModule) {
+    window.reset();
+    dataModule.reset();
+    program().SetConfiguration(nullptr);
+    return scriptedUi().unexpected() == 0 ? QString()
+                                          : scriptedUi().shownTexts().join(QLatin1Char('|'));
+}
+
 // A settings object for a case folder: the common files folder "common", the
 // first start done, the type database "types.apl" of the folder.
 inline std::shared_ptr<TConfiguration> caseConfiguration(const QString& caseFolder) {

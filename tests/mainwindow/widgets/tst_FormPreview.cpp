@@ -157,11 +157,8 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        m_window.reset();
-        m_dm.reset();
-        program().SetConfiguration(nullptr);
-        QVERIFY2(scriptedUi().unexpected() == 0,
-                 qPrintable(scriptedUi().shownTexts().join(QLatin1Char('|'))));
+        const QString unexpected = vxtest::endWindowCase(m_window, m_dm);
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
         m_dir.reset();
     }
 
