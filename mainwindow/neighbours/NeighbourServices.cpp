@@ -7,6 +7,19 @@ void CaptureServices::ExecuteImportPath(const QString& Folder) {
                       .arg(Folder));
 }
 
+void CaptureServices::ImportFiles(const QStringList& Files, const QStringList&) {
+    throw ENeighbourServiceMissing(QStringLiteral("Import ist nicht verfügbar (%1 Datei(en)).")
+                                       .arg(Files.size()));
+}
+
+void CaptureServices::ImportEudoraMessages(const QStringList&) {
+    throw ENeighbourServiceMissing(QStringLiteral("Eudora-Import ist nicht verfügbar."));
+}
+
+void CaptureServices::ImportLotusNotesDocument(const QStringList&, const QStringList*) {
+    throw ENeighbourServiceMissing(QStringLiteral("Lotus-Notes-Import ist nicht verfügbar."));
+}
+
 void AdminServices::SecureSetFileAccessRights(const QString& FileName, const QString&,
                                               const QString&) {
     throw ENeighbourServiceMissing(

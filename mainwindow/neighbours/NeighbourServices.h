@@ -38,6 +38,8 @@ public:
     virtual ~RecordEntryServices() = default;
     // Whether the record editor exists; callers test for it before use.
     virtual bool HasRecordEditor() const { return false; }
+    // The record editor is showing (drag and drop waits until it closes).
+    virtual bool RecordEditorShowing() const { return false; }
     // The record editor builds its three layout panels from the archive's
     // layout file, and destroys them when the archive closes.
     virtual void CreateLayouts(const QString& LayoutFile) { Q_UNUSED(LayoutFile) }
@@ -138,6 +140,17 @@ public:
     // The user cancelled in the print progress window.
     virtual bool PrintCancelled() const { return false; }
     virtual void PrintExFinishPrintJob() {}
+
+    // ---- Imports of what is dropped on or pasted into the main window; every
+    // new document takes the lines "field=value" of Values. Here: raise
+    // ENeighbourServiceMissing, so that the caller's report shows.
+    // Files: local files (a mail message arrives as an ".eml" file).
+    virtual void ImportFiles(const QStringList& Files, const QStringList& Values);
+    // The messages the Eudora mail program has on its clipboard.
+    virtual void ImportEudoraMessages(const QStringList& Values);
+    // A Lotus Notes document: Lines holds the text of its editor, null when
+    // the document is to be read through its link.
+    virtual void ImportLotusNotesDocument(const QStringList& Values, const QStringList* Lines);
 };
 
 // Document types and macros: the macro engine and the document-type runtime.

@@ -68,6 +68,7 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     createTransferControllers();
     createLastOpenedMenu();
     createTimers();
+    createDragDrop();
     m_dm.SetWindow(this);
     FormCreate();
 }

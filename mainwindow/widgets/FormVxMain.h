@@ -8,12 +8,14 @@
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPoint>
 #include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class DataSetModel;
 class DocumentGridModel;
@@ -37,6 +39,8 @@ class QToolButton;
 class QTreeView;
 class QTreeWidgetItem;
 class TFormPreview;
+class TtaoCells;
+class TtaoData;
 class TtaoWinControl;
 class TVxTreeView;
 class VxDataSet;
@@ -492,4 +496,58 @@ private:
     QMenu* m_popupPrjNav = nullptr;
     QWidget* m_panelCmbxDBSelect = nullptr;
     QComboBox* m_quickChoice = nullptr;
+
+    // ---- Drag and drop on the grid and the navigator, and their clipboard
+    // data (FormVxMainDragDrop.cpp; docs/main-window.md, "Drag and drop")
+public:
+    // The first line of the navigator's project list text.
+    static const QString ProjectItemsMarker;
+    // The record editor is closed and ActDocExplorer visible (the
+    // administrator hides it to forbid drag and drop); WithMessage: a
+    // refusal is explained.
+    bool DragDropAllowed(bool WithMessage);
+    // List := "field=value" of the grid's grouping columns at Row (a group
+    // row: its first document); read-only fields are warned about and left out.
+    void DnDGetTargetFieldValues(QStringList& List, const QModelIndex& Row);
+    // Sets the lines "field=value" in every selected document, each posted
+    // on its own; with Report locked and failed documents are reported.
+    void SetFieldValuesOfSelected(const QStringList& Values, bool Report);
+    // New documents (or an import) from dropped or pasted data; every new
+    // document takes TargetValues.
+    void ImportDroppedData(const std::shared_ptr<TtaoData>& Data,
+                           const QStringList& TargetValues);
+    // Project list text (marker first) into the pick list of PROJECT below
+    // TargetPath, after the user's confirmation.
+    void ImportProjectItems(const QStringList& Lines, const QString& TargetPath);
+    // The project entries ImportProjectItems creates: Lines without the
+    // marker below TargetPath, entries of Existing renamed "Kopie von ...".
+    static QStringList ProjectItemsToCreate(const QStringList& Lines, const QString& TargetPath,
+                                            const QStringList& Existing);
+    // The confirmation text for the entries.
+    static QString ProjectItemsQuestion(const QStringList& Items);
+    // The selected navigator entry's full path when the navigator is shown
+    // or [Optimize] PrjPreselect is on; else empty.
+    QString SelectedProjectPath() const;
+    // The window's own drag handlers; Source is the widget an in-program drag
+    // comes from (the grid or the navigator), null for any other. Points are
+    // in the viewport's coordinates.
+    void DBGridDocDragOver(QObject* Source, const QPoint& Pos, bool& Accept);
+    void DBGridDocDragDrop(QObject* Source, const QPoint& Pos);
+    void ProjectNavigatorDragOver(QObject* Source, const QPoint& Pos, bool& Accept);
+    void ProjectNavigatorDragDrop(QObject* Source, const QPoint& Pos);
+    void TimerExpandTreeNodeTimer();
+
+private:
+    void createDragDrop();
+    bool dragEvent(QWidget* Target, QEvent* Event);
+    void gridGetDataOut(std::shared_ptr<TtaoData>& Data);
+    void navigatorGetDataOut(std::shared_ptr<TtaoData>& Data);
+    void navigatorSetData(const std::shared_ptr<TtaoData>& Data, const QString& Path,
+                          bool Paste);
+    QString projectPathOf(const QTreeWidgetItem* Node) const;
+    void importDocumentCells(const TtaoCells& Cells, const QStringList& TargetValues);
+    void importMessage(const TtaoCells& Cells, const QStringList& TargetValues);
+    void importNamedFormat(const QString& Name, const QStringList& TargetValues);
+    QTimer* m_timerExpandTreeNode = nullptr;
+    QPoint m_expandPoint; // the navigator's last drag point of another program's drag
 };

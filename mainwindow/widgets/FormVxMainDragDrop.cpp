@@ -1,0 +1,751 @@
+// Drag and drop on the document grid and the project navigator: what their
+// controllers accept and offer, the window's own drags inside the program
+// (rows onto a group row or onto a project) and what becomes of dropped or
+// pasted data.
+
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "archive/VxDB.h"
+#include "archive/VxDBFields.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/program/VxMessages.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/PickListEditing.h"
+#include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/dragdrop/TaoController.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/transfer/CellsFormat.h"
+#include "mainwindow/transfer/FileDropFormat.h"
+#include "mainwindow/transfer/MessageFormat.h"
+#include "mainwindow/transfer/TextFormat.h"
+#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/widgets/EventHook.h"
+#include "mainwindow/widgets/GroupingProxyModel.h"
+#include "platform/data/VxDataSet.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDropEvent>
+#include <QItemSelectionModel>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidgetItemIterator>
+
+const QString TFormVxMain::ProjectItemsMarker =
+    QStringLiteral("{Vexaro by Brannholt: PROJECTITEMS}");
+
+namespace {
+
+const QString DocumentFormatName = QStringLiteral("Vexaro by Brannholt: DOCUMENT");
+const QString UnsupportedHint = QStringLiteral("Format wird nicht unterstützt.");
+
+// The grid's and the navigator's accepted formats by kind, found by the
+// component name the data reports.
+template <class Format>
+bool IsFormatOf(const TtaoController* Controller, const QString& CompName) {
+    if (!Controller || CompName.isEmpty())
+        return false;
+    for (TtaoInCustomFormat* format : Controller->AcceptedFormats())
+        if (format->objectName().compare(CompName, Qt::CaseInsensitive) == 0)
+            return dynamic_cast<Format*>(format) != nullptr;
+    return false;
+}
+
+template <class Format>
+Format* AddFormat(TtaoController& Controller, const char* Name) {
+    auto* format = new Format;
+    format->setObjectName(QLatin1String(Name));
+    Controller.AddFormat(format);
+    return format;
+}
+
+// The name before the first "=" and the value after it.
+QPair<QString, QString> SplitValueLine(const QString& Line) {
+    const qsizetype equals = Line.indexOf(u'=');
+    if (equals < 0)
+        return {Line, QString()};
+    return {Line.left(equals), Line.mid(equals + 1)};
+}
+
+QString CellText(const TtaoCells& Cells, int Col, int Row) {
+    const QVariant value = Cells.GetCell(Col, Row);
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+} // namespace
+
+// ---- The controllers' formats and handlers
+
+void TFormVxMain::createDragDrop() {
+    // The foreign formats are read as their name alone: the import routines
+    // fetch their data themselves.
+    const auto customFormatInSetData = [](TtaoInFormat& Sender, const QMimeData&,
+                                          TtaoDataPtr& Data) {
+        auto cells = std::make_shared<TtaoCells>(1, 1);
+        cells->SetCell(0, 0, Sender.FormatName());
+        cells->SetProperty(QStringLiteral("CompName"), Sender.objectName());
+        Data = cells;
+    };
+    const auto addNamed = [&](TtaoController& Controller, const char* Name,
+                              const QString& FormatName) {
+        auto* format = AddFormat<TtaoInFormat>(Controller, Name);
+        format->SetFormatName(FormatName);
+        format->PasteSpecialName = QStringLiteral("%s");
+        format->PasteSpecialResult = QStringLiteral("%s");
+        format->PasteSpecialFlags = psfPasteOnly;
+        format->OnSetData = customFormatInSetData;
+    };
+    const auto addCellsIn = [](TtaoController& Controller, const char* Name) {
+        auto* cells = AddFormat<TtaoInCells>(Controller, Name);
+        cells->SetFormatName(DocumentFormatName);
+        cells->PasteSpecialName = QStringLiteral("Cells");
+        cells->PasteSpecialResult = QStringLiteral("tabular cells");
+        cells->PasteSpecialFlags = psfPasteOnly;
+    };
+
+    // The grid: accepted, then offered, each in priority order.
+    addCellsIn(*m_taoGrid, "taoDnDControlGridInVX");
+    AddFormat<TtaoInOEMessage>(*m_taoGrid, "taoWinControl1In2");
+    AddFormat<TtaoInHDrop>(*m_taoGrid, "taoWinControl1In3");
+    addNamed(*m_taoGrid, "taoDnDControlGridInEudora",
+             QStringLiteral("EudoraTransferClipboardFormat"));
+    addNamed(*m_taoGrid, "taoDnDControlGridInNotes", QStringLiteral("Notes Private Data"));
+    addNamed(*m_taoGrid, "taoDnDControlGridInNotesPaste", QStringLiteral("Notes Editor Internal"));
+    addNamed(*m_taoGrid, "taoDnDControlGridInNotesLSD", QStringLiteral("Link Source Descriptor"));
+    addNamed(*m_taoGrid, "taoDnDControlGridInMozilla", QStringLiteral("text/x-moz-message"));
+    AddFormat<TtaoOutPreferredEffect>(*m_taoGrid, "taoWinControl1Out1")->DropEffect =
+        TtaoDropEffect::deCopy;
+    AddFormat<TtaoOutHDrop>(*m_taoGrid, "taoDnDControlGridOut1");
+    AddFormat<TtaoOutCells>(*m_taoGrid, "taoDnDControlGridOutVX")->SetFormatName(DocumentFormatName);
+
+    // The navigator.
+    addCellsIn(*m_taoNavigator, "taoDnDControlNavigatorInVX");
+    AddFormat<TtaoInOEMessage>(*m_taoNavigator, "taoInOEMessage1");
+    AddFormat<TtaoInHDrop>(*m_taoNavigator, "taoInHDrop1");
+    addNamed(*m_taoNavigator, "taoDnDControlNavigatorInEudora",
+             QStringLiteral("EudoraTransferClipboardFormat"));
+    addNamed(*m_taoNavigator, "taoDnDControlNavigatorInNotes", QStringLiteral("Notes Private Data"));
+    addNamed(*m_taoNavigator, "taoDnDControlNavigatorInNotesPaste",
+             QStringLiteral("Notes Editor Internal"));
+    addNamed(*m_taoNavigator, "taoDnDControlNavigatorInNotesLSD",
+             QStringLiteral("Link Source Descriptor"));
+    AddFormat<TtaoInText>(*m_taoNavigator, "taoDnDControlNavigatorInVXPrjItems")->PlainText = true;
+    AddFormat<TtaoOutText>(*m_taoNavigator, "taoDnDControlNavigatorOutVXPrjItems")->DisplayStyle =
+        QStringLiteral("Text");
+
+    // Drags start on a selected row (or entry).
+    m_taoGrid->OnPickTest = [this](TtaoWinControl&, int X, int Y, bool& PickUp) {
+        const QModelIndex index = m_grid->indexAt(QPoint(X, Y));
+        PickUp = index.isValid() && m_grid->selectionModel() &&
+                 m_grid->selectionModel()->isRowSelected(index.row(), index.parent());
+    };
+    m_taoNavigator->OnPickTest = [this](TtaoWinControl&, int X, int Y, bool& PickUp) {
+        const QTreeWidgetItem* item = m_projectNavigator->itemAt(QPoint(X, Y));
+        PickUp = item && item->isSelected();
+    };
+
+    m_taoGrid->OnGetDataOut = [this](TtaoWinControl&, TtaoOutKind, TtaoDataPtr& Data) {
+        gridGetDataOut(Data);
+    };
+    // A paste's errors go to the controller, which reports them; a drop's
+    // would end inside the desktop's drag loop and are logged.
+    m_taoGrid->OnSetDataPaste = [this](TtaoWinControl&, const TtaoDataPtr& Data) {
+        QStringList values;
+        DnDGetTargetFieldValues(values, m_grid->currentIndex());
+        ImportDroppedData(Data, values);
+    };
+    m_taoGrid->OnSetDataTarget = [this](TtaoWinControl&, const TtaoDataPtr& Data, int X, int Y) {
+        try {
+            QStringList values;
+            DnDGetTargetFieldValues(values, m_grid->indexAt(QPoint(X, Y)));
+            ImportDroppedData(Data, values);
+        } catch (const Exception& error) {
+            WriteErrorLog(QStringLiteral("taoDnDControlGridSetDataTarget: ") + error.message());
+        }
+    };
+    m_taoNavigator->OnGetDataOut = [this](TtaoWinControl&, TtaoOutKind, TtaoDataPtr& Data) {
+        navigatorGetDataOut(Data);
+    };
+    m_taoNavigator->OnSetDataPaste = [this](TtaoWinControl&, const TtaoDataPtr& Data) {
+        navigatorSetData(Data, projectPathOf(selectedProjectNode()), true);
+    };
+    m_taoNavigator->OnSetDataTarget = [this](TtaoWinControl&, const TtaoDataPtr& Data, int X,
+                                             int Y) {
+        QString path;
+        try {
+            path = projectPathOf(m_projectNavigator->itemAt(QPoint(X, Y)));
+        } catch (const Exception&) {
+            WriteErrorLog(
+                QStringLiteral("taoDnDControlNavigatorSetDataTarget: Exception bei Projektnavigator"));
+        }
+        try {
+            navigatorSetData(Data, path, false);
+        } catch (const Exception& error) {
+            WriteErrorLog(QStringLiteral("taoDnDControlNavigatorSetDataTarget: ") +
+                          error.message());
+        }
+    };
+
+    // The window's drag handlers see the drags first: installed after the
+    // controllers, the hooks run before them.
+    m_timerExpandTreeNode = findChild<QTimer*>(QStringLiteral("TimerExpandTreeNode"));
+    if (m_timerExpandTreeNode)
+        connect(m_timerExpandTreeNode, &QTimer::timeout, this,
+                &TFormVxMain::TimerExpandTreeNodeTimer);
+    auto* hook = new EventHook(this, [this](QObject* watched, QEvent* event) {
+        if (watched == m_grid->viewport())
+            return dragEvent(m_grid, event);
+        if (watched == m_projectNavigator->viewport())
+            return dragEvent(m_projectNavigator, event);
+        return false;
+    });
+    m_grid->viewport()->installEventFilter(hook);
+    m_projectNavigator->viewport()->installEventFilter(hook);
+}
+
+// Drags inside the program (from the grid or the navigator) are the
+// window's; any other drag goes on to the controller once drag and drop is
+// allowed. Answers whether the event is used up.
+bool TFormVxMain::dragEvent(QWidget* Target, QEvent* Event) {
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto& drag = *static_cast<QDropEvent*>(Event);
+    const QMimeData* data = drag.mimeData();
+    const TtaoController* sourceController = data ? TaoDragTag::SourceOf(*data) : nullptr;
+    QWidget* source = sourceController ? sourceController->Control() : nullptr;
+    if (source != m_grid && source != m_projectNavigator)
+        source = nullptr;
+    const QPoint pos = drag.position().toPoint();
+    const bool onGrid = Target == m_grid;
+
+    if (type == QEvent::Drop) {
+        if (!source) {
+            if (!onGrid && m_timerExpandTreeNode)
+                m_timerExpandTreeNode->stop();
+            if (DragDropAllowed(true))
+                return false;
+            drag.ignore();
+            return true;
+        }
+        if (onGrid)
+            DBGridDocDragDrop(source, pos);
+        else
+            ProjectNavigatorDragDrop(source, pos);
+        drag.setDropAction(Qt::CopyAction);
+        drag.accept();
+        return true;
+    }
+
+    bool accept = false;
+    if (onGrid)
+        DBGridDocDragOver(source, pos, accept);
+    else
+        ProjectNavigatorDragOver(source, pos, accept);
+    // Another program's drag that may drop: the controller decides.
+    if (!source && accept)
+        return false;
+    drag.setDropAction(accept ? Qt::CopyAction : Qt::IgnoreAction);
+    // The enter is taken also when refused, so that the moves after it come.
+    if (accept || type == QEvent::DragEnter)
+        drag.accept();
+    else
+        drag.ignore();
+    return true;
+}
+
+bool TFormVxMain::DragDropAllowed(bool WithMessage) {
+    const bool editorShowing = m_dm.RecordEntry().RecordEditorShowing();
+    const bool explorer = IsActionVisible(QStringLiteral("ActDocExplorer"));
+    if (WithMessage && !explorer)
+        MessageDlg(QStringLiteral("Die Drag&Drop-Funktion wurde vom Administrator gesperrt."),
+                   mtWarning, TMsgDlgButtons(mbOK) | mbHelp, 16100);
+    return !editorShowing && explorer;
+}
+
+// ---- The grid
+
+// For another program's drag Accept stays true: the controller decides.
+void TFormVxMain::DBGridDocDragOver(QObject* Source, const QPoint&, bool& Accept) {
+    Accept = false;
+    if (!DragDropAllowed(false) || Source == m_projectNavigator)
+        return;
+    if (Source != m_grid) {
+        Accept = true;
+        return;
+    }
+    if (m_grouping->GroupColumns().isEmpty())
+        return;
+    for (const GridRow& row : GridSelection())
+        if (!row.GroupRow) {
+            Accept = true;
+            return;
+        }
+}
+
+void TFormVxMain::DBGridDocDragDrop(QObject* Source, const QPoint& Pos) {
+    if (Source != m_grid) {
+        if (DragDropAllowed(true))
+            ControllerDragDrop(m_grid->viewport(), Source, Pos.x(), Pos.y());
+        return;
+    }
+    if (m_grouping->GroupColumns().isEmpty() || GridSelection().isEmpty())
+        return;
+    QStringList values;
+    DnDGetTargetFieldValues(values, m_grid->indexAt(Pos));
+    SetFieldValuesOfSelected(values, true);
+}
+
+void TFormVxMain::DnDGetTargetFieldValues(QStringList& List, const QModelIndex& Row) {
+    List.clear();
+    if (!Row.isValid())
+        return;
+    try {
+        // A group row stands for its first document.
+        QModelIndex index = m_grouping->index(Row.row(), 0, Row.parent());
+        while (index.isValid() && m_grouping->IsGroupRow(index))
+            index = m_grouping->index(0, 0, index);
+        const int queryRow = m_grouping->SourceRowOf(index);
+        VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+        if (queryRow < 0 || !query || !query->Active())
+            return;
+        for (int column : m_grouping->GroupColumns()) {
+            const DocumentGridColumn* gridColumn = m_gridColumns->Column(column);
+            if (!gridColumn)
+                continue;
+            VxField& field = query->FieldByName(gridColumn->FieldName);
+            if (IsReadOnlyDocField(field.FieldName())) {
+                MessageDlgWithDontShowAgain(
+                    QStringLiteral("TFormVxMain.DnDGetTargetFieldValues"),
+                    QStringLiteral("Dokumentattribute aus Gruppierung übernehmen:\nDem Datenfeld "
+                                   "\"") +
+                        gridColumn->Caption + QStringLiteral("\" kann kein Wert zugewiesen werden."),
+                    mtWarning, mbOK, mrOk);
+                continue;
+            }
+            const QVariant value = query->valueAt(queryRow, int(query->Fields().indexOf(&field)));
+            List << field.FieldName() + u'=' + (value.isNull() ? QString() : value.toString());
+        }
+    } catch (const Exception& error) {
+        WriteErrorLog(QStringLiteral("DnDGetTargetFieldValues: Exception bei DBGridDoc (") +
+                      error.message() + u')');
+    }
+}
+
+// The documents are taken by DOCID first: a post may search again and move
+// the rows.
+void TFormVxMain::SetFieldValuesOfSelected(const QStringList& Values, bool Report) {
+    TVxArchive& archive = *m_dm.DocArchive();
+    VxDataSet* query = archive.QueryDoc();
+    if (!query || !query->Active())
+        return;
+    const int docIDField = int(query->Fields().indexOf(query->FindField(QStringLiteral("DOCID"))));
+    if (docIDField < 0)
+        return;
+    const bool grouped = !m_grouping->GroupColumns().isEmpty();
+    QList<int> docIDs;
+    const QList<GridRow> rows = GridSelection();
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        if (!(grouped && row->GroupRow) && row->QueryRow >= 0 &&
+            row->QueryRow < query->fetchedRowCount())
+            docIDs << query->valueAt(row->QueryRow, docIDField).toInt();
+
+    int counted = 0;
+    int locked = 0;
+    int errors = 0;
+    SetWaitCursor(true);
+    query->DisableControls();
+    try {
+        for (int docID : docIDs) {
+            ++counted;
+            if (!archive.LocateDocID(docID)) {
+                ++errors;
+                continue;
+            }
+            if (!archive.CanEditDocAttributes()) {
+                ++locked;
+                continue;
+            }
+            try {
+                query->Edit();
+                for (const QString& line : Values) {
+                    const auto [name, value] = SplitValueLine(line);
+                    if (name.compare(QStringLiteral("APPLNAME"), Qt::CaseInsensitive) == 0)
+                        archive.SetDocType(value, true);
+                    else
+                        query->FieldByName(name).SetAsString(value);
+                }
+                query->Post();
+            } catch (const Exception& error) {
+                ++errors;
+                if (query->State() == DataSetState::dsEdit ||
+                    query->State() == DataSetState::dsInsert)
+                    query->Cancel();
+                WriteErrorLog(QStringLiteral("SetFieldValuesOfSelected: ") + error.message());
+            }
+        }
+    } catch (...) {
+        query->EnableControls();
+        SetWaitCursor(false);
+        throw;
+    }
+    query->EnableControls();
+    SetWaitCursor(false);
+    if (Report && locked + errors > 0)
+        ShowBatchChangeResult(counted, locked, errors, AdministratorText());
+}
+
+// The selected documents as the own document cells: each document once,
+// locked ones left out with a hint.
+void TFormVxMain::gridGetDataOut(TtaoDataPtr& Data) {
+    TVxArchive& archive = *m_dm.DocArchive();
+    VxDataSet* query = archive.QueryDoc();
+    if (!query || !query->Active())
+        return;
+    selectFocusedRow();
+    const QList<int> docIDs = selectedDocIDs();
+    const QList<VxField*>& fields = query->Fields();
+    auto cells = std::make_shared<TtaoCells>(2 + 2 * int(fields.size()), int(docIDs.size()));
+    cells->SetProperty(QStringLiteral("FilePath"), 0);
+    const bool lockRules = !ConfigurationInForce()->LockedDocuments.isEmpty();
+    int filled = 0;
+    int locked = 0;
+    for (int i = 0; i < docIDs.size(); ++i) {
+        if (i > 0 && docIDs[i] == docIDs[i - 1])
+            continue;
+        if (!archive.LocateDocID(docIDs[i]))
+            continue;
+        if (lockRules) {
+            const VxField* state = query->FindField(QStringLiteral("STATE"));
+            if (TVxArchive::IsActionLocked({QStringLiteral("ActDocSendTo")},
+                                           state ? state->AsString() : QString())) {
+                ++locked;
+                continue;
+            }
+        }
+        cells->SetCell(0, filled, archive.CurrentFileExists() ? archive.CurrentFileName() : QString());
+        cells->SetCell(1, filled, archive.DatabaseName());
+        for (int k = 0; k < fields.size(); ++k) {
+            cells->SetCell(2 * k + 2, filled, fields[k]->FieldName());
+            cells->SetCell(2 * k + 3, filled, fields[k]->AsString());
+        }
+        ++filled;
+    }
+    while (cells->RowCount() > filled)
+        cells->DeleteRow(cells->RowCount() - 1);
+    Data = cells;
+    if (locked > 0)
+        ShowHintPopup(QString::number(locked) +
+                      QStringLiteral(" Dokument(e) sind gesperrt und werden nicht kopiert!"));
+}
+
+// ---- Importing dropped or pasted data
+
+void TFormVxMain::ImportDroppedData(const TtaoDataPtr& Data, const QStringList& TargetValues) {
+    TVxArchive& archive = *m_dm.DocArchive();
+    archive.BeginDocImport();
+    try {
+        const auto* cells = dynamic_cast<const TtaoCells*>(Data.get());
+        if (!cells) {
+            ShowHintPopup(UnsupportedHint);
+        } else {
+            const QString compName = cells->GetProperty(QStringLiteral("CompName")).toString();
+            const auto isFormat = [&](auto* tag) {
+                using Format = std::remove_pointer_t<decltype(tag)>;
+                return IsFormatOf<Format>(m_taoGrid, compName) ||
+                       IsFormatOf<Format>(m_taoNavigator, compName);
+            };
+            if (isFormat(static_cast<TtaoInCells*>(nullptr))) {
+                importDocumentCells(*cells, TargetValues);
+            } else if (isFormat(static_cast<TtaoInHDrop*>(nullptr))) {
+                QStringList files;
+                for (int row = 0; row < cells->RowCount(); ++row)
+                    files << CellText(*cells, 0, row);
+                m_dm.Capture().ImportFiles(files, TargetValues);
+            } else if (isFormat(static_cast<TtaoInOEMessage*>(nullptr))) {
+                importMessage(*cells, TargetValues);
+            } else {
+                try {
+                    importNamedFormat(cells->RowCount() > 0 && cells->ColCount() > 0
+                                          ? CellText(*cells, 0, 0)
+                                          : QString(),
+                                      TargetValues);
+                } catch (const Exception& error) {
+                    WriteErrorLog(QStringLiteral("ImportDroppedData: ") + error.message());
+                    ShowHintPopup(UnsupportedHint);
+                }
+            }
+        }
+    } catch (...) {
+        archive.EndDocImport();
+        throw;
+    }
+    archive.EndDocImport();
+}
+
+// One new document a row; a failing row is cancelled and the next follows.
+// Only the query's fields that may be copied take a value: the names come
+// from another program and never reach SQL.
+void TFormVxMain::importDocumentCells(const TtaoCells& Cells, const QStringList& TargetValues) {
+    TVxArchive& archive = *m_dm.DocArchive();
+    VxDataSet* query = archive.QueryDoc();
+    if (!query || !query->Active())
+        return;
+    for (int row = 0; row < Cells.RowCount(); ++row) {
+        try {
+            query->Append();
+            for (int col = 2; col + 1 < Cells.ColCount(); col += 2) {
+                const QString name = CellText(Cells, col, row);
+                if (!IsCopyableDocField(name))
+                    continue;
+                if (VxField* field = query->FindField(name))
+                    field->SetAsString(CellText(Cells, col + 1, row));
+            }
+            for (const QString& line : TargetValues) {
+                const auto [name, value] = SplitValueLine(line);
+                if (VxField* field = query->FindField(name))
+                    field->SetAsString(value);
+            }
+            query->Post();
+            archive.WriteProtocol(archive.CurrentDocID(),
+                                  QStringLiteral("Importiert/Kopiert aus ") +
+                                      CellText(Cells, 1, row));
+        } catch (const Exception& error) {
+            if (query->State() == DataSetState::dsEdit || query->State() == DataSetState::dsInsert)
+                query->Cancel();
+            WriteErrorLog(QStringLiteral("ImportDroppedData: ") + error.message());
+            userInterface().beep();
+            ShowHintPopup(QStringLiteral("Fehler beim Einfügen des Dokuments"));
+        }
+    }
+}
+
+// A mail message: its bytes into a new ".eml" file of the user's temporary
+// folder, which the mail import takes like any dropped file.
+void TFormVxMain::importMessage(const TtaoCells& Cells, const QStringList& TargetValues) {
+    const QString folder = ProgramTempFolder();
+    if (folder.isEmpty())
+        throw Exception(QStringLiteral("Kein temporärer Ordner für die Nachricht"));
+    QTemporaryFile file(folder + QStringLiteral("Nachricht_XXXXXX.eml"));
+    file.setAutoRemove(false);
+    const QByteArray bytes = CellText(Cells, 0, 0).toLatin1();
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        throw Exception(QStringLiteral("Die Nachricht konnte nicht gespeichert werden: ") +
+                        file.fileName());
+    const QString fileName = file.fileName();
+    file.close();
+    m_dm.Capture().ImportFiles({fileName}, TargetValues);
+}
+
+void TFormVxMain::importNamedFormat(const QString& Name, const QStringList& TargetValues) {
+    CaptureServices& capture = m_dm.Capture();
+    if (Name == QLatin1String("EudoraTransferClipboardFormat")) {
+        capture.ImportEudoraMessages(TargetValues);
+    } else if (Name == QLatin1String("Notes Private Data")) {
+        capture.ImportLotusNotesDocument(TargetValues, nullptr);
+    } else if (Name == QLatin1String("Notes Editor Internal")) {
+        const QStringList lines =
+            QApplication::clipboard()->text().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        capture.ImportLotusNotesDocument(TargetValues, &lines);
+    } else if (Name == QLatin1String("Link Source Descriptor")) {
+        TApplDatabase* types = m_dm.ApplDatabase();
+        if (types && types->LocateAppl(QStringLiteral("APPLINTERN"), QStringLiteral("Lotus Notes"))) {
+            capture.ImportLotusNotesDocument(TargetValues, nullptr);
+        } else {
+            raise();
+            activateWindow();
+            MessageDlg(QStringLiteral("DnD: Keine geeignete Anwendung für \"") + Name +
+                           QStringLiteral("\" gefunden."),
+                       mtInformation, TMsgDlgButtons(mbOK) | mbHelp, 14002);
+        }
+    } else {
+        ShowHintPopup(QStringLiteral("Format \"") + Name + QStringLiteral("\" wird nicht unterstützt."));
+    }
+}
+
+// ---- The navigator
+
+QString TFormVxMain::projectPathOf(const QTreeWidgetItem* Node) const {
+    if (!Node || isNavigatorFirstNode(Node))
+        return {};
+    return GetPickListParentPath(Node) + Node->text(0);
+}
+
+QString TFormVxMain::SelectedProjectPath() const {
+    const std::shared_ptr<const TConfiguration> config = ConfigurationInForce();
+    if (!IsActionChecked(QStringLiteral("ActViewShowProjectNav")) && !config->PrjPreselect)
+        return {};
+    return projectPathOf(selectedProjectEntry());
+}
+
+void TFormVxMain::navigatorGetDataOut(TtaoDataPtr& Data) {
+    if (!ConfigurationInForce()->V7Active)
+        return;
+    // The navigator's order, not the order of selecting.
+    QStringList lines{ProjectItemsMarker};
+    for (QTreeWidgetItemIterator it(m_projectNavigator, QTreeWidgetItemIterator::Selected); *it;
+         ++it) {
+        const QString path = projectPathOf(*it);
+        if (!path.isEmpty())
+            lines << path;
+    }
+    auto cells = std::make_shared<TtaoCells>(1, 1);
+    cells->SetCell(0, 0, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    Data = cells;
+}
+
+void TFormVxMain::navigatorSetData(const TtaoDataPtr& Data, const QString& Path, bool Paste) {
+    if (const auto* cells = dynamic_cast<const TtaoCells*>(Data.get())) {
+        const QString compName = cells->GetProperty(QStringLiteral("CompName")).toString();
+        if (IsFormatOf<TtaoInText>(m_taoNavigator, compName) && cells->RowCount() > 0 &&
+            cells->ColCount() > 0) {
+            const QStringList lines = CellText(*cells, 0, 0).split(
+                QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+            if (lines.size() >= 2 && lines.first() == ProjectItemsMarker) {
+                ImportProjectItems(lines, Path);
+                return;
+            }
+        }
+    }
+    ImportDroppedData(Data, {QStringLiteral("PROJECT=") + (Paste ? SelectedProjectPath() : Path)});
+}
+
+void TFormVxMain::ProjectNavigatorDragOver(QObject* Source, const QPoint& Pos, bool& Accept) {
+    Accept = false;
+    if (Source == m_projectNavigator && IsActionProtected(QStringLiteral("ActOptionsChoiceLists")))
+        return;
+    if (Source) {
+        const bool overNode = m_projectNavigator->itemAt(Pos) != nullptr;
+        Accept = overNode;
+        if (overNode && m_timerExpandTreeNode)
+            m_timerExpandTreeNode->start();
+        return;
+    }
+    if (!DragDropAllowed(false))
+        return;
+    Accept = true;
+    // Another program's drag expands a node only while the mouse rests.
+    if (m_timerExpandTreeNode) {
+        if (Pos != m_expandPoint) {
+            m_timerExpandTreeNode->stop();
+            m_expandPoint = Pos;
+        } else if (!m_timerExpandTreeNode->isActive()) {
+            m_timerExpandTreeNode->start();
+        }
+    }
+}
+
+void TFormVxMain::ProjectNavigatorDragDrop(QObject* Source, const QPoint& Pos) {
+    if (Source != m_grid && DragDropAllowed(true))
+        ControllerDragDrop(m_projectNavigator->viewport(), Source, Pos.x(), Pos.y());
+    if (m_timerExpandTreeNode)
+        m_timerExpandTreeNode->stop();
+    if (Source == m_grid && IsActionChecked(QStringLiteral("ActViewShowProjectNav")) &&
+        !GridSelection().isEmpty())
+        SetFieldValuesOfSelected(
+            {QStringLiteral("PROJECT=") + projectPathOf(m_projectNavigator->itemAt(Pos))}, true);
+}
+
+void TFormVxMain::TimerExpandTreeNodeTimer() {
+    if (m_timerExpandTreeNode)
+        m_timerExpandTreeNode->stop();
+    if (!IsActionChecked(QStringLiteral("ActViewShowProjectNav")))
+        return;
+    QWidget* viewport = m_projectNavigator->viewport();
+    const QPoint pos = viewport->mapFromGlobal(QCursor::pos());
+    if (!viewport->rect().contains(pos))
+        return;
+    QTreeWidgetItem* node = m_projectNavigator->itemAt(pos);
+    if (node && node->childCount() > 0 && !node->isExpanded())
+        node->setExpanded(true);
+}
+
+// ---- Project lists
+
+QStringList TFormVxMain::ProjectItemsToCreate(const QStringList& Lines, const QString& TargetPath,
+                                              const QStringList& Existing) {
+    QString prefix = TargetPath;
+    if (!prefix.isEmpty() && !prefix.endsWith(u'\\'))
+        prefix += u'\\';
+    QStringList items;
+    for (qsizetype i = 1; i < Lines.size(); ++i)
+        if (!Lines[i].isEmpty())
+            items << prefix + Lines[i];
+    const auto exists = [&Existing](const QString& entry) {
+        return Existing.contains(entry, Qt::CaseInsensitive);
+    };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString old = items[i];
+        if (!exists(old))
+            continue;
+        const qsizetype cut = old.lastIndexOf(u'\\') + 1;
+        const QString parent = old.left(cut);
+        const QString name = old.mid(cut);
+        QString renamed = parent + QStringLiteral("Kopie von ") + name;
+        for (int n = 1; exists(renamed); ++n)
+            renamed = parent + QStringLiteral("Kopie (%1) von ").arg(n) + name;
+        items[i] = renamed;
+        // Only the entry itself and the entries below it move along: a
+        // sibling whose name merely begins with the old name stays.
+        for (qsizetype j = i + 1; j < items.size(); ++j) {
+            if (items[j].compare(old, Qt::CaseInsensitive) == 0)
+                items[j] = renamed;
+            else if (items[j].startsWith(old + u'\\', Qt::CaseInsensitive))
+                items[j] = renamed + items[j].mid(old.size());
+        }
+    }
+    return items;
+}
+
+QString TFormVxMain::ProjectItemsQuestion(const QStringList& Items) {
+    QString text = QStringLiteral("Folgende Projekte erstellen?");
+    for (qsizetype i = 0; i < Items.size() && i < 10; ++i)
+        text += QStringLiteral("\n- ") + Items[i];
+    if (Items.size() > 10)
+        text += QStringLiteral("\n... %1 weitere").arg(Items.size() - 10);
+    return text;
+}
+
+void TFormVxMain::ImportProjectItems(const QStringList& Lines, const QString& TargetPath) {
+    if (IsActionProtected(QStringLiteral("ActOptionsChoiceLists"))) {
+        MessageDlg(QStringLiteral("Projektimport oder -kopie ist nicht möglich, weil der "
+                                  "Administrator die Bearbeitung von Auswahllisten gesperrt hat.") +
+                       u'\n' + AdministratorText(),
+                   mtError, TMsgDlgButtons(mbOK) | mbHelp, 16100);
+        return;
+    }
+    TVxArchive& archive = *m_dm.DocArchive();
+    const TVxDBFields* fields = archive.DBFields();
+    TVxDBField* field = fields ? fields->FindField(QStringLiteral("PROJECT")) : nullptr;
+    if (!field) {
+        WriteErrorLog(QStringLiteral("VxDBField PROJECT not found"));
+        return;
+    }
+    const QStringList items = ProjectItemsToCreate(Lines, TargetPath, field->PickItems);
+    if (items.isEmpty())
+        return;
+    if (MessageDlg(ProjectItemsQuestion(items), mtConfirmation, mbYesNo) == mrNo)
+        return;
+    const bool hourglass = items.size() > 40;
+    if (hourglass)
+        SetWaitCursor(true);
+    try {
+        for (const QString& item : items)
+            field->AddItemToPickList(item, false);
+        field->SavePickItems();
+    } catch (...) {
+        if (hourglass)
+            SetWaitCursor(false);
+        throw;
+    }
+    if (hourglass)
+        SetWaitCursor(false);
+    if (archive.OnNewPickListItem)
+        archive.OnNewPickListItem(&archive, *field);
+}
