@@ -1,0 +1,458 @@
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "MainWindowFixture.h"
+#include "archive/VxArchive.h"
+#include "archive/VxDBFields.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/dragdrop/TaoController.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/transfer/TransferCells.h"
+#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/widgets/GroupingProxyModel.h"
+#include "mainwindow/widgets/HintPopup.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+#include <memory>
+
+using namespace vxtest;
+
+namespace {
+
+// The import routines: each call as "routine|values|files", a message file's
+// bytes kept as it was when the call came.
+class RecordingCapture : public CaptureServices {
+public:
+    QStringList calls;
+    QByteArray message;
+
+    void ImportFiles(const QStringList& Files, const QStringList& Values) override {
+        QStringList names;
+        for (const QString& file : Files) {
+            names << QFileInfo(file).suffix();
+            QFile read(file);
+            if (file.endsWith(QLatin1String(".eml")) && read.open(QIODevice::ReadOnly))
+                message = read.readAll();
+        }
+        calls << QStringLiteral("files|") + Values.join(u',') + u'|' + names.join(u',');
+    }
+    void ImportEudoraMessages(const QStringList& Values) override {
+        calls << QStringLiteral("eudora|") + Values.join(u',');
+    }
+    void ImportLotusNotesDocument(const QStringList& Values, const QStringList* Lines) override {
+        calls << QStringLiteral("notes|") + Values.join(u',') + (Lines ? "|lines" : "|link");
+    }
+};
+
+const QString SourceArchive = QStringLiteral("archive.vxp");
+const QString TargetArchive = QStringLiteral("ziel.vxp");
+
+} // namespace
+
+class TestGridDragDrop : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_templates;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<TConfiguration> m_config;
+    std::unique_ptr<TDModul> m_dm;
+    std::shared_ptr<RecordingCapture> m_capture;
+    std::unique_ptr<TFormVxMain> m_window;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    TVxArchive& archive() const { return *m_dm->DocArchive(); }
+    QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
+    TVxTreeView* navigator() const {
+        return m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
+    }
+    GroupingProxyModel* grouping() const {
+        return qobject_cast<GroupingProxyModel*>(grid()->model());
+    }
+    int column(const QString& field) const {
+        return qobject_cast<DocumentGridModel*>(grouping()->sourceModel())->ColumnOfField(field);
+    }
+    QString values(const QString& sql, const QString& file = SourceArchive) const {
+        return sqliteValues(path(file), sql);
+    }
+    QString hint() const {
+        const QList<HintPopup*> popups = m_window->findChildren<HintPopup*>();
+        return popups.size() == 1 && popups.first()->isVisible() ? popups.first()->text()
+                                                                 : QString();
+    }
+
+    void start(const QStringList& projects = {}) {
+        m_dm = std::make_unique<TDModul>();
+        m_config = caseConfiguration(m_dir->path());
+        m_config->DocDataBase = path(SourceArchive);
+        m_config->LoadAllRecords = true;
+        m_config->LockedDocuments = {QStringLiteral("gesperrt=.actdocsendto.acthiddendoceditatt.")};
+        program().SetConfiguration(m_config);
+        m_capture = std::make_shared<RecordingCapture>();
+        m_dm->SetCapture(m_capture);
+        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        m_window->DelayedStartUp();
+        m_window->ApplyLoadAllRecords();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(archive().IsConnected());
+        setProjects(projects);
+    }
+    void setProjects(const QStringList& projects) {
+        TVxDBField* field = archive().DBFields()->FindField(QStringLiteral("PROJECT"));
+        QVERIFY(field);
+        field->PickItems = projects;
+        field->SavePickItems();
+        m_window->UpdatePickListControls(*field);
+        navigator()->expandAll();
+    }
+    // The grid's data row of the document.
+    QModelIndex rowOf(int docID) const {
+        VxDataSet* query = archive().QueryDoc();
+        const int field = int(query->Fields().indexOf(query->FindField(QStringLiteral("DOCID"))));
+        for (int row = 0; row < query->fetchedRowCount(); ++row)
+            if (query->valueAt(row, field).toInt() == docID)
+                return grouping()->IndexOfSourceRow(row);
+        return {};
+    }
+    void select(const QList<QModelIndex>& rows) {
+        grid()->selectionModel()->clear();
+        for (const QModelIndex& row : rows)
+            grid()->selectionModel()->select(row, QItemSelectionModel::Select |
+                                                      QItemSelectionModel::Rows);
+    }
+    void groupBy(const QStringList& fields) {
+        for (const QString& field : fields)
+            QVERIFY(m_window->DBGridDocAddGroupColumn(column(field)));
+        grid()->expandAll();
+    }
+    QTreeWidgetItem* projectNode(const QString& entry) const {
+        for (QTreeWidgetItemIterator it(navigator()); *it; ++it) {
+            QString full = (*it)->text(0);
+            for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+                full = up->text(0) + u'\\' + full;
+            if (full == entry)
+                return *it;
+        }
+        return nullptr;
+    }
+    QPoint pointOf(QTreeWidgetItem* node) const {
+        return navigator()->visualItemRect(node).center();
+    }
+    // A whole drag over Target's viewport ending in a drop at Pos; whether
+    // the move was accepted.
+    bool dragAndDrop(QAbstractItemView* Target, QMimeData* Data, const QPoint& Pos,
+                     bool Drop = true) {
+        QWidget* viewport = Target->viewport();
+        QDragEnterEvent enter(Pos, Qt::CopyAction | Qt::MoveAction, Data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(Pos, Qt::CopyAction | Qt::MoveAction, Data, Qt::LeftButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        const bool accepted = move.isAccepted() && move.dropAction() != Qt::IgnoreAction;
+        if (Drop) {
+            QDropEvent drop(Pos, Qt::CopyAction | Qt::MoveAction, Data, Qt::LeftButton,
+                            Qt::NoModifier);
+            QApplication::sendEvent(viewport, &drop);
+        } else {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(viewport, &leave);
+        }
+        return accepted;
+    }
+    // A drag of the widget's own controller (an in-program drag).
+    std::unique_ptr<QMimeData> dragFrom(QWidget* Source) const {
+        TtaoController* controller = FindController(Source);
+        return std::unique_ptr<QMimeData>(controller ? controller->CreateDragData() : nullptr);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_templates.isValid());
+        program().IsMainProgram = true;
+        QVERIFY(makeTemplateDatabases(m_templates.path(), SourceArchive));
+    }
+
+    // Four documents of anna: 1 (A, neu) with its file, 2 (B, alt), 3 (B,
+    // gesperrt: locked for editing and sending), 4 (C, neu).
+    void init() {
+        m_dir = newWindowCase(m_templates);
+        QVERIFY(m_dir);
+        QVERIFY(QFile::copy(m_templates.filePath(SourceArchive), path(TargetArchive)));
+        QVERIFY(writeFile(path(QStringLiteral("brief1.txt")), "Inhalt"));
+        runSqliteStatements(
+            path(SourceArchive),
+            {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, PROJECT, STATE, FILENAME, "
+                            "USERNAME, DOCTYPE) VALUES "
+                            "(1, 'Brief 1', 'A', 'neu', '%1', 'anna', 'D'), "
+                            "(2, 'Brief 2', 'B', 'alt', '', 'anna', 'D'), "
+                            "(3, 'Brief 3', 'B', 'gesperrt', '', 'anna', 'D'), "
+                            "(4, 'Brief 4', 'C', 'neu', '', 'anna', 'D')")
+                 .arg(path(QStringLiteral("brief1.txt")))});
+    }
+
+    void cleanup() {
+        const QString unexpected = endWindowCase(m_window, m_dm);
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        m_dir.reset();
+    }
+
+    // ---- Rows dragged inside the window
+
+    // Documents 1 and 3 onto the group row B/alt of a grid grouped by PROJECT,
+    // STATE and USERNAME: the read-only USERNAME is warned about and skipped,
+    // the locked document 3 is counted and reported, 1 takes B and alt.
+    void testRowsOntoGroupRowTakeItsValues() {
+        start();
+        groupBy({QStringLiteral("PROJECT"), QStringLiteral("STATE"), QStringLiteral("USERNAME")});
+        select({rowOf(1), rowOf(3)});
+        const QModelIndex target = rowOf(2).parent().parent(); // the group row "alt"
+        QVERIFY(grouping()->IsGroupRow(target));
+        auto data = dragFrom(grid());
+        QVERIFY(data);
+        scriptedUi().answerNext(mrOk); // the read-only grouping field
+        scriptedUi().answerNext(mrOk); // the batch result
+        QVERIFY(dragAndDrop(grid(), data.get(), grid()->visualRect(target).center()));
+        const QStringList shown = scriptedUi().shownTexts();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[0].startsWith(QStringLiteral(
+                     "Dokumentattribute aus Gruppierung übernehmen:\nDem Datenfeld \"")),
+                 qPrintable(shown[0]));
+        QVERIFY(shown[0].endsWith(QStringLiteral("\" kann kein Wert zugewiesen werden.")));
+        QVERIFY2(shown[1].contains(u'2') && shown[1].contains(u'1'), qPrintable(shown[1]));
+        QCOMPARE(values(QStringLiteral("SELECT PROJECT || '/' || STATE FROM DOCUMENT ORDER BY DOCID")),
+                 QStringLiteral("B/alt|B/alt|B/gesperrt|C/neu"));
+    }
+
+    // Without grouping the grid refuses its own rows.
+    void testOwnRowsRefusedWithoutGrouping() {
+        start();
+        select({rowOf(1)});
+        auto data = dragFrom(grid());
+        QVERIFY(!dragAndDrop(grid(), data.get(), grid()->visualRect(rowOf(2)).center(), false));
+    }
+
+    // Rows onto a second-level project get both levels.
+    void testRowsOntoNavigatorNodeSetProject() {
+        start({QStringLiteral("A"), QStringLiteral("A\\B")});
+        select({rowOf(2), rowOf(4)});
+        QTreeWidgetItem* node = projectNode(QStringLiteral("A\\B"));
+        QVERIFY(node);
+        auto data = dragFrom(grid());
+        QVERIFY(dragAndDrop(navigator(), data.get(), pointOf(node)));
+        QCOMPARE(values(QStringLiteral("SELECT PROJECT FROM DOCUMENT ORDER BY DOCID")),
+                 QStringLiteral("A|A\\B|B|A\\B"));
+    }
+
+    // ---- Copy and paste between archives
+
+    // Group A (standing for document 1), document 1 again and the locked 3
+    // are copied: one row; pasted on a project of the other archive, the new
+    // document has the copied fields, the project and its protocol.
+    void testCopiedDocumentsPasteIntoAnotherArchive() {
+        start();
+        groupBy({QStringLiteral("PROJECT")});
+        select({rowOf(1).parent(), rowOf(1), rowOf(3)});
+        TtaoController* gridController = FindController(grid());
+        QVERIFY(gridController->CopyToClipboard());
+        QCOMPARE(hint(), QStringLiteral("1 Dokument(e) sind gesperrt und werden nicht kopiert!"));
+        const auto* cells = dynamic_cast<const TtaoCells*>(gridController->Snapshot().get());
+        QVERIFY(cells);
+        QCOMPARE(cells->RowCount(), 1);
+        QCOMPARE(cells->GetProperty(QStringLiteral("FilePath")).toInt(), 0);
+        QCOMPARE(cells->GetCell(0, 0).toString(), path(QStringLiteral("brief1.txt")));
+        const QString source = cells->GetCell(1, 0).toString();
+        QCOMPARE(source, archive().DatabaseName());
+        QCOMPARE(cells->ColCount(), 2 + 2 * int(archive().QueryDoc()->Fields().size()));
+
+        QVERIFY(m_window->CloseDocumentDatabase());
+        m_window->OpenDocumentDatabase(path(TargetArchive));
+        setProjects({QStringLiteral("Ziel")});
+        navigator()->setCurrentItem(projectNode(QStringLiteral("Ziel")), 0,
+                                    QItemSelectionModel::ClearAndSelect);
+        FindController(navigator())->PasteFromClipboard();
+        QCOMPARE(values(QStringLiteral("SELECT NAME || '/' || PROJECT || '/' || STATE || '/' || "
+                                       "(DOCID <> 1) FROM DOCUMENT"),
+                        TargetArchive),
+                 QStringLiteral("Brief 1/Ziel/neu/1"));
+        QString expected = QStringLiteral("Importiert/Kopiert aus ") + source;
+        expected.remove(u'"').remove(u'\'');
+        QCOMPARE(values(QStringLiteral("SELECT PROTOCOL FROM DOCPRTCL"), TargetArchive), expected);
+    }
+
+    // ---- Data of other programs
+
+    void testForeignDropsOnProject_data() {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("hint");
+        const QByteArray mail = "From: a@b\r\nSubject: Hallo\r\n\r\nText\r\n";
+        QTest::newRow("file list") << "text/uri-list" << QByteArray() << "files|PROJECT=A|txt"
+                                   << QString();
+        QTest::newRow("mail message") << "message/rfc822" << mail << "files|PROJECT=A|eml"
+                                      << QString();
+        QTest::newRow("Eudora") << "EudoraTransferClipboardFormat" << QByteArray("x")
+                                << "eudora|PROJECT=A" << QString();
+        QTest::newRow("Notes link, no Notes type")
+            << "Link Source Descriptor" << QByteArray("x") << QString() << QString();
+        QTest::newRow("unknown format") << "application/x-unbekannt" << QByteArray("x")
+                                        << QString() << QString();
+    }
+    void testForeignDropsOnProject() {
+        QFETCH(QString, mime);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, call);
+        QFETCH(QString, hint);
+        start({QStringLiteral("A")});
+        QMimeData data;
+        if (mime == QLatin1String("text/uri-list"))
+            data.setUrls({QUrl::fromLocalFile(path(QStringLiteral("brief1.txt")))});
+        else
+            data.setData(mime, bytes);
+        const bool notes = mime == QLatin1String("Link Source Descriptor");
+        if (notes)
+            scriptedUi().answerNext(mrOk);
+        const bool accepted =
+            dragAndDrop(navigator(), &data, pointOf(projectNode(QStringLiteral("A"))));
+        QCOMPARE(accepted, mime != QLatin1String("application/x-unbekannt"));
+        QCOMPARE(m_capture->calls, call.isEmpty() ? QStringList() : QStringList{call});
+        if (mime == QLatin1String("message/rfc822"))
+            QCOMPARE(m_capture->message, bytes);
+        if (notes) {
+            QCOMPARE(scriptedUi().shownTexts(),
+                     QStringList{"DnD: Keine geeignete Anwendung für \"Link Source Descriptor\" "
+                                 "gefunden."});
+            QCOMPARE(scriptedUi().shown().first().request.helpContext, 14002);
+        }
+        QCOMPARE(this->hint(), hint);
+    }
+
+    // A Mozilla message reference is accepted by the grid but not imported.
+    void testMozillaMessageGivesItsHint() {
+        start();
+        QMimeData data;
+        data.setData(QStringLiteral("text/x-moz-message"), "imap-message://x");
+        QVERIFY(dragAndDrop(grid(), &data, QPoint(5, 5)));
+        QVERIFY(m_capture->calls.isEmpty());
+        QCOMPARE(hint(), QStringLiteral("Format \"text/x-moz-message\" wird nicht unterstützt."));
+    }
+
+    // With ActDocExplorer hidden drags are refused and a drop explains it.
+    void testHiddenExplorerForbidsDragAndDrop() {
+        start();
+        m_window->SetActionVisible(QStringLiteral("ActDocExplorer"), false);
+        QVERIFY(!m_window->DragDropAllowed(false));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path(QStringLiteral("brief1.txt")))});
+        scriptedUi().answerNext(mrOk);
+        QVERIFY(!dragAndDrop(grid(), &data, QPoint(5, 5)));
+        QCOMPARE(scriptedUi().shownTexts(),
+                 QStringList{"Die Drag&Drop-Funktion wurde vom Administrator gesperrt."});
+        QCOMPARE(scriptedUi().shown().first().request.helpContext, 16100);
+        QVERIFY(m_capture->calls.isEmpty());
+    }
+
+    // ---- Project lists
+
+    void testProjectItemsToCreate_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QStringList>("created");
+        const QString m = TFormVxMain::ProjectItemsMarker;
+        QTest::newRow("A and A\\B into a list holding A")
+            << QStringList{m, "A", "A\\B"} << QString() << QStringList{"A"}
+            << QStringList{"Kopie von A", "Kopie von A\\B"};
+        QTest::newRow("sibling AB untouched")
+            << QStringList{m, "A", "AB", "A\\C"} << QString() << QStringList{"A", "AB"}
+            << QStringList{"Kopie von A", "Kopie von AB", "Kopie von A\\C"};
+        QTest::newRow("sibling AB new") << QStringList{m, "A", "AB"} << QString()
+                                        << QStringList{"A"} << QStringList{"Kopie von A", "AB"};
+        QTest::newRow("copy exists too")
+            << QStringList{m, "a"} << QString() << QStringList{"A", "Kopie von A", "Kopie (1) von A"}
+            << QStringList{"Kopie (2) von a"};
+        QTest::newRow("below a target, empty line dropped")
+            << QStringList{m, "A", "A\\B", ""} << QStringLiteral("Z") << QStringList{"Z\\A"}
+            << QStringList{"Z\\Kopie von A", "Z\\Kopie von A\\B"};
+        QTest::newRow("no collision") << QStringList{m, "X"} << QStringLiteral("Z\\")
+                                      << QStringList{"A"} << QStringList{"Z\\X"};
+    }
+    void testProjectItemsToCreate() {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, target);
+        QFETCH(QStringList, existing);
+        QFETCH(QStringList, created);
+        QCOMPARE(TFormVxMain::ProjectItemsToCreate(lines, target, existing), created);
+    }
+
+    void testProjectItemsQuestion_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("10: all") << 10 << QStringLiteral("\n- P10");
+        QTest::newRow("45: ten and the rest") << 45 << QStringLiteral("\n- P10\n... 35 weitere");
+    }
+    void testProjectItemsQuestion() {
+        QFETCH(int, count);
+        QFETCH(QString, end);
+        QStringList items;
+        for (int i = 1; i <= count; ++i)
+            items << QStringLiteral("P%1").arg(i);
+        const QString text = TFormVxMain::ProjectItemsQuestion(items);
+        QVERIFY(text.startsWith(QStringLiteral("Folgende Projekte erstellen?\n- P1\n- P2\n")));
+        QVERIFY2(text.endsWith(end), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("\n- ")), 10);
+    }
+
+    // Dragging navigator entries onto another entry copies them below it;
+    // the list is stored once.
+    void testNavigatorEntriesCopiedBelowAnother() {
+        start({QStringLiteral("A"), QStringLiteral("A\\B"), QStringLiteral("Z")});
+        m_config->V7Active = true;
+        navigator()->setCurrentItem(projectNode(QStringLiteral("A")), 0,
+                                    QItemSelectionModel::ClearAndSelect);
+        auto data = dragFrom(navigator());
+        scriptedUi().answerNext(mrYes);
+        QVERIFY(dragAndDrop(navigator(), data.get(), pointOf(projectNode(QStringLiteral("Z")))));
+        QCOMPARE(scriptedUi().shownTexts(), QStringList{"Folgende Projekte erstellen?\n- Z\\A"});
+        TVxDBField* field = archive().DBFields()->FindField(QStringLiteral("PROJECT"));
+        field->LoadPickItems();
+        QVERIFY2(field->PickItems.contains(QStringLiteral("Z\\A")),
+                 qPrintable(field->PickItems.join(u',')));
+    }
+
+    void testProtectedPickListsRefuseProjectItems() {
+        start({QStringLiteral("A")});
+        m_config->ProtectedActions = {QStringLiteral("ActOptionsChoiceLists=(vxAdmin)")};
+        m_window->UpdateActionVisibility();
+        scriptedUi().answerNext(mrOk);
+        m_window->ImportProjectItems({TFormVxMain::ProjectItemsMarker, QStringLiteral("N")},
+                                     QString());
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        QVERIFY(scriptedUi().shownTexts().first().startsWith(
+            QStringLiteral("Projektimport oder -kopie ist nicht möglich, weil der Administrator "
+                           "die Bearbeitung von Auswahllisten gesperrt hat.\n")));
+        QCOMPARE(scriptedUi().shown().first().request.helpContext, 16100);
+        TVxDBField* field = archive().DBFields()->FindField(QStringLiteral("PROJECT"));
+        field->LoadPickItems();
+        QCOMPARE(field->PickItems, QStringList{"A"});
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestGridDragDrop)
+#include "tst_GridDragDrop.moc"
