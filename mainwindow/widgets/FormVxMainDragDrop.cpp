@@ -596,7 +596,7 @@ void TFormVxMain::navigatorGetDataOut(TtaoDataPtr& Data) {
             lines << path;
     }
     auto cells = std::make_shared<TtaoCells>(1, 1);
-    cells->SetCell(0, 0, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    cells->SetCell(0, 0, QString(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     Data = cells;
 }
 

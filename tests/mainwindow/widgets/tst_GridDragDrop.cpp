@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 #include <memory>
@@ -198,11 +199,11 @@ private Q_SLOTS:
         runSqliteStatements(
             path(SourceArchive),
             {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, PROJECT, STATE, FILENAME, "
-                            "USERNAME, DOCTYPE) VALUES "
-                            "(1, 'Brief 1', 'A', 'neu', '%1', 'anna', 'D'), "
-                            "(2, 'Brief 2', 'B', 'alt', '', 'anna', 'D'), "
-                            "(3, 'Brief 3', 'B', 'gesperrt', '', 'anna', 'D'), "
-                            "(4, 'Brief 4', 'C', 'neu', '', 'anna', 'D')")
+                            "USERNAME, DOCTYPE, APPLNAME) VALUES "
+                            "(1, 'Brief 1', 'A', 'neu', '%1', 'anna', 'D', 'Brief'), "
+                            "(2, 'Brief 2', 'B', 'alt', '', 'anna', 'D', 'Brief'), "
+                            "(3, 'Brief 3', 'B', 'gesperrt', '', 'anna', 'D', 'Brief'), "
+                            "(4, 'Brief 4', 'C', 'neu', '', 'anna', 'D', 'Brief')")
                  .arg(path(QStringLiteral("brief1.txt")))});
     }
 
@@ -301,24 +302,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mime");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("call");
-        QTest::addColumn<QString>("hint");
         const QByteArray mail = "From: a@b\r\nSubject: Hallo\r\n\r\nText\r\n";
-        QTest::newRow("file list") << "text/uri-list" << QByteArray() << "files|PROJECT=A|txt"
-                                   << QString();
-        QTest::newRow("mail message") << "message/rfc822" << mail << "files|PROJECT=A|eml"
-                                      << QString();
-        QTest::newRow("Eudora") << "EudoraTransferClipboardFormat" << QByteArray("x")
-                                << "eudora|PROJECT=A" << QString();
-        QTest::newRow("Notes link, no Notes type")
-            << "Link Source Descriptor" << QByteArray("x") << QString() << QString();
-        QTest::newRow("unknown format") << "application/x-unbekannt" << QByteArray("x")
-                                        << QString() << QString();
+        const auto row = [](const char* name, const char* mime, const QByteArray& bytes,
+                            const char* call) {
+            QTest::newRow(name) << QString::fromUtf8(mime) << bytes << QString::fromUtf8(call);
+        };
+        row("file list", "text/uri-list", QByteArray(), "files|PROJECT=A|txt");
+        row("mail message", "message/rfc822", mail, "files|PROJECT=A|eml");
+        row("Eudora", "EudoraTransferClipboardFormat", "x", "eudora|PROJECT=A");
+        row("Notes document", "Notes Private Data", "x", "notes|PROJECT=A|link");
+        row("Notes link, no Notes type", "Link Source Descriptor", "x", "");
+        row("unknown format", "application/x-unbekannt", "x", "");
     }
     void testForeignDropsOnProject() {
         QFETCH(QString, mime);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, call);
-        QFETCH(QString, hint);
         start({QStringLiteral("A")});
         QMimeData data;
         if (mime == QLatin1String("text/uri-list"))
@@ -340,7 +339,7 @@ private Q_SLOTS:
                                  "gefunden."});
             QCOMPARE(scriptedUi().shown().first().request.helpContext, 14002);
         }
-        QCOMPARE(this->hint(), hint);
+        QCOMPARE(hint(), QString());
     }
 
     // A Mozilla message reference is accepted by the grid but not imported.
@@ -379,7 +378,7 @@ private Q_SLOTS:
         QTest::newRow("A and A\\B into a list holding A")
             << QStringList{m, "A", "A\\B"} << QString() << QStringList{"A"}
             << QStringList{"Kopie von A", "Kopie von A\\B"};
-        QTest::newRow("sibling AB untouched")
+        QTest::newRow("existing A and AB, A\\C below A")
             << QStringList{m, "A", "AB", "A\\C"} << QString() << QStringList{"A", "AB"}
             << QStringList{"Kopie von A", "Kopie von AB", "Kopie von A\\C"};
         QTest::newRow("sibling AB new") << QStringList{m, "A", "AB"} << QString()
@@ -405,6 +404,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("end");
         QTest::newRow("10: all") << 10 << QStringLiteral("\n- P10");
+        QTest::newRow("11: ten and one") << 11 << QStringLiteral("\n- P10\n... 1 weitere");
         QTest::newRow("45: ten and the rest") << 45 << QStringLiteral("\n- P10\n... 35 weitere");
     }
     void testProjectItemsQuestion() {
