@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -692,9 +693,13 @@ private Q_SLOTS:
         QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActEditPaste")));
         m_window->ExecuteAction(QStringLiteral("ActEditShowPasteErrors"));
         QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActEditShowPasteErrors")));
-        // The grid's own one-cell copy does not run: the clipboard keeps its text.
+        // The grid's own one-cell copy does not run: the controller copies the
+        // documents in the program's own format.
         QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Rechnung"));
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied &&
+                copied->hasFormat(QStringLiteral("application/x-vexaro-document")));
+        QVERIFY(QGuiApplication::clipboard()->text() != QStringLiteral("Rechnung"));
     }
 
     void testDeveloperSwitch_data() {
