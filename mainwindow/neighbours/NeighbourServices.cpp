@@ -8,8 +8,8 @@ void CaptureServices::ExecuteImportPath(const QString& Folder) {
 }
 
 void CaptureServices::ImportFiles(const QStringList& Files, const QStringList&) {
-    throw ENeighbourServiceMissing(QStringLiteral("Import ist nicht verfügbar (%1 Datei(en)).")
-                                       .arg(Files.size()));
+    throw ENeighbourServiceMissing(
+        QStringLiteral("Import ist nicht verfügbar (%1 Datei(en)).").arg(Files.size()));
 }
 
 void CaptureServices::ImportEudoraMessages(const QStringList&) {

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
-#include <QPoint>
 #include <QPair>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -514,8 +514,7 @@ public:
     void SetFieldValuesOfSelected(const QStringList& Values, bool Report);
     // New documents (or an import) from dropped or pasted data; every new
     // document takes TargetValues.
-    void ImportDroppedData(const std::shared_ptr<TtaoData>& Data,
-                           const QStringList& TargetValues);
+    void ImportDroppedData(const std::shared_ptr<TtaoData>& Data, const QStringList& TargetValues);
     // Project list text (marker first) into the pick list of PROJECT below
     // TargetPath, after the user's confirmation.
     void ImportProjectItems(const QStringList& Lines, const QString& TargetPath);
@@ -542,8 +541,7 @@ private:
     bool dragEvent(QWidget* Target, QEvent* Event);
     void gridGetDataOut(std::shared_ptr<TtaoData>& Data);
     void navigatorGetDataOut(std::shared_ptr<TtaoData>& Data);
-    void navigatorSetData(const std::shared_ptr<TtaoData>& Data, const QString& Path,
-                          bool Paste);
+    void navigatorSetData(const std::shared_ptr<TtaoData>& Data, const QString& Path, bool Paste);
     QString projectPathOf(const QTreeWidgetItem* Node) const;
     void importDocumentCells(const TtaoCells& Cells, const QStringList& TargetValues);
     void importMessage(const TtaoCells& Cells, const QStringList& TargetValues);

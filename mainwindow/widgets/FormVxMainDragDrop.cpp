@@ -47,8 +47,7 @@ const QString UnsupportedHint = QStringLiteral("Format wird nicht unterstützt."
 
 // The grid's and the navigator's accepted formats by kind, found by the
 // component name the data reports.
-template <class Format>
-bool IsFormatOf(const TtaoController* Controller, const QString& CompName) {
+template <class Format> bool IsFormatOf(const TtaoController* Controller, const QString& CompName) {
     if (!Controller || CompName.isEmpty())
         return false;
     for (TtaoInCustomFormat* format : Controller->AcceptedFormats())
@@ -57,8 +56,7 @@ bool IsFormatOf(const TtaoController* Controller, const QString& CompName) {
     return false;
 }
 
-template <class Format>
-Format* AddFormat(TtaoController& Controller, const char* Name) {
+template <class Format> Format* AddFormat(TtaoController& Controller, const char* Name) {
     auto* format = new Format;
     format->setObjectName(QLatin1String(Name));
     Controller.AddFormat(format);
@@ -122,7 +120,8 @@ void TFormVxMain::createDragDrop() {
     AddFormat<TtaoOutPreferredEffect>(*m_taoGrid, "taoWinControl1Out1")->DropEffect =
         TtaoDropEffect::deCopy;
     AddFormat<TtaoOutHDrop>(*m_taoGrid, "taoDnDControlGridOut1");
-    AddFormat<TtaoOutCells>(*m_taoGrid, "taoDnDControlGridOutVX")->SetFormatName(DocumentFormatName);
+    AddFormat<TtaoOutCells>(*m_taoGrid, "taoDnDControlGridOutVX")
+        ->SetFormatName(DocumentFormatName);
 
     // The navigator.
     addCellsIn(*m_taoNavigator, "taoDnDControlNavigatorInVX");
@@ -130,7 +129,8 @@ void TFormVxMain::createDragDrop() {
     AddFormat<TtaoInHDrop>(*m_taoNavigator, "taoInHDrop1");
     addNamed(*m_taoNavigator, "taoDnDControlNavigatorInEudora",
              QStringLiteral("EudoraTransferClipboardFormat"));
-    addNamed(*m_taoNavigator, "taoDnDControlNavigatorInNotes", QStringLiteral("Notes Private Data"));
+    addNamed(*m_taoNavigator, "taoDnDControlNavigatorInNotes",
+             QStringLiteral("Notes Private Data"));
     addNamed(*m_taoNavigator, "taoDnDControlNavigatorInNotesPaste",
              QStringLiteral("Notes Editor Internal"));
     addNamed(*m_taoNavigator, "taoDnDControlNavigatorInNotesLSD",
@@ -181,8 +181,8 @@ void TFormVxMain::createDragDrop() {
         try {
             path = projectPathOf(m_projectNavigator->itemAt(QPoint(X, Y)));
         } catch (const Exception&) {
-            WriteErrorLog(
-                QStringLiteral("taoDnDControlNavigatorSetDataTarget: Exception bei Projektnavigator"));
+            WriteErrorLog(QStringLiteral(
+                "taoDnDControlNavigatorSetDataTarget: Exception bei Projektnavigator"));
         }
         try {
             navigatorSetData(Data, path, false);
@@ -325,7 +325,8 @@ void TFormVxMain::DnDGetTargetFieldValues(QStringList& List, const QModelIndex& 
                     QStringLiteral("TFormVxMain.DnDGetTargetFieldValues"),
                     QStringLiteral("Dokumentattribute aus Gruppierung übernehmen:\nDem Datenfeld "
                                    "\"") +
-                        gridColumn->Caption + QStringLiteral("\" kann kein Wert zugewiesen werden."),
+                        gridColumn->Caption +
+                        QStringLiteral("\" kann kein Wert zugewiesen werden."),
                     mtWarning, mbOK, mrOk);
                 continue;
             }
@@ -429,7 +430,8 @@ void TFormVxMain::gridGetDataOut(TtaoDataPtr& Data) {
                 continue;
             }
         }
-        cells->SetCell(0, filled, archive.CurrentFileExists() ? archive.CurrentFileName() : QString());
+        cells->SetCell(0, filled,
+                       archive.CurrentFileExists() ? archive.CurrentFileName() : QString());
         cells->SetCell(1, filled, archive.DatabaseName());
         for (int k = 0; k < fields.size(); ++k) {
             cells->SetCell(2 * k + 2, filled, fields[k]->FieldName());
@@ -550,12 +552,13 @@ void TFormVxMain::importNamedFormat(const QString& Name, const QStringList& Targ
     } else if (Name == QLatin1String("Notes Private Data")) {
         capture.ImportLotusNotesDocument(TargetValues, nullptr);
     } else if (Name == QLatin1String("Notes Editor Internal")) {
-        const QStringList lines =
-            QApplication::clipboard()->text().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        const QStringList lines = QApplication::clipboard()->text().split(
+            QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         capture.ImportLotusNotesDocument(TargetValues, &lines);
     } else if (Name == QLatin1String("Link Source Descriptor")) {
         TApplDatabase* types = m_dm.ApplDatabase();
-        if (types && types->LocateAppl(QStringLiteral("APPLINTERN"), QStringLiteral("Lotus Notes"))) {
+        if (types &&
+            types->LocateAppl(QStringLiteral("APPLINTERN"), QStringLiteral("Lotus Notes"))) {
             capture.ImportLotusNotesDocument(TargetValues, nullptr);
         } else {
             raise();
@@ -565,7 +568,8 @@ void TFormVxMain::importNamedFormat(const QString& Name, const QStringList& Targ
                        mtInformation, TMsgDlgButtons(mbOK) | mbHelp, 14002);
         }
     } else {
-        ShowHintPopup(QStringLiteral("Format \"") + Name + QStringLiteral("\" wird nicht unterstützt."));
+        ShowHintPopup(QStringLiteral("Format \"") + Name +
+                      QStringLiteral("\" wird nicht unterstützt."));
     }
 }
 
@@ -605,8 +609,8 @@ void TFormVxMain::navigatorSetData(const TtaoDataPtr& Data, const QString& Path,
         const QString compName = cells->GetProperty(QStringLiteral("CompName")).toString();
         if (IsFormatOf<TtaoInText>(m_taoNavigator, compName) && cells->RowCount() > 0 &&
             cells->ColCount() > 0) {
-            const QStringList lines = CellText(*cells, 0, 0).split(
-                QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+            const QStringList lines =
+                CellText(*cells, 0, 0).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
             if (lines.size() >= 2 && lines.first() == ProjectItemsMarker) {
                 ImportProjectItems(lines, Path);
                 return;

@@ -241,8 +241,9 @@ private Q_SLOTS:
         QVERIFY2(shown[0].contains(QStringLiteral("\" kann kein Wert zugewiesen werden.")),
                  qPrintable(shown[0]));
         QVERIFY2(shown[1].contains(u'2') && shown[1].contains(u'1'), qPrintable(shown[1]));
-        QCOMPARE(values(QStringLiteral("SELECT PROJECT || '/' || STATE FROM DOCUMENT ORDER BY DOCID")),
-                 QStringLiteral("B/alt|B/alt|B/gesperrt|C/neu"));
+        QCOMPARE(
+            values(QStringLiteral("SELECT PROJECT || '/' || STATE FROM DOCUMENT ORDER BY DOCID")),
+            QStringLiteral("B/alt|B/alt|B/gesperrt|C/neu"));
     }
 
     // Without grouping the grid refuses its own rows.
@@ -391,8 +392,8 @@ private Q_SLOTS:
         QTest::newRow("sibling AB new") << QStringList{m, "A", "AB"} << QString()
                                         << QStringList{"A"} << QStringList{"Kopie von A", "AB"};
         QTest::newRow("copy exists too")
-            << QStringList{m, "a"} << QString() << QStringList{"A", "Kopie von A", "Kopie (1) von A"}
-            << QStringList{"Kopie (2) von a"};
+            << QStringList{m, "a"} << QString()
+            << QStringList{"A", "Kopie von A", "Kopie (1) von A"} << QStringList{"Kopie (2) von a"};
         QTest::newRow("below a target, empty line dropped")
             << QStringList{m, "A", "A\\B", ""} << QStringLiteral("Z") << QStringList{"Z\\A"}
             << QStringList{"Z\\Kopie von A", "Z\\Kopie von A\\B"};
@@ -455,9 +456,9 @@ private Q_SLOTS:
         m_window->ImportProjectItems({TFormVxMain::ProjectItemsMarker, QStringLiteral("N")},
                                      QString());
         QCOMPARE(scriptedUi().shown().size(), 1);
-        QVERIFY2(scriptedUi().shownTexts().first().startsWith(
-            QStringLiteral("Projektimport oder -kopie ist nicht möglich, weil der Administrator "
-                           "die Bearbeitung von Auswahllisten gesperrt hat.\n")),
+        QVERIFY2(scriptedUi().shownTexts().first().startsWith(QStringLiteral(
+                     "Projektimport oder -kopie ist nicht möglich, weil der Administrator "
+                     "die Bearbeitung von Auswahllisten gesperrt hat.\n")),
                  qPrintable(scriptedUi().shownTexts().first()));
         QCOMPARE(scriptedUi().shown().first().request.helpContext, 16100);
         TVxDBField* field = archive().DBFields()->FindField(QStringLiteral("PROJECT"));

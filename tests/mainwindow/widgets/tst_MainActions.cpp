@@ -697,8 +697,7 @@ private Q_SLOTS:
         // documents in the program's own format.
         QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
         const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
-        QVERIFY(copied &&
-                copied->hasFormat(QStringLiteral("application/x-vexaro-document")));
+        QVERIFY(copied && copied->hasFormat(QStringLiteral("application/x-vexaro-document")));
         QVERIFY(QGuiApplication::clipboard()->text() != QStringLiteral("Rechnung"));
     }
 
