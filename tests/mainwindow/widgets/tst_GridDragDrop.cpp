@@ -19,6 +19,7 @@
 #include "tests/support/WidgetTestMain.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
@@ -59,6 +61,13 @@ public:
     void ImportLotusNotesDocument(const QStringList& Values, const QStringList* Lines) override {
         calls << QStringLiteral("notes|") + Values.join(u',') + (Lines ? "|lines" : "|link");
     }
+};
+
+// A record editor that is showing.
+class ShowingRecordEditor : public RecordEntryServices {
+public:
+    bool HasRecordEditor() const override { return true; }
+    bool RecordEditorShowing() const override { return true; }
 };
 
 const QString SourceArchive = QStringLiteral("archive.vxp");
@@ -264,6 +273,37 @@ private Q_SLOTS:
         QVERIFY(dragAndDrop(navigator(), data.get(), pointOf(node)));
         QCOMPARE(values(QStringLiteral("SELECT PROJECT FROM DOCUMENT ORDER BY DOCID")),
                  QStringLiteral("A|A\\B|B|A\\B"));
+    }
+
+    // A drag of rows resting over a collapsed project starts the expand
+    // timer; its tick opens the node under the mouse.
+    void testDragOverProjectExpandsIt() {
+        start({QStringLiteral("A"), QStringLiteral("A\\B")});
+        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewShowProjectNav")));
+        QTreeWidgetItem* node = projectNode(QStringLiteral("A"));
+        node->setExpanded(false);
+        select({rowOf(1)});
+        auto data = dragFrom(grid());
+        QVERIFY(dragAndDrop(navigator(), data.get(), pointOf(node), false));
+        auto* timer = m_window->findChild<QTimer*>(QStringLiteral("TimerExpandTreeNode"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 400);
+        QCursor::setPos(navigator()->viewport()->mapToGlobal(pointOf(node)));
+        m_window->TimerExpandTreeNodeTimer();
+        QVERIFY(!timer->isActive());
+        QVERIFY(node->isExpanded());
+    }
+
+    // While the record editor shows, nothing may be dropped.
+    void testNoDropWhileRecordEditorShows() {
+        start();
+        auto editor = std::make_shared<ShowingRecordEditor>();
+        m_dm->SetRecordEntry(editor);
+        QVERIFY(!m_window->DragDropAllowed(false));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path(QStringLiteral("brief1.txt")))});
+        QVERIFY(!dragAndDrop(grid(), &data, QPoint(5, 5)));
+        QVERIFY(m_capture->calls.isEmpty());
     }
 
     // ---- Copy and paste between archives
