@@ -344,6 +344,34 @@ private Q_SLOTS:
         QCOMPARE(values(QStringLiteral("SELECT PROTOCOL FROM DOCPRTCL"), TargetArchive), expected);
     }
 
+    // Own cells from another program: only copyable fields of the query take
+    // a value; a row that cannot be stored is left out with a beep and a hint.
+    void testOwnCellsTakeOnlyCopyableFields() {
+        start();
+        // The documents were written past the archive's counter.
+        QVERIFY(archive().SetNextID(QStringLiteral("DOCID"), 10));
+        auto cells = std::make_shared<TtaoCells>(12, 2);
+        cells->SetProperty(QStringLiteral("CompName"), QStringLiteral("taoDnDControlGridInVX"));
+        const QStringList good{
+            "NAME", "Neu",   "DOCID",  "77",       "UNBEKANNT; DROP TABLE DOCUMENT",
+            "x",    "STATE", "frisch", "APPLNAME", "Brief"};
+        const QStringList bad{"NAME", "Kaputt", "CREATEDATE", "kein Datum", "APPLNAME", "Brief"};
+        cells->SetCell(1, 0, QStringLiteral("fremd.vxp"));
+        cells->SetCell(1, 1, QStringLiteral("fremd.vxp"));
+        for (int i = 0; i < good.size(); ++i)
+            cells->SetCell(2 + i, 0, good[i]);
+        for (int i = 0; i < bad.size(); ++i)
+            cells->SetCell(2 + i, 1, bad[i]);
+        const int beeps = scriptedUi().beeps();
+        m_window->ImportDroppedData(cells, {QStringLiteral("PROJECT=Z")});
+        QCOMPARE(values(QStringLiteral("SELECT NAME || '/' || STATE || '/' || PROJECT FROM "
+                                       "DOCUMENT WHERE DOCID > 4")),
+                 QStringLiteral("Neu/frisch/Z"));
+        QCOMPARE(values(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT")), QStringLiteral("5"));
+        QCOMPARE(scriptedUi().beeps(), beeps + 1);
+        QCOMPARE(hint(), QStringLiteral("Fehler beim Einfügen des Dokuments"));
+    }
+
     // ---- Data of other programs
 
     void testForeignDropsOnProject_data() {
