@@ -234,10 +234,17 @@ bool TFormVxMain::dragEvent(QWidget* Target, QEvent* Event) {
             drag.ignore();
             return true;
         }
-        if (onGrid)
-            DBGridDocDragDrop(source, pos);
-        else
-            ProjectNavigatorDragDrop(source, pos);
+        // The drop runs inside the drag's loop: its errors end here.
+        try {
+            if (onGrid)
+                DBGridDocDragDrop(source, pos);
+            else
+                ProjectNavigatorDragDrop(source, pos);
+        } catch (const Exception& error) {
+            WriteErrorLog((onGrid ? QStringLiteral("DBGridDocDragDrop: ")
+                                  : QStringLiteral("ProjectNavigatorDragDrop: ")) +
+                          error.message());
+        }
         drag.setDropAction(Qt::CopyAction);
         drag.accept();
         return true;
