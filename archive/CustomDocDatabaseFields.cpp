@@ -74,9 +74,9 @@ bool TCustomDocDatabase::AddCloneGroupField() {
     DbConnection& connection = *Connection();
     AddCloneGroupColumns(connection);
     if (m_dbFields)
-        m_dbFields->AddField(newFieldRow(QStringLiteral("CLONEGRP"), QStringLiteral("Klon"), true,
-                                         esEdit),
-                             &connection);
+        m_dbFields->AddField(
+            newFieldRow(QStringLiteral("CLONEGRP"), QStringLiteral("Klon"), true, esEdit),
+            &connection);
     return true;
 }
 
