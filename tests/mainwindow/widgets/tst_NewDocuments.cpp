@@ -141,7 +141,12 @@ private Q_SLOTS:
             m_templates.filePath(QStringLiteral("types.apl")),
             {QStringLiteral("INSERT INTO APPL (APPLNAME, DOCTYPE, FILEEXT, APPLINTERN) VALUES "
                             "('Brief', 'D', 'txt', ''), ('Internet', 'W', '', ''), "
-                            "('Zeichnung', 'D', 'dwg', 'autocad.drawing')")});
+                            "('Zeichnung', 'D', 'dwg', 'autocad.drawing')"),
+             // Letters stamp themselves after their fields were edited.
+             QStringLiteral("INSERT INTO APPLCMD (APPLNAME, CMDNAME, CMDCAPTION, VISIBLE, "
+                            "EXECEVENT) VALUES ('Brief', 'stempel', 'Stempel', 'F', "
+                            "'AfterEditDBFields')"),
+             QStringLiteral("UPDATE APPL SET HASEXECEVENT = 'T' WHERE APPLNAME = 'Brief'")});
     }
 
     // Three documents: two letters with files in different states, a web page.
@@ -359,6 +364,21 @@ private Q_SLOTS:
         QCOMPARE(shownName, name);
         QCOMPARE(shownFile, automatic ? QStringLiteral("[automatisch]") : sourceFile);
         QCOMPARE(shownTemplate, automatic ? sourceFile : QString());
+    }
+
+    // A copy gets its own file, made from the source's, and is opened.
+    void testCopyCreatesItsFile() {
+        start();
+        gotoDoc(1);
+        run("ActDocNewCopy");
+        QCOMPARE(maxDocID(), 4);
+        QCOMPARE(m_docTypes->executed,
+                 (QStringList{QStringLiteral("open:4"), QStringLiteral("stempel:4")}));
+        QCOMPARE(protocolOf(4), QStringLiteral("Dokument als Kopie erstellt"));
+        const QString file =
+            archiveValue(QStringLiteral("SELECT FILENAME FROM DOCUMENT WHERE DOCID = 4"));
+        QVERIFY(file != path(QStringLiteral("a.txt")));
+        QCOMPARE(fileContent(toNativePath(file)), QByteArray("A"));
     }
 
     // ---- Attribute templates
