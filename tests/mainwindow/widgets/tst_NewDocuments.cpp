@@ -176,6 +176,26 @@ private Q_SLOTS:
 
     // ---- The three steps
 
+    // Without a record editor every action here stays off.
+    void testActionsNeedTheRecordEditor() {
+        start();
+        const QStringList actions{
+            QStringLiteral("ActDocNewDefault"),     QStringLiteral("ActDocNewEmpty"),
+            QStringLiteral("ActDocNewCopy"),        QStringLiteral("ActDocNewClone"),
+            QStringLiteral("ActAutoCadNewDrawing"), QStringLiteral("ActAutoCadNewBlock"),
+            QStringLiteral("ActMegaCadNewDrawing"), QStringLiteral("ActMegaCadNewMacro"),
+            QStringLiteral("ActDocDefaultEntries"), QStringLiteral("ActEditReplaceValues")};
+        m_window->UpdateActions();
+        for (const QString& name : actions)
+            QVERIFY2(m_window->IsActionEnabled(name), qPrintable(name));
+        m_dm->SetRecordEntry(std::make_shared<RecordEntryServices>());
+        m_window->UpdateActions();
+        for (const QString& name : actions)
+            QVERIFY2(!m_window->IsActionEnabled(name), qPrintable(name));
+        run("ActDocNewDefault");
+        QCOMPARE(maxDocID(), 3);
+    }
+
     void testGroupingValuesOfTheFocusedRow_data() {
         QTest::addColumn<bool>("ungroup");
         QTest::addColumn<QString>("state");
@@ -216,6 +236,23 @@ private Q_SLOTS:
         QCOMPARE(archiveValue(QStringLiteral("SELECT STATE FROM DOCUMENT WHERE DOCID = 4")), state);
         QCOMPARE(protocolOf(docID), QStringLiteral("Dokument erstellt"));
         QCOMPARE(m_docTypes->executed, QStringList{QStringLiteral("new:4")});
+    }
+
+    // A grouping field users may not change is warned about and left out.
+    void testReadOnlyGroupingFieldIsSkipped() {
+        start();
+        QVERIFY(m_window->DBGridDocAddGroupColumn(column(QStringLiteral("FILENAME"))));
+        QVERIFY(m_window->DBGridDocAddGroupColumn(column(QStringLiteral("STATE"))));
+        grid()->setCurrentIndex(grouping()->index(0, 0));
+        scriptedUi().answerNext(mrOk);
+        m_editor->answer = mrCancel;
+        QVERIFY(m_window->BeginNewDocument());
+        QCOMPARE(m_window->GroupingValues().size(), 1);
+        QVERIFY(m_window->GroupingValues().first().startsWith(QStringLiteral("STATE=")));
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        QVERIFY(scriptedUi().shown().first().request.text.contains(
+            QStringLiteral("Dokumentattribute aus Gruppierung übernehmen:")));
+        QVERIFY(!m_window->EditNewDocument(true));
     }
 
     // The action chose the type; a grouping by APPLNAME must not change it.
