@@ -22,6 +22,7 @@
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/widgets/DocumentGrid.h"
 #include "mainwindow/widgets/GroupingProxyModel.h"
+#include "mainwindow/widgets/HelpTopics.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/FieldValue.h"
@@ -29,10 +30,9 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
-#include <QTreeView>
-
-#include "mainwindow/widgets/HelpTopics.h"
+#include <QTreeWidgetItem>
 
 namespace {
 
