@@ -182,6 +182,8 @@ public:
                           const QString& Caption, TFieldType FieldType, int Size, bool Visible,
                           int EditStyle);
     bool AddMailAttachIcoField();
+    // The clone group column CLONEGRP with its definition (caption "Klon").
+    bool AddCloneGroupField();
     // The pick list of APPLNAME or TEMPLATE, which the archive takes from its
     // document-type database; none here.
     virtual QStringList GetTypeDatabasePickItems(const QString& FieldName);

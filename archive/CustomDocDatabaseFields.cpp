@@ -69,6 +69,17 @@ bool TCustomDocDatabase::AddMailAttachIcoField() {
     return true;
 }
 
+bool TCustomDocDatabase::AddCloneGroupField() {
+    BusyCursor busy;
+    DbConnection& connection = *Connection();
+    AddCloneGroupColumns(connection);
+    if (m_dbFields)
+        m_dbFields->AddField(
+            newFieldRow(QStringLiteral("CLONEGRP"), QStringLiteral("Klon"), true, esEdit),
+            &connection);
+    return true;
+}
+
 QStringList TCustomDocDatabase::GetTypeDatabasePickItems(const QString&) {
     return {};
 }

@@ -60,3 +60,10 @@ void AddMailAttachIcoColumns(DbConnection& connection) {
     tables.append(kDocument);
     addColumnTo(connection, tables, QStringLiteral("MAILATTACHICO"), ftString, 1);
 }
+
+void AddCloneGroupColumns(DbConnection& connection) {
+    QStringList tables{kDocument, kFieldTemplates};
+    if (connection.tableExists(kArchivedDocuments))
+        tables.append(kArchivedDocuments);
+    addColumnTo(connection, tables, QStringLiteral("CLONEGRP"), ftInteger, 0);
+}

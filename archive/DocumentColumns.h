@@ -21,3 +21,8 @@ void AddDocumentColumn(DbConnection& connection, const QString& TableName, const
 // The column MAILATTACHICO (text of one character) in FLDTEMPL, DOCARCH when it
 // exists, and DOCUMENT, in that order.
 void AddMailAttachIcoColumns(DbConnection& connection);
+
+// The clone group column CLONEGRP (integer) in DOCUMENT, FLDTEMPL and, when it
+// exists, DOCARCH. The name is the archive's own, which users may not give a
+// column, so it does not pass AddDocumentColumn's check.
+void AddCloneGroupColumns(DbConnection& connection);

@@ -86,6 +86,16 @@ public:
     virtual DocumentEditAnswer EditCurrentDocument() { return {}; }
     // Releases the editor from the document query after either answer.
     virtual void UnbindRecordEditor() {}
+    // ---- The record editor on a new record or a field template row
+    // Binds the record editor to the data set in an edit mode (1 new record
+    // of the document query, 4 the field defaults, 5 the replace values of the
+    // current search). Here: nothing.
+    virtual void BindRecordEditor(VxDataSet& DataSet, int EditMode) {
+        Q_UNUSED(DataSet)
+        Q_UNUSED(EditMode)
+    }
+    // Shows the bound record editor modally; its answer. Here: cancelled.
+    virtual TModalResult ShowRecordEditor() { return mrCancel; }
 };
 
 // Capture, mail and printing: folder watching, imports, Lotus Notes links.

@@ -282,6 +282,8 @@ void TFormVxMain::createActions() {
     createProjectNavActions();
     createEditActions();
     installUpdateRules();
+    // Its rules join the record editor's presence to the common ones.
+    createNewDocumentActions();
 }
 
 void TFormVxMain::ImportListReady() {

@@ -548,4 +548,36 @@ private:
     void importNamedFormat(const QString& Name, const QStringList& TargetValues);
     QTimer* m_timerExpandTreeNode = nullptr;
     QPoint m_expandPoint; // the navigator's last drag point of another program's drag
+    // ---- New documents (FormVxMainNewDocument.cpp; docs/main-window.md, "New
+    // documents")
+public:
+    // Posts a pending edit, takes the grouping values of the focused row, binds
+    // the record editor (new record) and appends a record; false when the
+    // document query cannot be put into browse state.
+    bool BeginNewDocument();
+    // Fills the new record from Values ("field=value" lines; unknown fields
+    // are skipped) and the grouping values (APPLNAME only with SetType), the
+    // project from the navigator when still empty, and shows the record
+    // editor: true on OK, else the record is cancelled.
+    bool EditNewDocument(bool SetType, const QStringList& Values = {});
+    // Opens the new document's existing file, or creates its file and runs
+    // CmdName of its type. Errors propagate after the help topic was opened.
+    void ExecuteNewDocument(const QString& CmdName);
+    // The grouping values taken by the last BeginNewDocument.
+    const QStringList& GroupingValues() const { return m_groupingValues; }
+    // The sections of "Template\Attribute.ini"; empty without the file.
+    QStringList AttributeTemplateNames() const;
+    // Fills the submenu "&Vorlagen" with the templates.
+    void MDocNewTemplateListGetData();
+    // A new document from the named attribute template.
+    void MDocNewTemplateListClick(const QString& TemplateName);
+
+private:
+    void createNewDocumentActions();
+    void ActDocNewDefaultExecute(bool WithDefaults);
+    void ActDocNewCopyAndCloneExecute(QObject* Sender);
+    void ActDocNewCADExecute(QObject* Sender);
+    void ActDocDefaultEntriesExecute();
+    void ActEditReplaceValuesExecute();
+    QMenu* m_templatesMenu = nullptr;
 };

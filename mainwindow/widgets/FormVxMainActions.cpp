@@ -171,12 +171,11 @@ void TFormVxMain::installUpdateRules() {
         {{"ActFileDbClose", "ActFileDbRepair"},
          [this, connected] { return connected() && !m_dm.DocArchive()->FtiThreadRunning(); }},
         // ActDocQueryActiveUpdate
-        {{"ActDocDefaultEntries", "ActFileDbImport", "ActFileDbExport", "ActFileDbExportHtml",
+        {{"ActFileDbImport", "ActFileDbExport", "ActFileDbExportHtml",
           "ActFileDbCheckFiles", "ActFileDBFields", "ActFileDbChangeFilePath",
           "ActViewShowGroupPanel", "ActViewFullCollapse", "ActViewFullExpand",
           "ActViewGridColCustomiz", "ActViewToDo", "ActOptionsExBarReset",
-          "ActOptionsUpdateLayoutFile", "ActAutoCadNewDrawing", "ActAutoCadNewBlock",
-          "ActMegaCadImport", "ActMegaCadNewDrawing", "ActMegaCadNewMacro"},
+          "ActOptionsUpdateLayoutFile", "ActMegaCadImport"},
          queryOpen},
         // ActDocDbSelectedUpdate
         {{"ActDocSendTo", "ActDocSendToEMail", "ActDocSendToEMailNewDoc", "ActDocSendToDisk",
@@ -193,11 +192,12 @@ void TFormVxMain::installUpdateRules() {
           "ActDocShowFileAccessInfo"},
          [this] { return currentFileExists(); }},
         // ActEditingAllowedUpdate
-        {{"ActViewGridEditing", "ActEditReplaceValues"},
+        {{"ActViewGridEditing"},
          [this, queryOpen] { return queryOpen() && m_dm.DocArchive()->CanEditDocAttributes(); }},
         // ActDocNewUpdate
-        {{"ActDocNewDefault", "ActDocNewEmpty", "ActDocNewCopy", "ActDocNewCaptureURL",
-          "ActDocNewScan", "ActDocNewSearchPath", "ActDocImportProjectsFromPath"},
+        // (the record editor's new documents have theirs in FormVxMainNewDocument.cpp)
+        {{"ActDocNewCaptureURL", "ActDocNewScan", "ActDocNewSearchPath",
+          "ActDocImportProjectsFromPath"},
          [this, queryOpen] {
              TVxArchive* archive = m_dm.DocArchive();
              return queryOpen() && archive->QueryDocBrowseMode(pcmNone) &&

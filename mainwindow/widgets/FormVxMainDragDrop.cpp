@@ -24,6 +24,7 @@
 #include "mainwindow/widgets/DocumentGrid.h"
 #include "mainwindow/widgets/EventHook.h"
 #include "mainwindow/widgets/GroupingProxyModel.h"
+#include "platform/data/FieldValue.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QApplication>
@@ -330,7 +331,7 @@ void TFormVxMain::DnDGetTargetFieldValues(QStringList& List, const QModelIndex& 
             if (IsReadOnlyDocField(field.FieldName())) {
                 MessageDlgWithDontShowAgain(
                     QStringLiteral("TFormVxMain.DnDGetTargetFieldValues"),
-                    QStringLiteral("Dokumentattribute aus Gruppierung übernehmen:\nDem Datenfeld "
+                    QStringLiteral("Dokumentattribute aus Gruppierung übernehmen:\rDem Datenfeld "
                                    "\"") +
                         gridColumn->Caption +
                         QStringLiteral("\" kann kein Wert zugewiesen werden."),
@@ -338,7 +339,7 @@ void TFormVxMain::DnDGetTargetFieldValues(QStringList& List, const QModelIndex& 
                 continue;
             }
             const QVariant value = query->valueAt(queryRow, int(query->Fields().indexOf(&field)));
-            List << field.FieldName() + u'=' + (value.isNull() ? QString() : value.toString());
+            List << field.FieldName() + u'=' + fieldValueText(field.DataType(), value);
         }
     } catch (const Exception& error) {
         WriteErrorLog(QStringLiteral("DnDGetTargetFieldValues: Exception bei DBGridDoc (") +

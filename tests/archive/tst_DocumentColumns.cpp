@@ -81,6 +81,18 @@ private Q_SLOTS:
         QCOMPARE(columnsOf("FLDTEMPL"), QStringList{"DOCID"});
     }
 
+    // The clone group column is the archive's own: users may not add it, the
+    // archive may.
+    void testCloneGroupColumns() {
+        makeTable("DOCARCH");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                 AddDocumentColumn(*m_db, "DOCUMENT", "CLONEGRP", ftInteger, 0));
+        AddCloneGroupColumns(*m_db);
+        for (const QString& name : QStringList{"DOCUMENT", "FLDTEMPL", "DOCARCH"})
+            QVERIFY(columnsOf(name).contains("CLONEGRP"));
+        m_db->exec("INSERT INTO DOCUMENT (DOCID, CLONEGRP) VALUES (1, 1)");
+    }
+
     void testMailAttachIcoColumns() {
         makeTable("DOCARCH");
         AddMailAttachIcoColumns(*m_db);

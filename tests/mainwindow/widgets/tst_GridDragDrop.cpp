@@ -245,7 +245,7 @@ private Q_SLOTS:
         const QStringList shown = scriptedUi().shownTexts();
         QCOMPARE(shown.size(), 2);
         QVERIFY2(shown[0].startsWith(QStringLiteral(
-                     "Dokumentattribute aus Gruppierung übernehmen:\nDem Datenfeld \"")),
+                     "Dokumentattribute aus Gruppierung übernehmen:\rDem Datenfeld \"")),
                  qPrintable(shown[0]));
         QVERIFY2(shown[0].contains(QStringLiteral("\" kann kein Wert zugewiesen werden.")),
                  qPrintable(shown[0]));

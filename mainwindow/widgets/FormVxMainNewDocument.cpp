@@ -1,0 +1,435 @@
+// New documents: the three steps every way of creating a document shares
+// (begin a record with the grid's grouping values, let the user complete it in
+// the record editor, then open or create its file), the actions of the
+// "&Dokument" menu that use them (default values, empty record, attribute
+// templates, copy, clone, CAD drawings) and the two actions that edit stored
+// field templates with the record editor.
+
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "archive/VxDB.h"
+#include "archive/VxDBFields.h"
+#include "foundation/database/VxDBUtil.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/program/ProgramTexts.h"
+#include "foundation/program/VxMessages.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/PickListEditing.h"
+#include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/widgets/GroupingProxyModel.h"
+#include "mainwindow/widgets/HelpTopics.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/NativePath.h"
+#include "platform/data/FieldValue.h"
+#include "platform/data/VxDataSet.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHash>
+#include <QMenu>
+#include <QTreeWidgetItem>
+
+namespace {
+
+// The record editor's modes used here.
+constexpr int EditModeNewRecord = 1;
+constexpr int EditModeFieldDefaults = 4;
+constexpr int EditModeReplaceValues = 5;
+
+const QString CloneGroupField = QStringLiteral("CLONEGRP");
+
+// The type that each CAD action makes, by its APPLINTERN.
+QString cadApplIntern(const QString& actionName) {
+    static const QHash<QString, QString> interns{
+        {QStringLiteral("ActAutoCadNewDrawing"), QStringLiteral("AutoCAD.Drawing")},
+        {QStringLiteral("ActAutoCadNewBlock"), QStringLiteral("AutoCAD.Block")},
+        {QStringLiteral("ActMegaCadNewDrawing"), QStringLiteral("MegaCAD Prt")},
+        {QStringLiteral("ActMegaCadNewMacro"), QStringLiteral("MegaCAD Mac")},
+    };
+    return interns.value(actionName);
+}
+
+bool isField(const QString& name, const char* wanted) {
+    return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ---- The actions
+
+void TFormVxMain::createNewDocumentActions() {
+    const auto add = [this](const char* name, const char* caption,
+                            TMainActionList::Handler handler) {
+        return m_actions->Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
+    };
+    QMenu* document = Menu(QStringLiteral("&Dokument"));
+    QAction* first = document->actions().value(0);
+    QAction* newDefault = add("ActDocNewDefault", "&Neues Dokument...",
+                              [this](QObject*) { ActDocNewDefaultExecute(true); });
+    QAction* newEmpty = add("ActDocNewEmpty", "&Leerer Datensatz...",
+                            [this](QObject*) { ActDocNewDefaultExecute(false); });
+    document->insertActions(first, {newDefault, newEmpty});
+    // "&Vorlagen" holds the list "Dokumentvorlagen": one entry per template,
+    // filled when the submenu opens.
+    m_templatesMenu = new QMenu(QStringLiteral("&Vorlagen"), document);
+    m_templatesMenu->setObjectName(QStringLiteral("MDocNewTemplateList"));
+    document->insertMenu(first, m_templatesMenu);
+    connect(m_templatesMenu, &QMenu::aboutToShow, this, &TFormVxMain::MDocNewTemplateListGetData);
+    const auto copyOrClone = [this](QObject* sender) { ActDocNewCopyAndCloneExecute(sender); };
+    document->insertActions(first, {add("ActDocNewCopy", "&Kopie erstellen...", copyOrClone),
+                                    add("ActDocNewClone", "Kl&onen...", copyOrClone)});
+    document->insertAction(first, add("ActDocDefaultEntries", "&Feldstandardwerte...",
+                                      [this](QObject*) { ActDocDefaultEntriesExecute(); }));
+    document->insertSeparator(first);
+    Menu(QStringLiteral("&Bearbeiten"))
+        ->addAction(add("ActEditReplaceValues", "Erse&tzen...",
+                        [this](QObject*) { ActEditReplaceValuesExecute(); }));
+
+    const auto cad = [this](QObject* sender) { ActDocNewCADExecute(sender); };
+    QMenu* autoCad = Menu(QStringLiteral("Auto&CAD"));
+    autoCad->addAction(add("ActAutoCadNewDrawing", "Neue &Zeichnung...", cad));
+    autoCad->addAction(add("ActAutoCadNewBlock", "Neues &Bauteil...", cad));
+    QMenu* megaCad = Menu(QStringLiteral("&MegaCAD"));
+    megaCad->addAction(add("ActMegaCadNewDrawing", "Neue &Zeichnung...", cad));
+    megaCad->addAction(add("ActMegaCadNewMacro", "Neues &Makro...", cad));
+
+    // Without an attribute template file there are no templates to offer.
+    if (!QFileInfo::exists(toNativePath(AttributeIniFile())))
+        m_templatesMenu->menuAction()->setVisible(false);
+
+    // Every action here works in the record editor; without it they stay off.
+    const auto editor = [this] { return m_dm.RecordEntry().HasRecordEditor(); };
+    const auto queryOpen = [this] {
+        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+        return query && query->Active();
+    };
+    // ActDocNewUpdate, also ActDocNewCloneUpdate
+    const auto newUpdate = [this, queryOpen, editor] {
+        TVxArchive* archive = m_dm.DocArchive();
+        return editor() && queryOpen() && archive->QueryDocBrowseMode(pcmNone) &&
+               archive->DocTableSource() == dtsDocument;
+    };
+    for (const char* name :
+         {"ActDocNewDefault", "ActDocNewEmpty", "ActDocNewCopy", "ActDocNewClone"})
+        m_actions->SetUpdateRule(QLatin1String(name), newUpdate);
+    for (const char* name : {"ActDocDefaultEntries", "ActAutoCadNewDrawing", "ActAutoCadNewBlock",
+                             "ActMegaCadNewDrawing", "ActMegaCadNewMacro"})
+        m_actions->SetUpdateRule(QLatin1String(name),
+                                 [queryOpen, editor] { return editor() && queryOpen(); });
+    m_actions->SetUpdateRule(QStringLiteral("ActEditReplaceValues"), [this, queryOpen, editor] {
+        return editor() && queryOpen() && m_dm.DocArchive()->CanEditDocAttributes();
+    });
+}
+
+// ---- The three steps
+
+bool TFormVxMain::BeginNewDocument() {
+    TVxArchive& archive = *m_dm.DocArchive();
+    VxDataSet* query = archive.QueryDoc();
+    if (!archive.QueryDocBrowseMode(pcmPost) || !query || query->State() != DataSetState::dsBrowse)
+        return false;
+    m_groupingValues.clear();
+    if (!m_grouping->GroupColumns().isEmpty())
+        DnDGetTargetFieldValues(m_groupingValues, m_grid->currentIndex());
+    RecordEntryServices& editor = m_dm.RecordEntry();
+    editor.BindRecordEditor(*query, EditModeNewRecord);
+    try {
+        query->Append();
+    } catch (...) {
+        editor.UnbindRecordEditor();
+        throw;
+    }
+    return true;
+}
+
+bool TFormVxMain::EditNewDocument(bool SetType, const QStringList& Values) {
+    TVxArchive& archive = *m_dm.DocArchive();
+    VxDataSet& query = *archive.QueryDoc();
+    RecordEntryServices& editor = m_dm.RecordEntry();
+    struct Unbind {
+        RecordEntryServices& editor;
+        ~Unbind() { editor.UnbindRecordEditor(); }
+    } unbind{editor};
+
+    const auto assign = [&query](const QString& line, bool setType) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return;
+        const QString name = line.left(equals).trimmed();
+        if (!setType && isField(name, "APPLNAME"))
+            return;
+        if (VxField* field = query.FindField(name))
+            field->SetAsString(line.mid(equals + 1));
+    };
+    for (const QString& line : Values)
+        assign(line, true);
+    for (const QString& line : std::as_const(m_groupingValues))
+        assign(line, SetType);
+    if (VxField* project = query.FindField(QStringLiteral("PROJECT"));
+        project && project->AsString().isEmpty()) {
+        const QString path = SelectedProjectPath();
+        if (!path.isEmpty())
+            project->SetAsString(path);
+    }
+
+    m_countPart.clear();
+    UpdateTableInfo();
+    const TModalResult answer = editor.ShowRecordEditor();
+    update();
+    if (answer == mrOk) {
+        archive.InitDocDates(archive.CurrentFileName());
+        return true;
+    }
+    archive.QueryDocBrowseMode(pcmCancel);
+    return false;
+}
+
+void TFormVxMain::ExecuteNewDocument(const QString& CmdName) {
+    TVxArchive& archive = *m_dm.DocArchive();
+    try {
+        if (archive.CurrentFileExists()) {
+            archive.QueryDocBrowseMode(pcmPost);
+            m_dm.DocTypes().Execute(QStringLiteral("open"), !archive.CanEditDocFile());
+        } else {
+            archive.CreateNewDocFile();
+            m_dm.DocTypes().Execute(CmdName, false);
+        }
+        AddLastOpenedDocument(archive.CurrentDocID());
+    } catch (...) {
+        ShowHelpTopic(90001);
+        throw;
+    }
+    UpdateDocCount();
+}
+
+// ---- New records
+
+// The record is created, its file made or opened and the protocol written;
+// errors of the steps are reported here, as the menu cannot take them.
+void TFormVxMain::ActDocNewDefaultExecute(bool WithDefaults) {
+    TVxArchive& archive = *m_dm.DocArchive();
+    try {
+        if (!BeginNewDocument())
+            return;
+        if (WithDefaults)
+            archive.ApplyDefaultEntries();
+        if (!EditNewDocument(true))
+            return;
+        ExecuteNewDocument(QStringLiteral("new"));
+        archive.WriteProtocol(archive.NewDocID(), QStringLiteral("Dokument erstellt"));
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        archive.QueryDocBrowseMode(pcmCancel);
+        ReportError(error.message());
+    }
+}
+
+void TFormVxMain::MDocNewTemplateListGetData() {
+    m_templatesMenu->clear();
+    for (const QString& name : AttributeTemplateNames()) {
+        QAction* entry = m_templatesMenu->addAction(name);
+        connect(entry, &QAction::triggered, this, [this, name] { MDocNewTemplateListClick(name); });
+    }
+}
+
+QStringList TFormVxMain::AttributeTemplateNames() const {
+    const QString file = toNativePath(AttributeIniFile());
+    if (!QFileInfo::exists(file))
+        return {};
+    return IniFile(file).sections();
+}
+
+void TFormVxMain::MDocNewTemplateListClick(const QString& TemplateName) {
+    if (TemplateName.isEmpty())
+        return;
+    TVxArchive& archive = *m_dm.DocArchive();
+    const QStringList values =
+        IniFile(toNativePath(AttributeIniFile())).sectionValues(TemplateName);
+    try {
+        if (!BeginNewDocument() || !EditNewDocument(true, values))
+            return;
+        ExecuteNewDocument(QStringLiteral("new"));
+        archive.WriteProtocol(archive.NewDocID(), QStringLiteral("Dokument erstellt, Vorlage \"") +
+                                                      TemplateName + QLatin1Char('"'));
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        archive.QueryDocBrowseMode(pcmCancel);
+        ReportError(error.message());
+    }
+}
+
+// ---- Copy and clone
+
+// The source's group number is written only after the clone was posted, so a
+// cancelled clone leaves the source as it was.
+void TFormVxMain::ActDocNewCopyAndCloneExecute(QObject* Sender) {
+    TVxArchive& archive = *m_dm.DocArchive();
+    const QString senderName = Sender ? Sender->objectName() : QString();
+    const bool copy = senderName == u"ActDocNewCopy";
+    const bool clone = senderName == u"ActDocNewClone";
+    try {
+        const int docID = archive.CurrentDocID();
+        if (clone && !archive.QueryDoc()->FindField(CloneGroupField)) {
+            if (MessageDlg(QStringLiteral("Dem Dokumentarchiv wird jetzt das neue Datenbankfeld "
+                                          "\"CLONEGRP\" hinzugefügt. Das Archiv wird anschließend "
+                                          "neu geöffnet."),
+                           mtInformation, TMsgDlgButtons(mbOK) | mbCancel | mbHelp, 1023) != mrOk)
+                return;
+            archive.AddCloneGroupField();
+            SetActionVisible(QStringLiteral("ActSearchClone"), true);
+            ReopenDocumentDatabase();
+            if (!archive.GotoDocID(docID))
+                return;
+        }
+
+        const TDocClassType kind = archive.GetCurrDocType();
+        QList<QPair<QString, QVariant>> source;
+        for (const VxField* field : archive.QueryDoc()->Fields())
+            source.append({field->FieldName(), field->Value()});
+        const QString sourceFile = archive.CurrentFileName();
+
+        if (!BeginNewDocument())
+            return;
+        VxDataSet& query = *archive.QueryDoc();
+        for (const auto& [name, value] : std::as_const(source))
+            if (IsCopyableDocField(name))
+                if (VxField* field = query.FindField(name))
+                    field->SetValue(value);
+
+        bool joinSource = false;
+        if (copy) {
+            if (VxField* name = query.FindField(QStringLiteral("NAME")); name && !name->IsNull())
+                name->SetAsString(QStringLiteral("Kopie von ") + name->AsString());
+            if (kind != dctWeb) {
+                if (VxField* templ = query.FindField(QStringLiteral("TEMPLATE")))
+                    templ->SetAsString(sourceFile);
+                query.FieldByName(QStringLiteral("FILENAME")).SetAsString(rsAutomatic.toString());
+            }
+        } else if (clone) {
+            VxField* group = query.FindField(CloneGroupField);
+            if (group && IsFieldEmpty(group)) {
+                group->SetAsInteger(docID);
+                joinSource = true;
+            }
+        } else {
+            WriteErrorLog(
+                QStringLiteral("TFormVxMain.ActDocNewCopyAndCloneExecute: unbekannter Sender"));
+        }
+
+        if (!EditNewDocument(false))
+            return;
+        if (clone) {
+            if (!archive.QueryDocBrowseMode(pcmPost))
+                return;
+            if (joinSource)
+                archive.Connection()->execute(
+                    QStringLiteral("UPDATE %1 SET CLONEGRP = ? WHERE DOCID = ?")
+                        .arg(archive.DocTableName()),
+                    {docID, docID});
+            archive.WriteProtocol(archive.NewDocID(), QStringLiteral("Dokument geklont"));
+        } else {
+            ExecuteNewDocument(QStringLiteral("open"));
+            archive.WriteProtocol(archive.NewDocID(),
+                                  QStringLiteral("Dokument als Kopie erstellt"));
+            if (copy)
+                RunAfterEditDBFields();
+        }
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        archive.QueryDocBrowseMode(pcmCancel);
+        ReportError(error.message());
+    }
+}
+
+// ---- CAD documents
+
+void TFormVxMain::ActDocNewCADExecute(QObject* Sender) {
+    TVxArchive& archive = *m_dm.DocArchive();
+    TApplDatabase& types = *m_dm.ApplDatabase();
+    try {
+        if (!BeginNewDocument())
+            return;
+        archive.ApplyDefaultEntries();
+        const QString intern = cadApplIntern(Sender ? Sender->objectName() : QString());
+        if (!intern.isEmpty())
+            types.LocateAppl(QStringLiteral("APPLINTERN"), intern);
+        archive.QueryDoc()
+            ->FieldByName(QStringLiteral("APPLNAME"))
+            .SetAsString(types.GetApplName());
+        if (!EditNewDocument(false))
+            return;
+        ExecuteNewDocument(QStringLiteral("new"));
+        archive.WriteProtocol(archive.NewDocID(), QStringLiteral("Dokument erstellt"));
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        archive.QueryDocBrowseMode(pcmCancel);
+        ReportError(error.message());
+    }
+}
+
+// ---- Field templates in the record editor
+
+void TFormVxMain::ActDocDefaultEntriesExecute() {
+    TVxArchive& archive = *m_dm.DocArchive();
+    RecordEntryServices& editor = m_dm.RecordEntry();
+    try {
+        archive.SelectFieldTemplate(QStringLiteral("Default"), true);
+        VxDataSet& templ = *archive.QueryFldTempl();
+        struct Finish {
+            RecordEntryServices& editor;
+            VxDataSet& templ;
+            ~Finish() {
+                editor.UnbindRecordEditor();
+                if (templ.State() == DataSetState::dsEdit ||
+                    templ.State() == DataSetState::dsInsert)
+                    templ.Cancel();
+                templ.Close();
+            }
+        } finish{editor, templ};
+        editor.BindRecordEditor(templ, EditModeFieldDefaults);
+        templ.Edit();
+        if (editor.ShowRecordEditor() == mrOk)
+            templ.Post();
+        else
+            templ.Cancel();
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        ReportError(error.message());
+    }
+}
+
+// The editor itself applies the values to the current search; the template
+// row is always cancelled, so that it stays empty.
+void TFormVxMain::ActEditReplaceValuesExecute() {
+    TVxArchive& archive = *m_dm.DocArchive();
+    RecordEntryServices& editor = m_dm.RecordEntry();
+    try {
+        if (!archive.QueryDocBrowseMode(pcmPost))
+            return;
+        archive.SelectFieldTemplate(QStringLiteral("ReplaceValues.") + program().UserName, true);
+        VxDataSet& templ = *archive.QueryFldTempl();
+        struct Finish {
+            RecordEntryServices& editor;
+            VxDataSet& templ;
+            ~Finish() {
+                editor.UnbindRecordEditor();
+                if (templ.State() == DataSetState::dsEdit ||
+                    templ.State() == DataSetState::dsInsert)
+                    templ.Cancel();
+                templ.Close();
+            }
+        } finish{editor, templ};
+        editor.BindRecordEditor(templ, EditModeReplaceValues);
+        templ.Edit();
+        archive.ClearFieldTemplate();
+        editor.ShowRecordEditor();
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        ReportError(error.message());
+    }
+}
