@@ -374,24 +374,41 @@ void TFormVxMain::ActDocNewCADExecute(QObject* Sender) {
 
 // ---- Field templates in the record editor
 
+namespace {
+
+// A field template bound to the record editor for one run: unbound, its
+// edit cancelled and closed however the run ends.
+class TemplateInEditor {
+public:
+    TemplateInEditor(RecordEntryServices& Editor, VxDataSet& Template, int EditMode)
+        : m_editor(Editor)
+        , m_template(Template) {
+        m_editor.BindRecordEditor(m_template, EditMode);
+    }
+    ~TemplateInEditor() {
+        m_editor.UnbindRecordEditor();
+        if (m_template.State() == DataSetState::dsEdit ||
+            m_template.State() == DataSetState::dsInsert)
+            m_template.Cancel();
+        m_template.Close();
+    }
+    TemplateInEditor(const TemplateInEditor&) = delete;
+    TemplateInEditor& operator=(const TemplateInEditor&) = delete;
+
+private:
+    RecordEntryServices& m_editor;
+    VxDataSet& m_template;
+};
+
+} // namespace
+
 void TFormVxMain::ActDocDefaultEntriesExecute() {
     TVxArchive& archive = *m_dm.DocArchive();
     RecordEntryServices& editor = m_dm.RecordEntry();
     try {
         archive.SelectFieldTemplate(QStringLiteral("Default"), true);
         VxDataSet& templ = *archive.QueryFldTempl();
-        struct Finish {
-            RecordEntryServices& editor;
-            VxDataSet& templ;
-            ~Finish() {
-                editor.UnbindRecordEditor();
-                if (templ.State() == DataSetState::dsEdit ||
-                    templ.State() == DataSetState::dsInsert)
-                    templ.Cancel();
-                templ.Close();
-            }
-        } finish{editor, templ};
-        editor.BindRecordEditor(templ, EditModeFieldDefaults);
+        const TemplateInEditor editing(editor, templ, EditModeFieldDefaults);
         templ.Edit();
         if (editor.ShowRecordEditor() == mrOk)
             templ.Post();
@@ -413,18 +430,7 @@ void TFormVxMain::ActEditReplaceValuesExecute() {
             return;
         archive.SelectFieldTemplate(QStringLiteral("ReplaceValues.") + program().UserName, true);
         VxDataSet& templ = *archive.QueryFldTempl();
-        struct Finish {
-            RecordEntryServices& editor;
-            VxDataSet& templ;
-            ~Finish() {
-                editor.UnbindRecordEditor();
-                if (templ.State() == DataSetState::dsEdit ||
-                    templ.State() == DataSetState::dsInsert)
-                    templ.Cancel();
-                templ.Close();
-            }
-        } finish{editor, templ};
-        editor.BindRecordEditor(templ, EditModeReplaceValues);
+        const TemplateInEditor editing(editor, templ, EditModeReplaceValues);
         templ.Edit();
         archive.ClearFieldTemplate();
         editor.ShowRecordEditor();
