@@ -72,7 +72,11 @@ private:
 private Q_SLOTS:
     void init() {
         vxtest::scriptedUi().clear();
-        program().SetConfiguration(std::make_shared<TConfiguration>(false));
+        auto config = std::make_shared<TConfiguration>(false);
+        // Error.log in a folder of this test's own, not the shared one beside the program.
+        config->CommonFilesPath = m_dir.filePath(QStringLiteral("common")) + u'/';
+        QDir().mkpath(config->CommonFilesPath);
+        program().SetConfiguration(config);
         program().UserName = QStringLiteral("pruefer");
         ConnectionSettings settings = vxtest::testDatabaseSettings();
         m_db = DbConnection::open(settings);
