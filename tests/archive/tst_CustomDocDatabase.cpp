@@ -11,6 +11,7 @@
 #include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
