@@ -1,18 +1,29 @@
 #include "foundation/widgets/ProgramWidgets.h"
 
+#include "foundation/widgets/HinweisForm.h"
 #include "foundation/widgets/InfoForm.h"
 
 #include <QCoreApplication>
 
-TInfoForm& ProgramWidgets::InfoForm() {
-    if (!m_infoForm) {
-        m_infoForm = new TInfoForm;
-        // Freed while the application still runs, so that its settings are stored.
-        const auto freeInfoForm = [] { delete programWidgets().m_infoForm.data(); };
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_infoForm.data(), freeInfoForm);
-        qAddPostRoutine(freeInfoForm); // for applications that end without an event loop
+// A shared form, made on first use and freed while the application still
+// runs, so that its settings are stored.
+template <class Form, QPointer<Form> ProgramWidgets::*Member> Form& ProgramWidgets::sharedForm() {
+    QPointer<Form>& form = this->*Member;
+    if (!form) {
+        form = new Form;
+        const auto freeForm = [] { delete (programWidgets().*Member).data(); };
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, form.data(), freeForm);
+        qAddPostRoutine(freeForm); // for applications that end without an event loop
     }
-    return *m_infoForm;
+    return *form;
+}
+
+TInfoForm& ProgramWidgets::InfoForm() {
+    return sharedForm<TInfoForm, &ProgramWidgets::m_infoForm>();
+}
+
+THinweisForm& ProgramWidgets::HinweisForm() {
+    return sharedForm<THinweisForm, &ProgramWidgets::m_hinweisForm>();
 }
 
 ProgramWidgets& programWidgets() {

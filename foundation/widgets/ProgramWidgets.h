@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class TFormSelectString;
+class THinweisForm;
 class TInfoForm;
 
 // The shared things of the widget layer: the program's image lists and its
@@ -23,9 +24,15 @@ public:
     TFormSelectString* FormSelectString = nullptr;
     // The program-wide text window, created on first use and freed with the application.
     TInfoForm& InfoForm();
+    // The busy window of lengthy operations, made at start-up (or on first
+    // use) and freed with the application.
+    THinweisForm& HinweisForm();
 
 private:
+    template <class Form, QPointer<Form> ProgramWidgets::*Member> Form& sharedForm();
+
     QPointer<TInfoForm> m_infoForm;
+    QPointer<THinweisForm> m_hinweisForm;
 };
 
 // The widget layer's one object.

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     installGermanQtTranslations(application);
     InitializeProgram({.mainProgram = true, .userInterface = &userInterface});
     InitializeProgramWidgets();
+    programWidgets().HinweisForm(); // the busy window lives for the whole run
     InstallFtiTextExtraction();
 
     // The data module lives longest: created before every window, freed after them.
