@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -390,15 +391,11 @@ void TtaoController::PasteFromClipboard(bool Special) {
 
 void TtaoController::deliverPaste(TtaoInCustomFormat& Format, const QMimeData& Data) {
     m_currentDropEffect = TtaoDropEffect::deNone;
+    // A format may set the effect while it reads; none is left behind.
+    const auto reset = qScopeGuard([this] { m_currentDropEffect = TtaoDropEffect::deNone; });
     TtaoDataPtr data;
-    try {
-        Format.ReadData(Data, data);
-        SetDataIn(false, data, QPoint(-1, -1));
-    } catch (...) {
-        m_currentDropEffect = TtaoDropEffect::deNone;
-        throw;
-    }
-    m_currentDropEffect = TtaoDropEffect::deNone;
+    Format.ReadData(Data, data);
+    SetDataIn(false, data, QPoint(-1, -1));
 }
 
 int TtaoController::ExecutePasteSpecialDialog() {

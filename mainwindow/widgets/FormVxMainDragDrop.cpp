@@ -33,6 +33,7 @@
 #include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QTreeView>
@@ -368,9 +369,13 @@ void TFormVxMain::SetFieldValuesOfSelected(const QStringList& Values, bool Repor
     int counted = 0;
     int locked = 0;
     int errors = 0;
-    SetWaitCursor(true);
-    query->DisableControls();
-    try {
+    {
+        SetWaitCursor(true);
+        query->DisableControls();
+        const auto restore = qScopeGuard([query, this] {
+            query->EnableControls();
+            SetWaitCursor(false);
+        });
         for (int docID : docIDs) {
             ++counted;
             if (!archive.LocateDocID(docID)) {
@@ -399,13 +404,7 @@ void TFormVxMain::SetFieldValuesOfSelected(const QStringList& Values, bool Repor
                 WriteErrorLog(QStringLiteral("SetFieldValuesOfSelected: ") + error.message());
             }
         }
-    } catch (...) {
-        query->EnableControls();
-        SetWaitCursor(false);
-        throw;
     }
-    query->EnableControls();
-    SetWaitCursor(false);
     if (Report && locked + errors > 0)
         ShowBatchChangeResult(counted, locked, errors, AdministratorText());
 }
@@ -460,43 +459,38 @@ void TFormVxMain::gridGetDataOut(TtaoDataPtr& Data) {
 void TFormVxMain::ImportDroppedData(const TtaoDataPtr& Data, const QStringList& TargetValues) {
     TVxArchive& archive = *m_dm.DocArchive();
     archive.BeginDocImport();
-    try {
-        const auto* cells = dynamic_cast<const TtaoCells*>(Data.get());
-        if (!cells) {
-            ShowHintPopup(UnsupportedHint);
+    const auto endImport = qScopeGuard([&archive] { archive.EndDocImport(); });
+    const auto* cells = dynamic_cast<const TtaoCells*>(Data.get());
+    if (!cells) {
+        ShowHintPopup(UnsupportedHint);
+    } else {
+        const QString compName = cells->GetProperty(QStringLiteral("CompName")).toString();
+        const auto isFormat = [&](auto* tag) {
+            using Format = std::remove_pointer_t<decltype(tag)>;
+            return IsFormatOf<Format>(m_taoGrid, compName) ||
+                   IsFormatOf<Format>(m_taoNavigator, compName);
+        };
+        if (isFormat(static_cast<TtaoInCells*>(nullptr))) {
+            importDocumentCells(*cells, TargetValues);
+        } else if (isFormat(static_cast<TtaoInHDrop*>(nullptr))) {
+            QStringList files;
+            for (int row = 0; row < cells->RowCount(); ++row)
+                files << CellText(*cells, 0, row);
+            m_dm.Capture().ImportFiles(files, TargetValues);
+        } else if (isFormat(static_cast<TtaoInOEMessage*>(nullptr))) {
+            importMessage(*cells, TargetValues);
         } else {
-            const QString compName = cells->GetProperty(QStringLiteral("CompName")).toString();
-            const auto isFormat = [&](auto* tag) {
-                using Format = std::remove_pointer_t<decltype(tag)>;
-                return IsFormatOf<Format>(m_taoGrid, compName) ||
-                       IsFormatOf<Format>(m_taoNavigator, compName);
-            };
-            if (isFormat(static_cast<TtaoInCells*>(nullptr))) {
-                importDocumentCells(*cells, TargetValues);
-            } else if (isFormat(static_cast<TtaoInHDrop*>(nullptr))) {
-                QStringList files;
-                for (int row = 0; row < cells->RowCount(); ++row)
-                    files << CellText(*cells, 0, row);
-                m_dm.Capture().ImportFiles(files, TargetValues);
-            } else if (isFormat(static_cast<TtaoInOEMessage*>(nullptr))) {
-                importMessage(*cells, TargetValues);
-            } else {
-                try {
-                    importNamedFormat(cells->RowCount() > 0 && cells->ColCount() > 0
-                                          ? CellText(*cells, 0, 0)
-                                          : QString(),
-                                      TargetValues);
-                } catch (const Exception& error) {
-                    WriteErrorLog(QStringLiteral("ImportDroppedData: ") + error.message());
-                    ShowHintPopup(UnsupportedHint);
-                }
+            try {
+                importNamedFormat(cells->RowCount() > 0 && cells->ColCount() > 0
+                                      ? CellText(*cells, 0, 0)
+                                      : QString(),
+                                  TargetValues);
+            } catch (const Exception& error) {
+                WriteErrorLog(QStringLiteral("ImportDroppedData: ") + error.message());
+                ShowHintPopup(UnsupportedHint);
             }
         }
-    } catch (...) {
-        archive.EndDocImport();
-        throw;
     }
-    archive.EndDocImport();
 }
 
 // One new document a row; a failing row is cancelled and the next follows.
@@ -744,20 +738,18 @@ void TFormVxMain::ImportProjectItems(const QStringList& Lines, const QString& Ta
         return;
     if (MessageDlg(ProjectItemsQuestion(items), mtConfirmation, mbYesNo) == mrNo)
         return;
-    const bool hourglass = items.size() > 40;
-    if (hourglass)
-        SetWaitCursor(true);
-    try {
+    {
+        const bool hourglass = items.size() > 40;
+        if (hourglass)
+            SetWaitCursor(true);
+        const auto restore = qScopeGuard([hourglass, this] {
+            if (hourglass)
+                SetWaitCursor(false);
+        });
         for (const QString& item : items)
             field->AddItemToPickList(item, false);
         field->SavePickItems();
-    } catch (...) {
-        if (hourglass)
-            SetWaitCursor(false);
-        throw;
     }
-    if (hourglass)
-        SetWaitCursor(false);
     if (archive.OnNewPickListItem)
         archive.OnNewPickListItem(&archive, *field);
 }
