@@ -33,9 +33,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include "mainwindow/datamodule/DModul.h"
-#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/widgets/FormVxMain.h"
-#include "mainwindow/widgets/GroupingProxyModel.h"
+#include "mainwindow/grid/GroupingProxyModel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -19,6 +19,7 @@
 
 class DataSetModel;
 class DocumentGridModel;
+class GridColumnChooser;
 class GridFooter;
 class GridGroupPanel;
 class GroupingProxyModel;
@@ -344,7 +345,7 @@ private:
     void resetGridViews();
     void updateGroupPanel();
     void updateFooter();
-    void spanGroupRows(const QModelIndex& Parent = QModelIndex());
+    void spanGroupRows();
     void setHeaderMenuMarks(int Column);
     void sortHeaderColumn(Qt::SortOrder Order);
     void countGroupedDocuments(bool Count);
@@ -416,7 +417,7 @@ private:
     GridFooter* m_footer = nullptr;
     QMenu* m_popupGridHeader = nullptr;
     QMenu* m_popupGrid = nullptr;
-    QWidget* m_columnChooser = nullptr;
+    GridColumnChooser* m_columnChooser = nullptr;
     bool m_gridMovingQuery = false; // the grid moves the query: it need not follow
     bool m_navigationKeys = false;  // the current row moves by Ctrl or a moving key
     int m_gridRowsWanted = 0;       // rows the grid reads at least (scrolled to their end)

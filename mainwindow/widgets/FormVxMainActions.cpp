@@ -13,7 +13,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/widgets/MainActionList.h"
 #include "platform/data/VxDataSet.h"
 

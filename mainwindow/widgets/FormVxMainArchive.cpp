@@ -12,7 +12,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/widgets/GridFooter.h"
+#include "mainwindow/grid/GridFooter.h"
 #include "mainwindow/widgets/HelpTopics.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"

@@ -18,7 +18,7 @@
 #include "foundation/text/StringHelpers.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/widgets/DocumentActionHelpers.h"
-#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/grid/DocumentGrid.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 

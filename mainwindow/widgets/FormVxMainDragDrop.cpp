@@ -21,9 +21,9 @@
 #include "mainwindow/transfer/FileDropFormat.h"
 #include "mainwindow/transfer/MessageFormat.h"
 #include "mainwindow/transfer/TextFormat.h"
-#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/widgets/EventHook.h"
-#include "mainwindow/widgets/GroupingProxyModel.h"
+#include "mainwindow/grid/GroupingProxyModel.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/VxDataSet.h"
 

@@ -12,11 +12,12 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/DModImages.h"
 #include "foundation/widgets/ProgramWidgets.h"
-#include "mainwindow/widgets/DocumentGrid.h"
-#include "mainwindow/widgets/DocumentGridHeader.h"
-#include "mainwindow/widgets/GridFooter.h"
-#include "mainwindow/widgets/GridGroupPanel.h"
-#include "mainwindow/widgets/GroupingProxyModel.h"
+#include "mainwindow/grid/DocumentGrid.h"
+#include "mainwindow/grid/DocumentGridHeader.h"
+#include "mainwindow/grid/GridFooter.h"
+#include "mainwindow/grid/GridGroupPanel.h"
+#include "mainwindow/grid/GridLayoutText.h"
+#include "mainwindow/grid/GroupingProxyModel.h"
 #include "platform/core/Registry.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/VxDataSet.h"
@@ -39,8 +40,6 @@ namespace {
 constexpr int AttachmentImageIndex = 19;
 // A type without a loadable picture shows the first document image.
 constexpr int DefaultTypeImageIndex = 0;
-
-const QString GridLayoutValue = QStringLiteral("Layout");
 
 QString gridLayoutKey() {
     return program().ComponentSettingsPath + QStringLiteral("FormMain.DBGridDoc");
@@ -310,122 +309,19 @@ void TFormVxMain::ApplyLoadAllRecords() {
 
 // ---- The grid layout
 
-namespace {
-
-QString alignmentName(Qt::Alignment alignment) {
-    if (alignment == Qt::AlignRight)
-        return QStringLiteral("right");
-    if (alignment == Qt::AlignHCenter)
-        return QStringLiteral("center");
-    return QStringLiteral("left");
-}
-
-Qt::Alignment alignmentOfName(const QString& name) {
-    if (name == u"right")
-        return Qt::AlignRight;
-    if (name == u"center")
-        return Qt::AlignHCenter;
-    return Qt::AlignLeft;
-}
-
-} // namespace
-
-// One JSON object, the same in the registry and in "default.grd": the columns
-// in their shown order with field, width, visibility, alignment and sum; the
-// sort keys in their order; the grouping fields and whether groups are counted.
+// The same text in the registry and in "default.grd", the columns named by
+// their fields.
 QByteArray TFormVxMain::GridLayout() const {
-    const QHeaderView* header = m_grid->header();
-    QJsonArray columns;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        const DocumentGridColumn* column = m_gridColumns->Column(logical);
-        if (!column)
-            continue;
-        QJsonObject entry{{QStringLiteral("field"), column->FieldName},
-                          {QStringLiteral("width"), header->sectionSize(logical)},
-                          {QStringLiteral("visible"), !header->isSectionHidden(logical)}};
-        if (column->Alignment)
-            entry.insert(QStringLiteral("alignment"), alignmentName(*column->Alignment));
-        if (m_grouping->HasColumnSum(logical))
-            entry.insert(QStringLiteral("sum"), true);
-        columns.append(entry);
-    }
-    QJsonObject layout{{QStringLiteral("columns"), columns}};
-    QJsonArray sorting;
-    for (const GroupingProxyModel::SortKey& key : m_grouping->SortKeys())
-        if (const DocumentGridColumn* column = m_gridColumns->Column(key.Column))
-            sorting.append(
-                QJsonObject{{QStringLiteral("field"), column->FieldName},
-                            {QStringLiteral("order"), key.Order == Qt::DescendingOrder
-                                                          ? QStringLiteral("descending")
-                                                          : QStringLiteral("ascending")}});
-    if (!sorting.isEmpty())
-        layout.insert(QStringLiteral("sort"), sorting);
-    QJsonArray grouping;
-    for (const int column : m_grouping->GroupColumns())
-        if (const DocumentGridColumn* made = m_gridColumns->Column(column))
-            grouping.append(made->FieldName);
-    if (!grouping.isEmpty())
-        layout.insert(QStringLiteral("groupFields"), grouping);
-    if (m_grouping->CountGroups())
-        layout.insert(QStringLiteral("countGroups"), true);
-    return QJsonDocument(layout).toJson(QJsonDocument::Compact);
+    return GridLayoutText({*m_grid, *m_gridColumns, *m_grouping}, GridLayoutKey::FieldName);
 }
 
-// Columns of fields the layout does not name keep their places after those it
-// names. Sorting, grouping, counts and sums need the rows in memory. False
-// when the text is no layout.
 bool TFormVxMain::ApplyGridLayout(const QByteArray& Layout) {
-    const QJsonDocument document = QJsonDocument::fromJson(Layout);
-    if (!document.isObject() || !document.object().value(QStringLiteral("columns")).isArray())
-        return false;
-    const QJsonObject layout = document.object();
-    QHeaderView* header = m_grid->header();
-    int position = 0;
     bool sums = false;
-    for (const QJsonValue& value : layout.value(QStringLiteral("columns")).toArray()) {
-        const QJsonObject entry = value.toObject();
-        const int column =
-            m_gridColumns->ColumnOfField(entry.value(QStringLiteral("field")).toString());
-        if (column < 0)
-            continue;
-        header->moveSection(header->visualIndex(column), position++);
-        const int width = entry.value(QStringLiteral("width")).toInt();
-        if (width > 0)
-            header->resizeSection(column, width);
-        header->setSectionHidden(column, !entry.value(QStringLiteral("visible")).toBool(true));
-        if (entry.contains(QStringLiteral("alignment")))
-            m_gridColumns->SetAlignment(
-                column, alignmentOfName(entry.value(QStringLiteral("alignment")).toString()));
-        if (entry.value(QStringLiteral("sum")).toBool() && m_grouping->InMemory()) {
-            m_grouping->SetColumnSum(column, true);
-            sums = true;
-        }
-    }
+    if (!ApplyGridLayoutText({*m_grid, *m_gridColumns, *m_grouping}, Layout,
+                             GridLayoutKey::FieldName, sums))
+        return false;
     if (!m_grouping->InMemory())
         return true;
-    QList<GroupingProxyModel::SortKey> keys;
-    for (const QJsonValue& value : layout.value(QStringLiteral("sort")).toArray()) {
-        const QJsonObject entry = value.toObject();
-        const int column =
-            m_gridColumns->ColumnOfField(entry.value(QStringLiteral("field")).toString());
-        if (column >= 0)
-            keys.append({column, entry.value(QStringLiteral("order")).toString() == u"descending"
-                                     ? Qt::DescendingOrder
-                                     : Qt::AscendingOrder});
-    }
-    m_grouping->SetSortKeys(keys);
-    {
-        const QSignalBlocker blocker(header);
-        header->setSortIndicator(keys.isEmpty() ? -1 : keys.last().Column,
-                                 keys.isEmpty() ? Qt::AscendingOrder : keys.last().Order);
-    }
-    QList<int> grouping;
-    for (const QJsonValue& value : layout.value(QStringLiteral("groupFields")).toArray())
-        if (const int column = m_gridColumns->ColumnOfField(value.toString()); column >= 0)
-            grouping.append(column);
-    m_grouping->SetGroupColumns(grouping);
-    m_grouping->SetCountGroups(layout.value(QStringLiteral("countGroups")).toBool());
     m_footer->setVisible(sums);
     groupingChanged();
     return true;
@@ -434,17 +330,8 @@ bool TFormVxMain::ApplyGridLayout(const QByteArray& Layout) {
 void TFormVxMain::loadGridLayout() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     if (config && config->UserSettingsFound) {
-        QByteArray layout;
-        try {
-            Registry registry(RegAccess::Read);
-            registry.setRootKey(RootKey::CurrentUser);
-            if (registry.openKeyReadOnly(gridLayoutKey()) && registry.valueExists(GridLayoutValue))
-                layout = registry.dataType(GridLayoutValue) == RegDataType::Binary
-                             ? registry.readBinaryData(GridLayoutValue)
-                             : registry.readString(GridLayoutValue).toUtf8();
-        } catch (const ERegistryException& error) {
-            WriteErrorLog(QStringLiteral("TFormVxMain.LoadGridLayout: ") + error.message());
-        }
+        const QByteArray layout =
+            ReadStoredGridLayout(gridLayoutKey(), QStringLiteral("TFormVxMain.LoadGridLayout"));
         if (!layout.isEmpty() && !ApplyGridLayout(layout))
             WriteErrorLog(QStringLiteral("TFormVxMain.LoadGridLayout: no grid layout in \"%1\"")
                               .arg(gridLayoutKey()));
@@ -464,17 +351,9 @@ void TFormVxMain::loadGridLayout() {
 void TFormVxMain::saveGridLayout() {
     if (m_gridColumns->columnCount() == 0)
         return;
-    try {
-        Registry registry;
-        registry.setRootKey(RootKey::CurrentUser);
-        if (!registry.openKey(gridLayoutKey(), true))
-            throw ERegistryException(
-                QStringLiteral("Schlüssel \"%1\" nicht verfügbar").arg(gridLayoutKey()));
-        registry.writeString(GridLayoutValue, QString::fromUtf8(GridLayout()));
-    } catch (const ERegistryException& error) {
-        WriteErrorLog(QStringLiteral("TFormVxMain.SaveGridLayout: ") + error.message());
+    if (!StoreGridLayout(gridLayoutKey(), GridLayout(),
+                         QStringLiteral("TFormVxMain.SaveGridLayout")))
         return;
-    }
     if (const std::shared_ptr<TConfiguration> config = program().Configuration())
         config->UserSettingsFound = true;
 }

@@ -12,11 +12,13 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/FileIcons.h"
 #include "foundation/shell/ShellTypes.h"
-#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/grid/DocumentGrid.h"
+#include "mainwindow/grid/GridColumnChooser.h"
+#include "mainwindow/grid/GridFooter.h"
+#include "mainwindow/grid/GridGroupPanel.h"
+#include "mainwindow/grid/GridLayoutText.h"
+#include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/widgets/EventHook.h"
-#include "mainwindow/widgets/GridFooter.h"
-#include "mainwindow/widgets/GridGroupPanel.h"
-#include "mainwindow/widgets/GroupingProxyModel.h"
 #include "mainwindow/widgets/MenuItems.h"
 #include "mainwindow/widgets/ShortenText.h"
 #include "platform/data/VxDataSet.h"
@@ -533,19 +535,8 @@ void TFormVxMain::updateGroupPanel() {
     m_groupPanel->SetColumns(columns, captions);
 }
 
-// Group rows show their text across the whole row. Only group rows are
-// walked: the data rows below the innermost groups are not.
-void TFormVxMain::spanGroupRows(const QModelIndex& Parent) {
-    if (m_grouping->GroupColumns().isEmpty())
-        return;
-    const int rows = m_grouping->rowCount(Parent);
-    for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = m_grouping->index(row, 0, Parent);
-        if (!m_grouping->IsGroupRow(index))
-            return;
-        m_grid->setFirstColumnSpanned(row, Parent, true);
-        spanGroupRows(index);
-    }
+void TFormVxMain::spanGroupRows() {
+    SpanGroupRows(*m_grid, *m_grouping);
 }
 
 void TFormVxMain::countGroupedDocuments(bool Count) {
@@ -692,38 +683,8 @@ void TFormVxMain::DBGridDocRightClick(QWidget* Where, const QPoint& Pos) {
 
 // ---- The column chooser
 
-// Lists every column; a ticked column is shown. It stays open beside the
-// window, like the grid's own customizing.
 void TFormVxMain::showColumnChooser() {
-    if (!m_columnChooser) {
-        auto* chooser = new QDialog(this, Qt::Tool);
-        chooser->setObjectName(QStringLiteral("GridColumnChooser"));
-        chooser->setWindowTitle(QStringLiteral("Spalten"));
-        auto* layout = new QVBoxLayout(chooser);
-        layout->addWidget(new QLabel(QStringLiteral("Angezeigte Spalten:"), chooser));
-        auto* list = new QListWidget(chooser);
-        list->setObjectName(QStringLiteral("GridColumnList"));
-        layout->addWidget(list);
-        connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-            m_grid->setColumnHidden(item->data(Qt::UserRole).toInt(),
-                                    item->checkState() != Qt::Checked);
-        });
-        m_columnChooser = chooser;
-    }
-    auto* list = m_columnChooser->findChild<QListWidget*>(QStringLiteral("GridColumnList"));
-    const QSignalBlocker blocker(list);
-    list->clear();
-    const QHeaderView* header = m_grid->header();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        const DocumentGridColumn* column = m_gridColumns->Column(logical);
-        if (!column)
-            continue;
-        auto* item = new QListWidgetItem(
-            column->Caption.isEmpty() ? column->FieldName : column->Caption, list);
-        item->setData(Qt::UserRole, logical);
-        item->setCheckState(header->isSectionHidden(logical) ? Qt::Unchecked : Qt::Checked);
-    }
-    m_columnChooser->show();
-    m_columnChooser->raise();
+    if (!m_columnChooser)
+        m_columnChooser = new GridColumnChooser(*m_grid, *m_gridColumns, this);
+    m_columnChooser->ShowColumns();
 }

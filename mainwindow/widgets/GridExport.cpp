@@ -2,7 +2,7 @@
 
 #include "foundation/program/ErrorLog.h"
 #include "mainwindow/datamodule/DModul.h"
-#include "mainwindow/widgets/GroupingProxyModel.h"
+#include "mainwindow/grid/GroupingProxyModel.h"
 #include "platform/core/LegacyText.h"
 #include "platform/core/UserInterface.h"
 

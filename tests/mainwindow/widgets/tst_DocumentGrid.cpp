@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/grid/DocumentGrid.h"
 
 #include "MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
@@ -8,7 +8,7 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/widgets/FormVxMain.h"
-#include "mainwindow/widgets/GroupingProxyModel.h"
+#include "mainwindow/grid/GroupingProxyModel.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/GroupingProxyModel.h"
+#include "mainwindow/grid/GroupingProxyModel.h"
 
 #include "tests/support/WidgetTestMain.h"
 

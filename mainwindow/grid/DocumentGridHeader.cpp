@@ -1,6 +1,6 @@
-#include "mainwindow/widgets/DocumentGridHeader.h"
+#include "mainwindow/grid/DocumentGridHeader.h"
 
-#include "mainwindow/widgets/GridGroupPanel.h"
+#include "mainwindow/grid/GridGroupPanel.h"
 
 #include <QApplication>
 #include <QDrag>

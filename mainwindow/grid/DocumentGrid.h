@@ -66,6 +66,8 @@ public:
     const std::vector<DocumentGridColumn>& Columns() const { return m_columns; }
     // -1 when the grid has no column for the field (names without case).
     int ColumnOfField(const QString& FieldName) const;
+    // -1 when no column has the name (names without case).
+    int ColumnOfName(const QString& Name) const;
     const DocumentGridColumn* Column(int Column) const;
     // The drop-down items of a field's column (UpdatePickListControls).
     void SetPickItems(int Column, const QStringList& Items);

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/GridGroupPanel.h"
+#include "mainwindow/grid/GridGroupPanel.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/GridFooter.h"
+#include "mainwindow/grid/GridFooter.h"
 
 #include <QEvent>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/DocumentGrid.h"
+#include "mainwindow/grid/DocumentGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -113,6 +113,13 @@ void DocumentGridModel::ClearColumns() {
 int DocumentGridModel::ColumnOfField(const QString& FieldName) const {
     for (size_t column = 0; column < m_columns.size(); ++column)
         if (m_columns[column].FieldName.compare(FieldName, Qt::CaseInsensitive) == 0)
+            return int(column);
+    return -1;
+}
+
+int DocumentGridModel::ColumnOfName(const QString& Name) const {
+    for (size_t column = 0; column < m_columns.size(); ++column)
+        if (m_columns[column].Name.compare(Name, Qt::CaseInsensitive) == 0)
             return int(column);
     return -1;
 }
