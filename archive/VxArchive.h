@@ -232,6 +232,11 @@ public:
     // been matched by an enable.
     void EnableTodoPopup() { ++m_todoPopupNesting; }
     void DisableTodoPopup() { --m_todoPopupNesting; }
+    // 0 when balanced; below 0 while the reminder is suspended.
+    int TodoPopupNesting() const { return m_todoPopupNesting; }
+    // The to-do's reminder falls due at HintDate; false when no row has the
+    // TODOID. Database errors propagate.
+    bool PostponeTodo(int TodoID, const QDateTime& HintDate);
     // One DOCPRTCL row with admin.ini [DataBase] Protocol on and DocID not 0;
     // quotes are taken out of Text. A failure is logged, never raised.
     void WriteProtocol(int DocID, const QString& Text);
@@ -242,6 +247,8 @@ public:
     // The time to-dos, reminders and protocol lines take; null: the system
     // clock. Tests set a fixed time.
     std::function<QDateTime()> Clock;
+    // Clock's time, or the system clock's.
+    QDateTime Now() const;
 
     // ---- Synchronisation and table copy
     // Copies every archive table of Source into this archive (rows by key
@@ -313,7 +320,6 @@ private:
     void deleteDependentRows(int DocID);
     void endDeleteTransaction(bool commit);
     void removeDeletedDocFromIndex();
-    QDateTime now() const;
     void openTodoQuery(const QString& sql, const QVariantList& values);
     QString dependentFileName(const QString& CmdName, bool wildcard);
     QStringList dependentFiles(const QString& docFile);

@@ -45,7 +45,7 @@ void appendConditions(QString& sql, QVariantList& values,
 
 } // namespace
 
-QDateTime TVxArchive::now() const {
+QDateTime TVxArchive::Now() const {
     return Clock ? Clock() : QDateTime::currentDateTime();
 }
 
@@ -107,7 +107,7 @@ bool TVxArchive::SaveTodo(bool New, bool Private, bool Reminder, const QString& 
         SelectTodos(true, true, User);
     if (New) {
         query.Append();
-        const QDateTime time = now();
+        const QDateTime time = Now();
         query.FieldByName(QStringLiteral("TODODATE")).SetAsDateTime(time);
         query.FieldByName(QStringLiteral("HINTDATE")).SetAsDateTime(time);
         query.FieldByName(QStringLiteral("PERIOD")).SetAsString(QStringLiteral("5"));
@@ -160,6 +160,17 @@ bool TVxArchive::DeleteTodo() {
 
 // ---- Reminders
 
+bool TVxArchive::PostponeTodo(int TodoID, const QDateTime& HintDate) {
+    if (!IsConnected())
+        throw Exception(QStringLiteral("Das Archiv ist nicht geöffnet."));
+    DbConnection& connection = *Connection();
+    const int rows = retryOnBusy(connection, [&] {
+        return connection.execute(QStringLiteral("UPDATE TODO SET HINTDATE = ? WHERE TODOID = ?"),
+                                  {HintDate, TodoID});
+    });
+    return rows > 0;
+}
+
 void TVxArchive::TodoPopupTimer() {
     if (m_todoPopupNesting < 0 || !IsConnected())
         return;
@@ -174,7 +185,7 @@ void TVxArchive::TodoPopupTimer() {
         query.Close();
         query.SetSQL(QStringLiteral("SELECT * FROM TODO\nWHERE HINTPOPUP = ?\n  AND ") + user.sql +
                          QStringLiteral("\n  AND HINTDATE < ?"),
-                     QVariantList{kTrue} + user.values + QVariantList{now()});
+                     QVariantList{kTrue} + user.values + QVariantList{Now()});
         query.Open();
         if (!query.IsEmpty() && OnTodoPopup)
             OnTodoPopup(query);
@@ -213,7 +224,7 @@ void TVxArchive::WriteProtocol(int DocID, const QString& Text) {
         if (!IsConnected())
             throw Exception(QStringLiteral("Das Archiv ist nicht geöffnet."));
         DbConnection& connection = *Connection();
-        const QDateTime time = now();
+        const QDateTime time = Now();
         retryOnBusy(connection, [&] {
             return connection.execute(
                 QStringLiteral("INSERT INTO DOCPRTCL (DOCID,CREATEDATE,USERNAME,PROTOCOL) "

@@ -262,8 +262,11 @@ void TDModul::LoadUsers() {
 }
 
 void TDModul::UpdateToDoComboBoxes() {
-    m_recordEntry->UpdateToDoComboBoxes(m_docArchive->TodoTypeList(), m_docArchive->TodoNameList(),
-                                        m_docArchive->TodoPrtList(), program().UserList);
+    const TVxArchive& archive = *m_docArchive;
+    m_recordEntry->UpdateToDoComboBoxes(archive.TodoTypeList(), archive.TodoNameList(),
+                                        archive.TodoPrtList(), program().UserList);
+    Window().UpdateToDoComboBoxes(archive.TodoTypeList(), archive.TodoNameList(),
+                                  archive.TodoPrtList(), program().UserList);
 }
 
 // ---- Handlers

@@ -61,6 +61,15 @@ public:
         Q_UNUSED(Visible)
     }
     virtual void ReloadTypeImages() {}
+    // The to-do list window and the to-do editor take the lists again (when
+    // they exist).
+    virtual void UpdateToDoComboBoxes(const QStringList& Types, const QStringList& Names,
+                                      const QStringList& Priorities, const QStringList& Users) {
+        Q_UNUSED(Types)
+        Q_UNUSED(Names)
+        Q_UNUSED(Priorities)
+        Q_UNUSED(Users)
+    }
     // The reminder window, modal on the due to-dos.
     virtual void ShowTodoPopup(VxDataSet& DueTodos, TVxArchive& Archive) {
         Q_UNUSED(DueTodos)
