@@ -3,7 +3,7 @@
 #include "admin/access/UserGroups.h"
 #include "admin/widgets/LoginForm.h"
 #include "admin/widgets/PasswortDlg.h"
-#include "mainwindow/widgets/HelpTopics.h"
+#include "foundation/widgets/HelpTopics.h"
 
 bool ProgramAdminServices::IsUserInList(const QString& CommaText) {
     return ::IsUserInList(CommaText);

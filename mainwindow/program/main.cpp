@@ -4,6 +4,7 @@
 #include "doctypes/macros/MacroMainWindow.h"
 #include "doctypes/runtime/DocumentViews.h"
 #include "foundation/program/ProgramContext.h"
+#include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/ProgramUserInterface.h"
 #include "foundation/widgets/ProgramWidgets.h"
 #include "mainwindow/datamodule/DModul.h"
@@ -13,7 +14,6 @@
 #include "mainwindow/program/ProgramApplication.h"
 #include "mainwindow/program/ProgramDocTypeServices.h"
 #include "mainwindow/widgets/FormVxMain.h"
-#include "mainwindow/widgets/HelpTopics.h"
 #include "textextract/fulltext/FtiTextExtractionServices.h"
 
 #include <QPointer>

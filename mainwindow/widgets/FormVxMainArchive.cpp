@@ -10,10 +10,10 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/VxTreeView.h"
-#include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/grid/GridFooter.h"
-#include "mainwindow/widgets/HelpTopics.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 

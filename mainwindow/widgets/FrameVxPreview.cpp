@@ -1,11 +1,11 @@
 #include "mainwindow/widgets/FrameVxPreview.h"
 
 #include "foundation/settings/Configuration.h"
+#include "foundation/widgets/HelpTopics.h"
 #include "mainwindow/preview/OfficePdfConverter.h"
 #include "mainwindow/preview/PdfPreviewView.h"
 #include "mainwindow/preview/PreviewImageView.h"
 #include "mainwindow/preview/ThumbnailCache.h"
-#include "mainwindow/widgets/HelpTopics.h"
 #include "mainwindow/widgets/MenuItems.h"
 #include "platform/core/LegacyText.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/HelpTopics.h"
+#include "foundation/widgets/HelpTopics.h"
 
 #include "foundation/program/ProgramContext.h"
 
