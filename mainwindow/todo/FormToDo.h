@@ -16,6 +16,7 @@ class GridGroupPanel;
 class GroupingProxyModel;
 class QAction;
 class QMenu;
+class QTimer;
 class QTreeView;
 class TDModul;
 
@@ -47,8 +48,9 @@ public:
 
     // The actions by name ("ActTodoNew", ...); null for other names.
     QAction* Action(const QString& Name) const;
-    // Runs the action when it is enabled (its rule asked first); false when
-    // it did not run.
+    // Runs the action when it is enabled (its rule asked first), ticking a
+    // checkable one as a click does; false when it did not run. Errors of the
+    // handler propagate.
     bool ExecuteAction(const QString& Name);
     // Every enabling rule, as the idle update runs them while the window is
     // visible.
@@ -72,6 +74,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     struct ActionEntry {
@@ -82,11 +85,13 @@ private:
     QAction* addAction(const QString& Name, const QString& Caption, std::function<void()> Handler,
                        const QKeySequence& ShortCut = {});
     void setRule(const QString& Name, std::function<bool()> Rule);
+    bool runAction(const QString& Name, bool Toggle);
     void createActions();
     void createMenus();
     void createGrid();
     void installRules();
     void formShow();
+    void applyLoadAllRecords();
     void loadGridLayout();
     void saveGridLayout();
 
@@ -98,7 +103,7 @@ private:
     void setStayOnTop(bool OnTop);
     void setGridEditing(bool Editing);
     void resetGrouping();
-    void docGoTo();
+    bool goToLinkedDocument();
     void docOpen();
     void docCreateSearch();
 
@@ -108,7 +113,6 @@ private:
     void selectFocusedRow();
     int currentDocId() const;
     bool writeGridCell(int QueryRow, const QString& FieldName, const QVariant& Value);
-    void postPendingEdit();
     void groupingChanged();
 
     TDModul& m_dm;

@@ -23,8 +23,8 @@ struct ToDoMainWindowLinks {
     // The main window's open action on its current document.
     std::function<void()> OpenCurrentDocument;
     // The main window's help-contents and about actions, linked into the
-    // list's "&Hilfe".
-    QList<QAction*> HelpActions;
+    // list's "&Hilfe" when it is made.
+    std::function<QList<QAction*>()> HelpActions;
 };
 // Set by the main window when it is made, cleared (default links) when it goes.
 void SetToDoMainWindow(const ToDoMainWindowLinks& Links);

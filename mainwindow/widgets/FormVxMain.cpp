@@ -6,8 +6,8 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
-#include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/dragdrop/TaoController.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/widgets/EventHook.h"
 #include "mainwindow/widgets/FormPreview.h"
 #include "mainwindow/widgets/WidgetHint.h"
@@ -84,6 +84,7 @@ TFormVxMain::~TFormVxMain() {
     delete m_taoNavigator;
     if (&m_dm.Window() == this)
         m_dm.SetWindow(nullptr);
+    releaseToDoWindows();
     while (m_waitCursors-- > 0)
         QApplication::restoreOverrideCursor();
 }
@@ -284,6 +285,7 @@ void TFormVxMain::createActions() {
     installUpdateRules();
     // Its rules join the record editor's presence to the common ones.
     createNewDocumentActions();
+    createToDoActions();
 }
 
 void TFormVxMain::ImportListReady() {

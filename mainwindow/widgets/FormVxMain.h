@@ -137,6 +137,18 @@ public:
     bool ScanShowSource() const { return m_scanShowSource; }
     bool ShowDockedPreview() const { return m_showDockedPreview; }
 
+    // ---- The to-do windows (FormVxMainToDo.cpp)
+    // "Auf&gaben": the list window, made when needed, shown and restored.
+    void ActViewToDoExecute();
+    // "Neue Auf&gabe...": a new to-do of the current document in the editor.
+    void ActDocNewToDoExecute();
+    // The list window filters again when it exists; with OnlyForDocument
+    // only while it is visible and shows the current document's to-dos.
+    void ReapplyToDoFilter(bool OnlyForDocument);
+    void ShowTodoPopup(VxDataSet& DueTodos, TVxArchive& Archive) override;
+    void UpdateToDoComboBoxes(const QStringList& Types, const QStringList& Names,
+                              const QStringList& Priorities, const QStringList& Users) override;
+
     // ---- The preview window, docked in the grid's inner window
     // (FormVxMainPreview.cpp)
     // Binds the preview window to DataSet (the document query or the versions
@@ -270,6 +282,8 @@ public:
 
 private:
     void createDocumentActions();
+    void createToDoActions();
+    void releaseToDoWindows();
     QList<int> selectedDocIDs() const;
     void selectFocusedRow();
     bool printSelectedDocument(const std::function<void()>& Busy, int Number, int Count,

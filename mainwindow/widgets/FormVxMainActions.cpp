@@ -12,8 +12,8 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
-#include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/grid/DocumentGrid.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/widgets/MainActionList.h"
 #include "platform/data/VxDataSet.h"
 
@@ -171,11 +171,10 @@ void TFormVxMain::installUpdateRules() {
         {{"ActFileDbClose", "ActFileDbRepair"},
          [this, connected] { return connected() && !m_dm.DocArchive()->FtiThreadRunning(); }},
         // ActDocQueryActiveUpdate
-        {{"ActFileDbImport", "ActFileDbExport", "ActFileDbExportHtml",
-          "ActFileDbCheckFiles", "ActFileDBFields", "ActFileDbChangeFilePath",
-          "ActViewShowGroupPanel", "ActViewFullCollapse", "ActViewFullExpand",
-          "ActViewGridColCustomiz", "ActViewToDo", "ActOptionsExBarReset",
-          "ActOptionsUpdateLayoutFile", "ActMegaCadImport"},
+        {{"ActFileDbImport", "ActFileDbExport", "ActFileDbExportHtml", "ActFileDbCheckFiles",
+          "ActFileDBFields", "ActFileDbChangeFilePath", "ActViewShowGroupPanel",
+          "ActViewFullCollapse", "ActViewFullExpand", "ActViewGridColCustomiz", "ActViewToDo",
+          "ActOptionsExBarReset", "ActOptionsUpdateLayoutFile", "ActMegaCadImport"},
          queryOpen},
         // ActDocDbSelectedUpdate
         {{"ActDocSendTo", "ActDocSendToEMail", "ActDocSendToEMailNewDoc", "ActDocSendToDisk",

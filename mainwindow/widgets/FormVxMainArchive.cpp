@@ -114,6 +114,7 @@ void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
     m_btnSearch->setChecked(IsActionChecked(QStringLiteral("ActSearchLock")));
     ShowMainPanel(true, true);
     UpdateDocumentActions();
+    ReapplyToDoFilter(false);
     if (const auto config = program().Configuration())
         config->LastOpenedDocDB = archive.DatabaseName();
     // The conversion recorded the archive's layout: it is read again.

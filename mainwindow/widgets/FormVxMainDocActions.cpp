@@ -16,9 +16,9 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/ShellTypes.h"
 #include "foundation/text/StringHelpers.h"
+#include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/widgets/DocumentActionHelpers.h"
-#include "mainwindow/grid/DocumentGrid.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 

@@ -415,6 +415,7 @@ void TFormVxMain::CurrentDocChanged() {
         ShowStatusText(QStringLiteral(" * Anwendung: ") +
                        query->FieldByName(QStringLiteral("APPLNAME")).AsString() +
                        QStringLiteral(" nicht definiert *"));
+    ReapplyToDoFilter(true);
     if (ConfigurationInForce()->EnableAct && selectedRowCount() == 1)
         UpdateDocumentActions();
     updateTypeIcon();

@@ -45,6 +45,8 @@ public:
     // reminder interval). False when the case could not be made.
     bool start(const QTemporaryDir& templates,
                const std::function<void(TConfiguration&)>& Tune = {}) {
+        clock = Now();
+        documentsOpened = 0;
         dir = newWindowCase(templates);
         if (!dir)
             return false;
