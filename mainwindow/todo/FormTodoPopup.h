@@ -71,10 +71,16 @@ public:
     QListWidget* TodoList() const { return m_list; }
 
 protected:
-    void done(int Result) override;
+    // The show steps: caption, one blink step, the blink timer on.
+    void showEvent(QShowEvent* Event) override;
+    // However the window goes: the blink timer off, the reminder resumed.
+    void hideEvent(QHideEvent* Event) override;
 
 private:
     void postponeAll(int Minutes);
+    void fillList();
+    void showPopupLaterMenu(const QPoint& GlobalPos);
+    void resumeReminder();
 
     QPointer<TVxArchive> m_archive;
     QList<DueTodo> m_todos;

@@ -42,8 +42,9 @@ TFormToDoEdit* FormToDoEdit();
 // true when the row was posted. Makes the windows when needed.
 bool EditToDo(bool Append);
 
-// The reminder window on the due to-dos of the archive's reminder query,
-// made on first use; it opens window-modal and returns at once.
+// The reminder window on the due to-dos of the archive's reminder query; it
+// opens window-modal and returns at once.
 void ShowTodoPopup(VxDataSet& DueTodos, TVxArchive& Archive);
-// Null before the first reminder.
+// The reminder window, made on first use above the main window's owner widget
+// (and again after its owner went).
 TFormTodoPopup* FormTodoPopup();
