@@ -66,7 +66,7 @@ QString countText(qint64 Count, const QString& Singular, const QString& Plural) 
 
 LeadTime ParseLeadTime(const QString& Text) {
     const QString text = Text.toLower();
-    if (text.trimmed().isEmpty())
+    if (text.isEmpty())
         return {};
 
     bool isNumber = false;

@@ -275,15 +275,21 @@ private Q_SLOTS:
         bool boxEnabled = !enabled;
         QString boxHint;
         int boxHelp = -1;
+        bool leadTimeOff = true, leadTimeOn = false; // the lead-time box follows the tick
         QVERIFY(!edit(false, [&](TFormToDoEdit& Editor) {
             boxEnabled = Editor.ReminderBox()->isEnabled();
             boxHint = Editor.ReminderBox()->toolTip();
             boxHelp = Editor.ReminderBox()->property("HelpContext").toInt();
+            leadTimeOff = Editor.LeadTimeBox()->isEnabled();
+            Editor.ReminderBox()->setChecked(true);
+            leadTimeOn = Editor.LeadTimeBox()->isEnabled();
             return mrCancel;
         }));
         QCOMPARE(boxEnabled, enabled);
         QCOMPARE(boxHint, hint);
         QCOMPARE(boxHelp, helpContext);
+        QVERIFY(!leadTimeOff);
+        QVERIFY(leadTimeOn);
     }
 
     // The lead time shown from the stored dates; the one entered becomes

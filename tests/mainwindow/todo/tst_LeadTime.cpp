@@ -35,7 +35,6 @@ private Q_SLOTS:
         QTest::newRow("one week") << "1 Woche" << at(20, 10) << "1 Woche";
         QTest::newRow("weeks") << "2 Wochen" << at(13, 10) << "2 Wochen";
         QTest::newRow("empty") << "" << at(27, 10) << "";
-        QTest::newRow("blanks only") << "   " << at(27, 10) << "";
         QTest::newRow("negative count with unit") << "-1 Tag" << at(28, 10) << "-1 Tag";
     }
     void testReminderTimeFromBoxText() {
@@ -53,6 +52,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("unit without blank") << "45min";
         QTest::newRow("no number") << "bald";
+        QTest::newRow("blanks only") << "   ";
         QTest::newRow("unit without number") << "tag";
         QTest::newRow("negative bare number") << "-5";
         QTest::newRow("fraction") << "1,5 stunden";
