@@ -359,6 +359,12 @@ bool EditToDo(bool Append) {
         todo.Edit();
     }
 
+    // A row that was not posted goes back, also when showing or posting
+    // fails: left half-edited, every later move of the query would post it.
+    auto cancel = qScopeGuard([&todo] {
+        if (todo.State() != DataSetState::dsBrowse)
+            todo.Cancel();
+    });
     TModalResult result = mrCancel;
     {
         // The reminder comes back however the editor ends.
@@ -366,12 +372,11 @@ bool EditToDo(bool Append) {
         editor->FormShow();
         result = userInterface().execDialog(*editor);
     }
-    if (result != mrOk) {
-        todo.Cancel();
+    if (result != mrOk)
         return false;
-    }
     if (!editor->DocumentBox()->isChecked())
         todo.FieldByName(kDocId).SetAsInteger(0);
     todo.Post();
+    cancel.dismiss();
     return true;
 }

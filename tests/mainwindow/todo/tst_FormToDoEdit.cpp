@@ -438,6 +438,33 @@ private Q_SLOTS:
         QCOMPARE(m_case.stored(6, "TODONAME").toString(), QStringLiteral("Anrufen"));
         QCOMPARE(m_case.stored(6, "PRIVAT").toString(), QStringLiteral("F"));
     }
+
+    // A refused row is not left half-edited in the query: its error goes on
+    // to the caller and the query browses again.
+    void testAFailedPostLeavesTheQueryBrowsing_data() {
+        QTest::addColumn<bool>("append");
+        QTest::newRow("new to-do") << true;
+        QTest::newRow("existing to-do") << false;
+    }
+    void testAFailedPostLeavesTheQueryBrowsing() {
+        QFETCH(bool, append);
+        m_case.addTodo({.TodoID = 6});
+        m_case.connection().execute(QStringLiteral(
+            "CREATE TRIGGER refuse_insert BEFORE INSERT ON TODO BEGIN SELECT RAISE(ABORT, "
+            "'gesperrt'); END"));
+        m_case.connection().execute(QStringLiteral(
+            "CREATE TRIGGER refuse_update BEFORE UPDATE ON TODO BEGIN SELECT RAISE(ABORT, "
+            "'gesperrt'); END"));
+        selectTodo(6);
+        QVERIFY_THROWS_EXCEPTION(Exception, edit(append, [](TFormToDoEdit& Editor) {
+                                     Editor.TodoName()->setEditText(QStringLiteral("Neu"));
+                                     Editor.BtnOkClick();
+                                     return mrOk;
+                                 }));
+        QCOMPARE(todos().State(), DataSetState::dsBrowse);
+        QCOMPARE(todoCount(), 1);
+        QCOMPARE(m_case.stored(6, "TODONAME").toString(), QStringLiteral("Anrufen"));
+    }
 };
 
 VX_TEST_MAIN_WIDGETS(TestFormToDoEdit)
