@@ -13,6 +13,7 @@
 #include "mainwindow/grid/GridColumnChooser.h"
 #include "mainwindow/grid/GridGroupPanel.h"
 #include "mainwindow/grid/GridLayoutText.h"
+#include "mainwindow/grid/GridView.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/todo/ToDoForms.h"
 #include "platform/core/UserInterface.h"
@@ -340,15 +341,6 @@ void TFormToDo::createGrid() {
 
     m_grid = new QTreeView(view);
     m_grid->setObjectName(QStringLiteral("DBGridToDo"));
-    m_grid->setRootIsDecorated(false);
-    m_grid->setUniformRowHeights(true);
-    m_grid->setAllColumnsShowFocus(true);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->header()->setSectionsMovable(true);
-    m_grid->header()->setStretchLastSection(false);
-    m_grid->header()->setDragEnabled(true);
     m_gridModel = new DataSetModel(m_dm.DocArchive()->QueryTodo(), m_grid);
     m_gridColumns = new DocumentGridModel(m_grid);
     m_gridColumns->setSourceModel(m_gridModel);
@@ -356,6 +348,7 @@ void TFormToDo::createGrid() {
     m_grouping = new GroupingProxyModel(m_grid);
     m_grouping->setSourceModel(m_gridColumns);
     m_grid->setModel(m_grouping);
+    SetUpGridView(*m_grid, *m_grouping);
     m_grid->setItemDelegate(new DocumentGridDelegate(*m_gridColumns, m_grid));
     m_gridColumns->SetCellWriter([this](int row, const QString& field, const QVariant& value) {
         return writeGridCell(row, field, value);
@@ -365,11 +358,6 @@ void TFormToDo::createGrid() {
     layout->addWidget(m_grid, 1);
     setCentralWidget(view);
 
-    connect(m_grid->header(), &QHeaderView::sortIndicatorChanged, this,
-            [this](int section, Qt::SortOrder order) {
-                if (m_grouping->InMemory())
-                    m_grouping->sort(section, order);
-            });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!m_gridColumns->Editable() && !m_grouping->IsGroupRow(index))
             ExecuteAction(QStringLiteral("ActTodoEdit"));
@@ -401,16 +389,7 @@ QList<int> TFormToDo::SelectedQueryRows() const {
     const QItemSelectionModel* selection = m_grid->selectionModel();
     if (!selection)
         return rows;
-    QModelIndexList selected = selection->selectedRows();
-    const auto path = [](QModelIndex index) {
-        QList<int> result;
-        for (; index.isValid(); index = index.parent())
-            result.prepend(index.row());
-        return result;
-    };
-    std::sort(selected.begin(), selected.end(),
-              [&](const QModelIndex& a, const QModelIndex& b) { return path(a) < path(b); });
-    for (const QModelIndex& index : selected)
+    for (const QModelIndex& index : SelectedRowsInViewOrder(*selection))
         if (!m_grouping->IsGroupRow(index))
             rows.append(m_grouping->SourceRowOf(index));
     return rows;
@@ -499,13 +478,7 @@ void TFormToDo::setGridEditing(bool Editing) {
             query.Cancel();
     }
     m_gridColumns->SetEditable(Editing);
-    m_grid->setEditTriggers(Editing ? QAbstractItemView::DoubleClicked |
-                                          QAbstractItemView::EditKeyPressed |
-                                          QAbstractItemView::AnyKeyPressed
-                                    : QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(Editing ? QAbstractItemView::SelectItems
-                                         : QAbstractItemView::SelectRows);
-    m_grid->setTabKeyNavigation(Editing);
+    SetGridViewEditing(*m_grid, Editing);
     m_grid->setToolTip(Editing ? EditingHint : QString());
     Action(QStringLiteral("ActViewGridEditing"))->setChecked(Editing);
 }

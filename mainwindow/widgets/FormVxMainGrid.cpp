@@ -17,6 +17,7 @@
 #include "mainwindow/grid/GridFooter.h"
 #include "mainwindow/grid/GridGroupPanel.h"
 #include "mainwindow/grid/GridLayoutText.h"
+#include "mainwindow/grid/GridView.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
 #include "platform/core/Registry.h"
 #include "platform/data/DataSetModel.h"
@@ -97,16 +98,7 @@ QWidget* TFormVxMain::createDocumentGrid(QWidget* Parent) {
 
     m_grid = new QTreeView(view);
     m_grid->setHeader(new DocumentGridHeader(m_grid));
-    m_grid->setRootIsDecorated(false);
-    m_grid->setUniformRowHeights(true);
-    m_grid->setAllColumnsShowFocus(true);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setExpandsOnDoubleClick(true);
-    m_grid->header()->setSectionsMovable(true);
-    m_grid->header()->setStretchLastSection(false);
-    m_grid->header()->setSortIndicator(-1, Qt::AscendingOrder); // unsorted
     m_gridModel = new DataSetModel(m_dm.DocArchive()->QueryDoc(), m_grid);
     m_gridColumns = new DocumentGridModel(m_grid);
     m_gridColumns->setObjectName(QStringLiteral("DocumentGridModel"));
@@ -115,13 +107,7 @@ QWidget* TFormVxMain::createDocumentGrid(QWidget* Parent) {
     m_grouping->setObjectName(QStringLiteral("GroupingProxyModel"));
     m_grouping->setSourceModel(m_gridColumns);
     m_grid->setModel(m_grouping);
-    // A click on a header sorts by that column alone; the view's own sorting
-    // would sort again on every switch and drop the other sort keys.
-    connect(m_grid->header(), &QHeaderView::sortIndicatorChanged, this,
-            [this](int section, Qt::SortOrder order) {
-                if (m_grouping->InMemory())
-                    m_grouping->sort(section, order);
-            });
+    SetUpGridView(*m_grid, *m_grouping);
     auto* delegate = new DocumentGridDelegate(*m_gridColumns, m_grid);
     delegate->SetEditGate([this] { return DBGridDocCanEdit(); });
     m_grid->setItemDelegate(delegate);

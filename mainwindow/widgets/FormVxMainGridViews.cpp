@@ -17,6 +17,7 @@
 #include "mainwindow/grid/GridFooter.h"
 #include "mainwindow/grid/GridGroupPanel.h"
 #include "mainwindow/grid/GridLayoutText.h"
+#include "mainwindow/grid/GridView.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/widgets/EventHook.h"
 #include "mainwindow/widgets/MenuItems.h"
@@ -303,17 +304,7 @@ QList<TFormVxMain::GridRow> TFormVxMain::GridSelection() const {
     const QItemSelectionModel* selection = m_grid->selectionModel();
     if (!selection || !selection->hasSelection())
         return rows;
-    QModelIndexList selected = selection->selectedRows();
-    // View order: the rows' positions from the top, parents first.
-    const auto path = [](QModelIndex index) {
-        QList<int> result;
-        for (; index.isValid(); index = index.parent())
-            result.prepend(index.row());
-        return result;
-    };
-    std::sort(selected.begin(), selected.end(),
-              [&](const QModelIndex& a, const QModelIndex& b) { return path(a) < path(b); });
-    for (const QModelIndex& index : selected)
+    for (const QModelIndex& index : SelectedRowsInViewOrder(*selection))
         rows.append({m_grouping->IsGroupRow(index), m_grouping->SourceRowOf(index)});
     return rows;
 }
@@ -451,13 +442,7 @@ void TFormVxMain::setGridEditing(bool Editing) {
     if (!Editing)
         m_dm.DocArchive()->QueryDocBrowseMode(pcmPost);
     m_gridColumns->SetEditable(Editing);
-    m_grid->setEditTriggers(Editing ? QAbstractItemView::DoubleClicked |
-                                          QAbstractItemView::EditKeyPressed |
-                                          QAbstractItemView::AnyKeyPressed
-                                    : QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(Editing ? QAbstractItemView::SelectItems
-                                         : QAbstractItemView::SelectRows);
-    m_grid->setTabKeyNavigation(Editing);
+    SetGridViewEditing(*m_grid, Editing);
     m_grid->setToolTip(Editing ? EditingHint : BrowsingHint);
     m_grid->setStatusTip(m_grid->toolTip());
     SetActionChecked(QStringLiteral("ActViewGridEditing"), Editing);
