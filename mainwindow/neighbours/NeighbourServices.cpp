@@ -25,3 +25,52 @@ void AdminServices::SecureSetFileAccessRights(const QString& FileName, const QSt
     throw ENeighbourServiceMissing(
         QStringLiteral("Datei-Zugriffsrechte sind nicht verfügbar (\"%1\").").arg(FileName));
 }
+
+RecordEntryServices::FieldEditorAnswer RecordEntryServices::ShowFieldEditor(TVxArchive&) {
+    throw ENeighbourServiceMissing(QStringLiteral("Der Feld-Editor ist nicht verfügbar."));
+}
+
+void CaptureServices::ShowFolderImport() {
+    throw ENeighbourServiceMissing(QStringLiteral("Der Ordnerimport ist nicht verfügbar."));
+}
+
+void CaptureServices::ImportProjectsFromPath() {
+    throw ENeighbourServiceMissing(QStringLiteral("Der Ordnerimport ist nicht verfügbar."));
+}
+
+namespace {
+
+[[noreturn]] void databaseDialogMissing() {
+    throw ENeighbourServiceMissing(
+        QStringLiteral("Die Datenbank-Dialoge der Administration sind nicht verfügbar."));
+}
+
+} // namespace
+
+AdminServices::NewDatabaseAnswer AdminServices::ShowNewDatabase() {
+    databaseDialogMissing();
+}
+
+void AdminServices::ShowDatabaseImport() {
+    databaseDialogMissing();
+}
+
+AdminServices::DatabasePropertiesAnswer AdminServices::ShowDatabaseProperties() {
+    databaseDialogMissing();
+}
+
+void AdminServices::ShowChangeDocPath() {
+    databaseDialogMissing();
+}
+
+void AdminServices::ShowDatabaseRepair(TVxArchive&, TApplDatabase&) {
+    databaseDialogMissing();
+}
+
+void AdminServices::ShowDatabaseMatch() {
+    databaseDialogMissing();
+}
+
+void AdminServices::ShowDatabaseTable(const QString&, DbConnection&) {
+    databaseDialogMissing();
+}

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class DbConnection;
 class TApplDatabase;
 class TVxArchive;
 class TVxDBField;
@@ -96,6 +99,17 @@ public:
     }
     // Shows the bound record editor modally; its answer. Here: cancelled.
     virtual TModalResult ShowRecordEditor() { return mrCancel; }
+
+    // ---- The field editor "Dokumentattribute definieren" (TFormEditFields)
+    struct FieldEditorAnswer {
+        bool FieldsChanged = false; // field definitions were changed
+        bool LayoutChanged = false; // the layout was changed
+    };
+    // Whether the field editor exists; the action that shows it is disabled
+    // without it.
+    virtual bool HasFieldEditor() const { return false; }
+    // Shows it modally for the archive. Here: raises ENeighbourServiceMissing.
+    virtual FieldEditorAnswer ShowFieldEditor(TVxArchive& Archive);
 };
 
 // Capture, mail and printing: folder watching, imports, Lotus Notes links.
@@ -123,6 +137,30 @@ public:
     }
     // Whether the program's import to-do list exists; callers test for it.
     virtual bool HasImportTodoList() const { return false; }
+    // The display text of the import to-do list (TImportTodoList.GetInfo);
+    // empty when it is empty or absent.
+    virtual QString ImportTodoListText() { return {}; }
+    // The folder watch's ignore list (TDirWatchNotifyFileList.GetList); null
+    // when it does not exist.
+    virtual std::optional<QStringList> DirWatchIgnoreList() { return std::nullopt; }
+    // The main window's folder monitor as the system report shows it.
+    struct DirMonitorState {
+        bool Exists = false;      // the monitor was made (watching started)
+        bool Active = false;      // it watches
+        QString Path;             // its path, macro items resolved
+        bool ProcessingOn = true; // the data of watched folders is processed
+    };
+    virtual DirMonitorState DirMonitor() const { return {}; }
+
+    // ---- The folder import "Dokumentdateien importieren" (TFormImportPath)
+    // Whether it exists; the actions that show it are disabled without it.
+    virtual bool HasFolderImport() const { return false; }
+    // Shows the dialog modally. Here: raises ENeighbourServiceMissing.
+    virtual void ShowFolderImport();
+    // Project entries from the folders of a chosen folder tree, after the
+    // user's confirmation, without the dialog. Here: raises
+    // ENeighbourServiceMissing.
+    virtual void ImportProjectsFromPath();
 
     // ---- The print engine (TFormPrintEx): its own print dialog, separator
     // pages and the print run of the selected documents. Here: absent, and
@@ -207,6 +245,12 @@ public:
         Q_UNUSED(Program)
         return false;
     }
+    // The same dialog in its run mode ("&Ausführen..."): true for OK with the
+    // chosen program in Program. Here: there is none (HasOpenWithDialog).
+    virtual bool ShowRunProgramDialog(QString& Program) {
+        Q_UNUSED(Program)
+        return false;
+    }
     // The shell menu of a file at a screen point, and what the user chose:
     // rename is left to the caller, delete has been carried out.
     enum class ShellMenuChoice { NotShown, Nothing, Rename, Delete, Other };
@@ -265,4 +309,34 @@ public:
         Q_UNUSED(Sql)
         return false;
     }
+
+    // ---- The database dialogs of "Da&tei" and the table viewer
+    // Whether they exist; the actions that show them are disabled without
+    // them. Each shows its dialog modally; here each raises
+    // ENeighbourServiceMissing.
+    virtual bool HasDatabaseDialogs() const { return false; }
+    // "Neue Datenbank" (TFormDbNew): what was made.
+    struct NewDatabaseAnswer {
+        int Kind = 0; // 1 a type database, 3 an archive, 0 nothing
+        QString FileName;
+    };
+    virtual NewDatabaseAnswer ShowNewDatabase();
+    // "Datenbank-Import" (TFormDBImport).
+    virtual void ShowDatabaseImport();
+    // "Datenbank-Eigenschaften" (TFormDbProps): which connection settings
+    // were written.
+    struct DatabasePropertiesAnswer {
+        bool ArchiveChanged = false;
+        bool TypesChanged = false;
+    };
+    virtual DatabasePropertiesAnswer ShowDatabaseProperties();
+    // "Verzeichnisse ändern" (TFormChangeDocPath).
+    virtual void ShowChangeDocPath();
+    // "Datenbankpflege" (TFormDbRepair) on both databases.
+    virtual void ShowDatabaseRepair(TVxArchive& Archive, TApplDatabase& Types);
+    // "Synchronisieren" (TFormDbMatch).
+    virtual void ShowDatabaseMatch();
+    // The table viewer ("Tabelle " + name) on a table of the connection
+    // (ShowDatabaseTable).
+    virtual void ShowDatabaseTable(const QString& TableName, DbConnection& Connection);
 };

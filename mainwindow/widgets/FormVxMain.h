@@ -137,6 +137,13 @@ public:
     bool ScanShowSource() const { return m_scanShowSource; }
     bool ShowDockedPreview() const { return m_showDockedPreview; }
 
+    // ---- The export of the current search and the overview print
+    // (FormVxMainExport.cpp)
+    // "&Exportieren...": the current search to a file chosen by the user.
+    void ActFileDbExportExecute();
+    // "Übersicht &drucken": the grid as HTML, opened for printing.
+    void ActFileDbExportHtmlExecute();
+
     // ---- The to-do windows (FormVxMainToDo.cpp)
     // "Auf&gaben": the list window, made when needed, shown and restored.
     void ActViewToDoExecute();

@@ -1,0 +1,3 @@
+#include "mainwindow/info/AboutForm.h"
+
+void ShowAboutBox(TDModul&, const QStringList&, QWidget*) {}

@@ -1,0 +1,3 @@
+#include "mainwindow/info/FormVxSysInfo.h"
+
+void ShowSystemInformation(TDModul&, const QStringList&, QWidget*) {}

@@ -1,0 +1,7 @@
+// The export of the current search and the overview print.
+
+#include "mainwindow/widgets/FormVxMain.h"
+
+void TFormVxMain::ActFileDbExportExecute() {}
+
+void TFormVxMain::ActFileDbExportHtmlExecute() {}
