@@ -144,6 +144,11 @@ public:
     // "Übersicht &drucken": the grid as HTML, opened for printing.
     void ActFileDbExportHtmlExecute();
 
+private:
+    // The export dialog's last choice; it proposes the name without extension.
+    QString m_exportFileName;
+
+public:
     // ---- The to-do windows (FormVxMainToDo.cpp)
     // "Auf&gaben": the list window, made when needed, shown and restored.
     void ActViewToDoExecute();

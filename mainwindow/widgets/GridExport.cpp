@@ -345,6 +345,7 @@ GridExportFormat gridExportFormatOfFile(const QString& fileName) {
 }
 
 GridExportFormat gridExportFormatOfEntry(int entry, const QString& fileName) {
+    // GridExportFilter has no semicolon entry.
     if (entry >= 0 && entry <= int(GridExportFormat::CommaText))
         return GridExportFormat(entry);
     return gridExportFormatOfFile(fileName);
@@ -371,6 +372,21 @@ void exportGridModel(const QAbstractItemModel& model, const QHeaderView* header,
     case GridExportFormat::CommaText:
         saveFile(fileName, separatedText(table, u','));
         return;
+    case GridExportFormat::SemicolonText:
+        saveFile(fileName, separatedText(table, u';'));
+        return;
+    }
+}
+
+void fetchAllGridRows(QAbstractItemModel& model) {
+    if (auto* grouping = qobject_cast<GroupingProxyModel*>(&model))
+        grouping->FetchAll();
+    // A model that claims more but adds none must not hold us here.
+    while (model.canFetchMore({})) {
+        const int before = model.rowCount();
+        model.fetchMore({});
+        if (model.rowCount() == before)
+            break;
     }
 }
 
@@ -387,16 +403,7 @@ QString ExportGrid(QTreeView& Grid) {
     QAbstractItemModel* model = Grid.model();
     if (!model)
         return fileName;
-    // Every record, not just the rows loaded so far; a model that claims more
-    // but adds none must not hold us here.
-    if (auto* grouping = qobject_cast<GroupingProxyModel*>(model))
-        grouping->FetchAll();
-    while (model->canFetchMore({})) {
-        const int before = model->rowCount();
-        model->fetchMore({});
-        if (model->rowCount() == before)
-            break;
-    }
+    fetchAllGridRows(*model);
     try {
         exportGridModel(*model, Grid.header(),
                         gridExportFormatOfEntry(request.chosenFilter, fileName), fileName);

@@ -36,11 +36,12 @@ class QTreeView;
 //   allows; line breaks as LF), numbers as NUMBER, empty cells left out, EOF.
 //   A grid of more than 16,384 rows (the header row included) or 256 columns
 //   raises EGridExport.
-// - TabText, CommaText: UTF-8 text without a BOM, one record per line ended by
-//   CR LF, the header texts first, fields separated by a tab or a comma and
-//   quoted as RFC 4180 asks: a field holding the separator, a quote, CR or LF
-//   is put in double quotes with its quotes doubled; others stay bare.
-enum class GridExportFormat { Html, Xml, Excel4, TabText, CommaText };
+// - TabText, CommaText, SemicolonText: UTF-8 text without a BOM, one record
+//   per line ended by CR LF, the header texts first, fields separated by a
+//   tab, a comma or a semicolon and quoted as RFC 4180 asks: a field holding
+//   the separator, a quote, CR or LF is put in double quotes with its quotes
+//   doubled; others stay bare.
+enum class GridExportFormat { Html, Xml, Excel4, TabText, CommaText, SemicolonText };
 
 // A grid that cannot be exported, or a file that cannot be written;
 // message() is the user's text.
@@ -57,6 +58,10 @@ GridExportFormat gridExportFormatOfFile(const QString& fileName);
 // 2 Excel 4.0, 3 tab-separated, 4 comma-separated text, as GridExportFilter
 // lists them); by the file's extension when the entry is not known.
 GridExportFormat gridExportFormatOfEntry(int entry, const QString& fileName);
+
+// Makes the model read every row it has not loaded yet (a grouped grid's too),
+// so that an export holds the whole result and not just the rows shown.
+void fetchAllGridRows(QAbstractItemModel& model);
 
 // Writes the model's rows (see above) to fileName, replacing it atomically.
 // Raises EGridExport when the grid does not fit the format (nothing is

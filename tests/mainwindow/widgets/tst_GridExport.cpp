@@ -38,6 +38,7 @@ const QString Python = QStringLiteral("/usr/bin/python3");
 // Each reader prints {"rows": [[text, ...], ...], "numbers": [[row, column], ...]}
 // (numbers only where the format marks them) plus what else it checks.
 const QString CsvReader = QStringLiteral(R"(import csv, json, sys
+csv.register_dialect('excel-semicolon', 'excel', delimiter=';')
 with open(sys.argv[1], newline='', encoding='utf-8') as f:
     rows = list(csv.reader(f, dialect=sys.argv[2]))
 print(json.dumps({'rows': rows}))
@@ -251,6 +252,7 @@ private Q_SLOTS:
         QTest::newRow("excel 4.0") << GridExportFormat::Excel4 << "grid.xls" << true;
         QTest::newRow("tabs") << GridExportFormat::TabText << "grid.txt" << false;
         QTest::newRow("commas") << GridExportFormat::CommaText << "grid.csv" << false;
+        QTest::newRow("semicolons") << GridExportFormat::SemicolonText << "grid.csv" << false;
     }
 
     void testExportsReadBackByOutsideReaders() {
@@ -282,25 +284,41 @@ private Q_SLOTS:
         case GridExportFormat::CommaText:
             result = readBack(CsvReader, {file, QStringLiteral("excel")});
             break;
+        case GridExportFormat::SemicolonText:
+            result = readBack(CsvReader, {file, QStringLiteral("excel-semicolon")});
+            break;
         }
         QCOMPARE(rowsOf(result), expectedRows());
         if (marksNumbers)
             QCOMPARE(numbersOf(result), (QList<QPair<int, int>>{{1, 2}, {2, 2}, {3, 2}}));
     }
 
+    void testTextIsRfc4180_data() {
+        QTest::addColumn<GridExportFormat>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("commas") << GridExportFormat::CommaText
+                                << QStringLiteral(
+                                       "Name,Bemerkung,Betrag\r\n"
+                                       "Müller & Söhne <GmbH>,\"Er sagte \"\"Hallo\"\", dann ging "
+                                       "er\",12.5\r\n"
+                                       "\"Zeile 1\nZeile 2\",Tab\tgetrennt; Straße 5 €,42\r\n"
+                                       "Ärger,,-3\r\n");
+        QTest::newRow("semicolons")
+            << GridExportFormat::SemicolonText
+            << QStringLiteral("Name;Bemerkung;Betrag\r\n"
+                              "Müller & Söhne <GmbH>;\"Er sagte \"\"Hallo\"\", dann "
+                              "ging er\";12.5\r\n"
+                              "\"Zeile 1\nZeile 2\";\"Tab\tgetrennt; Straße 5 €\";42\r\n"
+                              "Ärger;;-3\r\n");
+    }
+
     void testTextIsRfc4180() {
         // Quoted only where needed, records ended by CR LF, no byte order mark.
+        QFETCH(GridExportFormat, format);
+        QFETCH(QString, expected);
         const QString file = path(QStringLiteral("grid.csv"));
-        exportGridModel(m_model, m_view.header(), GridExportFormat::CommaText, file);
-        QFile read(file);
-        QVERIFY(read.open(QIODevice::ReadOnly));
-        QCOMPARE(read.readAll(),
-                 QStringLiteral("Name,Bemerkung,Betrag\r\n"
-                                "Müller & Söhne <GmbH>,\"Er sagte \"\"Hallo\"\", dann ging er\","
-                                "12.5\r\n"
-                                "\"Zeile 1\nZeile 2\",Tab\tgetrennt; Straße 5 €,42\r\n"
-                                "Ärger,,-3\r\n")
-                     .toUtf8());
+        exportGridModel(m_model, m_view.header(), format, file);
+        QCOMPARE(vxtest::fileContent(file), expected.toUtf8());
     }
 
     void testColumnsFollowTheHeader_data() {
