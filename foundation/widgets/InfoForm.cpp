@@ -168,24 +168,23 @@ void TInfoForm::Print() {
             return;
     }
     const BusyCursor busy; // while the text goes to the printer
-    printLines(printer);
+    PrintPlainText(printer, InfoMemo->font(), InfoMemo->toPlainText());
 }
 
-// Plain lines in the memo's font, an empty one first, as many as fit on each page.
-void TInfoForm::printLines(QPrinter& printer) {
+void PrintPlainText(QPrinter& printer, const QFont& font, const QString& text) {
     QPainter painter;
     if (!painter.begin(&printer)) {
         ReportError(QStringLiteral("Der Drucker \"%1\" kann nicht verwendet werden.")
                         .arg(printer.printerName()));
         return;
     }
-    const QFont font(InfoMemo->font(), &printer);
-    painter.setFont(font);
-    const QFontMetrics metrics(font, &printer);
+    const QFont printerFont(font, &printer);
+    painter.setFont(printerFont);
+    const QFontMetrics metrics(printerFont, &printer);
     const int pageHeight = printer.pageLayout().paintRectPixels(printer.resolution()).height();
     const int lineHeight = metrics.lineSpacing();
 
-    QStringList lines = InfoMemo->toPlainText().split(QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
     lines.prepend(QString());
     int top = 0;
     for (const QString& line : lines) {

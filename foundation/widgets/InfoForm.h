@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class QFont;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
@@ -66,6 +67,9 @@ private:
     QAction* addBarButton(const char* name, const QString& caption, const QString& hint);
     QString askForSaveFileName() const;
     bool confirmClose();
-    void printLines(QPrinter& printer);
     void showPopupMemo(const QPoint& position);
 };
+
+// Prints plain text in the font: an empty line first, then every line, as many
+// as fit on each page. A printer that cannot be used is reported.
+void PrintPlainText(QPrinter& printer, const QFont& font, const QString& text);

@@ -130,6 +130,7 @@ class SqliteDialect final : public SqlDialect {
 public:
     DbEngine engine() const override { return DbEngine::SQLite; }
     QString name() const override { return QStringLiteral("SQLite"); }
+    QString versionQuery() const override { return QStringLiteral("SELECT sqlite_version()"); }
 
     QStringList sessionSetUp(const ConnectionSettings&) const override {
         return {QStringLiteral("PRAGMA foreign_keys = ON")};
@@ -292,6 +293,7 @@ class MariaDbDialect final : public SqlDialect {
 public:
     DbEngine engine() const override { return DbEngine::MariaDB; }
     QString name() const override { return QStringLiteral("MariaDB"); }
+    QString versionQuery() const override { return QStringLiteral("SELECT VERSION()"); }
 
     // NO_BACKSLASH_ESCAPES: only the apostrophe quotes in string literals, as
     // on SQLite, so a value ending in "\" cannot break out of a literal built

@@ -93,6 +93,8 @@ public:
     virtual DbEngine engine() const = 0;
     // The engine's name as the program shows it: "SQLite", "MariaDB".
     virtual QString name() const = 0;
+    // A SELECT of one row and column: the engine's version text.
+    virtual QString versionQuery() const = 0;
 
     // --- session and transactions ----------------------------------------------
 

@@ -1125,6 +1125,10 @@ void VxDataSet::SetParameters(const QVariantList& parameters) {
     d->parameters = parameters;
 }
 
+bool VxDataSet::CanModify() const {
+    return Active() && !d->writeTable.isEmpty() && !d->writable.isEmpty();
+}
+
 void VxDataSet::SetUpdateTable(const QString& table) {
     if (!table.isEmpty() && !isPlainName(table))
         raiseError(QStringLiteral("Der Tabellenname \"%1\" ist ungültig.").arg(table));

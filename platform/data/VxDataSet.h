@@ -99,6 +99,8 @@ public:
     void SetParameters(const QVariantList& parameters);
     void SetUpdateTable(const QString& table);    // the table that Post and Delete write
     void SetKeyFields(const QStringList& fields); // when the schema names no primary key
+    // Post and Delete can write the open data set's rows (one table with its columns).
+    bool CanModify() const;
 
     void Open();
     void Close();
