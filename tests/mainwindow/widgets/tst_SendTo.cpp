@@ -490,11 +490,10 @@ private Q_SLOTS:
         run("ActDocSendToEMail");
         QCOMPARE(m_mail->shown, 1);
         QCOMPARE(m_mail->subject, QStringLiteral("Dokumente"));
-        QCOMPARE(m_mail->text,
-                 introduction + QStringList{QStringLiteral(" -Projekt Bau, Dokument Brief 1 "
-                                                           "(brief 1.txt)"),
-                                            QStringLiteral(" -Projekt Bau, Dokument Notiz A "
-                                                           "(Notiz.txt)")});
+        const QStringList documentLines{
+            QStringLiteral(" -Projekt Bau, Dokument Brief 1 (brief 1.txt)"),
+            QStringLiteral(" -Projekt Bau, Dokument Notiz A (Notiz.txt)")};
+        QCOMPARE(m_mail->text, introduction + documentLines);
         QCOMPARE(m_mail->attachments.size(), 2);
         QCOMPARE(m_mail->attachments.first(), letterFile(Letter));
         // The internal text waits in the temporary folder for the mail program.
