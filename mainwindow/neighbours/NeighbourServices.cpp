@@ -1,5 +1,6 @@
 #include "mainwindow/neighbours/NeighbourServices.h"
 
+#include "foundation/files/ShellFileOps.h"
 #include "foundation/program/ErrorLog.h"
 
 void CaptureServices::ExecuteImportPath(const QString& Folder) {
@@ -73,4 +74,17 @@ void AdminServices::ShowDatabaseMatch() {
 
 void AdminServices::ShowDatabaseTable(const QString&, DbConnection&) {
     databaseDialogMissing();
+}
+
+bool RecordEntryServices::ExportInternalText(VxDataSet&, VxDataSet&, const QString&) {
+    throw ENeighbourServiceMissing(
+        QStringLiteral("Der Export interner Dokumente ist nicht verfügbar."));
+}
+
+bool CaptureServices::ShowSendMailDialog(const QStringList&, const QStringList&, const QString&) {
+    throw ENeighbourServiceMissing(QStringLiteral("Das Senden per EMail ist nicht verfügbar."));
+}
+
+bool DocTypeServices::ExportFile(const QString& Source, const QString& Target) {
+    return CopyFileTo(Source, Target, true, false);
 }

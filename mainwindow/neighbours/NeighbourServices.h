@@ -110,6 +110,17 @@ public:
     virtual bool HasFieldEditor() const { return false; }
     // Shows it modally for the archive. Here: raises ENeighbourServiceMissing.
     virtual FieldEditorAnswer ShowFieldEditor(TVxArchive& Archive);
+
+    // ---- Sending documents: the internal text editor's export
+    // Whether the editor can export internal texts; until it can, the send-to
+    // actions skip internal documents with a line in Error.log.
+    virtual bool HasInternalTextExport() const { return false; }
+    // Writes the internal text of the current document (the document query
+    // and its DOCBLOBS row) to FileName, or with an empty FileName to a file
+    // the user chooses in the editor's export dialog; false when nothing was
+    // written (cancelled). Here: raises ENeighbourServiceMissing.
+    virtual bool ExportInternalText(VxDataSet& DocumentQuery, VxDataSet& BlobsQuery,
+                                    const QString& FileName);
 };
 
 // Capture, mail and printing: folder watching, imports, Lotus Notes links.
@@ -199,6 +210,14 @@ public:
     // A Lotus Notes document: Lines holds the text of its editor, null when
     // the document is to be read through its link.
     virtual void ImportLotusNotesDocument(const QStringList& Values, const QStringList* Lines);
+
+    // ---- Sending documents by mail (the dialog "Senden an EMail-Empfänger")
+    // Whether it exists; the actions that send by mail are disabled without it.
+    virtual bool HasSendMail() const { return false; }
+    // Shows it with the attachments, the mail text's lines and the subject;
+    // true when the user sent the mail. Here: raises ENeighbourServiceMissing.
+    virtual bool ShowSendMailDialog(const QStringList& Attachments, const QStringList& Text,
+                                    const QString& Subject);
 };
 
 // Document types and macros: the macro engine and the document-type runtime.
@@ -259,6 +278,15 @@ public:
         Q_UNUSED(Pos)
         return ShellMenuChoice::NotShown;
     }
+
+    // ---- Sending documents
+    // The target that the macro item {dest} names from now on.
+    virtual void SetMacroDest(const QString& FileName) { Q_UNUSED(FileName) }
+    // Exports a document file to Target by the export command of Target's
+    // extension, else copies it there; true when Target was written, else
+    // the last error (WindowsErrors.h) says why. Here: the copy, replacing
+    // Target (the caller's save dialog asked before).
+    virtual bool ExportFile(const QString& Source, const QString& Target);
 };
 
 // Administration and options: file access rights, the set-up assistant, the

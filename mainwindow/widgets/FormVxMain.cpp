@@ -286,6 +286,8 @@ void TFormVxMain::createActions() {
     // Its rules join the record editor's presence to the common ones.
     createNewDocumentActions();
     createToDoActions();
+    // After the common rules: mail joins the send-mail dialog's presence.
+    createSendToActions();
 }
 
 void TFormVxMain::ImportListReady() {

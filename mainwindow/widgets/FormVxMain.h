@@ -607,4 +607,24 @@ private:
     void ActDocDefaultEntriesExecute();
     void ActEditReplaceValuesExecute();
     QMenu* m_templatesMenu = nullptr;
+
+    // ---- Sending documents to files, folders and mail (FormVxMainSendTo.cpp)
+public:
+    // "&Senden an andere...": one selected document through the save dialog,
+    // several into a folder the user picks.
+    void ActDocSendToExecute();
+    // "Senden an Diskette (&A)": hidden, there is no drive A: here; run by
+    // name it sends into a folder the user picks.
+    void ActDocSendToDiskExecute();
+    // Each selected document through the save dialog "Dokument senden an".
+    void SendDocumentsOneByOne();
+    // The selected documents into Folder; an empty Folder is asked for.
+    void SendDocumentsToFolder(const QString& Folder);
+    // The selected documents as attachments of a new mail.
+    void ActDocSendToEMailExecute();
+
+private:
+    void createSendToActions();
+    QList<int> documentsToSend();
+    QMenu* m_sendToMenu = nullptr;
 };
