@@ -112,8 +112,10 @@ public:
     bool there = true;
     bool ok = true;
     QString program;
+    int asked = 0;
     bool HasOpenWithDialog() const override { return there; }
     bool ShowRunProgramDialog(QString& Program) override {
+        ++asked;
         Program = program;
         return ok;
     }
@@ -278,18 +280,14 @@ private Q_SLOTS:
     void testRecentArchiveChosen_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("openAfter");
-        QTest::addColumn<QStringList>("shown");
-        QTest::newRow("listed") << QStringLiteral("a3.vxp") << QStringLiteral("a3.vxp")
-                                << QStringList();
-        QTest::newRow("missing")
-            << QStringLiteral("weg.vxp") << QStringLiteral("a1.vxp")
-            << QStringList{QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.")
-                               .arg(toNativePath(ArchiveFolder()) + QStringLiteral("weg.vxp"))};
+        QTest::addColumn<bool>("notFound");
+        QTest::newRow("listed") << QStringLiteral("a3.vxp") << QStringLiteral("a3.vxp") << false;
+        QTest::newRow("missing") << QStringLiteral("weg.vxp") << QStringLiteral("a1.vxp") << true;
     }
     void testRecentArchiveChosen() {
         QFETCH(QString, entry);
         QFETCH(QString, openAfter);
-        QFETCH(QStringList, shown);
+        QFETCH(bool, notFound);
         start([](TConfiguration& config) {
             config.LastOpenedDBs = {QStringLiteral("weg.vxp"), QStringLiteral("a3.vxp")};
         });
@@ -298,10 +296,14 @@ private Q_SLOTS:
             if (candidate->text() == entry)
                 item = candidate;
         QVERIFY(item);
-        if (!shown.isEmpty())
+        if (notFound)
             scriptedUi().answerNext(mrOk);
         item->trigger();
         QCOMPARE(archive().DatabaseName(), archivePath(openAfter));
+        const QStringList shown =
+            notFound ? QStringList{QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.")
+                                       .arg(archivePath(QStringLiteral("weg.vxp")))}
+                     : QStringList();
         QCOMPARE(scriptedUi().shownTexts(), shown);
     }
 
@@ -357,7 +359,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("archiveOpen");
         QTest::addColumn<QString>("archiveAfter");
         QTest::addColumn<QString>("typesAfter");
-        const QString a1 = archivePath(QStringLiteral("a1.vxp"));
         QTest::newRow("archive, one open")
             << 3 << true << QStringLiteral("a1.vxp") << QStringLiteral("types.apl");
         QTest::newRow("archive, none open")
@@ -524,10 +525,12 @@ private Q_SLOTS:
         m_runDialog->there = neighbour != u"doc types";
         m_window->UpdateActions();
         QVERIFY(!m_window->IsActionEnabled(action));
-        QVERIFY(!run(action));
+        // Asked by name, it does not run either.
+        run(action);
         QVERIFY(m_admin->calls.isEmpty());
         QVERIFY(m_capture->calls.isEmpty());
         QVERIFY(m_recordEntry->calls.isEmpty());
+        QCOMPARE(m_runDialog->asked, 0);
     }
 
     // The dialogs reached, in their actions.
