@@ -67,6 +67,8 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     createActions();
     createTransferControllers();
     createLastOpenedMenu();
+    // Around the recent archives and documents, after the common update rules.
+    createFileActions();
     createTimers();
     createDragDrop();
     m_dm.SetWindow(this);

@@ -627,4 +627,46 @@ private:
     void createSendToActions();
     QList<int> documentsToSend();
     QMenu* m_sendToMenu = nullptr;
+
+    // ---- The archive file actions of "Da&tei" and "&Datenbank", the recent
+    // archives and the administrator's table list (FormVxMainFile.cpp; the
+    // recent archives in FormVxMainDatabases.cpp)
+public:
+    // The start-up's "SYNCHRONIZE=": the reminder is suspended meanwhile;
+    // nothing else is done.
+    void SynchronizeFromCommandLine();
+    // An opened archive of the archive folder goes to the top of "Zuletzt
+    // geöffnete Archive" (at most three; the oldest drops out).
+    void AddLastOpenedArchive(const QString& FileName);
+    // An entry of that list chosen: the archive of that name in the archive
+    // folder, or the file-not-found box.
+    void MFileLastOpenedArchivesClick(const QString& Name);
+    // "&Tabelle anzeigen": the entries of "Liste der Tabellen" when it opens,
+    // and the one chosen ("Dokumentarchiv: <table>", "Anwendungsdatenbank:
+    // <table>" or the sample documents).
+    void MAdminOpenTableGetData();
+    void MAdminOpenTableClick(const QString& Entry);
+    // "Datenbank Ö&ffnen...": the open dialog, then the archive or (.apl,
+    // .aplcs) the type database.
+    void ActFileDbOpenExecute();
+    void ActFileDbCloseExecute();
+
+private:
+    void createFileActions();
+    void installFileUpdateRules();
+    bool postPendingEdit();
+    bool indexUpdateRunning();
+    void ActFileDBNewExecute();
+    void ActFileDbImportExecute();
+    void ActDocNewSearchPathExecute();
+    void ActDocImportProjectsFromPathExecute();
+    void ActFileDbCheckFilesExecute();
+    void ActFileDbPropertiesExecute();
+    void ActFileDbChangeFilePathExecute();
+    void ActFileDbRepairExecute();
+    void ActFileDbMatchExecute();
+    void ActFileDBFieldsExecute();
+    void ActFileExecuteExecute();
+    QString m_openDialogFolder; // empty until the open dialog's first choice
+    QMenu* m_adminTablesMenu = nullptr;
 };

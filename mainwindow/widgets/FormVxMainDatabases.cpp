@@ -10,6 +10,7 @@
 #include "foundation/files/PathParts.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
+#include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
@@ -106,12 +107,14 @@ void TFormVxMain::NoteOpenedArchive(const QString& DatabaseName) {
     SelectArchiveInQuickChoice(fileName);
     const QString folder = QFileInfo(toNativePath(DatabaseName)).absolutePath();
     const QString archiveFolder = QDir(toNativePath(ArchiveFolder())).absolutePath();
-    if (folder.compare(archiveFolder, Qt::CaseInsensitive) != 0)
-        return;
-    m_recentArchives.removeAll(fileName);
-    m_recentArchives.prepend(fileName);
-    while (m_recentArchives.size() > MaxRecentArchives)
+    if (folder.compare(archiveFolder, Qt::CaseInsensitive) == 0)
+        AddLastOpenedArchive(fileName);
+}
+
+void TFormVxMain::AddLastOpenedArchive(const QString& FileName) {
+    if (!m_recentArchives.removeOne(FileName) && m_recentArchives.size() >= MaxRecentArchives)
         m_recentArchives.removeLast();
+    m_recentArchives.prepend(FileName);
     rebuildRecentArchivesMenu();
 }
 
@@ -120,14 +123,24 @@ void TFormVxMain::rebuildRecentArchivesMenu() {
     if (!menu)
         return;
     menu->clear();
-    for (const QString& name : std::as_const(m_recentArchives)) {
-        menu->addAction(name, this, [this, name] {
-            try {
-                OpenDocumentDatabase(toNativePath(ArchiveFolder()) + name);
-            } catch (const Exception& error) {
-                ReportError(error.message());
-            }
-        });
+    for (const QString& name : std::as_const(m_recentArchives))
+        menu->addAction(name, this, [this, name] { MFileLastOpenedArchivesClick(name); });
+}
+
+void TFormVxMain::MFileLastOpenedArchivesClick(const QString& Name) {
+    const QString fileName = toNativePath(ArchiveFolder()) + Name;
+    if (!QFileInfo::exists(fileName)) {
+        ShowFileNotFound(fileName);
+        return;
+    }
+    if (!postPendingEdit() || indexUpdateRunning())
+        return;
+    try {
+        OpenDocumentDatabase(fileName);
+    } catch (const EAbort&) {
+        // Refused and told already.
+    } catch (const Exception& error) {
+        ReportError(error.message());
     }
 }
 

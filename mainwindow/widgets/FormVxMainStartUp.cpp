@@ -206,9 +206,10 @@ void TFormVxMain::openStartDocDatabase(const QString& FileName) {
 void TFormVxMain::runSwitches() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     for (const QString& argument : m_arguments) {
-        // Synchronising at start is accepted for older command lines and does nothing.
-        if (switchValue(argument, QStringLiteral("SYNCHRONIZE=")))
+        if (switchValue(argument, QStringLiteral("SYNCHRONIZE="))) {
+            SynchronizeFromCommandLine();
             continue;
+        }
         if (const auto target = switchValue(argument, QStringLiteral("SHOWERRORTOFILE="))) {
             if (config)
                 config->ShowErrorToFile = *target;

@@ -528,7 +528,9 @@ private Q_SLOTS:
         } links[] = {
             {"LinkOpenArchive", QStringLiteral("Dokumentarchiv öffnen"),
              QStringLiteral("Öffnet ein Archiv (Dokumentdatenbank)"), 1, 115},
-            {"LinkNewArchive", QStringLiteral("Neues Archiv erstellen"), QString(), 2, 140},
+            // The link takes the hint of the action it runs.
+            {"LinkNewArchive", QStringLiteral("Neues Archiv erstellen"),
+             m_window->Action(QStringLiteral("ActFileDBNew"))->toolTip(), 2, 140},
             {"LinkOnlineHelp", QStringLiteral("Online-Hilfe"),
              QStringLiteral("Hilfethema \"Datenbank öffnen\""), 5, 165},
         };
@@ -617,9 +619,9 @@ private Q_SLOTS:
         const QWidget* editFti = m_window->findChild<QWidget*>(QStringLiteral("EditFTI"));
         QCOMPARE(m_window->pos(), QPoint(10, 10));
         QVERIFY(m_window->width() >= 134 + editFti->sizeHint().width() + 50);
-        // Actions not entered yet are refused by name.
-        QVERIFY(!m_window->Action(QStringLiteral("ActFileDbOpen")));
-        QVERIFY(!m_window->ExecuteAction(QStringLiteral("ActFileDbOpen")));
+        // Names of no action are refused.
+        QVERIFY(!m_window->Action(QStringLiteral("ActGibtEsNicht")));
+        QVERIFY(!m_window->ExecuteAction(QStringLiteral("ActGibtEsNicht")));
         QVERIFY(&m_dm->Window() == m_window.get());
         // Gone windows are not asked any more.
         m_window.reset();
