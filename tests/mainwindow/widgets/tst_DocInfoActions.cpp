@@ -266,18 +266,34 @@ private Q_SLOTS:
     }
 
     // With the grid focused, delete is the documents' delete action.
+    // With the grid focused, delete is the documents' delete action, under
+    // its rule; the gate stops that action itself, which has its own tests.
+    void testEditDeleteOnGridRunsDocumentDelete_data() {
+        QTest::addColumn<bool>("documentDeleteEnabled");
+        QTest::newRow("document delete allowed") << true;
+        QTest::newRow("document delete refused") << false;
+    }
     void testEditDeleteOnGridRunsDocumentDelete() {
+        QFETCH(bool, documentDeleteEnabled);
         start();
+        TMainActionList& actions = m_window->MainActionList();
         if (!m_window->Action(QStringLiteral("ActDocDelete")))
-            m_window->MainActionList().Add(QStringLiteral("ActDocDelete"),
-                                           QStringLiteral("Löschen"), [](QObject*) {});
+            actions.Add(QStringLiteral("ActDocDelete"), QStringLiteral("Löschen"), [](QObject*) {});
+        actions.SetUpdateRule(QStringLiteral("ActDocDelete"),
+                              [documentDeleteEnabled] { return documentDeleteEnabled; });
+        actions.OnExecute = [gate = actions.OnExecute](QAction& Action, bool& Handled) {
+            gate(Action, Handled);
+            Handled = Handled || Action.objectName() == u"ActDocDelete"_s;
+        };
         select({0, 1});
         focus(grid());
         QVERIFY(run(QStringLiteral("ActEditDelete")));
-        QCOMPARE(m_ran,
-                 (QStringList{QStringLiteral("ActEditDelete"), QStringLiteral("ActDocDelete")}));
+        QCOMPARE(m_window->IsActionEnabled(QStringLiteral("ActEditDelete")), documentDeleteEnabled);
+        const QStringList ran{QStringLiteral("ActEditDelete"), QStringLiteral("ActDocDelete")};
+        QCOMPARE(m_ran, documentDeleteEnabled ? ran : ran.mid(0, 1));
         QCOMPARE(m_window->Action(QStringLiteral("ActEditDelete"))->statusTip(),
                  QStringLiteral("Löscht die markierten Dokumente"));
+        QCOMPARE(documentCount(), 4);
     }
 
     void testSelectAllOnGridOrEditor() {
