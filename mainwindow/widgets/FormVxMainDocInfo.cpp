@@ -408,9 +408,10 @@ void TFormVxMain::ActDocShowFileAccessInfoExecute() {
     userInterface().execDialog(form);
 }
 
+// Without EnableAct a change of the current document leaves the document
+// actions as they were (the grid's selection handler skips them).
 void TFormVxMain::MainMenuDocumentClick() {
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
-    if (config && !config->EnableAct)
+    if (!ConfigurationInForce()->EnableAct)
         UpdateDocumentActions();
 }
 
