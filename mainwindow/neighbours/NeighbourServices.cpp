@@ -87,4 +87,29 @@ bool CaptureServices::ShowSendMailDialog(const QStringList&, const QStringList&,
 
 bool DocTypeServices::ExportFile(const QString& Source, const QString& Target) {
     return CopyFileTo(Source, Target, true, false);
+
+void DocTypeServices::ShowCadSetup(const QString& ApplIntern) {
+    throw ENeighbourServiceMissing(
+        QStringLiteral("Der Assistent für die CAD-Einrichtung ist nicht verfügbar (%1).")
+            .arg(ApplIntern));
+}
+
+void DocTypeServices::ConnectMacroMonitor(TInfoForm&) {
+    throw ENeighbourServiceMissing(QStringLiteral("Der Makromonitor ist nicht verfügbar."));
+}
+
+void DocTypeServices::SetMacroStepMode(bool) {
+    throw ENeighbourServiceMissing(QStringLiteral("Makros sind nicht verfügbar."));
+}
+
+void DocTypeServices::ExecuteMacroFile(const QString& FileName) {
+    throw ENeighbourServiceMissing(
+        QStringLiteral("Makros sind nicht verfügbar: \"%1\" wurde nicht ausgeführt.")
+            .arg(FileName));
+}
+
+QStringList AdminServices::FileAccessRightsReport(const QString& FileName) {
+    throw ENeighbourServiceMissing(
+        QStringLiteral("Der Bericht der Zugriffsrechte ist nicht verfügbar (\"%1\").")
+            .arg(FileName));
 }

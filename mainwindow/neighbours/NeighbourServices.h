@@ -11,6 +11,7 @@
 
 class DbConnection;
 class TApplDatabase;
+class TInfoForm;
 class TVxArchive;
 class TVxDBField;
 class VxDataSet;
@@ -287,6 +288,27 @@ public:
     // the last error (WindowsErrors.h) says why. Here: the copy, replacing
     // Target (the caller's save dialog asked before).
     virtual bool ExportFile(const QString& Source, const QString& Target);
+
+    // ---- The CAD menus' set-up assistants and the developer menu's macro
+    // tools (FormVxMainDocInfo.cpp)
+    // Whether the CAD set-up assistants exist; without them the menus'
+    // set-up actions are disabled and a missing CAD type is only named.
+    virtual bool HasCadSetup() const { return false; }
+    // Shows the set-up assistant of a CAD type modally: "autocad.drawing" or
+    // "megacad prt" (lower case). Here: raises ENeighbourServiceMissing.
+    virtual void ShowCadSetup(const QString& ApplIntern);
+    // Whether the macro engine's tools exist; the developer menu's macro
+    // items are disabled without them.
+    virtual bool HasMacroTools() const { return false; }
+    // The engine writes its steps into the window from now on. Here: raises
+    // ENeighbourServiceMissing.
+    virtual void ConnectMacroMonitor(TInfoForm& Monitor);
+    // The engine's single-step flag ("Makro Eingabeaufforderung"). Here:
+    // raises ENeighbourServiceMissing.
+    virtual void SetMacroStepMode(bool Step);
+    // Runs a macro file; its errors propagate. Here: raises
+    // ENeighbourServiceMissing.
+    virtual void ExecuteMacroFile(const QString& FileName);
 };
 
 // Administration and options: file access rights, the set-up assistant, the
@@ -367,4 +389,13 @@ public:
     // The table viewer ("Tabelle " + name) on a table of the connection
     // (ShowDatabaseTable).
     virtual void ShowDatabaseTable(const QString& TableName, DbConnection& Connection);
+
+    // ---- The main window's access report "Info &Zugriffsrechte"
+    // (FormVxMainDocInfo.cpp)
+    // Whether the report of a file's access rights exists; the action is
+    // disabled without it.
+    virtual bool HasFileAccessRightsReport() const { return false; }
+    // The access rights of a file as text lines. Here: raises
+    // ENeighbourServiceMissing.
+    virtual QStringList FileAccessRightsReport(const QString& FileName);
 };

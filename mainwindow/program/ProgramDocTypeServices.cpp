@@ -1,7 +1,9 @@
 #include "mainwindow/program/ProgramDocTypeServices.h"
 
 #include "doctypes/macros/MacroEngine.h"
+#include "doctypes/macros/MacroFiles.h"
 #include "doctypes/runtime/VxApplication.h"
+#include "doctypes/widgets/MacroMonitor.h"
 #include "foundation/program/ErrorLog.h"
 #include "platform/data/VxDataSet.h"
 
@@ -63,4 +65,16 @@ void ProgramDocTypeServices::FreeApplication() {
     if (CurrApplication() == m_application.get())
         SetCurrApplication(nullptr);
     m_application.reset();
+}
+
+void ProgramDocTypeServices::ConnectMacroMonitor(TInfoForm& Monitor) {
+    ::ConnectMacroMonitor(macroEngine(), Monitor);
+}
+
+void ProgramDocTypeServices::SetMacroStepMode(bool Step) {
+    macroEngine().MacroStepMode = Step;
+}
+
+void ProgramDocTypeServices::ExecuteMacroFile(const QString& FileName) {
+    ::ExecuteMacroFile(FileName);
 }

@@ -28,6 +28,11 @@ public:
     // Creates the runtime and makes it current; FreeApplication frees it.
     void CreateApplication(TApplDatabase* ApplDatabase, TVxArchive* Archive) override;
     void FreeApplication() override;
+    // The developer menu's macro tools on the program's engine.
+    bool HasMacroTools() const override { return true; }
+    void ConnectMacroMonitor(TInfoForm& Monitor) override;
+    void SetMacroStepMode(bool Step) override;
+    void ExecuteMacroFile(const QString& FileName) override;
 
 private:
     // Runs work on the current runtime (nothing without one); a failure is

@@ -290,6 +290,7 @@ void TFormVxMain::createActions() {
     createToDoActions();
     // After the common rules: mail joins the send-mail dialog's presence.
     createSendToActions();
+    createDocInfoActions();
 }
 
 void TFormVxMain::ImportListReady() {

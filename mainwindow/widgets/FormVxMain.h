@@ -40,6 +40,7 @@ class QToolButton;
 class QTreeView;
 class QTreeWidgetItem;
 class TFormPreview;
+class TInfoForm;
 class TtaoCells;
 class TtaoData;
 class TtaoWinControl;
@@ -669,4 +670,41 @@ private:
     void ActFileExecuteExecute();
     QString m_openDialogFolder; // empty until the open dialog's first choice
     QMenu* m_adminTablesMenu = nullptr;
+
+    // ---- Document information, the CAD menus, the edit menu's delete and
+    // select-all and the developer menu (FormVxMainDocInfo.cpp)
+public:
+    // "Datei-Eigenschaften": the file manager's properties of each selected
+    // document's file, else a small window of ours.
+    void ActDocApiShowPropDlgExecute();
+    // "Liste abhängiger Dateien": every file of the current document in a box.
+    void ActDocInfoAssociatedFilesExecute();
+    // "Info &Zugriffsrechte": the access report of the selected documents'
+    // files; Escape stops it after the current document.
+    void ActDocShowFileAccessInfoExecute();
+    // Opening "&Dokument": with [Optimize] EnableAct off the document actions
+    // follow the current document only here.
+    void MainMenuDocumentClick();
+    void MainMenuAutoCADClick();
+    void ActMegaCadOpenMenuExecute();
+    // The question whether to set up the CAD type ApplIntern.
+    void AskStartCadSetup(const QString& ApplIntern);
+    // The focused widget is a line edit, an editable combo box or a text edit.
+    bool IsEditControlActive() const;
+    bool EditControlHasSelection() const;
+    // Null until "Makromonitor" was first chosen.
+    TInfoForm* MacroMonitor() const { return m_macroMonitor; }
+
+private:
+    void createDocInfoActions();
+    bool cadProgramInstalled(const QString& ActionName) const;
+    void startCadCommand(const QString& ApplIntern, const QString& CmdName, bool InProgramFolder);
+    void ActAutoCadOpenIniExecute();
+    bool gridFocusedForEdit() const;
+    void ActEditDeleteExecute();
+    void ActEditSelectAllExecute();
+    void MDevMacroMonitorClick();
+    void MDevStepMacroClick(bool Checked);
+    void MDevExecuteMacroFileClick();
+    TInfoForm* m_macroMonitor = nullptr; // a child of the window
 };

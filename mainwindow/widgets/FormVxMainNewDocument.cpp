@@ -117,10 +117,14 @@ void TFormVxMain::createNewDocumentActions() {
     for (const char* name :
          {"ActDocNewDefault", "ActDocNewEmpty", "ActDocNewCopy", "ActDocNewClone"})
         m_actions->SetUpdateRule(QLatin1String(name), newUpdate);
-    for (const char* name : {"ActDocDefaultEntries", "ActAutoCadNewDrawing", "ActAutoCadNewBlock",
-                             "ActMegaCadNewDrawing", "ActMegaCadNewMacro"})
-        m_actions->SetUpdateRule(QLatin1String(name),
-                                 [queryOpen, editor] { return editor() && queryOpen(); });
+    m_actions->SetUpdateRule(QStringLiteral("ActDocDefaultEntries"),
+                             [queryOpen, editor] { return editor() && queryOpen(); });
+    // The CAD drawings also need their program on this machine.
+    for (const char* name : {"ActAutoCadNewDrawing", "ActAutoCadNewBlock", "ActMegaCadNewDrawing",
+                             "ActMegaCadNewMacro"})
+        m_actions->SetUpdateRule(QLatin1String(name), [this, name, queryOpen, editor] {
+            return editor() && queryOpen() && cadProgramInstalled(QLatin1String(name));
+        });
     m_actions->SetUpdateRule(QStringLiteral("ActEditReplaceValues"), [this, queryOpen, editor] {
         return editor() && queryOpen() && m_dm.DocArchive()->CanEditDocAttributes();
     });

@@ -4,14 +4,18 @@
 
 #include "ArchiveFixture.h"
 #include "doctypes/macros/MacroEngine.h"
+#include "doctypes/macros/MacroFiles.h"
 #include "doctypes/runtime/VxApplication.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/widgets/InfoForm.h"
 #include "mainwindow/program/ProgramDocTypeServices.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
+
+#include <QPlainTextEdit>
 
 using vxtest::scriptedUi;
 
@@ -65,6 +69,25 @@ private Q_SLOTS:
         ProgramDocTypeServices services;
         QCOMPARE(services.ConvertCmdString(QStringLiteral("Zeichen {chr:65}")),
                  QStringLiteral("Zeichen A"));
+    }
+
+    // The developer menu's tools act on the program's engine: the monitor
+    // window takes its lines, the step flag follows, a macro file goes to its
+    // runner (whose own error shows that it was reached).
+    void testMacroToolsUseTheProgramsEngine() {
+        ProgramDocTypeServices services;
+        QVERIFY(services.HasMacroTools());
+        TInfoForm monitor;
+        services.ConnectMacroMonitor(monitor);
+        macroEngine().WriteMacroMonitor(QStringLiteral("Schritt 1"));
+        QCOMPARE(monitor.InfoMemo->toPlainText(), QStringLiteral("Schritt 1"));
+        macroEngine().MonitorSink = nullptr;
+        services.SetMacroStepMode(true);
+        QVERIFY(macroEngine().MacroStepMode);
+        services.SetMacroStepMode(false);
+        QVERIFY(!macroEngine().MacroStepMode);
+        QVERIFY_THROWS_EXCEPTION(EMacroFileError, services.ExecuteMacroFile(
+                                                      m_dir.filePath(QStringLiteral("fehlt.mac"))));
     }
 
     void testExecuteWithoutRuntimeDoesNothing() {

@@ -107,6 +107,8 @@ private:
         m_config->LoadAllRecords = true;
         m_config->Protocol = true;
         m_config->CreateMode = 0; // no full-text index: reopening need not wait for it
+        m_config->AutoCAD = true; // the CAD programs are installed
+        m_config->MegaCAD = true;
         program().SetConfiguration(m_config);
         m_docTypes = std::make_shared<RecordingDocTypes>();
         m_dm->SetDocTypes(m_docTypes);

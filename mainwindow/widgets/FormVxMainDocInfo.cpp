@@ -1,0 +1,585 @@
+// Information about the selected documents' files (properties, dependent
+// files, the shell menu, the access report), the "&Dokument" menu's refresh,
+// the AutoCAD and MegaCAD menus with their program starts, the edit menu's
+// delete and select-all on the grid or the focused editor, and the developer
+// menu's macro tools. CAD assistants, the access report and the macro engine
+// are reached through the neighbours.
+
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "foundation/desktop/FileProperties.h"
+#include "foundation/files/FileDates.h"
+#include "foundation/files/PathParts.h"
+#include "foundation/files/ShellFileOps.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/program/ProgramStart.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/InfoForm.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "platform/core/NativePath.h"
+#include "platform/core/WindowsErrors.h"
+#include "platform/data/VxDataSet.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int FileAccessInfoHelpContext = 16300;
+constexpr int ReportSeparatorLength = 91;
+
+const QString AutoCadDrawing = QStringLiteral("AutoCAD.Drawing");
+const QString MegaCadDrawing = QStringLiteral("MegaCAD Prt");
+
+// The focused edit box: a line edit (also an editable combo box's), a rich
+// or a plain text edit; the clipboard actions decide by the same widgets.
+struct FocusedEditor {
+    QLineEdit* line = nullptr;
+    QTextEdit* text = nullptr;
+    QPlainTextEdit* plain = nullptr;
+
+    bool valid() const { return line || text || plain; }
+    bool hasSelection() const {
+        if (line)
+            return line->hasSelectedText();
+        if (text)
+            return text->textCursor().hasSelection();
+        return plain && plain->textCursor().hasSelection();
+    }
+    // Deletes the selected text only, as the clear message does.
+    void deleteSelection() const {
+        if (!hasSelection())
+            return;
+        if (line) {
+            line->del();
+        } else if (text) {
+            QTextCursor cursor = text->textCursor();
+            cursor.removeSelectedText();
+            text->setTextCursor(cursor);
+        } else if (plain) {
+            QTextCursor cursor = plain->textCursor();
+            cursor.removeSelectedText();
+            plain->setTextCursor(cursor);
+        }
+    }
+    void selectAll() const {
+        if (line)
+            line->selectAll();
+        else if (text)
+            text->selectAll();
+        else if (plain)
+            plain->selectAll();
+    }
+};
+
+FocusedEditor focusedEditor() {
+    FocusedEditor editor;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return editor;
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable())
+        editor.line = combo->lineEdit();
+    else
+        editor.line = qobject_cast<QLineEdit*>(focus);
+    if (!editor.line) {
+        editor.text = qobject_cast<QTextEdit*>(focus);
+        editor.plain = qobject_cast<QPlainTextEdit*>(focus);
+    }
+    return editor;
+}
+
+// Notes an Escape key while the access report lets events through.
+class EscapeWatch : public QObject {
+public:
+    EscapeWatch() { qApp->installEventFilter(this); }
+    ~EscapeWatch() override { qApp->removeEventFilter(this); }
+    bool pressed() const { return m_pressed; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
+            m_pressed = true;
+            return true;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    bool m_pressed = false;
+};
+
+QString fileTimeText(const QDateTime& time) {
+    return time.isValid()
+               ? QLocale(QLocale::German).toString(time, QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+               : QString();
+}
+
+// "0644 (rw-r--r--)"
+QString fileModeText(QFileDevice::Permissions mode) {
+    const struct {
+        QFileDevice::Permission flag;
+        char letter;
+        int bit;
+    } bits[] = {{QFileDevice::ReadOwner, 'r', 0400}, {QFileDevice::WriteOwner, 'w', 0200},
+                {QFileDevice::ExeOwner, 'x', 0100},  {QFileDevice::ReadGroup, 'r', 040},
+                {QFileDevice::WriteGroup, 'w', 020}, {QFileDevice::ExeGroup, 'x', 010},
+                {QFileDevice::ReadOther, 'r', 04},   {QFileDevice::WriteOther, 'w', 02},
+                {QFileDevice::ExeOther, 'x', 01}};
+    int octal = 0;
+    QString letters;
+    for (const auto& bit : bits) {
+        const bool set = mode.testFlag(bit.flag);
+        octal |= set ? bit.bit : 0;
+        letters += set ? QLatin1Char(bit.letter) : QLatin1Char('-');
+    }
+    return QStringLiteral("%1 (%2)").arg(octal, 4, 8, QLatin1Char('0')).arg(letters);
+}
+
+// Our own properties window, for a desktop without a file manager that
+// shows them.
+void showOwnFileProperties(QWidget* Parent, const QString& FileName) {
+    const QFileInfo info(FileName);
+    QDialog dialog(Parent);
+    dialog.setObjectName(QStringLiteral("FormFileProperties"));
+    dialog.setWindowTitle(QStringLiteral("Eigenschaften von %1").arg(info.fileName()));
+    auto* form = new QFormLayout;
+    const auto row = [&](const char* name, const QString& caption, const QString& value) {
+        auto* label = new QLabel(value, &dialog);
+        label->setObjectName(QLatin1String(name));
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(caption, label);
+    };
+    QString domain;
+    QString owner;
+    if (!GetFileOwner(FileName, domain, owner))
+        owner = info.owner();
+    row("LabelName", QStringLiteral("Name:"), info.fileName());
+    row("LabelType", QStringLiteral("Typ:"), QMimeDatabase().mimeTypeForFile(info).comment());
+    row("LabelSize", QStringLiteral("Größe:"),
+        QStringLiteral("%1 Bytes").arg(QLocale(QLocale::German).toString(info.size())));
+    row("LabelFolder", QStringLiteral("Ort:"), toNativePath(info.absolutePath()));
+    row("LabelCreated", QStringLiteral("Erstellt:"), fileTimeText(info.birthTime()));
+    row("LabelModified", QStringLiteral("Geändert:"), fileTimeText(info.lastModified()));
+    row("LabelAccessed", QStringLiteral("Letzter Zugriff:"), fileTimeText(info.lastRead()));
+    row("LabelOwner", QStringLiteral("Besitzer:"), owner);
+    row("LabelMode", QStringLiteral("Zugriffsrechte:"), fileModeText(info.permissions()));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    userInterface().execDialog(dialog);
+}
+
+// The owner line of the access report; the host stands in for the domain.
+QString fileOwnerLine(const QString& FileName) {
+    QString domain;
+    QString user;
+    errno = 0;
+    if (GetFileOwner(FileName, domain, user))
+        return QStringLiteral("Ersteller/Besitzer: Domäne \"%1\", User \"%2\"").arg(domain, user);
+    const int error = errno;
+    return QStringLiteral("Ersteller/Besitzer konnte nicht ermittelt werden, Fehler %1: %2")
+        .arg(error)
+        .arg(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+} // namespace
+
+// ---- The actions
+
+void TFormVxMain::createDocInfoActions() {
+    const auto add = [this](const char* name, const char* caption,
+                            TMainActionList::Handler handler) {
+        return m_actions->Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
+    };
+    QMenu* document = Menu(QStringLiteral("&Dokument"));
+    document->addSeparator();
+    document->addAction(add("ActDocApiShowPropDlg", "Datei-Eigenschaften",
+                            [this](QObject*) { ActDocApiShowPropDlgExecute(); }));
+    document->addAction(add("ActDocInfoAssociatedFiles", "Liste abhängiger Dateien",
+                            [this](QObject*) { ActDocInfoAssociatedFilesExecute(); }));
+    document->addAction(add("ActDocPopupSystemMenu", "Systemmenü",
+                            [this](QObject*) { ShowDocumentShellMenu(QCursor::pos()); }));
+    document->addAction(add("ActDocShowFileAccessInfo", "Info &Zugriffsrechte",
+                            [this](QObject*) { ActDocShowFileAccessInfoExecute(); }));
+    connect(document, &QMenu::aboutToShow, this, &TFormVxMain::MainMenuDocumentClick);
+
+    // The common rule (the current file exists) joined by the report's presence.
+    m_actions->SetUpdateRule(QStringLiteral("ActDocShowFileAccessInfo"), [this] {
+        return currentFileExists() && m_dm.Admin().HasFileAccessRightsReport();
+    });
+
+    // ---- The CAD menus
+    QMenu* autoCad = Menu(QStringLiteral("Auto&CAD"));
+    autoCad->addAction(add("ActAutoCadExecuteCadPrg", "Auto&CAD", [this](QObject*) {
+        startCadCommand(AutoCadDrawing, QStringLiteral("ExecuteCad"), false);
+    }));
+    autoCad->addAction(add("ActAutoCadOpenIni", "acad.ini öffnen",
+                           [this](QObject*) { ActAutoCadOpenIniExecute(); }));
+    autoCad->addAction(add("ActAutoCadExecuteAssist", "AutoCAD &einrichten...", [this](QObject*) {
+        m_dm.DocTypes().ShowCadSetup(AutoCadDrawing.toLower());
+    }));
+    connect(autoCad, &QMenu::aboutToShow, this, &TFormVxMain::MainMenuAutoCADClick);
+
+    QMenu* megaCad = Menu(QStringLiteral("&MegaCAD"));
+    megaCad->addAction(add("ActMegaCadExecuteCadPrg", "MegaCAD", [this](QObject*) {
+        startCadCommand(MegaCadDrawing, QStringLiteral("ExecuteCad"), false);
+    }));
+    megaCad->addAction(add("ActMegaCadExecutePlotPrg", "Plotprogramm", [this](QObject*) {
+        startCadCommand(MegaCadDrawing, QStringLiteral("ExecutePlot"), true);
+    }));
+    megaCad->addAction(add("ActMegaCadExport", "Exportieren...",
+                           [this](QObject*) { ExecuteAction(QStringLiteral("ActDocSendTo")); }));
+    megaCad->addAction(add("ActMegaCadImport", "Importieren",
+                           [this](QObject*) { ExecuteAction(QStringLiteral("ActDocExplorer")); }));
+    megaCad->addAction(add("ActMegaCadSelectVersion", "Version wählen...", [](QObject*) {}));
+    megaCad->addAction(add("ActMegaCadExecuteAssist", "MegaCAD &einrichten...", [this](QObject*) {
+        m_dm.DocTypes().ShowCadSetup(MegaCadDrawing.toLower());
+    }));
+    // Run by opening the menu; a macro may run it too.
+    add("ActMegaCadOpenMenu", "MegaCAD", [this](QObject*) { ActMegaCadOpenMenuExecute(); });
+    connect(megaCad, &QMenu::aboutToShow, this, &TFormVxMain::ActMegaCadOpenMenuExecute);
+
+    // The export follows the current document's type when the menu opens.
+    m_actions->SetEnabled(Action(QStringLiteral("ActMegaCadExport")), false);
+    m_actions->SetUpdateRule(QStringLiteral("ActAutoCadExecuteCadPrg"), [this] {
+        return cadProgramInstalled(QStringLiteral("ActAutoCadExecuteCadPrg"));
+    });
+    // The common rule (the document query is open) joined by the program's presence.
+    m_actions->SetUpdateRule(QStringLiteral("ActMegaCadImport"), [this] {
+        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+        return query && query->Active() && cadProgramInstalled(QStringLiteral("ActMegaCadImport"));
+    });
+    for (const char* name : {"ActAutoCadExecuteAssist", "ActMegaCadExecuteAssist"})
+        m_actions->SetUpdateRule(QLatin1String(name),
+                                 [this] { return m_dm.DocTypes().HasCadSetup(); });
+
+    // ---- The edit menu
+    QMenu* edit = Menu(QStringLiteral("&Bearbeiten"));
+    QAction* editDelete =
+        add("ActEditDelete", "&Löschen", [this](QObject*) { ActEditDeleteExecute(); });
+    edit->addAction(editDelete);
+    edit->addAction(add("ActEditSelectAll", "&Alles markieren",
+                        [this](QObject*) { ActEditSelectAllExecute(); }));
+    m_actions->SetUpdateRule(QStringLiteral("ActEditDelete"), [this, editDelete] {
+        const bool grid = gridFocusedForEdit();
+        const QString hint = grid ? QStringLiteral("Löscht die markierten Dokumente")
+                                  : QStringLiteral("Löscht den markierten Text");
+        editDelete->setToolTip(QStringLiteral("Löschen"));
+        editDelete->setStatusTip(hint);
+        if (!grid)
+            return EditControlHasSelection();
+        QAction* docDelete = Action(QStringLiteral("ActDocDelete"));
+        if (!docDelete)
+            return false;
+        m_actions->Update(docDelete);
+        return m_actions->IsEnabled(docDelete);
+    });
+    m_actions->SetUpdateRule(QStringLiteral("ActEditSelectAll"), [this] {
+        if (!gridFocusedForEdit())
+            return IsEditControlActive();
+        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+        return query && query->Active() && !query->IsEmpty();
+    });
+
+    // ---- The developer menu
+    QMenu* developer = Menu(QStringLiteral("&Entwickler"));
+    QAction* monitor = developer->addAction(QStringLiteral("Makromonitor"), this,
+                                            &TFormVxMain::MDevMacroMonitorClick);
+    monitor->setObjectName(QStringLiteral("MDevMacroMonitor"));
+    QAction* step = developer->addAction(QStringLiteral("Makro Eingabeaufforderung"));
+    step->setObjectName(QStringLiteral("MDevStepMacro"));
+    step->setCheckable(true);
+    connect(step, &QAction::toggled, this, &TFormVxMain::MDevStepMacroClick);
+    QAction* macroFile = developer->addAction(QStringLiteral("Makrodatei ausführen..."), this,
+                                              &TFormVxMain::MDevExecuteMacroFileClick);
+    macroFile->setObjectName(QStringLiteral("MDevExecuteMacroFile"));
+    const auto macroTools = [this, monitor, step, macroFile] {
+        const bool available = m_dm.DocTypes().HasMacroTools();
+        for (QAction* item : {monitor, step, macroFile})
+            item->setEnabled(available);
+    };
+    macroTools();
+    connect(developer, &QMenu::aboutToShow, this, macroTools);
+}
+
+// ---- Document information
+
+void TFormVxMain::ActDocApiShowPropDlgExecute() {
+    TVxArchive& archive = *m_dm.DocArchive();
+    const int current = archive.CurrentDocID();
+    const auto back = qScopeGuard([&archive, current] { archive.LocateDocID(current); });
+    for (const int docID : selectedDocIDs()) {
+        if (!archive.LocateDocID(docID))
+            continue;
+        const QString file = toNativePath(archive.CurrentFileName());
+        if (ShowFileProperties(file) || !QFileInfo::exists(file))
+            continue;
+        showOwnFileProperties(this, file);
+    }
+    // The properties may change the file; the next activation checks it.
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    if (config && (config->CreateMode == 2 || config->CreateMode == 3))
+        program().DocumentOpened = true;
+}
+
+void TFormVxMain::ActDocInfoAssociatedFilesExecute() {
+    QStringList files;
+    m_dm.DocArchive()->GetAssociatedFiles(files, true);
+    ShowMessage(QStringLiteral("Dateien des Dokuments:\r") + files.join(QLatin1Char('\r')));
+}
+
+void TFormVxMain::ActDocShowFileAccessInfoExecute() {
+    TVxArchive& archive = *m_dm.DocArchive();
+    AdminServices& admin = m_dm.Admin();
+    TInfoForm form(this);
+    form.setWindowTitle(QStringLiteral("Information Dateizugriffsrechte"));
+    form.HelpContext = FileAccessInfoHelpContext;
+    form.AskForSave = false;
+    QStringList lines;
+    {
+        const int current = archive.CurrentDocID();
+        SetWaitCursor(true);
+        EscapeWatch escape;
+        const auto restore = qScopeGuard([this, &archive, current] {
+            archive.LocateDocID(current);
+            ShowStatusText(QString());
+            SetWaitCursor(false);
+        });
+        bool first = true;
+        for (const int docID : selectedDocIDs()) {
+            if (!archive.LocateDocID(docID))
+                continue;
+            if (!first)
+                lines << QString() << QString(ReportSeparatorLength, u'=') << QString();
+            first = false;
+            const QString file = toNativePath(archive.CurrentFileName());
+            if (!QFileInfo::exists(file)) {
+                lines << QStringLiteral("Datei: \"%1\" nicht gefunden").arg(file);
+            } else {
+                lines << QStringLiteral("Datei: \"%1\"").arg(file) << QString();
+                try {
+                    lines << admin.FileAccessRightsReport(file);
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const Exception& error) {
+                    lines << error.message();
+                }
+                lines << QString() << fileOwnerLine(file);
+            }
+            ShowStatusText(QStringLiteral(" < Abbruch mit ESC > "));
+            QCoreApplication::processEvents();
+            if (escape.pressed())
+                break;
+        }
+    }
+    form.InfoMemo->setPlainText(lines.join(QLatin1Char('\n')));
+    form.setWindowState(form.windowState() | Qt::WindowMaximized);
+    userInterface().execDialog(form);
+}
+
+// Without EnableAct a change of the current document leaves the document
+// actions as they were (the grid's selection handler skips them).
+void TFormVxMain::MainMenuDocumentClick() {
+    if (!ConfigurationInForce()->EnableAct)
+        UpdateDocumentActions();
+}
+
+// ---- The CAD menus
+
+bool TFormVxMain::cadProgramInstalled(const QString& ActionName) const {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    if (!config)
+        return false;
+    if (ActionName.startsWith(QLatin1String("ActAutoCad")))
+        return config->AutoCAD;
+    return ActionName.startsWith(QLatin1String("ActMegaCad")) && config->MegaCAD;
+}
+
+void TFormVxMain::MainMenuAutoCADClick() {
+    for (const char* name :
+         {"ActAutoCadNewBlock", "ActAutoCadExecuteCadPrg", "ActAutoCadNewDrawing"})
+        if (QAction* action = Action(QLatin1String(name)))
+            m_actions->Update(action);
+    MainMenuDocumentClick();
+}
+
+void TFormVxMain::ActMegaCadOpenMenuExecute() {
+    TApplDatabase& types = *m_dm.ApplDatabase();
+    const bool drawing =
+        types.LocateCurrDocAppl() && types.TableAppl()
+                                             ->FieldByName(QStringLiteral("APPLINTERN"))
+                                             .AsString()
+                                             .compare(MegaCadDrawing, Qt::CaseInsensitive) == 0;
+    m_actions->SetEnabled(Action(QStringLiteral("ActMegaCadExport")), drawing);
+    for (const char* name : {"ActMegaCadImport", "ActMegaCadNewDrawing", "ActMegaCadNewMacro"})
+        if (QAction* action = Action(QLatin1String(name)))
+            m_actions->Update(action);
+    MainMenuDocumentClick();
+}
+
+void TFormVxMain::AskStartCadSetup(const QString& ApplIntern) {
+    const QString missing = QStringLiteral("Dokumenttyp %1 nicht gefunden.").arg(ApplIntern);
+    DocTypeServices& docTypes = m_dm.DocTypes();
+    // Without the assistants there is nothing to offer.
+    if (!docTypes.HasCadSetup()) {
+        ShowMessage(missing);
+        return;
+    }
+    if (MessageDlg(missing + QStringLiteral("\rSoll jetzt der Assistenten für die CAD-Einrichtung "
+                                            "gestartet werden?"),
+                   mtConfirmation, mbYesNo) != mrYes)
+        return;
+    const QString name = ApplIntern.toLower();
+    if (name == AutoCadDrawing.toLower() || name == MegaCadDrawing.toLower())
+        docTypes.ShowCadSetup(name);
+}
+
+// The program of the CAD type's command, started directly (no shell, no
+// arguments); the plot program runs in its own folder.
+void TFormVxMain::startCadCommand(const QString& ApplIntern, const QString& CmdName,
+                                  bool InProgramFolder) {
+    TApplDatabase& types = *m_dm.ApplDatabase();
+    if (!types.IsConnected()) {
+        AskStartCadSetup(ApplIntern);
+        return;
+    }
+    const QString remembered = types.GetApplName();
+    const auto back = qScopeGuard([&types, remembered] {
+        if (!remembered.isEmpty())
+            types.LocateApplName(remembered);
+    });
+    if (!types.LocateAppl(QStringLiteral("APPLINTERN"), ApplIntern) ||
+        !types.LocateApplCmd(CmdName)) {
+        AskStartCadSetup(ApplIntern);
+        return;
+    }
+    const QString program = nativeFormOf(types.GetDefaultCmdExe());
+    QProcess process;
+    process.setProgram(program);
+    if (InProgramFolder)
+        process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    if (!program.isEmpty() && process.startDetached())
+        return;
+    const int code =
+        QFileInfo(program).isFile() ? ERROR_ACCESS_DENIED : windowsErrorForMissingPath(program);
+    MessageDlg(SystemErrorText(code).trimmed() + QStringLiteral("\r") + program, mtError, mbOK);
+}
+
+void TFormVxMain::ActAutoCadOpenIniExecute() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    if (!config)
+        return;
+    const QString iniFile = toNativePath(config->CommonFilesPath + QStringLiteral("acad.ini"));
+    if (QFileInfo::exists(iniFile))
+        ShellExecuteFile(QStringLiteral("open"), iniFile, QString(), SW_SHOWNORMAL, true);
+}
+
+// ---- The edit menu
+
+// A cell being edited has the focus in its own editor, which counts as an
+// edit box: the grid itself has it only outside cell editing.
+bool TFormVxMain::gridFocusedForEdit() const {
+    return QApplication::focusWidget() == m_grid;
+}
+
+bool TFormVxMain::IsEditControlActive() const {
+    return focusedEditor().valid();
+}
+
+bool TFormVxMain::EditControlHasSelection() const {
+    return focusedEditor().hasSelection();
+}
+
+void TFormVxMain::ActEditDeleteExecute() {
+    if (gridFocusedForEdit()) {
+        ExecuteAction(QStringLiteral("ActDocDelete"));
+        return;
+    }
+    focusedEditor().deleteSelection();
+}
+
+void TFormVxMain::ActEditSelectAllExecute() {
+    if (gridFocusedForEdit()) {
+        m_grid->selectAll();
+        return;
+    }
+    focusedEditor().selectAll();
+}
+
+// ---- The developer menu
+
+void TFormVxMain::MDevMacroMonitorClick() {
+    try {
+        if (!m_macroMonitor) {
+            auto monitor = std::make_unique<TInfoForm>(this);
+            monitor->setObjectName(QStringLiteral("MacroMonitor"));
+            m_dm.DocTypes().ConnectMacroMonitor(*monitor);
+            m_macroMonitor = monitor.release(); // the window owns it from now on
+        }
+        m_macroMonitor->ShowAsMacroMonitor();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& error) {
+        ReportError(error.message());
+    }
+}
+
+void TFormVxMain::MDevStepMacroClick(bool Checked) {
+    try {
+        m_dm.DocTypes().SetMacroStepMode(Checked);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& error) {
+        ReportError(error.message());
+    }
+}
+
+void TFormVxMain::MDevExecuteMacroFileClick() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    FileRequest request;
+    request.caption = QStringLiteral("Makro ausführen");
+    request.filter = QStringLiteral("Alle Dateien (*)");
+    if (config)
+        request.directory = toNativePath(config->CommonFilesPath);
+    const QStringList files = userInterface().askForFiles(request);
+    if (files.isEmpty())
+        return;
+    try {
+        m_dm.DocTypes().ExecuteMacroFile(files.first());
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& error) {
+        ReportError(error.message());
+    }
+}
