@@ -87,6 +87,7 @@ bool CaptureServices::ShowSendMailDialog(const QStringList&, const QStringList&,
 
 bool DocTypeServices::ExportFile(const QString& Source, const QString& Target) {
     return CopyFileTo(Source, Target, true, false);
+}
 
 void DocTypeServices::ShowCadSetup(const QString& ApplIntern) {
     throw ENeighbourServiceMissing(
