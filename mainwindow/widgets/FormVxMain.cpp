@@ -286,6 +286,7 @@ void TFormVxMain::createActions() {
     // Its rules join the record editor's presence to the common ones.
     createNewDocumentActions();
     createToDoActions();
+    createDeleteActions();
 }
 
 void TFormVxMain::ImportListReady() {

@@ -29,6 +29,7 @@ public:
         int maximum = 0;
         int lastValue = 0;
         QStringList texts;
+        QStringList details; // the lower lines, in order
         bool finished = false;
     };
 
