@@ -118,7 +118,7 @@ TModalResult ScriptedUserInterface::showMessage(MessageRequest& request) {
 std::unique_ptr<ProgressReporter> ScriptedUserInterface::beginProgress(const QString& caption,
                                                                        int maximum, bool) {
     noteThread();
-    m_progress.append(Progress{caption, maximum, 0, {}, false});
+    m_progress.append(Progress{caption, maximum, 0, {}, false, {}});
     return std::make_unique<ScriptedProgress>(*this, int(m_progress.size()) - 1);
 }
 

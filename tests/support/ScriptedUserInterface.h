@@ -29,8 +29,8 @@ public:
         int maximum = 0;
         int lastValue = 0;
         QStringList texts;
-        QStringList details; // the lower lines, in order
         bool finished = false;
+        QStringList details; // the lower lines, in order
     };
 
     // The next box is answered with this result; with checkBoxChecked the

@@ -51,7 +51,9 @@ public:
     DeleteFileAnswer ExecuteDeleteMany(int Count, bool FilesBoxEnabled) override {
         if (failDialog)
             throw Exception(QStringLiteral("Dialog kaputt"));
-        asked << QStringLiteral("many %1|%2").arg(Count).arg(FilesBoxEnabled ? QStringLiteral("box") : QStringLiteral("no box"));
+        asked << QStringLiteral("many %1|%2")
+                     .arg(Count)
+                     .arg(FilesBoxEnabled ? QStringLiteral("box") : QStringLiteral("no box"));
         return answer;
     }
 
@@ -430,12 +432,14 @@ private Q_SLOTS:
         execute("ActDocArchiveDoc");
         QCOMPARE(scriptedUi().shownTexts(), QStringList{question});
         QCOMPARE(scriptedUi().shown().first().request.helpContext, 2500);
-        QCOMPARE(scriptedUi().progress().size(), progress ? 1 : 0);
+        // (the archive's file moves show progress displays of their own)
+        const auto* shown = progressCalled(QStringLiteral("Dokument archivieren..."));
+        QCOMPARE(shown != nullptr, progress);
         if (progress) {
-            QCOMPARE(scriptedUi().progress().first().caption,
-                     QStringLiteral("Dokument archivieren..."));
-            QCOMPARE(scriptedUi().progress().first().maximum, count);
-            QCOMPARE(scriptedUi().progress().first().details.first(), QStringLiteral("Brief 1"));
+            QCOMPARE(shown->maximum, count);
+            QCOMPARE(shown->lastValue, count);
+            QCOMPARE(shown->details.first(), QStringLiteral("Brief 1"));
+            QVERIFY(shown->finished);
         }
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM DOCARCH")), QString::number(count));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT")),
@@ -462,7 +466,7 @@ private Q_SLOTS:
         execute("ActDocArchiveDoc");
         QCOMPARE(scriptedUi().shownTexts().size(), 2);
         QCOMPARE(scriptedUi().shownTexts().last(),
-                 BatchChangeResultText(5, 2, 0, AdministratorText()).trimmed());
+                 BatchChangeResultText(5, 2, 0, AdministratorText()));
         QCOMPARE(value(QStringLiteral("SELECT DOCID FROM DOCARCH ORDER BY DOCID")),
                  QStringLiteral("1|3|5"));
         QCOMPARE(value(QStringLiteral("SELECT DOCID FROM DOCUMENT WHERE DOCID <= 5 ORDER BY "
@@ -532,6 +536,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         start();
         select({0});
+        archive().SelectDocVersions(1);
         QVERIFY(archive().LocateDocVers(1, number));
         m_window->UpdateDocVersActions();
         m_entry->answer = {mrYes, deleteFiles, false};
@@ -564,6 +569,7 @@ private Q_SLOTS:
     void testOpenAndPreviewVersion() {
         start();
         select({0});
+        archive().SelectDocVersions(1);
         QVERIFY(archive().LocateDocVers(1, 2));
         m_window->UpdateDocVersActions();
         QVERIFY(m_window->ExecuteAction(QStringLiteral("ActDocVersOpen")));
