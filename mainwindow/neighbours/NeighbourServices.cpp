@@ -114,3 +114,24 @@ QStringList AdminServices::FileAccessRightsReport(const QString& FileName) {
         QStringLiteral("Der Bericht der Zugriffsrechte ist nicht verfügbar (\"%1\").")
             .arg(FileName));
 }
+
+RecordEntryServices::DeleteFileAnswer
+RecordEntryServices::ExecuteDeleteOne(const QString&, const QString&, bool, const QString&) {
+    throw ENeighbourServiceMissing(QStringLiteral("Der Löschdialog ist nicht verfügbar."));
+}
+
+RecordEntryServices::DeleteFileAnswer RecordEntryServices::ExecuteDeleteMany(int, bool) {
+    throw ENeighbourServiceMissing(QStringLiteral("Der Löschdialog ist nicht verfügbar."));
+}
+
+std::unique_ptr<RecordEntryServices::DocVersDialog> RecordEntryServices::CreateDocVersDialog() {
+    throw ENeighbourServiceMissing(QStringLiteral("Der Versionsdialog ist nicht verfügbar."));
+}
+
+void DocTypeServices::ExecuteVersionCommand(const QString&, bool) {
+    throw ENeighbourServiceMissing(QStringLiteral("Versionen können nicht geöffnet werden."));
+}
+
+void DocTypeServices::PreviewVersion(bool) {
+    throw ENeighbourServiceMissing(QStringLiteral("Die Versionsvorschau ist nicht verfügbar."));
+}

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class DbConnection;
@@ -122,6 +123,41 @@ public:
     // written (cancelled). Here: raises ENeighbourServiceMissing.
     virtual bool ExportInternalText(VxDataSet& DocumentQuery, VxDataSet& BlobsQuery,
                                     const QString& FileName);
+
+    // ---- Deleting documents and versions, and the version dialog
+    // (FormVxMainDelete.cpp)
+    // The delete dialog (TFormDeleteFileDlg) with its boxes "&Datei(en)
+    // löschen" and "Dateien &einzeln bestätigen"; the actions that need it
+    // are disabled without it.
+    virtual bool HasDeleteFileDialog() const { return false; }
+    struct DeleteFileAnswer {
+        TModalResult Result = mrCancel;
+        bool DeleteFiles = false; // "&Datei(en) löschen" ticked
+        bool ConfirmEach = false; // "Dateien &einzeln bestätigen" ticked
+    };
+    // One document (or version) called Name with its file; Question replaces
+    // the dialog's own question when not empty; FilesBoxEnabled: the files
+    // box may be ticked. Here: raises ENeighbourServiceMissing.
+    virtual DeleteFileAnswer ExecuteDeleteOne(const QString& Name, const QString& FileName,
+                                              bool FilesBoxEnabled,
+                                              const QString& Question = QString());
+    // Count documents. Here: raises ENeighbourServiceMissing.
+    virtual DeleteFileAnswer ExecuteDeleteMany(int Count, bool FilesBoxEnabled);
+    // The version dialog (TFormDocVers) on the archive's versions query; the
+    // actions that need it are disabled without it.
+    virtual bool HasDocVersDialog() const { return false; }
+    class DocVersDialog {
+    public:
+        virtual ~DocVersDialog() = default;
+        virtual void SetNewVersion(bool New) = 0;
+        // Appends the version row Version; false when that failed.
+        virtual bool AppendVersion(int Version) = 0;
+        virtual TModalResult ShowModal() = 0;
+    };
+    // A new dialog. Here: raises ENeighbourServiceMissing.
+    virtual std::unique_ptr<DocVersDialog> CreateDocVersDialog();
+    // The file chosen on the record editor's versions tab.
+    virtual QString VersionsTabFileName() const { return {}; }
 };
 
 // Capture, mail and printing: folder watching, imports, Lotus Notes links.
@@ -309,6 +345,18 @@ public:
     // Runs a macro file; its errors propagate. Here: raises
     // ENeighbourServiceMissing.
     virtual void ExecuteMacroFile(const QString& FileName);
+
+    // ---- Versions of the current document (FormVxMainDelete.cpp)
+    // Whether the runtime runs commands on versions; opening and previewing
+    // versions are disabled without it.
+    virtual bool HasVersionCommands() const { return false; }
+    // A command of the type on the versions query's current file
+    // (TVxApplication.ExecuteVersionCommand). Here: raises
+    // ENeighbourServiceMissing.
+    virtual void ExecuteVersionCommand(const QString& CmdName, bool ReadOnly);
+    // The preview of the versions query's current file
+    // (TVxApplication.PreviewVersion). Here: raises ENeighbourServiceMissing.
+    virtual void PreviewVersion(bool ReadOnly);
 };
 
 // Administration and options: file access rights, the set-up assistant, the

@@ -291,6 +291,7 @@ void TFormVxMain::createActions() {
     // After the common rules: mail joins the send-mail dialog's presence.
     createSendToActions();
     createDocInfoActions();
+    createDeleteActions();
 }
 
 void TFormVxMain::ImportListReady() {

@@ -707,4 +707,30 @@ private:
     void MDevStepMacroClick(bool Checked);
     void MDevExecuteMacroFileClick();
     TInfoForm* m_macroMonitor = nullptr; // a child of the window
+
+    // ---- Deleting, archiving, recovering and versions (FormVxMainDelete.cpp)
+public:
+    // "&Löschen": the selected documents, with the delete dialog; their files
+    // and version files go to the trash when the user asks for it. The edit
+    // menu's delete calls it too.
+    void ActDocDeleteExecute();
+    void ActDocArchiveDocExecute();
+    bool ActDocArchiveDocUpdate();
+    void ActDocRecoverDocExecute();
+    bool ActDocRecoverDocUpdate();
+    // The version actions follow the archive's versions query; the record
+    // editor calls it when its versions list changes.
+    void UpdateDocVersActions();
+    void ActDocVersOpenExecute();
+    // Sender: ActDocVersNew, ActDocVersEditDB or the record editor's versions
+    // tab (object name "TabShDocVers").
+    void ActDocVersEditDBExecute(QObject* Sender);
+    void ActDocVersPreviewExecute();
+    void ActDocVersDeleteExecute();
+
+private:
+    void createDeleteActions();
+    bool filesMayBeDeleted() const;
+    void deleteDocumentRecords(const QList<int>& DocIDs);
+    void moveSelectedDocuments(bool Archiving);
 };

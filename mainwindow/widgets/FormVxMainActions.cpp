@@ -206,7 +206,8 @@ void TFormVxMain::installUpdateRules() {
         {{"ActDocDelete"},
          [this, queryOpen] {
              const int selected = selectedRowCount();
-             return queryOpen() &&
+             // (without the delete dialog in this build it stays disabled)
+             return queryOpen() && m_dm.RecordEntry().HasDeleteFileDialog() &&
                     (selected > 1 || (selected == 1 && m_dm.DocArchive()->CanDeleteDoc()));
          }},
         // ActSearchExecuteUpdate
@@ -318,7 +319,7 @@ void TFormVxMain::UpdateDocumentActions() {
         setActionEnabled(QStringLiteral("ActDocOpenFolder"), kind == dctFile || kind == dctMail);
         setActionEnabled(QStringLiteral("ActDocVersNew"),
                          archive->DocTableSource() != dtsDocArchive && kind != dctIntern &&
-                             kind != dctWeb);
+                             kind != dctWeb && m_dm.RecordEntry().HasDocVersDialog());
         if (detailDocs) {
             const VxField* letters = appl->TableAppl()->FindField(QStringLiteral("VISIBLECMDS"));
             detailDocs->setEnabled(detailDocs->menuAction()->isVisible() && letters &&
@@ -331,7 +332,8 @@ void TFormVxMain::UpdateDocumentActions() {
         setActionEnabled(QLatin1String(name), selected);
     setActionEnabled(QStringLiteral("ActDocOpenWith"), selected && openWithThere);
     setActionEnabled(QStringLiteral("ActDocVersNew"),
-                     selected && archive->DocTableSource() == dtsDocument);
+                     selected && archive->DocTableSource() == dtsDocument &&
+                         m_dm.RecordEntry().HasDocVersDialog());
     if (detailDocs)
         detailDocs->setEnabled(false);
 }

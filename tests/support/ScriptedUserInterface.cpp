@@ -29,6 +29,7 @@ public:
     void setMaximum(int maximum) override { entry().maximum = maximum; }
     void setValue(int value) override { entry().lastValue = value; }
     void setText(const QString& text) override { entry().texts.append(text); }
+    void setDetail(const QString& fileName) override { entry().details.append(fileName); }
     bool cancelled() const override {
         m_owner.noteThread();
         return m_owner.m_cancelAt >= 0 &&
@@ -117,7 +118,7 @@ TModalResult ScriptedUserInterface::showMessage(MessageRequest& request) {
 std::unique_ptr<ProgressReporter> ScriptedUserInterface::beginProgress(const QString& caption,
                                                                        int maximum, bool) {
     noteThread();
-    m_progress.append(Progress{caption, maximum, 0, {}, false});
+    m_progress.append(Progress{caption, maximum, 0, {}, false, {}});
     return std::make_unique<ScriptedProgress>(*this, int(m_progress.size()) - 1);
 }
 

@@ -30,6 +30,7 @@ public:
         int lastValue = 0;
         QStringList texts;
         bool finished = false;
+        QStringList details; // the lower lines, in order
     };
 
     // The next box is answered with this result; with checkBoxChecked the

@@ -75,6 +75,8 @@ class PresentRecordEditor : public RecordEntryServices {
 public:
     bool present = true;
     bool HasRecordEditor() const override { return present; }
+    bool HasDeleteFileDialog() const override { return present; }
+    bool HasDocVersDialog() const override { return present; }
 };
 
 class RecordingCapture : public CaptureServices {
@@ -136,6 +138,10 @@ private:
     // Enters an action whose run is recorded, in the menu "&Dokument".
     QAction* addAction(const QString& name, const QString& caption,
                        const QKeySequence& shortcut = {}) {
+        // The window's own action of that name steps aside: runs by name
+        // reach the recording one.
+        if (QAction* own = m_window->Action(name))
+            own->setObjectName(name + QStringLiteral("Own"));
         QAction* action = m_window->MainActionList().Add(
             name, caption, [this, name](QObject*) { m_ran << name; }, shortcut);
         m_window->Menu(QStringLiteral("&Dokument"))->addAction(action);
