@@ -1,5 +1,6 @@
 #include "mainwindow/dragdrop/TaoActions.h"
 
+#include "mainwindow/dragdrop/EditBox.h"
 #include "mainwindow/dragdrop/TaoController.h"
 
 #include <QAbstractItemView>
@@ -13,59 +14,6 @@
 #include <QTextEdit>
 
 namespace {
-
-// What the actions need of an edit box.
-struct EditBox {
-    QLineEdit* line = nullptr;
-    QTextEdit* text = nullptr;
-    QPlainTextEdit* plain = nullptr;
-
-    bool valid() const { return line || text || plain; }
-    bool hasSelection() const {
-        if (line)
-            return line->hasSelectedText();
-        if (text)
-            return text->textCursor().hasSelection();
-        return plain && plain->textCursor().hasSelection();
-    }
-    void cut() const {
-        if (line)
-            line->cut();
-        else if (text)
-            text->cut();
-        else if (plain)
-            plain->cut();
-    }
-    void copy() const {
-        if (line)
-            line->copy();
-        else if (text)
-            text->copy();
-        else if (plain)
-            plain->copy();
-    }
-    void paste() const {
-        if (line)
-            line->paste();
-        else if (text)
-            text->paste();
-        else if (plain)
-            plain->paste();
-    }
-};
-
-EditBox editBoxOf(QWidget& Target) {
-    EditBox box;
-    if (auto* combo = qobject_cast<QComboBox*>(&Target); combo && combo->isEditable())
-        box.line = combo->lineEdit();
-    else
-        box.line = qobject_cast<QLineEdit*>(&Target);
-    if (!box.line) {
-        box.text = qobject_cast<QTextEdit*>(&Target);
-        box.plain = qobject_cast<QPlainTextEdit*>(&Target);
-    }
-    return box;
-}
 
 // The item view whose in-place editor Target is (editors live on the
 // view's viewport), null otherwise.
@@ -134,7 +82,7 @@ TtaoCut::TtaoCut(QObject* Parent)
 }
 
 bool TtaoCut::UpdateTarget(QWidget& Target) const {
-    if (const EditBox box = editBoxOf(Target); box.valid()) {
+    if (const EditBox box = EditBoxOf(&Target); box.valid()) {
         if (!box.hasSelection())
             return false;
         QAbstractItemView* view = viewOfEditor(Target);
@@ -149,7 +97,7 @@ bool TtaoCut::UpdateTarget(QWidget& Target) const {
 
 void TtaoCut::ExecuteTarget(QWidget& Target) {
     runQueued(Target, [](QWidget& target) {
-        if (const EditBox box = editBoxOf(target); box.valid())
+        if (const EditBox box = EditBoxOf(&target); box.valid())
             box.cut();
         else if (TtaoController* controller = FindController(&target))
             controller->HandleCut();
@@ -164,7 +112,7 @@ TtaoCopy::TtaoCopy(QObject* Parent)
 }
 
 bool TtaoCopy::UpdateTarget(QWidget& Target) const {
-    if (const EditBox box = editBoxOf(Target); box.valid())
+    if (const EditBox box = EditBoxOf(&Target); box.valid())
         return box.hasSelection();
     TtaoController* controller = FindController(&Target);
     return controller && controller->CanCopy();
@@ -172,7 +120,7 @@ bool TtaoCopy::UpdateTarget(QWidget& Target) const {
 
 void TtaoCopy::ExecuteTarget(QWidget& Target) {
     runQueued(Target, [](QWidget& target) {
-        if (const EditBox box = editBoxOf(target); box.valid())
+        if (const EditBox box = EditBoxOf(&target); box.valid())
             box.copy();
         else if (TtaoController* controller = FindController(&target))
             controller->HandleCopy();
@@ -181,7 +129,7 @@ void TtaoCopy::ExecuteTarget(QWidget& Target) {
 
 namespace {
 bool canPasteInto(QWidget& Target) {
-    if (const EditBox box = editBoxOf(Target); box.valid()) {
+    if (const EditBox box = EditBoxOf(&Target); box.valid()) {
         if (!clipboardHasText())
             return false;
         QAbstractItemView* view = viewOfEditor(Target);
@@ -207,7 +155,7 @@ bool TtaoPaste::UpdateTarget(QWidget& Target) const {
 
 void TtaoPaste::ExecuteTarget(QWidget& Target) {
     runQueued(Target, [](QWidget& target) {
-        if (const EditBox box = editBoxOf(target); box.valid())
+        if (const EditBox box = EditBoxOf(&target); box.valid())
             box.paste();
         else if (TtaoController* controller = FindController(&target))
             controller->HandlePaste();
@@ -226,7 +174,7 @@ bool TtaoPasteSpecial::UpdateTarget(QWidget& Target) const {
 
 void TtaoPasteSpecial::ExecuteTarget(QWidget& Target) {
     runQueued(Target, [](QWidget& target) {
-        if (editBoxOf(target).valid())
+        if (EditBoxOf(&target).valid())
             return;
         if (TtaoController* controller = FindController(&target))
             controller->HandlePasteSpecial();

@@ -18,6 +18,7 @@
 #include "foundation/program/ProgramStart.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/InfoForm.h"
+#include "mainwindow/dragdrop/EditBox.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/WindowsErrors.h"
@@ -59,61 +60,9 @@ constexpr int ReportSeparatorLength = 91;
 const QString AutoCadDrawing = QStringLiteral("AutoCAD.Drawing");
 const QString MegaCadDrawing = QStringLiteral("MegaCAD Prt");
 
-// The focused edit box: a line edit (also an editable combo box's), a rich
-// or a plain text edit; the clipboard actions decide by the same widgets.
-struct FocusedEditor {
-    QLineEdit* line = nullptr;
-    QTextEdit* text = nullptr;
-    QPlainTextEdit* plain = nullptr;
-
-    bool valid() const { return line || text || plain; }
-    bool hasSelection() const {
-        if (line)
-            return line->hasSelectedText();
-        if (text)
-            return text->textCursor().hasSelection();
-        return plain && plain->textCursor().hasSelection();
-    }
-    // Deletes the selected text only, as the clear message does.
-    void deleteSelection() const {
-        if (!hasSelection())
-            return;
-        if (line) {
-            line->del();
-        } else if (text) {
-            QTextCursor cursor = text->textCursor();
-            cursor.removeSelectedText();
-            text->setTextCursor(cursor);
-        } else if (plain) {
-            QTextCursor cursor = plain->textCursor();
-            cursor.removeSelectedText();
-            plain->setTextCursor(cursor);
-        }
-    }
-    void selectAll() const {
-        if (line)
-            line->selectAll();
-        else if (text)
-            text->selectAll();
-        else if (plain)
-            plain->selectAll();
-    }
-};
-
-FocusedEditor focusedEditor() {
-    FocusedEditor editor;
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return editor;
-    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable())
-        editor.line = combo->lineEdit();
-    else
-        editor.line = qobject_cast<QLineEdit*>(focus);
-    if (!editor.line) {
-        editor.text = qobject_cast<QTextEdit*>(focus);
-        editor.plain = qobject_cast<QPlainTextEdit*>(focus);
-    }
-    return editor;
+// The focused edit box; the clipboard actions decide by the same widgets.
+EditBox focusedEditor() {
+    return EditBoxOf(QApplication::focusWidget());
 }
 
 // Notes an Escape key while the access report lets events through.
