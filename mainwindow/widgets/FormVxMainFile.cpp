@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QScopeGuard>
 
+#include <utility>
+
 namespace {
 
 // The help topic of opening an archive (the open dialog's).
@@ -368,14 +370,14 @@ void TFormVxMain::ActFileDBFieldsExecute() {
     if (!IsActionChecked(QStringLiteral("ActSearchAll")))
         ShowInitialDocuments();
 
+    // The data module's handler comes back as it was: it belongs to the data
+    // module, which outlives this window.
     DataSource* source = m_dm.DataSourceDoc;
-    if (source)
-        source->OnDataChange = nullptr;
-    const auto changeHandlerBack = qScopeGuard([this, source] {
+    auto dataChangeHandler =
+        source ? std::exchange(source->OnDataChange, nullptr) : decltype(source->OnDataChange)();
+    const auto changeHandlerBack = qScopeGuard([source, &dataChangeHandler] {
         if (source)
-            source->OnDataChange = [this](DataSource& Sender, VxField* Field) {
-                m_dm.DataSourceDocDataChange(Sender, Field);
-            };
+            source->OnDataChange = std::move(dataChangeHandler);
     });
 
     RecordEntryServices::FieldEditorAnswer answer;

@@ -285,8 +285,10 @@ void TFormVxMain::ActDocNewCopyAndCloneExecute(QObject* Sender) {
                            mtInformation, TMsgDlgButtons(mbOK) | mbCancel | mbHelp, 1023) != mrOk)
                 return;
             archive.AddCloneGroupField();
-            SetActionVisible(QStringLiteral("ActSearchClone"), true);
             ReopenDocumentDatabase();
+            // After the reopening: the idle update may have run while the
+            // archive was closed and hidden it.
+            SetActionVisible(QStringLiteral("ActSearchClone"), true);
             if (!archive.GotoDocID(docID))
                 return;
         }
