@@ -213,6 +213,7 @@ void TFormVxMain::deleteDocumentRecords(const QList<int>& DocIDs) {
         try {
             archive.QueryDoc()->Delete();
         } catch (const EAbort&) {
+            // Refused: the archive has told the user, and this record stays.
         }
     }
 }
