@@ -54,7 +54,7 @@ std::shared_ptr<TConfiguration> configuration() {
 }
 
 // The twelve columns in their order; hidden ones are in the layout too.
-struct ColumnSpec {
+struct ColumnPlan {
     const char* Name;
     const char* FieldName;
     const char* Caption;
@@ -63,7 +63,7 @@ struct ColumnSpec {
     bool ListOnly;
     bool Hidden;
 };
-const ColumnSpec Columns[] = {
+const ColumnPlan Columns[] = {
     {"DBGridToDoTODOTYPE", "TODOTYPE", "Typ", GridColumnKind::DropDown, false, true, false},
     {"DBGridToDoTODONAME", "TODONAME", "Bezeichnung", GridColumnKind::DropDown, false, false,
      false},
@@ -83,14 +83,14 @@ const ColumnSpec Columns[] = {
 std::vector<DocumentGridColumn> gridColumns() {
     const int dropDownCount = configuration()->DropDownCount;
     std::vector<DocumentGridColumn> result;
-    for (const ColumnSpec& spec : Columns) {
+    for (const ColumnPlan& plan : Columns) {
         DocumentGridColumn column;
-        column.Name = QLatin1String(spec.Name);
-        column.FieldName = QLatin1String(spec.FieldName);
-        column.Caption = QString::fromUtf8(spec.Caption);
-        column.Kind = spec.Kind;
-        column.ReadOnly = spec.ReadOnly;
-        column.ListOnly = spec.ListOnly;
+        column.Name = QLatin1String(plan.Name);
+        column.FieldName = QLatin1String(plan.FieldName);
+        column.Caption = QString::fromUtf8(plan.Caption);
+        column.Kind = plan.Kind;
+        column.ReadOnly = plan.ReadOnly;
+        column.ListOnly = plan.ListOnly;
         if (dropDownCount > 0 && column.Kind == GridColumnKind::DropDown &&
             column.FieldName != u"USERNAME")
             column.DropDownCount = dropDownCount;

@@ -30,7 +30,7 @@ QDateTime wallClock(const QDateTime& Value) {
     return QDateTime(Value.date(), Value.time(), Qt::UTC);
 }
 
-// A wall-clock result back in the zone (or spec) of Like.
+// A wall-clock result back in the time zone or offset that Like keeps.
 QDateTime inZoneOf(const QDateTime& Like, const QDateTime& Wall) {
     switch (Like.timeSpec()) {
     case Qt::TimeZone:
