@@ -3,6 +3,7 @@
 #include "mainwindow/todo/FormToDo.h"
 
 #include "archive/VxArchive.h"
+#include "archive/VxDB.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
@@ -47,12 +48,6 @@ constexpr int ActionUpdateInterval = 300;
 const QString DocIdField = QStringLiteral("DOCID");
 const QString TodoIdField = QStringLiteral("TODOID");
 
-std::shared_ptr<TConfiguration> configuration() {
-    if (std::shared_ptr<TConfiguration> config = program().Configuration())
-        return config;
-    return std::make_shared<TConfiguration>(false);
-}
-
 // The twelve columns in their order; hidden ones are in the layout too.
 struct ColumnPlan {
     const char* Name;
@@ -81,7 +76,7 @@ const ColumnPlan Columns[] = {
 };
 
 std::vector<DocumentGridColumn> gridColumns() {
-    const int dropDownCount = configuration()->DropDownCount;
+    const int dropDownCount = ConfigurationInForce()->DropDownCount;
     std::vector<DocumentGridColumn> result;
     for (const ColumnPlan& plan : Columns) {
         DocumentGridColumn column;
@@ -550,7 +545,7 @@ void TFormToDo::formShow() {
 
 // Grouping and sorting need every row in memory.
 void TFormToDo::applyLoadAllRecords() {
-    const bool loadAll = configuration()->LoadAllRecords;
+    const bool loadAll = ConfigurationInForce()->LoadAllRecords;
     m_grouping->SetInMemory(loadAll);
     m_gridColumns->SetLoadAll(loadAll);
     m_grid->header()->setSortIndicatorShown(loadAll);

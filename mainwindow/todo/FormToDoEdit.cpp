@@ -1,6 +1,7 @@
 #include "mainwindow/todo/FormToDoEdit.h"
 
 #include "archive/VxArchive.h"
+#include "archive/VxDB.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
@@ -77,12 +78,6 @@ void setItems(QComboBox& Box, const QStringList& Items) {
 // A drop-down list shows the stored value only when it is one of its items.
 void showInList(QComboBox& Box, const QString& Value) {
     Box.setCurrentIndex(Box.findText(Value));
-}
-
-int todoTimerInterval() {
-    const auto configuration = program().Configuration();
-    return configuration ? configuration->TodoTimerInterval
-                         : TConfiguration(false).TodoTimerInterval;
 }
 
 QLabel* buddyLabel(const QString& Caption, QWidget* Buddy, QWidget* Parent) {
@@ -243,7 +238,7 @@ void TFormToDoEdit::FormShow() {
     }
     setDocumentHints();
 
-    const bool remindersOn = todoTimerInterval() != 0;
+    const bool remindersOn = ConfigurationInForce()->TodoTimerInterval != 0;
     m_reminder->setEnabled(remindersOn);
     m_reminder->setToolTip(
         remindersOn

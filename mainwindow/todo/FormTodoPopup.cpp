@@ -1,6 +1,7 @@
 #include "mainwindow/todo/FormTodoPopup.h"
 
 #include "archive/VxArchive.h"
+#include "archive/VxDB.h"
 #include "foundation/desktop/WaveSound.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
@@ -38,17 +39,6 @@ constexpr int kOpenTodosPostponement = 30;
 constexpr int kVisibleTodos = 3;
 // Lines of a to-do's panel: type and date, then the name on two lines.
 constexpr int kPanelLines = 3;
-
-int todoTimerInterval() {
-    const auto configuration = program().Configuration();
-    return configuration ? configuration->TodoTimerInterval
-                         : TConfiguration(false).TodoTimerInterval;
-}
-
-QString remindSoundFile() {
-    const auto configuration = program().Configuration();
-    return configuration ? configuration->RemindSoundFile : QString();
-}
 
 // Minutes on the stored wall-clock time, as the rows keep it.
 QDateTime wallClockPlusMinutes(const QDateTime& Time, int Minutes) {
@@ -202,7 +192,7 @@ void TFormTodoPopup::showEvent(QShowEvent* Event) {
     setWindowTitle(QStringLiteral("Erinnerung: %1 Aufgaben").arg(m_todos.size()));
     BlinkStep();
     // As the configured interval says; 0 keeps the timer still.
-    m_timerBlink->setInterval(todoTimerInterval());
+    m_timerBlink->setInterval(ConfigurationInForce()->TodoTimerInterval);
     if (m_timerBlink->interval() > 0)
         m_timerBlink->start();
 }
@@ -230,7 +220,7 @@ void TFormTodoPopup::BlinkStep() {
     m_timerBlink->stop();
     QApplication::alert(this);
     bool played = false;
-    const QString soundFile = remindSoundFile();
+    const QString soundFile = ConfigurationInForce()->RemindSoundFile;
     if (!soundFile.isEmpty() && QFileInfo(soundFile).isFile()) {
         const SoundPlayer& player = m_player ? m_player : SoundPlayer(PlayWaveFile);
         played = player(soundFile);
