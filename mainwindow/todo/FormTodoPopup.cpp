@@ -3,7 +3,6 @@
 #include "archive/VxArchive.h"
 #include "archive/VxDB.h"
 #include "foundation/desktop/WaveSound.h"
-#include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
 #include "foundation/widgets/HelpTopics.h"
