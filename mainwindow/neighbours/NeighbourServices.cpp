@@ -135,3 +135,19 @@ void DocTypeServices::ExecuteVersionCommand(const QString&, bool) {
 void DocTypeServices::PreviewVersion(bool) {
     throw ENeighbourServiceMissing(QStringLiteral("Die Versionsvorschau ist nicht verfügbar."));
 }
+
+bool CaptureServices::ImportDocumentFile(const QString& FileName, int, int, int, bool&, bool&,
+                                         const QStringList&) {
+    throw ENeighbourServiceMissing(
+        QStringLiteral("Der Dokumentimport ist nicht verfügbar (\"%1\").").arg(FileName));
+}
+
+std::unique_ptr<CaptureServices::FolderMonitor> CaptureServices::CreateDirMonitor() {
+    throw ENeighbourServiceMissing(
+        QStringLiteral("Die Verzeichnisüberwachung ist nicht verfügbar."));
+}
+
+QString CaptureServices::ExecuteOcr(const QString& FileName) {
+    throw ENeighbourServiceMissing(
+        QStringLiteral("Die Texterkennung ist nicht verfügbar (\"%1\").").arg(FileName));
+}

@@ -3,10 +3,13 @@
 #include "platform/core/Exception.h"
 #include "platform/core/UserInterface.h"
 
+#include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -158,6 +161,15 @@ public:
     virtual std::unique_ptr<DocVersDialog> CreateDocVersDialog();
     // The file chosen on the record editor's versions tab.
     virtual QString VersionsTabFileName() const { return {}; }
+
+    // ---- Scanning (FormVxMainScan.cpp): the record editor in edit mode 3
+    // The size of the panel the scan preview must fit into (PanelImagePreview).
+    virtual QSize ScanPreviewBounds() const { return {}; }
+    // Shows the scanned page, already fitted, in ImageScanPreview.
+    virtual void SetScanPreview(const QImage& Image) { Q_UNUSED(Image) }
+    // The entries of the image-format choice (CoBoxImageFormat), and adding one.
+    virtual QStringList ScanImageFormats() const { return {}; }
+    virtual void AddScanImageFormat(const QString& Entry) { Q_UNUSED(Entry) }
 };
 
 // Capture, mail and printing: folder watching, imports, Lotus Notes links.
@@ -255,6 +267,99 @@ public:
     // true when the user sent the mail. Here: raises ENeighbourServiceMissing.
     virtual bool ShowSendMailDialog(const QStringList& Attachments, const QStringList& Text,
                                     const QString& Subject);
+
+    // ---- The import to-do list (TImportTodoList) and folder watching
+    // (FormVxMainImport.cpp). The list operations do nothing while there is
+    // no list (HasImportTodoList).
+    // One entry: event kind (0 handed over, 1 created, 2 deleted, 3 modified,
+    // 4 renamed), source kind (5 browser page, 6 SendTo or macro, 7 scanner
+    // file, 8 fax, 9 folder watch), the file and for renames the old name.
+    struct ImportTodoItem {
+        int Kind = 0;
+        int SourceKind = 0;
+        QString FileName;
+        QString OldName;
+        QString DisplayText; // TImportTodoListObject.GetDisplayText
+    };
+    // BeginUpdate holds the list's worker back (nested); EndUpdate lets it go.
+    virtual void ImportListBeginUpdate() {}
+    virtual void ImportListEndUpdate() {}
+    virtual bool ImportListUpdating() const { return false; }
+    virtual void ImportListAddEvent(int Kind, int SourceKind, const QString& OldName,
+                                    const QString& FileName) {
+        Q_UNUSED(Kind)
+        Q_UNUSED(SourceKind)
+        Q_UNUSED(OldName)
+        Q_UNUSED(FileName)
+    }
+    // The first entry (taken off the list when Remove) and Count := the
+    // number of entries; none when the list is empty.
+    virtual std::optional<ImportTodoItem> ImportListGetFirstItem(bool Remove, int& Count) {
+        Q_UNUSED(Remove)
+        Count = 0;
+        return std::nullopt;
+    }
+    virtual void ImportListClear() {}
+    // A line of the list's log (written only in developer mode).
+    virtual void ImportListWriteLog(const QString& Text) { Q_UNUSED(Text) }
+    // The file passes the import filters of the watched folders for the
+    // event kind. Here: never.
+    virtual bool DirWatchAcceptsFile(const QString& FileName, int Kind) {
+        Q_UNUSED(FileName)
+        Q_UNUSED(Kind)
+        return false;
+    }
+    // The current time lies in the folder watch's working time.
+    virtual bool DirWatchIsWorkTime() { return true; }
+    // Imports one file (FileKind 1) or web address (FileKind 3) as a
+    // document with the field values (lines "field=value") and the source's
+    // defaults; with ShowDialog the record editor shows, where the user may
+    // clear ShowDialog (the rest without the editor) or set CancelAll. True
+    // when a document was posted. Here: raises ENeighbourServiceMissing.
+    virtual bool HasImportDocumentFile() const { return false; }
+    virtual bool ImportDocumentFile(const QString& FileName, int SourceKind, int FileKind,
+                                    int RemainingCount, bool& CancelAll, bool& ShowDialog,
+                                    const QStringList& FieldValues);
+    // The number of files matching admin.ini [ImportFax] SourceFileMask.
+    virtual int FaxImportFileCount() { return 0; }
+    // The directory monitor (TDirMon): events arrive in the main thread with
+    // names relative to Path.
+    class FolderMonitor {
+    public:
+        virtual ~FolderMonitor() = default;
+        std::function<void(const QString& Name)> OnCreated;
+        std::function<void(const QString& Name)> OnModified;
+        std::function<void(const QString& OldName, const QString& NewName)> OnRenamed;
+        virtual void SetPath(const QString& Path) = 0;
+        virtual QString Path() const = 0;
+        virtual void SetWatchSubTree(bool SubTree) = 0;
+        // Raises EDirMonError (an Exception) when the folder cannot be watched.
+        virtual void SetActive(bool Active) = 0;
+        virtual bool Active() const = 0;
+    };
+    // A new monitor. Here: raises ENeighbourServiceMissing.
+    virtual std::unique_ptr<FolderMonitor> CreateDirMonitor();
+
+    // ---- The document scanner (TDocumentScanner) and its OCR program
+    // (FormVxMainScan.cpp, FormVxMainImport.cpp)
+    // Whether it exists; without it a scan offers no PDF and no file is a
+    // scanner file.
+    virtual bool HasDocumentScanner() const { return false; }
+    struct DocumentScannerSettings {
+        QString OcrExeName;     // the OCR program
+        QString SrcFileExtList; // source extensions, a dot-separated list (".jpg.tif.")
+        QString DstFileExt = QStringLiteral(".pdf");
+    };
+    virtual DocumentScannerSettings DocumentScanner() const { return {}; }
+    // The file lies directly in the scanner's folder with a source extension.
+    virtual bool IsScannerFile(const QString& FileName) {
+        Q_UNUSED(FileName)
+        return false;
+    }
+    // Runs the OCR program on a scanned file and waits; the result file (the
+    // scan itself when the program made none). Here: raises
+    // ENeighbourServiceMissing.
+    virtual QString ExecuteOcr(const QString& FileName);
 };
 
 // Document types and macros: the macro engine and the document-type runtime.
@@ -357,6 +462,12 @@ public:
     // The preview of the versions query's current file
     // (TVxApplication.PreviewVersion). Here: raises ENeighbourServiceMissing.
     virtual void PreviewVersion(bool ReadOnly);
+
+    // ---- The macro monitor and the abort flag (FormVxMainImport.cpp)
+    // A line in the macro monitor when it is open.
+    virtual void WriteMacroMonitor(const QString& Line) { Q_UNUSED(Line) }
+    // Clears the flag with which a macro's dialog stopped the macros.
+    virtual void ClearMacroAbort() {}
 };
 
 // Administration and options: file access rights, the set-up assistant, the

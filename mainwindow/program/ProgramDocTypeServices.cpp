@@ -78,3 +78,11 @@ void ProgramDocTypeServices::SetMacroStepMode(bool Step) {
 void ProgramDocTypeServices::ExecuteMacroFile(const QString& FileName) {
     ::ExecuteMacroFile(FileName);
 }
+
+void ProgramDocTypeServices::WriteMacroMonitor(const QString& Line) {
+    ::WriteMacroMonitor(Line);
+}
+
+void ProgramDocTypeServices::ClearMacroAbort() {
+    macroEngine().MacroExit = false;
+}

@@ -33,6 +33,8 @@ public:
     void ConnectMacroMonitor(TInfoForm& Monitor) override;
     void SetMacroStepMode(bool Step) override;
     void ExecuteMacroFile(const QString& FileName) override;
+    void WriteMacroMonitor(const QString& Line) override;
+    void ClearMacroAbort() override;
 
 private:
     // Runs work on the current runtime (nothing without one); a failure is

@@ -292,6 +292,9 @@ void TFormVxMain::createActions() {
     createSendToActions();
     createDocInfoActions();
     createDeleteActions();
+    createScanActions();
+    createCaptureActions();
+    createImportActions();
 }
 
 void TFormVxMain::ImportListReady() {

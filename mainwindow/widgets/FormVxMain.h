@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/widgets/MainActionList.h"
 
 #include <QColor>
@@ -27,6 +28,7 @@ class HintPopup;
 class QAction;
 class QComboBox;
 class QEvent;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -733,4 +735,77 @@ private:
     bool filesMayBeDeleted() const;
     void deleteDocumentRecords(const QList<int>& DocIDs);
     void moveSelectedDocuments(bool Archiving);
+
+    // ---- Scanning (FormVxMainScan.cpp)
+public:
+    // "Quelle wählen...": the scanners SANE lists, in the list picker; true
+    // when one was chosen (stored per user as the current source).
+    bool SelectScanSource();
+    // "&Scannen": one page from the current source into a new document.
+    void ActDocNewScanExecute();
+    // The pixel types a scan asks for: any.
+    static int GetScanPixelTypes() { return 0; }
+    // The last choice of a source was cancelled: the next scan asks first.
+    bool NoScanSource() const { return m_noScanSource; }
+
+private:
+    void createScanActions();
+    bool m_noScanSource = false;
+
+    // ---- Web pages from the browser (FormVxMainCapture.cpp)
+public:
+    // "Web-Browser": fills the browser menu; one entry is taken at once,
+    // several show the menu.
+    void ActDocNewCaptureURLExecute();
+    // The browser menu's entries: the address on the clipboard and the
+    // pages of the browsers of BrowserList, or the one "no browser" entry.
+    void FillBrowserUrlMenu();
+    void AddBrowserUrlItem(const QString& Title, const QString& Url, const QIcon& Icon);
+    void CaptureURLPopupClick(QAction& Item);
+    void CaptureURLPopupNoURLClick();
+    // A new web document of the address, NAME Name.
+    void CaptureUrlDocument(const QString& Name, const QString& Url);
+    QMenu* PopupBrowserURL() const { return m_popupBrowserURL; }
+
+private:
+    void createCaptureActions();
+    QMenu* m_popupBrowserURL = nullptr;
+
+    // ---- Watched folders, fax import and working off the import list
+    // (FormVxMainImport.cpp)
+public:
+    // Starts watching admin.ini [DirWatch] Path; failures are reported.
+    void StartDirMonitorNT();
+    // Frees the monitor (folder watching stops).
+    void StopDirMonitorNT();
+    // Null while folder watching is not started.
+    CaptureServices::FolderMonitor* DirMonitorNT() const { return m_dirMonitorNT.get(); }
+    void DirMonitorNTAdded(const QString& Name);
+    void DirMonitorNTModified(const QString& Name);
+    void DirMonitorNTRenamed(const QString& OldName, const QString& NewName);
+    // The macro command importfile and the SendTo program: queues a file.
+    void ImportFileFromMacro(const QString& FileName);
+    void TimerImpFaxTimer();
+    void ActDocNewFaxImportExecute();
+    bool CanBatchImport();
+    void TimerImportListOnTimer();
+    void BatchImportTodoList();
+    // True when the batch must stop because the program is to end.
+    bool CheckImportTermination();
+    bool BatchImportRunning() const { return m_batchImportRunning; }
+    // The program is asked to end (window closed, session ends, macro):
+    // during a batch the request waits for CheckImportTermination.
+    void RequestProgramEnd();
+    // "The main window is the active form": by default the active window
+    // with no modal widget open; tests replace it.
+    std::function<bool()> IsActiveForm;
+
+private:
+    void createImportActions();
+    std::unique_ptr<CaptureServices::FolderMonitor> m_dirMonitorNT;
+    QStringList m_faxKnownFiles;
+    bool m_faxKnownFilesMade = false;
+    bool m_batchImportRunning = false;
+    bool m_endRequested = false;
+    bool m_endAsked = false;
 };

@@ -1,0 +1,1 @@
+#include "mainwindow/browser/BrowserPages.h"

@@ -1,0 +1,3 @@
+#include "mainwindow/widgets/FormVxMain.h"
+
+void TFormVxMain::createCaptureActions() {}
