@@ -1,0 +1,1 @@
+#include "platform/scan/widgets/ScanOptionsDialog.h"
