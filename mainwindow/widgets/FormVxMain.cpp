@@ -315,8 +315,10 @@ void TFormVxMain::createTimers() {
         return t;
     };
     timer("TimerSearch", 700);
-    timer("TimerImportList", 1000);
+    connect(timer("TimerImportList", 1000), &QTimer::timeout, this,
+            &TFormVxMain::TimerImportListOnTimer);
     m_timerImpFax = timer("TimerImpFax", 120000);
+    connect(m_timerImpFax, &QTimer::timeout, this, &TFormVxMain::TimerImpFaxTimer);
     timer("TimerExpandTreeNode", 400);
 }
 

@@ -802,10 +802,16 @@ public:
 
 private:
     void createImportActions();
+    // The common new-document rule, the list's presence and fax files to import.
+    bool ActDocNewFaxImportUpdate();
+    // A file event of the monitor (Name relative to its path) onto the list.
+    void AddDirMonitorEvent(int Kind, const QString& Name);
+    QTimer* importListTimer() const;
     std::unique_ptr<CaptureServices::FolderMonitor> m_dirMonitorNT;
-    QStringList m_faxKnownFiles;
-    bool m_faxKnownFilesMade = false;
+    QAction* m_dirWatchPause = nullptr; // MDevDirWatchPause: ticked, the list is worked off
+    QStringList m_faxKnownFiles;        // the fax folder's listing at the previous check
+    bool m_faxFolderWarned = false;     // a missing fax folder is warned about once per run
     bool m_batchImportRunning = false;
-    bool m_endRequested = false;
-    bool m_endAsked = false;
+    bool m_endRequested = false; // the program is to end when the batch allows
+    bool m_endAsked = false;     // the user was asked about that request
 };

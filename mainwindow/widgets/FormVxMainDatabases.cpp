@@ -186,6 +186,12 @@ void TFormVxMain::SaveSearchState() {
 // ---- Closing the window
 
 void TFormVxMain::closeEvent(QCloseEvent* Event) {
+    // A batch of the import list decides itself when the program may end.
+    if (m_batchImportRunning) {
+        RequestProgramEnd();
+        Event->ignore();
+        return;
+    }
     m_showDockedPreview =
         m_formPreview && m_formPreview->isVisible() && !m_formPreview->isFloating();
     // An archive whose index is being updated cannot close; the window stays.
