@@ -21,9 +21,10 @@ struct BrowserPage {
 // Only http and https addresses are offered.
 bool IsWebPageAddress(const QString& Url);
 
-// The web address on the clipboard: text/uri-list, text/x-moz-url (address
-// and title), or text beginning with "http://" or "https://"; none when the
-// clipboard holds no web address.
+// The web address on the clipboard: text/x-moz-url (address and title, UTF-16
+// as Firefox writes it or UTF-8), else the first entry of text/uri-list, else
+// the first line of text beginning with "http://" or "https://"; none when
+// the clipboard holds no web address.
 std::optional<BrowserPage> ClipboardBrowserPage(const QMimeData& Data);
 
 // The size a session file may have; larger files are skipped.

@@ -769,6 +769,8 @@ public:
 
 private:
     void createCaptureActions();
+    // The browser menu opens: filled anew.
+    void PopupBrowserURLPopup();
     QMenu* m_popupBrowserURL = nullptr;
 
     // ---- Watched folders, fax import and working off the import list
