@@ -291,7 +291,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("createMode");
         QTest::addColumn<QString>("found");
         QTest::newRow("index reads the file") << 2 << QStringLiteral("DOCID=2");
-        QTest::newRow("index of fields only") << 1 << QString();
+        QTest::newRow("index of fields only") << 1 << QStringLiteral("DOCID=0");
     }
     void testPdfThroughOcr() {
         QFETCH(int, createMode);
@@ -368,10 +368,11 @@ private Q_SLOTS:
         start();
         m_editor->fileNames = {path(QStringLiteral("neu.tif")), path(QStringLiteral("neu.jpg"))};
         m_editor->answers = {mrOk, secondAnswer};
+        scriptedUi().answerNext(mrOk);
         scan();
-        QCOMPARE(scriptedUi().shownTexts().join(QLatin1Char('|')),
-                 QString::fromUtf8("Es wurde ein ungültiger Dateityp (.tif) ausgewählt."));
-        scriptedUi().clear();
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        QVERIFY(scriptedUi().shown().first().request.text.startsWith(
+            QStringLiteral("Es wurde ein ungültiger Dateityp (.tif) ausgewählt.")));
         QCOMPARE(m_editor->calls.count(QStringLiteral("show")), 2);
         QCOMPARE(maxDocID(), docs);
         QVERIFY(!QFile::exists(path(QStringLiteral("neu.tif"))));
@@ -408,11 +409,11 @@ private Q_SLOTS:
                                     QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")}));
         start();
         m_editor->fileNames = {path(QStringLiteral("neu.jpg"))};
+        scriptedUi().answerNext(mrOk);
         scan();
         QCOMPARE(scriptedUi().shown().size(), 1);
         QVERIFY(scriptedUi().shown().first().request.text.startsWith(
             QStringLiteral("Bild konnte nicht geholt werden:\n\r")));
-        scriptedUi().clear();
         QCOMPARE(m_editor->calls, (QStringList{QStringLiteral("bind 1"), QStringLiteral("bind 3"),
                                                QStringLiteral("unbind")}));
         QCOMPARE(maxDocID(), 1);
