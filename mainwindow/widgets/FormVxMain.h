@@ -29,6 +29,7 @@ class QAction;
 class QComboBox;
 class QEvent;
 class QIcon;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -588,8 +589,10 @@ public:
     // Fills the new record from Values ("field=value" lines; unknown fields
     // are skipped) and the grouping values (APPLNAME only with SetType), the
     // project from the navigator when still empty, and shows the record
-    // editor: true on OK, else the record is cancelled.
-    bool EditNewDocument(bool SetType, const QStringList& Values = {});
+    // editor: true on OK, else the record is cancelled. Accept, when given,
+    // is asked after OK; false shows the editor again.
+    bool EditNewDocument(bool SetType, const QStringList& Values = {},
+                         const std::function<bool()>& Accept = {});
     // Opens the new document's existing file, or creates its file and runs
     // CmdName of its type. Errors propagate after the help topic was opened.
     void ExecuteNewDocument(const QString& CmdName);
@@ -750,7 +753,18 @@ public:
 
 private:
     void createScanActions();
+    void ActDocNewScanSelectExecute();
+    // The stored source, else the first device listed; empty without any.
+    QString currentScanSource() const;
+    // One page, read off the main thread while the window waits; null when
+    // the user cancelled. Raises EScanError.
+    QImage acquireScan(const QString& Device, const QList<QPair<QString, QString>>& Options);
+    // "Adobe PDF-Dokument" in the record editor's formats when the OCR program can make it.
+    void offerPdfFormat();
+    // The page as the target's extension says; false (reported) when not written.
+    bool saveScan(const QImage& Image, const QString& Target);
     bool m_noScanSource = false;
+    QAction* m_scanOptShowSource = nullptr; // "Scan-Software öffnen", bound to m_scanShowSource
 
     // ---- Web pages from the browser (FormVxMainCapture.cpp)
 public:

@@ -151,7 +151,8 @@ bool TFormVxMain::BeginNewDocument() {
     return true;
 }
 
-bool TFormVxMain::EditNewDocument(bool SetType, const QStringList& Values) {
+bool TFormVxMain::EditNewDocument(bool SetType, const QStringList& Values,
+                                  const std::function<bool()>& Accept) {
     TVxArchive& archive = *m_dm.DocArchive();
     VxDataSet& query = *archive.QueryDoc();
     RecordEntryServices& editor = m_dm.RecordEntry();
@@ -183,8 +184,11 @@ bool TFormVxMain::EditNewDocument(bool SetType, const QStringList& Values) {
 
     m_countPart.clear();
     UpdateTableInfo();
-    const TModalResult answer = editor.ShowRecordEditor();
-    update();
+    TModalResult answer = mrNone;
+    do {
+        answer = editor.ShowRecordEditor();
+        update();
+    } while (answer == mrOk && Accept && !Accept());
     if (answer == mrOk) {
         archive.InitDocDates(archive.CurrentFileName());
         return true;

@@ -193,6 +193,8 @@ void TFormVxMain::LoadMainComponentSettings() {
         SetActionChecked(QStringLiteral("ActSearchLock"), m_lockSearch);
 
         m_scanShowSource = registry.readBool(ValueScanShowSource);
+        if (m_scanOptShowSource)
+            m_scanOptShowSource->setChecked(m_scanShowSource);
         m_showDockedPreview = registry.readBool(ValueShowDockedPreview);
     } catch (const ERegistryException&) {
         // A missing or unreadable value ends the reading; nothing to report.
