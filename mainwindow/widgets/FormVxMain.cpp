@@ -295,6 +295,7 @@ void TFormVxMain::createActions() {
     createScanActions();
     createCaptureActions();
     createImportActions();
+    createBarActions();
 }
 
 void TFormVxMain::ImportListReady() {
@@ -377,8 +378,10 @@ void TFormVxMain::FormCreate() {
 }
 
 // A stored layout that hides the main menu would leave the user without any
-// menu: every bar is shown again and the repair is logged.
+// menu: every bar is shown again and the repair is logged. The layout as
+// built is kept first: the menu reset goes back to it.
 void TFormVxMain::loadBarLayout() {
+    keepBuiltInBars();
     Registry registry(RegAccess::Read);
     registry.setRootKey(RootKey::CurrentUser);
     try {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+struct ActionGroup;
 class DataSetModel;
 class DocumentGridModel;
 class GridColumnChooser;
@@ -830,4 +831,36 @@ private:
     bool m_batchImportRunning = false;
     bool m_endRequested = false; // the program is to end when the batch allows
     bool m_endAsked = false;     // the user was asked about that request
+
+    // ---- Customizing the menus and tool bars, their reset and the lock of
+    // the tool bars (FormVxMainBars.cpp)
+public:
+    // "Menüs anpassen...": the menus and tool bars of the window with the
+    // menu look; OK applies both.
+    void ActOptionsExBarCustomizingExecute();
+    // "Menüs zurücksetzen": "Ja" puts every bar back as built; "Alles" with
+    // OK only marks the stored component settings for deletion at the end.
+    void ActOptionsExBarResetExecute();
+    // Every bar back to its built contents and place.
+    void ResetBarsToBuiltIn();
+    // The user's stored component settings are to be deleted when the
+    // program ends (instead of storing the bar layout).
+    bool ResetAllMenuSettings() const { return m_resetAllMenuSettings; }
+
+private:
+    struct BuiltInBar {
+        QPointer<QWidget> Bar;
+        QList<QPointer<QAction>> Actions;
+    };
+    void createBarActions();
+    void addCustomizeItem(QMenu* Menu, const QString& Caption);
+    void customizeContextMenu(QMenu* Menu, const QString& Caption);
+    QList<ActionGroup> barActionGroups() const;
+    // The bar layout as built, before a stored one is applied.
+    void keepBuiltInBars();
+    void keepBuiltInContents(QWidget* Bar);
+    void lockBarsClick(bool Checked);
+    bool m_resetAllMenuSettings = false;
+    QByteArray m_builtInBarLayout;
+    std::vector<BuiltInBar> m_builtInBars;
 };
