@@ -295,6 +295,7 @@ void TFormVxMain::createActions() {
     createScanActions();
     createCaptureActions();
     createImportActions();
+    createHelpActions();
 }
 
 void TFormVxMain::ImportListReady() {
@@ -467,8 +468,6 @@ bool TFormVxMain::event(QEvent* Event) {
         ShowHint(static_cast<QStatusTipEvent*>(Event)->tip());
         return true;
     }
-    if (Event->type() == QEvent::WindowActivate)
-        UpdateCurrentDocumentIndex();
     return QMainWindow::event(Event);
 }
 
