@@ -557,4 +557,10 @@ public:
     // The access rights of a file as text lines. Here: raises
     // ENeighbourServiceMissing.
     virtual QStringList FileAccessRightsReport(const QString& FileName);
+
+    // ---- Access rights set when the application becomes active again
+    // (FormVxMainHelp.cpp)
+    // Whether SecureSetFileAccessRights sets rights; without it the main
+    // window leaves them pending.
+    virtual bool HasSecureFileAccessRights() const { return false; }
 };

@@ -296,6 +296,7 @@ void TFormVxMain::createActions() {
     createCaptureActions();
     createImportActions();
     createBarActions();
+    createHelpActions();
 }
 
 void TFormVxMain::ImportListReady() {
@@ -472,8 +473,6 @@ bool TFormVxMain::event(QEvent* Event) {
         ShowHint(static_cast<QStatusTipEvent*>(Event)->tip());
         return true;
     }
-    if (Event->type() == QEvent::WindowActivate)
-        UpdateCurrentDocumentIndex();
     return QMainWindow::event(Event);
 }
 

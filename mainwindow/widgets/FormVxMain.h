@@ -26,6 +26,7 @@ class GridFooter;
 class GridGroupPanel;
 class GroupingProxyModel;
 class HintPopup;
+struct MakerAddressTable;
 class QAction;
 class QComboBox;
 class QEvent;
@@ -863,4 +864,28 @@ private:
     bool m_resetAllMenuSettings = false;
     QByteArray m_builtInBarLayout;
     std::vector<BuiltInBar> m_builtInBars;
+
+    // ---- The help menu, the grid's what's-this help and the application's
+    // activation (FormVxMainHelp.cpp)
+public:
+    // The application became active again: the current document's
+    // "OnFileChange" command when its file changed since it was indexed, its
+    // index, and the access rights still to be set on its file. Installed on
+    // the application's state; public for tests.
+    void AppActivate();
+    // The maker's addresses behind the web and mail entries of "&Hilfe"; an
+    // empty one hides its entry. Set from MakerAddresses at creation.
+    void SetHelpAddresses(const MakerAddressTable& Addresses);
+    // "Liste der Kurzanleitungen": the guides ProgramDir + "HowTo/*.pdf",
+    // each "&" + its name; filled whenever the list opens.
+    void MHelpHowToListGetData();
+    // The help context of the document grid's part at Pos of Where (its
+    // header's or cells' viewport or the group panel); 0: none.
+    int GridWhatsThisContext(const QWidget& Where, const QPoint& Pos) const;
+
+private:
+    void createHelpActions();
+    void openHelpAddress(const QString& ActionName);
+    bool gridWhatsThisEvent(QObject* Watched, QEvent* Event);
+    QMenu* m_howToMenu = nullptr;
 };

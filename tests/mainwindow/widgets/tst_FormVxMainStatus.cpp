@@ -369,8 +369,8 @@ private Q_SLOTS:
 
     // ---- Activation
 
-    // Activating the window checks the current document's index in the modes
-    // that index as they go; the status text and the cursor are restored.
+    // The activation's index check runs in the modes that index as they go;
+    // the status text and the cursor are restored.
     void testUpdateCurrentDocumentIndex_data() {
         QTest::addColumn<bool>("updateOnActivate");
         QTest::addColumn<int>("createMode");
@@ -393,7 +393,7 @@ private Q_SLOTS:
         m_config->CreateMode = createMode;
         window.texts.clear();
         window.waiting.clear();
-        sendTo(m_window.get(), QEvent(QEvent::WindowActivate));
+        m_window->UpdateCurrentDocumentIndex();
         if (!runs) {
             QCOMPARE(window.texts, QStringList());
             return;

@@ -1,0 +1,225 @@
+// The help menu "&Hilfe" (topics, manual, what's-this mode, about box, the
+// short guides and the maker's web pages), the document grid's what's-this
+// help and the handler of the application's activation.
+
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/ApplDatabase.h"
+#include "archive/VxArchive.h"
+#include "foundation/files/ShellFileOps.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/MakerAddresses.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/program/ProgramStart.h"
+#include "foundation/widgets/HelpTopics.h"
+#include "mainwindow/grid/DocumentGrid.h"
+#include "mainwindow/grid/GridGroupPanel.h"
+#include "mainwindow/info/AboutForm.h"
+#include "mainwindow/widgets/EventHook.h"
+#include "mainwindow/widgets/GridHelpContext.h"
+#include "platform/core/NativePath.h"
+#include "platform/data/VxDataSet.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QThread>
+#include <QTreeView>
+#include <QUrl>
+#include <QWhatsThis>
+
+namespace {
+
+// The help file's contents and index.
+constexpr int HelpContentsTopic = 0;
+constexpr int HelpToSearchTopic = 1500;
+constexpr int HelpAdminTopic = 21;
+
+// The web entries of "&Hilfe" and where each takes its address.
+struct WebEntry {
+    const char* name;
+    const char* caption; // empty: the program's name + "-Homepage"
+    QStringView MakerAddressTable::*address;
+};
+constexpr WebEntry WebEntries[] = {
+    {"ActHelpWebHome", "", &MakerAddressTable::HomePage},
+    {"ActHelpWebOrder", "Online-&Shop", &MakerAddressTable::ShopPage},
+    {"ActHelpWebUpdate", "Software-&Update", &MakerAddressTable::UpdatePage},
+    {"ActHelpWebSupportMail", "Su&pportanfrage", &MakerAddressTable::SupportMail},
+    {"ActHelpWebSupportSeiten", "Supp&ortseiten", &MakerAddressTable::SupportPages},
+    {"ActHelpWebNewsletter", "&Newsletter abonnieren", &MakerAddressTable::NewsletterPage},
+};
+
+// The file time as FTIUPDATE keeps it: whole seconds.
+QDateTime fileTimeInSeconds(const QString& FileName) {
+    const QDateTime time = QFileInfo(FileName).lastModified();
+    return time.addMSecs(-time.time().msec());
+}
+
+} // namespace
+
+void TFormVxMain::createHelpActions() {
+    QMenu* help = Menu(QStringLiteral("&Hilfe"));
+    const auto add = [this, help](const char* name, const QString& caption,
+                                  std::function<void()> run, const QKeySequence& key = {}) {
+        help->addAction(m_actions->Add(
+            QLatin1String(name), caption, [run = std::move(run)](QObject*) { run(); }, key));
+    };
+    add("ActHelpContents", QStringLiteral("&Hilfethemen"),
+        [] { ShowHelpTopic(HelpContentsTopic); });
+    add("ActHelpUserManual", QStringLiteral("Benutzerhandbuch"), [] {
+        ShellExecuteFile(QStringLiteral("open"),
+                         program().ProgramDir + QStringLiteral("handbuch.pdf"), QString(),
+                         SW_SHOWMAXIMIZED, true);
+    });
+    add(
+        "ActHelpContextHelp", QStringLiteral("&Direkthilfe"),
+        [] { QWhatsThis::enterWhatsThisMode(); }, QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    add("ActHelpToSearch", QStringLiteral("&Suchfunktionen"),
+        [] { ShowHelpTopic(HelpToSearchTopic); });
+    add("ActHelpAdmin", QStringLiteral("Administrator-&Hilfe"),
+        [] { ShowHelpTopic(HelpAdminTopic); });
+    add("ActHelpAbout", QStringLiteral("In&fo"), [this] {
+        ShowAboutBox(m_dm, m_arguments, this);
+        UpdateCaption();
+    });
+
+    help->addSeparator();
+    m_howToMenu = help->addMenu(QStringLiteral("Liste der Kurzanleitungen"));
+    m_howToMenu->setObjectName(QStringLiteral("MHelpHowToList"));
+    connect(m_howToMenu, &QMenu::aboutToShow, this, &TFormVxMain::MHelpHowToListGetData);
+
+    help->addSeparator();
+    for (const WebEntry& entry : WebEntries) {
+        const QString name = QLatin1String(entry.name);
+        const QString caption = *entry.caption
+                                    ? QString::fromUtf8(entry.caption)
+                                    : program().ProgramName + QStringLiteral("-Homepage");
+        add(entry.name, caption, [this, name] { openHelpAddress(name); });
+    }
+    SetHelpAddresses(MakerAddresses);
+
+    // The grid's parts answer the what's-this mode before the grid's own
+    // handling: the header and the cells through their viewports.
+    auto* whatsThis = new EventHook(this, [this](QObject* watched, QEvent* event) {
+        return gridWhatsThisEvent(watched, event);
+    });
+    m_grid->viewport()->installEventFilter(whatsThis);
+    m_grid->header()->viewport()->installEventFilter(whatsThis);
+    m_groupPanel->installEventFilter(whatsThis);
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState State) {
+                if (State == Qt::ApplicationActive)
+                    AppActivate();
+            });
+}
+
+void TFormVxMain::SetHelpAddresses(const MakerAddressTable& Addresses) {
+    for (const WebEntry& entry : WebEntries) {
+        QAction* action = Action(QLatin1String(entry.name));
+        const QString address = (Addresses.*entry.address).toString();
+        action->setData(address);
+        SetActionVisible(action->objectName(), !address.isEmpty());
+    }
+    QAction* home = Action(QStringLiteral("ActHelpWebHome"));
+    home->setStatusTip(home->data().toString());
+    home->setToolTip(home->statusTip());
+}
+
+void TFormVxMain::openHelpAddress(const QString& ActionName) {
+    QString address = Action(ActionName)->data().toString();
+    if (address.isEmpty())
+        return;
+    if (ActionName == QLatin1String("ActHelpWebSupportMail"))
+        address = QStringLiteral("mailto:") + address + QStringLiteral("?subject=") +
+                  QString::fromLatin1(QUrl::toPercentEncoding(program().FullProgramName +
+                                                              QStringLiteral(" Support-Anfrage")));
+    ShellExecuteFile(QStringLiteral("open"), address, QString(), SW_SHOWNORMAL, true);
+}
+
+void TFormVxMain::MHelpHowToListGetData() {
+    m_howToMenu->clear();
+    const QDir folder(program().ProgramDir + QStringLiteral("HowTo"));
+    const QFileInfoList guides =
+        folder.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& guide : guides) {
+        QAction* item = m_howToMenu->addAction(QLatin1Char('&') + guide.completeBaseName());
+        const QString file = guide.filePath();
+        connect(item, &QAction::triggered, this, [file] {
+            ShellExecuteFile(QStringLiteral("open"), file, QString(), SW_SHOWMAXIMIZED, true);
+        });
+    }
+}
+
+// ---- What's-this help of the document grid
+
+int TFormVxMain::GridWhatsThisContext(const QWidget& Where, const QPoint& Pos) const {
+    const GridPartHit hit = GridPartAt(*m_grid, m_groupPanel, Where, Pos);
+    const DocumentGridColumn* column = m_gridColumns->Column(hit.Column);
+    return GridPartHelpContext(hit.Part, column ? column->FieldName.toUpper() : QString(),
+                               m_grid->property("HelpContext").toInt());
+}
+
+// A part without a context is left to the widget; the one with a context
+// opens its help topic, and the event counts as handled.
+bool TFormVxMain::gridWhatsThisEvent(QObject* Watched, QEvent* Event) {
+    if (Event->type() != QEvent::WhatsThis && Event->type() != QEvent::QueryWhatsThis)
+        return false;
+    const auto* where = qobject_cast<QWidget*>(Watched);
+    if (!where)
+        return false;
+    const int context = GridWhatsThisContext(*where, static_cast<QHelpEvent*>(Event)->pos());
+    if (context == 0)
+        return false;
+    Event->accept();
+    if (Event->type() == QEvent::WhatsThis)
+        ShowHelpTopic(context);
+    return true;
+}
+
+// ---- Activation
+
+void TFormVxMain::AppActivate() {
+    if (!HasSelectedDocuments()) {
+        program().DocumentOpened = false;
+        return;
+    }
+    TVxArchive& archive = *m_dm.DocArchive();
+    VxDataSet& query = *archive.QueryDoc();
+    const QString fileName = toNativePath(archive.CurrentFileName());
+    // The program the document was edited in may still be saving it.
+    if (IsFileLocked(fileName)) {
+        QThread::msleep(100);
+        if (IsFileLocked(fileName))
+            return;
+    }
+    if (program().DocumentOpened) {
+        program().DocumentOpened = false;
+        const QString command = m_dm.ApplDatabase()->GetExecEventCmdName(
+            query.FieldByName(QStringLiteral("APPLNAME")).AsString(),
+            QStringLiteral("OnFileChange"));
+        const VxField* indexed = query.FindField(QStringLiteral("FTIUPDATE"));
+        if (!command.isEmpty() && QFileInfo::exists(fileName) &&
+            (!indexed || indexed->AsDateTime() != fileTimeInSeconds(fileName)))
+            m_dm.DocTypes().Execute(command, false);
+        UpdateCurrentDocumentIndex();
+    }
+    // Without the administration's access rights the flag stays for later.
+    if (!archive.AccessRightsPending() || !m_dm.Admin().HasSecureFileAccessRights())
+        return;
+    try {
+        m_dm.Admin().SecureSetFileAccessRights(
+            fileName, query.FieldByName(QStringLiteral("ACCESSRIGHTS")).AsString(),
+            query.FieldByName(QStringLiteral("USERNAME")).AsString());
+        archive.SetAccessRightsPending(false);
+    } catch (const Exception& error) {
+        ReportError(QStringLiteral("Datei-Zugriffsrechte konnten nicht gesetzt werden (3):\n") +
+                    error.message());
+    }
+}

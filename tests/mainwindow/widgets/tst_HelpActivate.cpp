@@ -1,0 +1,621 @@
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "MainWindowFixture.h"
+#include "archive/VxArchive.h"
+#include "foundation/program/MakerAddresses.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/program/ProgramStart.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/HelpTopics.h"
+#include "mainwindow/grid/DocumentGrid.h"
+#include "mainwindow/grid/GridGroupPanel.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/todo/FormToDo.h"
+#include "mainwindow/todo/ToDoForms.h"
+#include "mainwindow/widgets/GridHelpContext.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+#include <QWhatsThis>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace vxtest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The type runtime: records "command:DOCID".
+class RecordingDocTypes : public DocTypeServices {
+public:
+    TVxArchive* archive = nullptr;
+    QStringList executed;
+    void Execute(const QString& CmdName, bool ReadOnly) override {
+        executed << CmdName + u':' + QString::number(archive->CurrentDocID()) +
+                        (ReadOnly ? u" ro"_s : QString());
+    }
+};
+
+// The administration's access rights: present or not, recorded as
+// "file|profile|owner", failing with failure when it is set.
+class RecordingAdmin : public AdminServices {
+public:
+    bool present = true;
+    QString failure;
+    QStringList calls;
+    bool HasSecureFileAccessRights() const override { return present; }
+    void SecureSetFileAccessRights(const QString& FileName, const QString& Profile,
+                                   const QString& Owner) override {
+        calls << FileName + u'|' + Profile + u'|' + Owner;
+        if (!failure.isEmpty())
+            throw Exception(failure);
+    }
+};
+
+// The index check of the activation shows its status text.
+class StatusRecordingWindow : public TFormVxMain {
+public:
+    using TFormVxMain::TFormVxMain;
+    QStringList texts;
+    void ShowStatusText(const QString& Text) override {
+        if (!Text.isEmpty())
+            texts << Text;
+        TFormVxMain::ShowStatusText(Text);
+    }
+};
+
+// The time FTIUPDATE holds for every document, as touch takes it.
+const QString IndexedTime = u"2024-03-01 10:00:00"_s;
+
+} // namespace
+
+class TestHelpActivate : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_templates;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<TConfiguration> m_config;
+    std::unique_ptr<TDModul> m_dm;
+    std::shared_ptr<RecordingDocTypes> m_docTypes;
+    std::shared_ptr<RecordingAdmin> m_admin;
+    std::unique_ptr<TFormVxMain> m_window;
+    QString m_programDir;
+    QStringList m_helpPages; // the help pages opened, as file names
+    QStringList m_launched;  // the programs started, "program arguments..."
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    TVxArchive& archive() const { return *m_dm->DocArchive(); }
+    StatusRecordingWindow& window() const { return static_cast<StatusRecordingWindow&>(*m_window); }
+    QTreeView* grid() const { return m_window->findChild<QTreeView*>(u"DBGridDoc"_s); }
+    const DocumentGridModel& columns() const {
+        return *m_window->findChild<DocumentGridModel*>(u"DocumentGridModel"_s);
+    }
+
+    void start() {
+        m_dm = std::make_unique<TDModul>();
+        m_config = caseConfiguration(m_dir->path());
+        m_config->DocDataBase = path(u"archive.vxp"_s);
+        m_config->LoadAllRecords = true;
+        m_config->UpdateOnActivate = true;
+        m_config->CreateMode = 3;
+        program().SetConfiguration(m_config);
+        m_docTypes = std::make_shared<RecordingDocTypes>();
+        m_docTypes->archive = m_dm->DocArchive();
+        m_dm->SetDocTypes(m_docTypes);
+        m_admin = std::make_shared<RecordingAdmin>();
+        m_dm->SetAdmin(m_admin);
+        m_window = std::make_unique<StatusRecordingWindow>(*m_dm, QStringList());
+        m_window->DelayedStartUp();
+        m_window->ApplyLoadAllRecords();
+        m_window->resize(1200, 800);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(archive().QueryDoc()->Active());
+    }
+    // Makes the document of the grid row (from 0) the current and only
+    // selected one; the grid is not grouped.
+    void select(int row) {
+        archive().QueryDoc()->SetRecNo(row + 1);
+        m_window->CurrentDocChanged();
+        grid()->selectionModel()->clear();
+        grid()->selectionModel()->select(grid()->model()->index(row, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(m_window->HasSelectedDocuments());
+    }
+    // The document's file with the modification time touch gives it.
+    void touchFile(const QString& name, const QString& time) {
+        QVERIFY(writeFile(path(name), "Inhalt"));
+        runTool(u"touch"_s, {u"-d"_s, time, path(name)});
+    }
+    void writeHelpPage(int topic) { QVERIFY(writeFile(HelpTopicFile(topic), "<p>Hilfe</p>")); }
+    bool run(const QString& name) {
+        m_window->UpdateActions();
+        return m_window->ExecuteAction(name);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_templates.isValid());
+        program().IsMainProgram = true;
+        m_programDir = program().ProgramDir;
+        QVERIFY(makeTemplateDatabases(m_templates.path(), u"archive.vxp"_s));
+        // "Brief" runs "aktualisieren" when its file changed; "Notiz" has no such command.
+        runSqliteStatements(
+            m_templates.filePath(u"types.apl"_s),
+            {u"INSERT INTO APPL (APPLNAME, DOCTYPE, FILEEXT, APPLINTERN, HASEXECEVENT) VALUES "
+             "('Brief', 'D', 'txt', '', 'T'), ('Notiz', 'D', 'txt', '', 'F')"_s,
+             u"INSERT INTO APPLCMD (APPLNAME, CMDNAME, CMDCAPTION, VISIBLE, EXECEVENT) VALUES "
+             "('Brief', 'aktualisieren', 'Aktualisieren', 'F', 'OnFileChange')"_s});
+        // A desktop with a program for PDF files, so that the shell opens them.
+        QVERIFY(writeFile(TestEnvironment::instance().configHome() + u"/mimeapps.list"_s,
+                          "[Default Applications]\napplication/pdf=reader.desktop\n"));
+        QVERIFY(
+            writeFile(TestEnvironment::instance().dataHome() + u"/applications/reader.desktop"_s,
+                      "[Desktop Entry]\nType=Application\nName=Reader\nExec=true %U\n"));
+    }
+
+    void init() {
+        m_dir = newWindowCase(m_templates);
+        QVERIFY(m_dir);
+        program().ProgramDir = path(u"programm/"_s);
+        program().DocumentOpened = false;
+        m_helpPages.clear();
+        m_launched.clear();
+        SetHelpPageOpener(
+            [this](const QString& file) { m_helpPages << QFileInfo(file).fileName(); });
+        setProgramLauncher([this](const QString& program, const QStringList& arguments) {
+            m_launched << (QStringList{QFileInfo(program).fileName()} + arguments).join(u' ');
+            return 0;
+        });
+        runSqliteStatements(
+            path(u"archive.vxp"_s),
+            {u"INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME, USERNAME, "
+             "ACCESSRIGHTS, FTIUPDATE) VALUES "
+             "(1, 'Angebot', 'Brief', 'D', '%1', 'anna', 'Vertrieb', '%4'), "
+             "(2, 'Rechnung', 'Brief', 'D', '%2', 'otto', '', '%4'), "
+             "(3, 'Merkzettel', 'Notiz', 'D', '%3', 'anna', '', '%4')"_s.arg(
+                 path(u"angebot.txt"_s), path(u"rechnung.txt"_s), path(u"merkzettel.txt"_s),
+                 IndexedTime)});
+    }
+
+    void cleanup() {
+        SetHelpPageOpener({});
+        setProgramLauncher({});
+        if (QWhatsThis::inWhatsThisMode())
+            QWhatsThis::leaveWhatsThisMode();
+        program().DocumentOpened = false;
+        const QString unexpected = endWindowCase(m_window, m_dm);
+        program().ProgramDir = m_programDir;
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        m_dir.reset();
+    }
+
+    // ---- Activation
+
+    // After a document was opened through its type, the command bound to
+    // "OnFileChange" runs once when the file's time differs from FTIUPDATE
+    // in whole seconds; the index check follows whenever a document was
+    // opened. A second activation finds nothing more to do.
+    void testActivationAfterOpening_data() {
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("fileTime"); // empty: no file
+        QTest::addColumn<QStringList>("executed");
+        QTest::addColumn<bool>("indexChecked");
+        const QStringList none;
+        QTest::newRow("unchanged") << true << 0 << IndexedTime << none << true;
+        QTest::newRow("changed within the same second")
+            << true << 0 << u"2024-03-01 10:00:00.700"_s << none << true;
+        QTest::newRow("changed") << true << 0 << u"2024-03-01 10:07:00"_s
+                                 << QStringList{u"aktualisieren:1"_s} << true;
+        QTest::newRow("older") << true << 0 << u"2024-02-28 09:00:00"_s
+                               << QStringList{u"aktualisieren:1"_s} << true;
+        QTest::newRow("not opened") << false << 0 << u"2024-03-01 10:07:00"_s << none << false;
+        QTest::newRow("type without the command")
+            << true << 2 << u"2024-03-01 10:07:00"_s << none << true;
+        QTest::newRow("file missing") << true << 0 << QString() << none << true;
+    }
+    void testActivationAfterOpening() {
+        QFETCH(bool, opened);
+        QFETCH(int, row);
+        QFETCH(QString, fileTime);
+        QFETCH(QStringList, executed);
+        QFETCH(bool, indexChecked);
+        VX_REQUIRE_TOOL(haveTool(u"touch"_s), "touch sets the file times");
+        const QString file = row == 0 ? u"angebot.txt"_s : u"merkzettel.txt"_s;
+        if (!fileTime.isEmpty())
+            touchFile(file, fileTime);
+        start();
+        select(row);
+        window().texts.clear();
+        program().DocumentOpened = opened;
+        m_window->AppActivate();
+        QCOMPARE(m_docTypes->executed, executed);
+        QCOMPARE(window().texts.contains(
+                     u"Volltextindex aktualisieren, lese Datei \"%1\"..."_s.arg(file)),
+                 indexChecked);
+        QVERIFY(!program().DocumentOpened);
+        window().texts.clear();
+        m_window->AppActivate();
+        QCOMPARE(m_docTypes->executed, executed);
+        QCOMPARE(window().texts, QStringList());
+    }
+
+    // Without a selected document the flag falls and nothing runs.
+    void testActivationWithoutSelectionClearsTheFlag() {
+        VX_REQUIRE_TOOL(haveTool(u"touch"_s), "touch sets the file times");
+        touchFile(u"angebot.txt"_s, u"2024-03-01 10:07:00"_s);
+        start();
+        select(0);
+        grid()->selectionModel()->clear();
+        program().DocumentOpened = true;
+        window().texts.clear();
+        m_window->AppActivate();
+        QVERIFY(!program().DocumentOpened);
+        QCOMPARE(m_docTypes->executed, QStringList());
+        QCOMPARE(window().texts, QStringList());
+    }
+
+    // A file still locked by the program it was edited in postpones the
+    // work, flag included, to the first activation that finds it free.
+    void testLockedFileWaitsForTheNextActivation_data() {
+        QTest::addColumn<bool>("officeLockFile"); // else a record lock held on the file
+        QTest::newRow("office lock file") << true;
+        QTest::newRow("record lock") << false;
+    }
+    void testLockedFileWaitsForTheNextActivation() {
+        QFETCH(bool, officeLockFile);
+        VX_REQUIRE_TOOL(haveTool(u"touch"_s), "touch sets the file times");
+        touchFile(u"angebot.txt"_s, u"2024-03-01 10:07:00"_s);
+        start();
+        select(0);
+        const QString lockFile = path(u".~lock.angebot.txt#"_s);
+        int lockedFd = -1;
+        if (officeLockFile) {
+            QVERIFY(writeFile(lockFile, "anna"));
+        } else {
+            lockedFd = ::open(QFile::encodeName(path(u"angebot.txt"_s)).constData(), O_RDWR);
+            QVERIFY(lockedFd >= 0);
+            struct flock lock = {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            QCOMPARE(fcntl(lockedFd, F_SETLK, &lock), 0);
+        }
+        program().DocumentOpened = true;
+        archive().SetAccessRightsPending(true);
+        window().texts.clear();
+        m_window->AppActivate();
+        QCOMPARE(m_docTypes->executed, QStringList());
+        QCOMPARE(window().texts, QStringList());
+        QCOMPARE(m_admin->calls, QStringList());
+        QVERIFY(program().DocumentOpened);
+
+        if (officeLockFile)
+            QVERIFY(QFile::remove(lockFile));
+        else
+            ::close(lockedFd); // closing the file drops the lock
+        m_window->AppActivate();
+        QCOMPARE(m_docTypes->executed, QStringList{u"aktualisieren:1"_s});
+        QCOMPARE(m_admin->calls, QStringList{path(u"angebot.txt"_s) + u"|Vertrieb|anna"_s});
+        QVERIFY(!program().DocumentOpened);
+    }
+
+    // Access rights still to be set go to the administration with the
+    // document's profile and owner; only success clears the flag.
+    void testPendingAccessRights_data() {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<bool>("stillPending");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("set") << true << QString() << 1 << false << QString();
+        QTest::newRow("failing")
+            << true << u"Profil unbekannt"_s << 1 << true
+            << u"Datei-Zugriffsrechte konnten nicht gesetzt werden (3):\nProfil unbekannt"_s;
+        QTest::newRow("no administration") << false << QString() << 0 << true << QString();
+    }
+    void testPendingAccessRights() {
+        QFETCH(bool, present);
+        QFETCH(QString, failure);
+        QFETCH(int, calls);
+        QFETCH(bool, stillPending);
+        QFETCH(QString, shown);
+        QVERIFY(writeFile(path(u"angebot.txt"_s), "Inhalt"));
+        start();
+        m_admin->present = present;
+        m_admin->failure = failure;
+        select(0);
+        archive().SetAccessRightsPending(true);
+        if (!shown.isEmpty())
+            scriptedUi().answerNext(mrOk);
+        m_window->AppActivate();
+        QCOMPARE(m_admin->calls.size(), calls);
+        if (calls > 0)
+            QCOMPARE(m_admin->calls.first(), path(u"angebot.txt"_s) + u"|Vertrieb|anna"_s);
+        QCOMPARE(archive().AccessRightsPending(), stillPending);
+        // The error box adds the administrator's line after a line break.
+        const QStringList texts = scriptedUi().shownTexts();
+        QCOMPARE(texts.size(), shown.isEmpty() ? 0 : 1);
+        if (!shown.isEmpty())
+            QCOMPARE(texts.first().section(u'\r', 0, 0), shown);
+    }
+
+    // ---- What's-this help of the grid
+
+    void testGridPartHelpContext_data() {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<int>("expected");
+        const int header = int(GridPart::HeaderColumn);
+        QTest::newRow("DOCNO") << header << u"DOCNO"_s << 200;
+        QTest::newRow("NAME") << header << u"NAME"_s << 201;
+        QTest::newRow("FILENAME") << header << u"FILENAME"_s << 208;
+        QTest::newRow("MAILFROM") << header << u"MAILFROM"_s << 211;
+        QTest::newRow("FTIUPDATE") << header << u"FTIUPDATE"_s << 217;
+        QTest::newRow("NOTES") << header << u"NOTES"_s << 219;
+        QTest::newRow("a field without its own") << header << u"BETRAG"_s << 1018;
+        QTest::newRow("lower case") << header << u"docno"_s << 1018;
+        QTest::newRow("no column") << header << QString() << 600;
+        QTest::newRow("header edge") << int(GridPart::HeaderSizingEdge) << u"NAME"_s << 618;
+        QTest::newRow("row edge") << int(GridPart::RowSizingEdge) << QString() << 618;
+        QTest::newRow("group button") << int(GridPart::GroupButton) << QString() << 617;
+        QTest::newRow("group panel") << int(GridPart::GroupPanel) << QString() << 616;
+        QTest::newRow("row indicator") << int(GridPart::RowIndicator) << QString() << 619;
+        QTest::newRow("cell") << int(GridPart::Other) << u"NAME"_s << 600;
+    }
+    void testGridPartHelpContext() {
+        QFETCH(int, part);
+        QFETCH(QString, fieldName);
+        QFETCH(int, expected);
+        QCOMPARE(GridPartHelpContext(GridPart(part), fieldName, 600), expected);
+    }
+
+    // The what's-this mode's click on each part of the grid, grouped by
+    // type, opens that part's help topic; the grid's own is 600 here.
+    void testWhatsThisOnTheGridParts_data() {
+        QTest::addColumn<QString>("spot");
+        QTest::addColumn<int>("topic");
+        QTest::newRow("header of NAME") << u"header NAME"_s << 201;
+        QTest::newRow("header of FILENAME") << u"header FILENAME"_s << 208;
+        QTest::newRow("header edge") << u"header edge"_s << 618;
+        QTest::newRow("header beyond the columns") << u"header beyond"_s << 600;
+        QTest::newRow("group panel") << u"panel"_s << 616;
+        QTest::newRow("group button") << u"group button"_s << 617;
+        QTest::newRow("row edge") << u"row edge"_s << 618;
+        QTest::newRow("row indicator") << u"row indicator"_s << 619;
+        QTest::newRow("indentation of a document") << u"indentation"_s << 600;
+        QTest::newRow("cell") << u"cell"_s << 600;
+    }
+    void testWhatsThisOnTheGridParts() {
+        QFETCH(QString, spot);
+        QFETCH(int, topic);
+        start();
+        QTreeView& view = *grid();
+        view.setProperty("HelpContext", 600);
+        QVERIFY(m_window->DBGridDocAddGroupColumn(columns().ColumnOfField(u"APPLNAME"_s)));
+        const QModelIndex group = view.model()->index(0, 0); // "Brief", two documents
+        QVERIFY(view.model()->hasChildren(group));
+        view.expand(group);
+        const QModelIndex document = view.model()->index(0, 0, group);
+        QVERIFY(document.isValid());
+        QHeaderView& header = *view.header();
+        const int indent = view.indentation();
+        const auto sectionOf = [&](const QString& field) { return columns().ColumnOfField(field); };
+        const auto rowCentre = [&](const QModelIndex& index) {
+            return view.visualRect(index).center().y();
+        };
+        const int treeStart = header.sectionViewportPosition(header.logicalIndex(0));
+
+        QWidget* where = view.viewport();
+        QPoint pos;
+        if (spot.startsWith(u"header ")) {
+            where = header.viewport();
+            const int y = header.height() / 2;
+            const QString what = spot.mid(7);
+            if (what == u"edge") {
+                const int name = sectionOf(u"NAME"_s);
+                pos = {header.sectionViewportPosition(name) + header.sectionSize(name) - 1, y};
+            } else if (what == u"beyond") {
+                for (int section = 0; section < header.count(); ++section)
+                    header.resizeSection(section, 30);
+                pos = {header.length() - header.offset() + 20, y};
+                QVERIFY(pos.x() < header.viewport()->width());
+            } else {
+                const int section = sectionOf(what);
+                pos = {header.sectionViewportPosition(section) + header.sectionSize(section) / 2,
+                       y};
+            }
+        } else if (spot == u"panel") {
+            where = m_window->findChild<GridGroupPanel*>(u"GridGroupPanel"_s);
+            pos = {2, 2};
+        } else if (spot == u"group button") {
+            pos = {treeStart + indent / 2, rowCentre(group)};
+        } else if (spot == u"row edge") {
+            pos = {treeStart + indent / 2, view.visualRect(group).bottom()};
+        } else if (spot == u"row indicator") {
+            pos = {treeStart + indent / 2, rowCentre(document)};
+        } else if (spot == u"indentation") {
+            pos = {treeStart + indent + indent / 2, rowCentre(document)};
+        } else {
+            const int name = sectionOf(u"NAME"_s);
+            pos = {header.sectionViewportPosition(name) + header.sectionSize(name) / 2,
+                   rowCentre(document)};
+        }
+        for (int context : {200, 201, 208, 600, 616, 617, 618, 619})
+            writeHelpPage(context);
+
+        QHelpEvent query(QEvent::QueryWhatsThis, pos, where->mapToGlobal(pos));
+        QApplication::sendEvent(where, &query);
+        QVERIFY(query.isAccepted());
+        QHelpEvent event(QEvent::WhatsThis, pos, where->mapToGlobal(pos));
+        QVERIFY(QApplication::sendEvent(where, &event));
+        QVERIFY(event.isAccepted());
+        QCOMPARE(m_helpPages, QStringList{u"%1.html"_s.arg(topic)});
+    }
+
+    // A grid without a context of its own leaves its cells to their widget.
+    void testCellWithoutGridContextIsLeftAlone() {
+        start();
+        QTreeView& view = *grid();
+        const QPoint pos = view.visualRect(view.model()->index(0, 1)).center();
+        QCOMPARE(m_window->GridWhatsThisContext(*view.viewport(), pos), 0);
+        const int name = columns().ColumnOfField(u"NAME"_s);
+        const QPoint onName(view.header()->sectionViewportPosition(name) + 5,
+                            view.header()->height() / 2);
+        QCOMPARE(m_window->GridWhatsThisContext(*view.header()->viewport(), onName), 201);
+    }
+
+    // ---- The help menu
+
+    void testHelpTopics_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("topic");
+        QTest::newRow("contents") << u"ActHelpContents"_s << 0;
+        QTest::newRow("search functions") << u"ActHelpToSearch"_s << 1500;
+        QTest::newRow("administrator") << u"ActHelpAdmin"_s << 21;
+    }
+    void testHelpTopics() {
+        QFETCH(QString, action);
+        QFETCH(int, topic);
+        start();
+        writeHelpPage(topic);
+        QVERIFY(run(action));
+        QCOMPARE(m_helpPages, QStringList{u"%1.html"_s.arg(topic)});
+        QVERIFY(m_window->Menu(u"&Hilfe"_s)->actions().contains(m_window->Action(action)));
+    }
+
+    void testContextHelpStartsTheWhatsThisMode() {
+        start();
+        QCOMPARE(m_window->Action(u"ActHelpContextHelp"_s)->shortcut(),
+                 QKeySequence(Qt::SHIFT | Qt::Key_F1));
+        QVERIFY(run(u"ActHelpContextHelp"_s));
+        QVERIFY(QWhatsThis::inWhatsThisMode());
+    }
+
+    // The manual shows when the program folder holds it and opens maximised
+    // through the shell.
+    void testUserManual() {
+        QVERIFY(writeFile(path(u"programm/handbuch.pdf"_s), "%PDF-1.4\n%%EOF\n"));
+        start();
+        QVERIFY(m_window->IsActionVisible(u"ActHelpUserManual"_s));
+        QVERIFY(run(u"ActHelpUserManual"_s));
+        QCOMPARE(m_launched, QStringList{u"xdg-open "_s + path(u"programm/handbuch.pdf"_s)});
+    }
+
+    void testAboutBoxIsShown() {
+        start();
+        QString title;
+        scriptedUi().answerNextDialog([&title](QWidget& dialog) {
+            title = dialog.windowTitle();
+            return mrOk;
+        });
+        QVERIFY(run(u"ActHelpAbout"_s));
+        QCOMPARE(scriptedUi().dialogsRun(), 1);
+        QVERIFY2(title.startsWith(u"Info über den "_s), qPrintable(title));
+    }
+
+    // The list shows the guides ("&" + name, sorted, any case of ".pdf") each
+    // time it opens, and a click opens that guide.
+    void testHowToList() {
+        for (const char* name : {"Scannen.pdf", "ablage.PDF", "Neue Dokumente.pdf", "liesmich.txt"})
+            QVERIFY(writeFile(path(u"programm/HowTo/"_s) + QLatin1String(name), "%PDF-1.4\n"));
+        QVERIFY(QDir().mkpath(path(u"programm/HowTo/alt.pdf"_s)));
+        start();
+        auto* list = m_window->findChild<QMenu*>(u"MHelpHowToList"_s);
+        QVERIFY(list);
+        QCOMPARE(list->title(), u"Liste der Kurzanleitungen"_s);
+        const auto captions = [list] {
+            QStringList result;
+            for (const QAction* item : list->actions())
+                result << item->text();
+            return result;
+        };
+        const QStringList expected{u"&ablage"_s, u"&Neue Dokumente"_s, u"&Scannen"_s};
+        Q_EMIT list->aboutToShow();
+        QCOMPARE(captions(), expected);
+        Q_EMIT list->aboutToShow();
+        QCOMPARE(captions(), expected);
+        list->actions().at(1)->trigger();
+        QCOMPARE(m_launched,
+                 QStringList{u"xdg-open "_s + path(u"programm/HowTo/Neue Dokumente.pdf"_s)});
+    }
+
+    // An empty address hides its entry; the others open their address, the
+    // mail with the subject percent-encoded.
+    void testWebEntries_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("opened"); // empty: hidden
+        QTest::newRow("home page") << u"ActHelpWebHome"_s << u"https://example.org/"_s;
+        QTest::newRow("shop") << u"ActHelpWebOrder"_s << u"https://example.org/shop"_s;
+        QTest::newRow("update") << u"ActHelpWebUpdate"_s << QString();
+        QTest::newRow("support mail")
+            << u"ActHelpWebSupportMail"_s
+            << u"mailto:hilfe@example.org?subject=Vexaro%20Pro%C3%9F%20Support-Anfrage"_s;
+        QTest::newRow("support pages") << u"ActHelpWebSupportSeiten"_s << QString();
+        QTest::newRow("newsletter") << u"ActHelpWebNewsletter"_s << u"https://example.org/news"_s;
+    }
+    void testWebEntries() {
+        QFETCH(QString, action);
+        QFETCH(QString, opened);
+        start();
+        // The build's own addresses are empty: every entry is hidden.
+        QVERIFY(!m_window->IsActionVisible(action));
+        const QString fullName = program().FullProgramName;
+        program().FullProgramName = u"Vexaro Proß"_s;
+        const auto restore = qScopeGuard([&] { program().FullProgramName = fullName; });
+        m_window->SetHelpAddresses({u"https://example.org/", u"hilfe@example.org",
+                                    u"https://example.org/shop", u"", u"",
+                                    u"https://example.org/news"});
+        QCOMPARE(m_window->IsActionVisible(action), !opened.isEmpty());
+        if (opened.isEmpty())
+            return;
+        QVERIFY(run(action));
+        QCOMPARE(m_launched, QStringList{u"xdg-open "_s + opened});
+    }
+
+    void testHomePageEntryNamesTheProgram() {
+        start();
+        m_window->SetHelpAddresses({u"https://example.org/", u"", u"", u"", u"", u""});
+        const QAction* home = m_window->Action(u"ActHelpWebHome"_s);
+        QCOMPARE(home->text(), program().ProgramName + u"-Homepage"_s);
+        QCOMPARE(home->statusTip(), u"https://example.org/"_s);
+    }
+
+    // The to-do list's help menu carries the main window's contents and about.
+    void testToDoWindowHelpMenu() {
+        start();
+        QVERIFY(run(u"ActViewToDo"_s));
+        TFormToDo* todo = FormToDo();
+        QVERIFY(todo);
+        QMenu* help = nullptr;
+        for (QAction* item : todo->menuBar()->actions())
+            if (item->menu() && item->text() == u"&Hilfe")
+                help = item->menu();
+        QVERIFY(help);
+        QVERIFY(help->actions().contains(m_window->Action(u"ActHelpContents"_s)));
+        QVERIFY(help->actions().contains(m_window->Action(u"ActHelpAbout"_s)));
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestHelpActivate)
+#include "tst_HelpActivate.moc"
