@@ -239,8 +239,16 @@ bool LoadFormSettings(QWidget* form) {
     return keyExists;
 }
 
+namespace {
+bool formSettingsStored = true;
+} // namespace
+
+void SetFormSettingsStored(bool Stored) {
+    formSettingsStored = Stored;
+}
+
 void SaveFormSettings(QWidget* form) {
-    if (!form || !HasResizableBorder(*form))
+    if (!formSettingsStored || !form || !HasResizableBorder(*form))
         return;
     if (form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;

@@ -33,6 +33,9 @@ QString FormSettingsKey(const QWidget& form);
 bool LoadFormSettings(QWidget* form);
 // Stores place, size and stay-on-top style of a resizable form in normal state.
 void SaveFormSettings(QWidget* form);
+// Off once the user's stored component settings were deleted at the end of
+// the run: the forms that close later store nothing again. On at start.
+void SetFormSettingsStored(bool Stored);
 
 // The configured tool-bar look for the tool bars a window holds (nothing for
 // none): icon size from MenuLargeImages, the menu font unless UseSystemFont, and

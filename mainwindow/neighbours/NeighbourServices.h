@@ -181,6 +181,8 @@ public:
     // Starts and stops watching the configured folders.
     virtual void DirWatchStart() {}
     virtual void DirWatchStop(int ExitCode) { Q_UNUSED(ExitCode) }
+    // Folder watching runs (DirWatchActive).
+    virtual bool DirWatchActive() const { return false; }
     // The folder import of a start folder (command-line switch "IMPORTPATH=").
     // Here: a line in Error.log names the folder that was not imported.
     virtual void ExecuteImportPath(const QString& Folder);

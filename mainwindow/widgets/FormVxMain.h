@@ -741,6 +741,20 @@ private:
     void deleteDocumentRecords(const QList<int>& DocIDs);
     void moveSelectedDocuments(bool Archiving);
 
+    // ---- Ending the program (FormVxMainShutdown.cpp)
+public:
+    // The close query: posts a pending edit, refuses while the index is
+    // updated, and asks about files waiting for import; errors are logged.
+    void FormCloseQuery(bool& CanClose);
+
+private:
+    // Stores the recent archives and the settings and closes the archive;
+    // false when the archive refused to close.
+    bool FormClose();
+    // Closes the connections, stops folder watching and saves the window's
+    // settings and bar layout, or deletes every stored component setting.
+    void FormDestroy();
+
     // ---- Scanning (FormVxMainScan.cpp)
 public:
     // "Quelle wählen...": the scanners SANE lists, in the list picker; true

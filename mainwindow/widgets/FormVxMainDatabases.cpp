@@ -182,37 +182,3 @@ void TFormVxMain::SaveSearchState() {
     registry.writeInteger(QStringLiteral("ProjectIndex"),
                           node ? absoluteIndexOf(*m_projectNavigator, node) : 0);
 }
-
-// ---- Closing the window
-
-void TFormVxMain::closeEvent(QCloseEvent* Event) {
-    // A batch of the import list decides itself when the program may end.
-    if (m_batchImportRunning) {
-        RequestProgramEnd();
-        Event->ignore();
-        return;
-    }
-    m_showDockedPreview =
-        m_formPreview && m_formPreview->isVisible() && !m_formPreview->isFloating();
-    // An archive whose index is being updated cannot close; the window stays.
-    if (m_dm.DocArchive()->IsConnected() && !CloseDocumentDatabase()) {
-        Event->ignore();
-        return;
-    }
-    saveBarLayout();
-    try {
-        SaveMainComponentSettings();
-    } catch (const ERegistryException& error) {
-        WriteErrorLog(QStringLiteral("TFormVxMain.FormDestroy: ") + error.message());
-    }
-    if (const auto config = program().Configuration()) {
-        config->LastOpenedDBs = m_recentArchives;
-        if (!config->WriteUserSettings())
-            WriteErrorLog(QStringLiteral("TFormVxMain.FormClose: Benutzereinstellungen konnten "
-                                         "nicht gespeichert werden"));
-        if (!config->WriteMachineSettings())
-            WriteErrorLog(QStringLiteral("TFormVxMain.FormClose: Rechnereinstellungen konnten "
-                                         "nicht gespeichert werden"));
-    }
-    QMainWindow::closeEvent(Event);
-}
