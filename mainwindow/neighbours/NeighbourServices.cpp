@@ -151,3 +151,9 @@ QString CaptureServices::ExecuteOcr(const QString& FileName) {
     throw ENeighbourServiceMissing(
         QStringLiteral("Die Texterkennung ist nicht verfügbar (\"%1\").").arg(FileName));
 }
+
+void AdminServices::WriteIndexerDirWatchApplications(const QString& IniFile, bool) {
+    WriteErrorLog(QStringLiteral("\"%1\" wurde nicht aktualisiert: die Dokumenttypen für den "
+                                 "ServerIndexer sind nicht verfügbar.")
+                      .arg(IniFile));
+}

@@ -14,6 +14,7 @@
 #include <optional>
 
 class DbConnection;
+class QWidget;
 class TApplDatabase;
 class TInfoForm;
 class TVxArchive;
@@ -170,6 +171,29 @@ public:
     // The entries of the image-format choice (CoBoxImageFormat), and adding one.
     virtual QStringList ScanImageFormats() const { return {}; }
     virtual void AddScanImageFormat(const QString& Entry) { Q_UNUSED(Entry) }
+
+    // ---- Layout design from the options menu (FormVxMainOptions.cpp)
+    // Whether the layout designer exists; the five layout actions are
+    // disabled without it.
+    virtual bool HasLayoutDesigner() const { return false; }
+    // Creates the modeless layout designer once, gives it Panel (the main
+    // window's search fields) to design and shows it. Here: raises
+    // ENeighbourServiceMissing.
+    virtual void ShowLayoutDesigner(QWidget& Panel) {
+        Q_UNUSED(Panel)
+        throw ENeighbourServiceMissing(QStringLiteral("Der Layout-Designer ist nicht verfügbar."));
+    }
+    // The record editor's layout panels.
+    enum class EditorLayoutPanel { MainFields, Drawing, Other };
+    // The record editor in layout-design mode (EditMode 7) without a data
+    // set, at its designed place with left edge 2, designing Panel (the
+    // drawing and other panels show their pages "&Zeichnung" and "&Weitere"),
+    // sizeable and modal; afterwards a dialog again, centred on the screen,
+    // also after errors. Here: raises ENeighbourServiceMissing.
+    virtual void DesignEditorLayout(EditorLayoutPanel Panel) {
+        Q_UNUSED(Panel)
+        throw ENeighbourServiceMissing(QStringLiteral("Der Layout-Designer ist nicht verfügbar."));
+    }
 };
 
 // Capture, mail and printing: folder watching, imports, Lotus Notes links.
@@ -362,6 +386,11 @@ public:
     // scan itself when the program made none). Here: raises
     // ENeighbourServiceMissing.
     virtual QString ExecuteOcr(const QString& FileName);
+
+    // ---- The administrator's settings reload (FormVxMainAdminMenu.cpp)
+    // The print dialog, when it exists, reads its configuration (PrintEx.ini)
+    // again.
+    virtual void PrintExReloadConfiguration() {}
 };
 
 // Document types and macros: the macro engine and the document-type runtime.
@@ -470,6 +499,18 @@ public:
     virtual void WriteMacroMonitor(const QString& Line) { Q_UNUSED(Line) }
     // Clears the flag with which a macro's dialog stopped the macros.
     virtual void ClearMacroAbort() {}
+
+    // ---- The document-type window "Registrierte Dokumenttypen" (TFormAppl)
+    // of the options menu (FormVxMainOptions.cpp)
+    // Whether it exists; the action that shows it is disabled without it.
+    virtual bool HasApplicationWindow() const { return false; }
+    // Shows it modally, with the hourglass until it shows; changes of the
+    // type table are signalled by the type database's event. Here: raises
+    // ENeighbourServiceMissing.
+    virtual void ShowApplicationWindow() {
+        throw ENeighbourServiceMissing(
+            QStringLiteral("Das Fenster der Dokumenttypen ist nicht verfügbar."));
+    }
 };
 
 // Administration and options: file access rights, the set-up assistant, the
@@ -565,4 +606,44 @@ public:
     // Whether SecureSetFileAccessRights sets rights; without it the main
     // window leaves them pending.
     virtual bool HasSecureFileAccessRights() const { return false; }
+    // ---- The administrator's and options menus (FormVxMainAdminMenu.cpp,
+    // FormVxMainOptions.cpp). Without a dialog its action is disabled.
+    // The options dialog "Administrator-Einstellungen" (TFormOptions), shown
+    // modally on Page first when Page is not empty; ArchiveOpen: an archive is
+    // open. It writes the settings it changes itself. Here: raises
+    // ENeighbourServiceMissing.
+    virtual bool HasOptionsDialog() const { return false; }
+    virtual void ShowOptionsDialog(const QString& Page, bool ArchiveOpen) {
+        Q_UNUSED(Page)
+        Q_UNUSED(ArchiveOpen)
+        throw ENeighbourServiceMissing(
+            QStringLiteral("Der Einstellungen-Dialog ist nicht verfügbar."));
+    }
+    // The pick-list editor (TFormCustomizePickLists) shown modally for the
+    // archive; the names of the field definitions whose pick lists changed, in
+    // the editor's order (empty: nothing changed). Here: raises
+    // ENeighbourServiceMissing.
+    virtual bool HasPickListEditor() const { return false; }
+    virtual QStringList ShowPickListEditor(TVxArchive& Archive) {
+        Q_UNUSED(Archive)
+        throw ENeighbourServiceMissing(
+            QStringLiteral("Der Auswahllisten-Editor ist nicht verfügbar."));
+    }
+    // The setup assistant (TFormSetupAssistent), modal; it may change the
+    // type table. Here: raises ENeighbourServiceMissing.
+    virtual bool HasSetupAssistant() const { return false; }
+    virtual void ShowSetupAssistant() {
+        throw ENeighbourServiceMissing(QStringLiteral("Der Assistent ist nicht verfügbar."));
+    }
+    // The window of the indexer and folder-watch services (TFormIndexerInfo),
+    // modal. Here: raises ENeighbourServiceMissing.
+    virtual bool HasIndexerInfo() const { return false; }
+    virtual void ShowIndexerInfo() {
+        throw ENeighbourServiceMissing(
+            QStringLiteral("Das Fenster des ServerIndexers ist nicht verfügbar."));
+    }
+    // Rewrites the section DirWatchApplications of an indexer.ini from the
+    // document types; with Ask it asks first. Here: the file stays as it is
+    // and a line in Error.log says so.
+    virtual void WriteIndexerDirWatchApplications(const QString& IniFile, bool Ask);
 };

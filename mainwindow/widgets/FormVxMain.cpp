@@ -295,6 +295,8 @@ void TFormVxMain::createActions() {
     createScanActions();
     createCaptureActions();
     createImportActions();
+    createAdminMenuActions();
+    createOptionsActions();
     createBarActions();
     createHelpActions();
 }

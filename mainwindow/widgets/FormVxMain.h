@@ -902,4 +902,49 @@ private:
     void openHelpAddress(const QString& ActionName);
     bool gridWhatsThisEvent(QObject* Watched, QEvent* Event);
     QMenu* m_howToMenu = nullptr;
+
+    // ---- The administrator's menu, the options menu's own actions, the
+    // options dialog and the full-text information (FormVxMainAdminMenu.cpp,
+    // FormVxMainOptions.cpp)
+public:
+    // Opens the options dialog on Page (none: its first) and tells it whether
+    // an archive is open; logs in first when ActAdminPreferences is reserved
+    // for the administrator. False when the administrator level stayed off.
+    bool ShowOptionsDialog(const QString& Page, bool ArchiveOpen);
+    // "Lo&gdatei öffnen": Error.log of the common files folder in a text
+    // window over 90 % of the screen; at the administrator level deleting
+    // it is offered.
+    void ActAdminShowErrorLogExecute();
+    // "Info &Volltextindex" and the text it shows.
+    void ActAdminInfoFTIExecute();
+    struct FullTextInfo {
+        QString IndexStatistics;
+        bool UseSearchWords = false;
+        QString WordList;
+        int CreateMode = 0;
+        QString FileTypes;
+        bool IndexerService = false; // [FullTextIndex] DuvuvoZazudar
+        QString IndexerQueueInfo;
+        bool DocumentSelected = false;
+        QString DocWordList;
+    };
+    static QString FullTextInfoText(const FullTextInfo& Info);
+    // The current settings object freed and created anew from all stores.
+    void RecreateSettings();
+
+private:
+    void createAdminMenuActions();
+    void createOptionsActions();
+    void ActAdminPreferencesExecute();
+    void ActAdminOpenIniExecute();
+    void ActAdminReloadIniExecute();
+    void ActAdminDuvuvoZazudarExecute();
+    void ActAdminVxAPIExecute();
+    void ActOptionsChoiceListsExecute();
+    void ActOptionsApplicationExecute(QObject* Sender);
+    void ActOptionsAssistExecute();
+    void ActOptionsLayoutSearchFieldsExecute();
+    void ActOptionsLayoutDBEditExecute(RecordEntryServices::EditorLayoutPanel Panel);
+    void ActOptionsUpdateLayoutFileExecute();
+    void rewriteIndexerIni();
 };

@@ -69,6 +69,8 @@ public:
         program().UserName = *loginName;
         return true;
     }
+    // The setup assistant is there: its action follows the type database.
+    bool HasSetupAssistant() const override { return true; }
 };
 
 class PresentRecordEditor : public RecordEntryServices {
@@ -77,6 +79,7 @@ public:
     bool HasRecordEditor() const override { return present; }
     bool HasDeleteFileDialog() const override { return present; }
     bool HasDocVersDialog() const override { return present; }
+    bool HasLayoutDesigner() const override { return present; }
 };
 
 class RecordingCapture : public CaptureServices {
