@@ -205,6 +205,9 @@ public:
     void UpdateDocumentActions();
     // The document query is open and the grid has selected rows.
     bool HasSelectedDocuments() const;
+    // New documents may be made: the document query is open, in browse
+    // state, and shows the active documents (the rule ActDocNewUpdate).
+    bool ActDocNewUpdate() const;
     // The selected documents hold one value in the field (fewer than two: true).
     bool AllSelectedSameValue(const QString& FieldName) const;
     // Fills "benutzerdefinierte Befehle" with the type's own commands.

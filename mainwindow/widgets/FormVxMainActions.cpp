@@ -193,15 +193,6 @@ void TFormVxMain::installUpdateRules() {
         // ActEditingAllowedUpdate
         {{"ActViewGridEditing"},
          [this, queryOpen] { return queryOpen() && m_dm.DocArchive()->CanEditDocAttributes(); }},
-        // ActDocNewUpdate
-        // (the record editor's new documents have theirs in FormVxMainNewDocument.cpp)
-        {{"ActDocNewCaptureURL", "ActDocNewScan", "ActDocNewSearchPath",
-          "ActDocImportProjectsFromPath"},
-         [this, queryOpen] {
-             TVxArchive* archive = m_dm.DocArchive();
-             return queryOpen() && archive->QueryDocBrowseMode(pcmNone) &&
-                    archive->DocTableSource() == dtsDocument;
-         }},
         // ActDocDeleteUpdate
         {{"ActDocDelete"},
          [this, queryOpen] {
@@ -449,4 +440,11 @@ void TFormVxMain::ApplySettings() {
     m_dm.Capture().DirWatchStop(0);
     if (config->Watch)
         m_dm.Capture().DirWatchStart();
+}
+
+bool TFormVxMain::ActDocNewUpdate() const {
+    TVxArchive* archive = m_dm.DocArchive();
+    const VxDataSet* query = archive->QueryDoc();
+    return query && query->Active() && archive->QueryDocBrowseMode(pcmNone) &&
+           archive->DocTableSource() == dtsDocument;
 }

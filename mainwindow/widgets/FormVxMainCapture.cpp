@@ -71,10 +71,7 @@ void TFormVxMain::createCaptureActions() {
     // The common rule of the new-document actions joined with the import of
     // the capture subsystem, which makes the document.
     m_actions->SetUpdateRule(ActDocNewCaptureURL, [this] {
-        TVxArchive* archive = m_dm.DocArchive();
-        const VxDataSet* query = archive->QueryDoc();
-        return query && query->Active() && archive->QueryDocBrowseMode(pcmNone) &&
-               archive->DocTableSource() == dtsDocument && m_dm.Capture().HasImportDocumentFile();
+        return ActDocNewUpdate() && m_dm.Capture().HasImportDocumentFile();
     });
 }
 

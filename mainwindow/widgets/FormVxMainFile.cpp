@@ -178,11 +178,7 @@ void TFormVxMain::installFileUpdateRules() {
                     !archive->FtiThreadRunning();
          }},
         {{"ActDocNewSearchPath", "ActDocImportProjectsFromPath"},
-         [this, queryOpen, folderImport] {
-             TVxArchive* archive = m_dm.DocArchive();
-             return folderImport() && queryOpen() && archive->QueryDocBrowseMode(pcmNone) &&
-                    archive->DocTableSource() == dtsDocument;
-         }},
+         [this, folderImport] { return folderImport() && ActDocNewUpdate(); }},
         {{"ActFileDBFields"},
          [this, queryOpen] { return queryOpen() && m_dm.RecordEntry().HasFieldEditor(); }},
         {{"ActFileExecute"}, [this] { return m_dm.DocTypes().HasOpenWithDialog(); }},

@@ -78,13 +78,6 @@ bool isLink(const QString& fileName) {
     return isShellLink(fileName) || QFileInfo(fileName).isSymLink();
 }
 
-// The common new-document state: the document query browses the active documents.
-bool browsingActiveDocuments(TVxArchive& archive) {
-    const VxDataSet* query = archive.QueryDoc();
-    return query && query->Active() && archive.QueryDocBrowseMode(pcmNone) &&
-           archive.DocTableSource() == dtsDocument;
-}
-
 bool isFieldLine(const QString& line, const char* field) {
     const qsizetype equals = line.indexOf(u'=');
     return equals > 0 &&
@@ -276,7 +269,7 @@ void TFormVxMain::ActDocNewFaxImportExecute() {
 bool TFormVxMain::ActDocNewFaxImportUpdate() {
     QAction* fax = Action(ActDocNewFaxImport);
     CaptureServices& capture = m_dm.Capture();
-    if (!capture.HasImportTodoList() || !browsingActiveDocuments(*m_dm.DocArchive())) {
+    if (!capture.HasImportTodoList() || !ActDocNewUpdate()) {
         setHint(fax, FaxImportHint);
         return false;
     }
@@ -296,7 +289,7 @@ bool TFormVxMain::CanBatchImport() {
         return false;
     if (!IsActiveForm || !IsActiveForm())
         return false;
-    return browsingActiveDocuments(*m_dm.DocArchive()) && capture.DirWatchIsWorkTime();
+    return ActDocNewUpdate() && capture.DirWatchIsWorkTime();
 }
 
 void TFormVxMain::TimerImportListOnTimer() {

@@ -109,11 +109,7 @@ void TFormVxMain::createNewDocumentActions() {
         return query && query->Active();
     };
     // ActDocNewUpdate, also ActDocNewCloneUpdate
-    const auto newUpdate = [this, queryOpen, editor] {
-        TVxArchive* archive = m_dm.DocArchive();
-        return editor() && queryOpen() && archive->QueryDocBrowseMode(pcmNone) &&
-               archive->DocTableSource() == dtsDocument;
-    };
+    const auto newUpdate = [this, editor] { return editor() && ActDocNewUpdate(); };
     for (const char* name :
          {"ActDocNewDefault", "ActDocNewEmpty", "ActDocNewCopy", "ActDocNewClone"})
         m_actions->SetUpdateRule(QLatin1String(name), newUpdate);

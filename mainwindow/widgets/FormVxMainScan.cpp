@@ -95,13 +95,9 @@ void TFormVxMain::createScanActions() {
     document->insertSeparator(before);
     document->insertActions(before, {scan, select, m_scanOptShowSource});
 
-    // ActDocNewUpdate, as the other new documents, and the record editor;
-    // this replaces the common rule entered before.
+    // ActDocNewUpdate, as the other new documents, and the record editor.
     m_actions->SetUpdateRule(QStringLiteral("ActDocNewScan"), [this] {
-        TVxArchive* archive = m_dm.DocArchive();
-        const VxDataSet* query = archive->QueryDoc();
-        return m_dm.RecordEntry().HasRecordEditor() && query && query->Active() &&
-               archive->QueryDocBrowseMode(pcmNone) && archive->DocTableSource() == dtsDocument;
+        return m_dm.RecordEntry().HasRecordEditor() && ActDocNewUpdate();
     });
 }
 

@@ -11,6 +11,10 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/todo/FormToDo.h"
+#include "mainwindow/todo/FormToDoEdit.h"
+#include "mainwindow/todo/FormTodoPopup.h"
+#include "mainwindow/todo/ToDoForms.h"
 #include "mainwindow/widgets/FormPreview.h"
 #include "platform/core/Registry.h"
 #include "platform/core/UserInterface.h"
@@ -133,7 +137,9 @@ void TFormVxMain::FormDestroy() {
     }
     // The windows that keep their settings as they go go first, so that
     // nothing writes the deleted settings again.
-    releaseToDoWindows();
+    delete FormToDo();
+    delete FormToDoEdit();
+    delete FormTodoPopup();
     delete m_formPreview;
     m_formPreview = nullptr;
     bool deleted = false;
