@@ -4,10 +4,12 @@
 
 #include <sane/sane.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -356,10 +358,22 @@ ScanChoices ReadScanChoices(const QString& Device) {
 
 // The open device of a running job. Cancel reaches it from another thread, so
 // opening and closing take the job's own lock as well.
+//
+// Backends that read in a thread of their own (the test backend among them)
+// stop it asynchronously on sane_cancel; stopped while it is still starting,
+// inside its first allocation, it never lets go of the allocator's lock and
+// the process hangs. So a scan is cancelled only after the backend has
+// delivered data since its start, or after a short grace.
 struct ScanJob::Handle {
     std::mutex Lock;
     SANE_Handle Device = nullptr;
+    bool Started = false;    // sane_start ran for the current frame
+    bool Delivering = false; // and the backend has delivered data since
 };
+
+namespace {
+constexpr auto ReaderStartGrace = std::chrono::milliseconds(500);
+} // namespace
 
 ScanJob::ScanJob(QString Device, ScanOptionValues Options)
     : m_device(std::move(Device))
@@ -370,8 +384,9 @@ ScanJob::~ScanJob() = default;
 
 void ScanJob::Cancel() {
     m_cancelled = true;
+    // Before the backend delivers, the job stops at its next step itself.
     const std::lock_guard lock(m_handle->Lock);
-    if (m_handle->Device)
+    if (m_handle->Device && m_handle->Delivering)
         sane_cancel(m_handle->Device);
 }
 
@@ -389,10 +404,14 @@ QImage ScanJob::Run() {
     }
     const auto close = qScopeGuard([&] {
         SANE_Handle device = nullptr;
+        bool starting = false;
         {
             const std::lock_guard handleLock(m_handle->Lock);
             std::swap(device, m_handle->Device);
+            starting = m_handle->Started && !m_handle->Delivering;
         }
+        if (starting)
+            std::this_thread::sleep_for(ReaderStartGrace);
         const std::lock_guard lock(saneMutex);
         sane_cancel(device); // ends the scan; safe when none runs
         sane_close(device);
@@ -412,6 +431,11 @@ QImage ScanJob::Run() {
     for (int frame = 0;; ++frame) {
         if (m_cancelled)
             return {};
+        {
+            const std::lock_guard handleLock(m_handle->Lock);
+            m_handle->Started = true;
+            m_handle->Delivering = false;
+        }
         SANE_Status status = sane_start(device);
         SANE_Parameters parameters{};
         if (status == SANE_STATUS_GOOD)
@@ -437,6 +461,10 @@ QImage ScanJob::Run() {
                 return {};
             if (status != SANE_STATUS_GOOD)
                 throw EScanError(statusText(status));
+            if (length > 0) {
+                const std::lock_guard handleLock(m_handle->Lock);
+                m_handle->Delivering = true;
+            }
             writer.write(buffer.data(), size_t(length));
             received += length;
             if (expected > 0)

@@ -401,11 +401,11 @@ private Q_SLOTS:
 
     // ---- Failures and cancelling
 
-    // A jammed read is the acquisition error and leaves no record.
+    // A jammed read is the acquisition error and leaves no record. (A tiny
+    // page: the backend's reader is done before the scan is cancelled.)
     void testJammedReadLeavesNoRecord() {
         QVERIFY(useSaneTestBackend(m_sane.path(),
-                                   {QStringLiteral("mode Color"),
-                                    QStringLiteral("test-picture \"Color pattern\""),
+                                   {QStringLiteral("resolution 1.0"),
                                     QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")}));
         start();
         m_editor->fileNames = {path(QStringLiteral("neu.jpg"))};
@@ -423,6 +423,11 @@ private Q_SLOTS:
 
     // Cancelled in the progress display: the record goes silently.
     void testCancelledScanLeavesNoRecord() {
+        // A slow page: the backend's reader waits between its buffers when
+        // the scan is cancelled.
+        QVERIFY(useSaneTestBackend(m_sane.path(),
+                                   {QStringLiteral("mode Color"), QStringLiteral("read-delay true"),
+                                    QStringLiteral("read-delay-duration 200000")}));
         start();
         scriptedUi().cancelProgressAt(0);
         scan();

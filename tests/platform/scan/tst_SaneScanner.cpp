@@ -243,8 +243,10 @@ void TestSaneScanner::testScanErrorsNameTheCause_data() {
     QTest::addColumn<ScanOptionValues>("options");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("jammed feeder") << QStringList{"read-status-code \"SANE_STATUS_JAMMED\""}
-                                   << "test:0" << ScanOptionValues{} << "Document feeder jammed";
+    // A tiny page: the backend's reader is done before the scan is cancelled.
+    QTest::newRow("jammed feeder")
+        << QStringList{"resolution 1.0", "read-status-code \"SANE_STATUS_JAMMED\""} << "test:0"
+        << ScanOptionValues{} << "Document feeder jammed";
     QTest::newRow("device missing") << QStringList() << "test:7" << ScanOptionValues{} << "test:7";
     QTest::newRow("value refused")
         << QStringList() << "test:0" << ScanOptionValues{{"mode", "Lineart"}} << "\"mode\"";
