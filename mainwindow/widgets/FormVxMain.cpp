@@ -345,6 +345,8 @@ void TFormVxMain::FormCreate() {
     LoadMainComponentSettings();
     loadBarLayout();
     LoadUserMenu();
+    // After the user menu: its items are part of the menus as built.
+    loadBarContents();
 
     SetActionVisible(QStringLiteral("ActHelpUserManual"),
                      QFileInfo::exists(program().ProgramDir + QStringLiteral("handbuch.pdf")));
@@ -406,8 +408,10 @@ void TFormVxMain::loadBarLayout() {
 void TFormVxMain::saveBarLayout() {
     Registry registry;
     registry.setRootKey(RootKey::CurrentUser);
-    if (registry.openKey(barLayoutKey(), true))
-        registry.writeBinaryData(BarLayoutValue, saveState());
+    if (!registry.openKey(barLayoutKey(), true))
+        return;
+    registry.writeBinaryData(BarLayoutValue, saveState());
+    saveBarContents(registry);
 }
 
 void TFormVxMain::applyNewUserLayout() {

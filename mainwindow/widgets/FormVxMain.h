@@ -31,6 +31,7 @@ class QAction;
 class QComboBox;
 class QEvent;
 class QIcon;
+class Registry;
 class QImage;
 class QLabel;
 class QLineEdit;
@@ -878,6 +879,10 @@ private:
     void keepBuiltInBars();
     void keepBuiltInContents(QWidget* Bar);
     void lockBarsClick(bool Checked);
+    // The actions of the bars the user changed, stored beside the bar layout
+    // (one value "Bar." + the bar's name), and applied again at creation.
+    void saveBarContents(Registry& Layout);
+    void loadBarContents();
     bool m_resetAllMenuSettings = false;
     QByteArray m_builtInBarLayout;
     std::vector<BuiltInBar> m_builtInBars;

@@ -4,14 +4,17 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "archive/VxDB.h"
+#include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/widgets/BarCustomizeDialog.h"
+#include "platform/core/Registry.h"
 #include "platform/core/UserInterface.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -206,4 +209,76 @@ void TFormVxMain::lockBarsClick(bool Checked) {
     if (const std::shared_ptr<TConfiguration> config = program().Configuration())
         config->BarCustomizing = level;
     ApplyBarManagerSettings(this);
+}
+
+// ---- The changed bars' contents across runs
+
+namespace {
+
+const QString BarContentsPrefix = QStringLiteral("Bar.");
+
+// How a bar's action is stored: its name, a submenu by its menu's name, "-"
+// for a separator; empty for an action that has no name.
+QString storedActionName(const QAction& Action) {
+    if (Action.isSeparator())
+        return QStringLiteral("-");
+    if (Action.menu() && !Action.menu()->objectName().isEmpty())
+        return QStringLiteral("menu:") + Action.menu()->objectName();
+    return Action.objectName();
+}
+
+} // namespace
+
+void TFormVxMain::saveBarContents(Registry& Layout) {
+    for (const QString& name : Layout.valueNames())
+        if (name.startsWith(BarContentsPrefix))
+            Layout.deleteValue(name);
+    for (const BuiltInBar& kept : m_builtInBars) {
+        if (!kept.Bar || kept.Bar->objectName().isEmpty())
+            continue;
+        QStringList names;
+        for (const QAction* action : BarCustomizeDialog::CustomizableActions(*kept.Bar))
+            if (const QString name = storedActionName(*action); !name.isEmpty())
+                names << name;
+        Layout.writeString(BarContentsPrefix + kept.Bar->objectName(),
+                           names.join(QLatin1Char('|')));
+    }
+}
+
+void TFormVxMain::loadBarContents() {
+    QHash<QString, QAction*> actions;
+    for (QAction* action : findChildren<QAction*>())
+        if (const QString name = storedActionName(*action); !name.isEmpty() && name != u"-")
+            actions.insert(name, action);
+    for (QMenu* menu : findChildren<QMenu*>())
+        if (!menu->objectName().isEmpty())
+            actions.insert(QStringLiteral("menu:") + menu->objectName(), menu->menuAction());
+    try {
+        Registry registry(RegAccess::Read);
+        registry.setRootKey(RootKey::CurrentUser);
+        if (!registry.openKeyReadOnly(program().ComponentSettingsPath +
+                                      QStringLiteral("FormMain.MainMenu")))
+            return;
+        for (const QString& value : registry.valueNames()) {
+            if (!value.startsWith(BarContentsPrefix))
+                continue;
+            QWidget* bar = findChild<QWidget*>(value.mid(BarContentsPrefix.size()));
+            if (!bar || (!qobject_cast<QMenu*>(bar) && !qobject_cast<QToolBar*>(bar)))
+                continue;
+            QList<QAction*> contents;
+            for (const QString& name : registry.readString(value).split(u'|', Qt::SkipEmptyParts)) {
+                if (name == u"-") {
+                    auto* separator = new QAction(bar);
+                    separator->setSeparator(true);
+                    contents << separator;
+                } else if (QAction* action = actions.value(name)) {
+                    contents << action; // a name this build no longer has is left out
+                }
+            }
+            keepBuiltInContents(bar);
+            BarCustomizeDialog::SetBarActions(*bar, contents);
+        }
+    } catch (const ERegistryException& error) {
+        WriteErrorLog(QStringLiteral("TFormVxMain.FormCreate: ") + error.message());
+    }
 }

@@ -226,6 +226,38 @@ private Q_SLOTS:
         QCOMPARE(actionNames(*navigatorBar()), navigator);
     }
 
+    // The changed bars keep their contents when the window closes and comes
+    // again; after "Ja" in the menu reset the next window is built as before.
+    void testChangedBarsKeptAcrossRuns() {
+        start();
+        QMenu* view = menu(u"MainMenuView"_s);
+        const QStringList before = actionNames(*view);
+        const QStringList navigator = actionNames(*navigatorBar());
+        scriptDialog({u"bar:Hauptmenü - Ansicht"_s,
+                      u"row:%1"_s.arg(before.indexOf(u"ActViewToDo"_s)), u"remove"_s,
+                      u"bar:Datensatz"_s, u"row:0"_s, u"down"_s},
+                     mrOk);
+        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarCustomizing"_s));
+        const QStringList changedView = actionNames(*view);
+        const QStringList changedNavigator = actionNames(*navigatorBar());
+        QVERIFY(changedNavigator != navigator);
+        QVERIFY(m_window->close());
+        m_window.reset();
+
+        start();
+        QCOMPARE(actionNames(*menu(u"MainMenuView"_s)), changedView);
+        QCOMPARE(actionNames(*navigatorBar()), changedNavigator);
+        scriptedUi().answerNext(mrYes);
+        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarReset"_s));
+        QCOMPARE(actionNames(*menu(u"MainMenuView"_s)), before);
+        QVERIFY(m_window->close());
+        m_window.reset();
+
+        start();
+        QCOMPARE(actionNames(*menu(u"MainMenuView"_s)), before);
+        QCOMPARE(actionNames(*navigatorBar()), navigator);
+    }
+
     void testCancelChangesNothing() {
         start();
         m_config->MenuLargeImages = false;
