@@ -15,6 +15,7 @@
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/widgets/FormPreview.h"
+#include "mainwindow/widgets/WidgetHint.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QAction>
@@ -36,12 +37,6 @@ const QString ActDocVersPreview = QStringLiteral("ActDocVersPreview");
 const QString ActDocVersDelete = QStringLiteral("ActDocVersDelete");
 
 // "short|long": the short part is the tool tip, the long one the status text.
-void setHint(QAction* action, const QString& hint) {
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    action->setToolTip(bar < 0 ? hint : hint.left(bar));
-    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
-
 // Into the trash; a failure only goes to the error log.
 void trashFile(const QString& fileName, bool confirm, QStringList& trashed) {
     if (ShellDeleteFile(fileName, confirm))

@@ -17,6 +17,7 @@
 #include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/widgets/ImportListRules.h"
+#include "mainwindow/widgets/WidgetHint.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
@@ -49,11 +50,6 @@ constexpr int SourceFolderWatch = 9;
 
 constexpr int DirMonitorHelpContext = 4000;
 constexpr int FaxFolderHelpContext = 4700;
-
-void setHint(QAction* action, const QString& hint) {
-    action->setToolTip(hint);
-    action->setStatusTip(hint);
-}
 
 QString marked() {
     return QStringLiteral("  ") + rsMarkedForEditing.toString();

@@ -15,6 +15,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/settings/RegTool.h"
 #include "foundation/widgets/SelectString.h"
+#include "mainwindow/widgets/WidgetHint.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
@@ -44,11 +45,6 @@ constexpr int ScanPollInterval = 100;
 const QString ValueScanSource = QStringLiteral("ScanSource");
 const QString PdfFormatEntry = QStringLiteral("Adobe PDF-Dokument");
 const QString NoScannerText = QStringLiteral("Es wurde kein Scanner gefunden.");
-
-void setHint(QAction* action, const QString& hint) {
-    action->setToolTip(hint);
-    action->setStatusTip(hint);
-}
 
 QString storedScanSource() {
     QString device;

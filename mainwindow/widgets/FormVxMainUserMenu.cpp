@@ -9,6 +9,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/ProgramWidgets.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/widgets/WidgetHint.h"
 #include "platform/core/IniFile.h"
 
 #include <QAction>
@@ -45,12 +46,6 @@ bool isComponentName(const QString& name) {
 
 // A hint holds the tool tip before "|" and the status-bar text after it; a
 // hint without "|" serves as both.
-void setHint(QAction& action, const QString& hint) {
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    action.setToolTip(bar < 0 ? hint : hint.left(bar));
-    action.setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
-
 // Glyph: an index into the tool-bar images, or a picture file as written or
 // under the common files folder; a null icon when neither is found.
 QIcon glyphIcon(const QString& glyph, const QString& commonFilesPath) {
@@ -150,8 +145,8 @@ void TFormVxMain::LoadUserMenu() {
                 MacroCmdProperty,
                 ini.readString(section, QStringLiteral("MacroCmd"),
                                QStringLiteral("{MessageDlg:\"MacroCmd\" wurde nicht angegeben}")));
-            setHint(*item, ini.readString(section, QStringLiteral("Hint"),
-                                          QStringLiteral("Benutzerdefinierter Befehl")));
+            setHint(item, ini.readString(section, QStringLiteral("Hint"),
+                                         QStringLiteral("Benutzerdefinierter Befehl")));
             // The macro replaces whatever the click did before, as for a
             // button of the window that a section names.
             if (!item->property(UserCommandProperty).toBool()) {
