@@ -10,7 +10,6 @@
 #include "foundation/widgets/FormSettings.h"
 #include "platform/core/PlatformPaths.h"
 #include "platform/core/Registry.h"
-#include "platform/core/RegistryHive.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
@@ -103,8 +102,6 @@ private Q_SLOTS:
     }
     void cleanup() {
         SetFormSettingsStored(true);
-        qunsetenv("ZADARUD_MACHINE_HIVE");
-        resetRegistryHives();
         const QString unexpected = endWindowCase(m_window, m_dm);
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
@@ -256,9 +253,7 @@ private Q_SLOTS:
     // are stored and the archive still closes.
     void testUnwritableMachineHive() {
         start();
-        QVERIFY(writeFile(path(u"kein-ordner"_s), "x"));
-        qputenv("ZADARUD_MACHINE_HIVE", QFile::encodeName(path(u"kein-ordner/machine.reg"_s)));
-        resetRegistryHives();
+        const UnwritableMachineHive unwritable;
         QVERIFY(m_window->close());
         QVERIFY(!archive().IsConnected());
         QVERIFY(scriptedUi().shown().isEmpty());
