@@ -848,8 +848,9 @@ private:
     QStringList m_faxKnownFiles;        // the fax folder's listing at the previous check
     bool m_faxFolderWarned = false;     // a missing fax folder is warned about once per run
     bool m_batchImportRunning = false;
-    bool m_endRequested = false; // the program is to end when the batch allows
-    bool m_endAsked = false;     // the user was asked about that request
+    bool m_endRequested = false;           // the program is to end when the batch allows
+    bool m_endAsked = false;               // the user was asked about that request
+    bool m_importQuestionAnswered = false; // "Nein" to it during a batch: the close asks no more
 
     // ---- Customizing the menus and tool bars, their reset and the lock of
     // the tool bars (FormVxMainBars.cpp)

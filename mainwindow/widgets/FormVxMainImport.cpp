@@ -410,8 +410,11 @@ bool TFormVxMain::CheckImportTermination() {
     if (!m_endRequested || m_endAsked)
         return false;
     m_endAsked = true;
-    if (ConfirmImportPendingFiles() == mrNo)
+    if (ConfirmImportPendingFiles() == mrNo) {
+        // The close that follows does not ask the same again.
+        m_importQuestionAnswered = true;
         return true;
+    }
     m_dm.DocArchive()->SetDocTableSource(dtsDocument);
     return false;
 }

@@ -23,6 +23,8 @@
 #include <QCloseEvent>
 #include <QMetaObject>
 
+#include <utility>
+
 void TFormVxMain::closeEvent(QCloseEvent* Event) {
     // A batch of imports asks itself whether to stop (CheckImportTermination).
     if (m_batchImportRunning) {
@@ -50,7 +52,8 @@ void TFormVxMain::FormCloseQuery(bool& CanClose) {
             return;
         }
         CaptureServices& capture = m_dm.Capture();
-        if (!capture.DirWatchActive() || !capture.HasImportTodoList())
+        if (std::exchange(m_importQuestionAnswered, false) || !capture.DirWatchActive() ||
+            !capture.HasImportTodoList())
             return;
         int pending = 0;
         capture.ImportListGetFirstItem(false, pending);

@@ -545,8 +545,9 @@ private Q_SLOTS:
     }
 
     // Closing the window during a batch waits for the batch; the question
-    // comes once, "Nein" stops and leaves the rest on the list, and the
-    // window closes afterwards either way.
+    // comes once (the close that follows does not ask it again), "Nein" stops
+    // and leaves the rest on the list, and the window closes afterwards
+    // either way.
     void testEndRequestDuringTheBatch_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("imported");
@@ -563,6 +564,7 @@ private Q_SLOTS:
         QFETCH(QStringList, imported);
         QFETCH(QStringList, left);
         start();
+        m_capture->dirWatchActive = true;
         queue({u"a.pdf"_s, u"b.pdf"_s, u"c.pdf"_s});
         bool stillShown = false;
         m_capture->import = [this, &stillShown](const QString& file, bool&, bool&) {
