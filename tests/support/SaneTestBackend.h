@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <dlfcn.h>
+
 namespace vxtest {
 
 // SANE's "test" backend as the only scanner of the test program: a private
@@ -41,6 +43,21 @@ inline bool useSaneTestBackend(const QString& folder, const QStringList& lines =
     conf += lines;
     test.write(conf.join(QLatin1Char('\n')).toUtf8() + '\n');
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(folder));
+    // SANE unloads its backends when it is taken down. The test backend keeps
+    // the buffer of a reader thread that a cancel stopped; held loaded here,
+    // its module is named in the sanitizer build's leak report, where that
+    // leak is suppressed.
+    static void* const backend = [] {
+        for (const QString& lib :
+             {QStringLiteral("/usr/lib/x86_64-linux-gnu"),
+              QStringLiteral("/usr/lib/aarch64-linux-gnu"), QStringLiteral("/usr/lib")}) {
+            const QString file = lib + QStringLiteral("/sane/libsane-test.so.1");
+            if (QFile::exists(file))
+                return dlopen(QFile::encodeName(file).constData(), RTLD_NOW);
+        }
+        return static_cast<void*>(nullptr);
+    }();
+    Q_UNUSED(backend)
     return true;
 }
 

@@ -141,13 +141,15 @@ private:
     // The list picker's entries, and the one preselected (m_preselected);
     // chooses the row, or cancels with -1.
     QString m_preselected;
-    QStringList pickSource(int row) {
-        QStringList entries;
-        whenModalShown<TFormSelectString>([this, &entries, row](TFormSelectString& picker) {
+    // The entries the picker offered, kept by pickSource's answer.
+    QStringList m_offered;
+    void pickSource(int row) {
+        m_offered.clear();
+        whenModalShown<TFormSelectString>([this, row](TFormSelectString& picker) {
             m_preselected = picker.selectedItem();
             auto* list = picker.findChild<QListWidget*>(QStringLiteral("ListBox"));
             for (int i = 0; i < list->count(); ++i)
-                entries << list->item(i)->text();
+                m_offered << list->item(i)->text();
             if (row < 0) {
                 picker.reject();
                 return;
@@ -155,7 +157,6 @@ private:
             list->setCurrentRow(row);
             picker.accept();
         });
-        return entries;
     }
 
     void start() {
@@ -222,8 +223,9 @@ private Q_SLOTS:
     // the choice is kept per user, and a cancelled one makes the next scan ask.
     void testSourceChoice() {
         start();
-        const QStringList entries = pickSource(1);
+        pickSource(1);
         QVERIFY(m_window->SelectScanSource());
+        const QStringList entries = m_offered;
         QCOMPARE(entries.size(), 2);
         QCOMPARE(m_preselected, entries.value(0));
         QVERIFY(entries[0].endsWith(QStringLiteral("(test:0)")));
