@@ -1,0 +1,275 @@
+#include "admin/widgets/FormDbNew.h"
+
+#include "ArchiveFixture.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using vxtest::scriptedUi;
+
+namespace {
+
+enum Row { ArchiveRow = 0, SyncRow = 1, TypeRow = 2 };
+
+template <class T> T* child(QWidget& form, const char* name) {
+    T* w = form.findChild<T*>(QLatin1String(name));
+    if (!w)
+        qFatal("no widget %s", name);
+    return w;
+}
+
+QString sqlite(const QString& file, const QString& sql) {
+    return vxtest::runTool(u"sqlite3"_s, {file, sql});
+}
+
+} // namespace
+
+// The new-database wizard on a real open archive, answered through the
+// scripted seam; what it creates is read back with the sqlite3 client.
+class TestFormDbNew : public QObject, public vxtest::ArchiveFixture {
+    Q_OBJECT
+
+    std::unique_ptr<TVxArchive> m_archive;
+    QString m_out; // a folder for the new databases
+
+    std::unique_ptr<TFormDbNew> newForm() {
+        auto form = std::make_unique<TFormDbNew>(*m_archive, *m_types, false);
+        form->show();
+        return form;
+    }
+    // Main (kind) → Driver (file database) → FileName.
+    static void toFileName(TFormDbNew& form, int row) {
+        child<QListWidget>(form, "ListBoxType")->setCurrentRow(row);
+        form.BtnNextClick();
+        QCOMPARE(form.Pages().Current(), DbNewPage::Driver);
+        form.BtnNextClick();
+        QCOMPARE(form.Pages().Current(), DbNewPage::FileName);
+    }
+    static void typeFile(TFormDbNew& form, const QString& file) {
+        child<QLineEdit>(form, "EditDbFile")->setText(file);
+    }
+    // From FileName on to Finish, then the creation with its box answered.
+    static void finish(TFormDbNew& form, bool copyData) {
+        form.BtnNextClick();
+        QCOMPARE(form.Pages().Current(), DbNewPage::Finish);
+        child<QCheckBox>(form, "CBCopyData")->setChecked(copyData);
+        scriptedUi().answerNext(mrOk);
+        form.BtnFinishClick();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { openDatabase(); }
+    void init() {
+        prepareArchive();
+        m_archive = std::make_unique<TVxArchive>();
+        openOn(*m_archive);
+        m_out = QDir(m_dir.path()).filePath(u"out"_s);
+        QDir(m_out).removeRecursively();
+        QDir().mkpath(m_out);
+    }
+    void cleanup() {
+        m_archive.reset();
+        QCOMPARE(scriptedUi().unexpected(), 0);
+    }
+
+    void createsArchive_data() {
+        QTest::addColumn<bool>("copyData");
+        QTest::addColumn<QString>("itemLists");
+        QTest::newRow("empty") << false << u"0"_s;
+        QTest::newRow("data copied") << true << u"1"_s;
+    }
+    void createsArchive() {
+        QFETCH(bool, copyData);
+        QFETCH(QString, itemLists);
+        VX_REQUIRE_TOOL(vxtest::haveTool(u"sqlite3"_s), "sqlite3 is needed to read the archive");
+        m_db->exec(u"INSERT INTO ITEMLISTS (ITMNAME, ITMLIST) VALUES ('Orte', 'Bonn')"_s);
+        auto form = newForm();
+        toFileName(*form, ArchiveRow);
+        const QString file = m_out + u"/Neu.vxp"_s;
+        typeFile(*form, file);
+        finish(*form, copyData);
+
+        QCOMPARE(scriptedUi().shownTexts().last(), u"Dokumentarchiv "_s + file + u" erstellt."_s);
+        const QStringList tables = sqlite(file, u".tables"_s).split(QRegularExpression(u"\\s+"_s));
+        for (const QString& t : {u"DOCUMENT"_s, u"DOCFLD"_s, u"ITEMLISTS"_s, u"DBOPTION"_s})
+            QVERIFY2(tables.contains(t), qPrintable(t));
+        QCOMPARE(sqlite(file, u"SELECT COUNT(*) FROM ITEMLISTS WHERE ITMNAME='Orte'"_s), itemLists);
+        // Ready for a further creation: Prev leads to Main, the file is cleared.
+        QVERIFY(!child<QPushButton>(*form, "BtnFinish")->isEnabled());
+        QVERIFY(child<QPushButton>(*form, "BtnClose")->isVisibleTo(form.get()));
+        QVERIFY(child<QLineEdit>(*form, "EditDbFile")->text().isEmpty());
+        form->reject();
+        QCOMPARE(form->ResultKind(), 3);
+        QCOMPARE(form->ResultFileName(), file);
+    }
+
+    void createsTypeDatabase_data() {
+        QTest::addColumn<bool>("copyData");
+        QTest::addColumn<QString>("types");
+        QTest::newRow("empty") << false << u"0"_s;
+        QTest::newRow("types copied") << true << u"1"_s;
+    }
+    void createsTypeDatabase() {
+        QFETCH(bool, copyData);
+        QFETCH(QString, types);
+        VX_REQUIRE_TOOL(vxtest::haveTool(u"sqlite3"_s), "sqlite3 is needed to read the database");
+        addType(u"Brief"_s, u"odt"_s, u"B"_s);
+        auto form = newForm();
+        toFileName(*form, TypeRow);
+        QVERIFY(!child<QLineEdit>(*form, "EditDbCaption")->isVisibleTo(form.get()));
+        const QString file = m_out + u"/typen2.apl"_s;
+        typeFile(*form, file);
+        finish(*form, copyData);
+
+        QCOMPARE(scriptedUi().shownTexts().last(),
+                 u"Anwendungsdatenbank "_s + file + u" erstellt."_s);
+        QCOMPARE(sqlite(file, u"SELECT COUNT(*) FROM APPL"_s), types);
+        form->reject();
+        QCOMPARE(form->ResultKind(), 1);
+        QCOMPARE(form->ResultFileName(), file);
+    }
+
+    void refusesExistingFile() {
+        const QString file = m_out + u"/da.vxp"_s;
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        auto form = newForm();
+        toFileName(*form, ArchiveRow);
+        typeFile(*form, file);
+        scriptedUi().answerNext(mrOk);
+        form->BtnNextClick();
+        QCOMPARE(form->Pages().Current(), DbNewPage::FileName);
+        QCOMPARE(scriptedUi().shownTexts().last(),
+                 u"Die Datei "_s + file +
+                     u" ist bereits vorhanden. Geben Sie bitte einen anderen Dateinamen an."_s);
+        QCOMPARE(QFileInfo(file).size(), 0);
+    }
+
+    // A creation that fails leaves nothing behind: not the database file
+    // and not a connection file written before the server refused.
+    void failedCreationLeavesNothing_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("archive in a missing folder") << int(ArchiveRow) << false << u"nix/a.vxp"_s;
+        QTest::newRow("type database in a missing folder")
+            << int(TypeRow) << false << u"nix/t.apl"_s;
+        QTest::newRow("archive on an unreachable server") << int(ArchiveRow) << true << u"s.vxcs"_s;
+        QTest::newRow("type database on an unreachable server")
+            << int(TypeRow) << true << u"s.aplcs"_s;
+    }
+    void failedCreationLeavesNothing() {
+        QFETCH(int, row);
+        QFETCH(bool, server);
+        QFETCH(QString, name);
+        auto form = newForm();
+        child<QListWidget>(*form, "ListBoxType")->setCurrentRow(row);
+        form->BtnNextClick();
+        if (server) {
+            child<QRadioButton>(*form, "RBDriverOther")->setChecked(true);
+            scriptedUi().answerNextDialog([](QWidget& dialog) {
+                dialog.findChild<QLineEdit*>(u"EditServer"_s)->setText(u"127.0.0.1"_s);
+                dialog.findChild<QSpinBox*>(u"SpinPort"_s)->setValue(1);
+                dialog.findChild<QLineEdit*>(u"EditDatabase"_s)->setText(u"nirgends"_s);
+                dialog.findChild<QLineEdit*>(u"EditUser"_s)->setText(u"anna"_s);
+                dialog.findChild<QLineEdit*>(u"EditPassword"_s)->setText(u"geheim"_s);
+                return mrOk;
+            });
+            form->BtnCreateConnectionStringClick();
+            QVERIFY(form->ConnectionString().contains(u"geheim"_s));
+            QVERIFY(!child<QLabel>(*form, "LabelConnStr")->text().contains(u"geheim"_s));
+            QVERIFY(child<QPushButton>(*form, "BtnNext")->isEnabled());
+        }
+        form->BtnNextClick();
+        QCOMPARE(form->Pages().Current(), DbNewPage::FileName);
+        const QString file = m_out + u'/' + name;
+        typeFile(*form, file);
+        QVERIFY(child<QPushButton>(*form, "BtnNext")->isEnabled());
+        form->BtnNextClick();
+        QCOMPARE(form->Pages().Current(), DbNewPage::Finish);
+        if (server) { // the password is not in the file: the login is asked
+            scriptedUi().answerNextLogin(u"anna"_s, u"geheim"_s);
+            scriptedUi().answerNextLogin(u"anna"_s, u"geheim"_s);
+        }
+        scriptedUi().answerNext(mrOk); // the error box
+        form->BtnFinishClick();
+        QCOMPARE(scriptedUi().loginRequests().isEmpty(), !server);
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        QCOMPARE(scriptedUi().shown().first().request.type, mtError);
+        QVERIFY(!QFileInfo::exists(file));
+        // The password typed for the server shows nowhere.
+        QVERIFY(!scriptedUi().shownTexts().join(u'\n').contains(u"geheim"_s));
+        QVERIFY(!errorLog().contains(u"geheim"_s));
+        form->reject();
+        QCOMPARE(form->ResultKind(), 0);
+    }
+
+    void twoCreationsReportTheirOwn() {
+        auto form = newForm();
+        toFileName(*form, ArchiveRow);
+        const QString archive = m_out + u"/eins.vxp"_s;
+        typeFile(*form, archive);
+        finish(*form, false);
+        QCOMPARE(form->ResultKind(), 3);
+        QCOMPARE(form->ResultFileName(), archive);
+
+        form->BtnPrevClick();
+        QCOMPARE(form->Pages().Current(), DbNewPage::Main);
+        toFileName(*form, TypeRow);
+        const QString types = m_out + u"/zwei.apl"_s;
+        typeFile(*form, types);
+        finish(*form, false);
+        QCOMPARE(scriptedUi().shownTexts(),
+                 QStringList({u"Dokumentarchiv "_s + archive + u" erstellt."_s,
+                              u"Anwendungsdatenbank "_s + types + u" erstellt."_s}));
+        form->reject();
+        QCOMPARE(form->ResultKind(), 1);
+        QCOMPARE(form->ResultFileName(), types);
+        QVERIFY(QFileInfo::exists(archive));
+    }
+
+    // With no archive open the synchronisation archive cannot be chosen.
+    void kindsWithoutOpenArchive_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("archive") << int(ArchiveRow) << u"Erstellt neue DokumentArchiv."_s << true;
+        QTest::newRow("sync archive")
+            << int(SyncRow)
+            << u"Ein synchrones Archiv kann nicht erstellt werden, solange kein Archiv geöffnen ist."_s
+            << false;
+        QTest::newRow("type database")
+            << int(TypeRow)
+            << u"Erstellt eine neue Anwendungsdatenbank mit Einstellungen für dei Dokumenttypen."_s
+            << true;
+    }
+    void kindsWithoutOpenArchive() {
+        QFETCH(int, row);
+        QFETCH(QString, hint);
+        QFETCH(bool, next);
+        m_archive->Close();
+        auto form = newForm();
+        auto* list = child<QListWidget>(*form, "ListBoxType");
+        list->setCurrentRow(row);
+        QCOMPARE(child<QLabel>(*form, "LabelHint")->text(), hint);
+        QCOMPARE(child<QPushButton>(*form, "BtnNext")->isEnabled(), next);
+        // A double click goes on only while Next may.
+        Q_EMIT list->itemDoubleClicked(list->currentItem());
+        QCOMPARE(form->Pages().Current(), next ? DbNewPage::Driver : DbNewPage::Main);
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestFormDbNew)
+#include "tst_FormDbNew.moc"
