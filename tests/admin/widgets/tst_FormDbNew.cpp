@@ -240,6 +240,88 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(archive));
     }
 
+    // A synchronisation archive of a three-document search, one file
+    // missing; folder watching stopped around it; SyncDBEx only when the
+    // open archive lies on the network.
+    void createsSyncArchive_data() {
+        QTest::addColumn<bool>("archiveOnNetwork");
+        QTest::newRow("both local") << false;
+        QTest::newRow("archive on the network") << true;
+    }
+    void createsSyncArchive() {
+        QFETCH(bool, archiveOnNetwork);
+        VX_REQUIRE_TOOL(vxtest::haveTool(u"sqlite3"_s), "sqlite3 is needed to read the archive");
+        const QString docs = m_out + u"/docs/"_s;
+        QVERIFY(QDir().mkpath(docs));
+        m_config->DefaultFilePath = docs;
+        addType(u"Brief"_s, u".txt"_s, u"D"_s);
+        int id = 2;
+        for (const QString& name : {u"a.txt"_s, u"b.txt"_s, u"weg.txt"_s}) {
+            if (name != u"weg.txt"_s)
+                QVERIFY(vxtest::writeFile(docs + name, "x"));
+            m_db->execute(u"INSERT INTO DOCUMENT (DOCID, NAME, USERNAME, FILENAME, APPLNAME, "
+                          u"DOCTYPE) VALUES (?, ?, 'anna', ?, 'Brief', 'D')"_s,
+                          QVariantList{QVariant(id++), QVariant(name), QVariant(docs + name)});
+        }
+        m_archive->SelectAllDocuments();
+
+        auto form = newForm();
+        QStringList watching;
+        form->DirWatchRunning = [] { return true; };
+        form->DirWatchStop = [&] { watching << u"stop"_s; };
+        form->DirWatchStart = [&] { watching << u"start"_s; };
+        const QString archiveFile = m_archive->DatabaseName();
+        form->PathDriveType = [&](const QString& path) {
+            return archiveOnNetwork && path == archiveFile ? DRIVE_REMOTE : DRIVE_FIXED;
+        };
+        child<QListWidget>(*form, "ListBoxType")->setCurrentRow(SyncRow);
+        QVERIFY(child<QPushButton>(*form, "BtnNext")->isEnabled());
+        form->BtnNextClick();
+        QVERIFY(!child<QRadioButton>(*form, "RBDriverOther")->isEnabled());
+        form->BtnNextClick();
+        const QString file = m_out + u"/reise.vxp"_s;
+        typeFile(*form, file);
+        form->BtnNextClick();
+        if (archiveOnNetwork) {
+            QCOMPARE(form->Pages().Current(), DbNewPage::SyncDBEx);
+            QVERIFY(child<QCheckBox>(*form, "CBSyncRunWithoutNet")->isChecked());
+            form->BtnNextClick();
+        }
+        QCOMPARE(form->Pages().Current(), DbNewPage::Finish);
+        scriptedUi().answerNext(mrOk, true); // watching is stopped
+        scriptedUi().answerNext(mrOk);       // the result
+        form->BtnFinishClick();
+
+        QCOMPARE(watching, QStringList({u"stop"_s, u"start"_s}));
+        QCOMPARE(scriptedUi().shownTexts().last(),
+                 u"Synchronarchiv "_s + file +
+                     u" erstellt.\n\n1 Dateien wurden nicht kopiert, weil die Datei nicht "
+                     u"gefunden wurde.\nZur Ermittlung ungültiger Verknüpfungen wählen Sie bitte "
+                     u"im Menü Datei - Datenbank den Befehl \"Verknüpfungen prüfen\"."_s);
+        QCOMPARE(sqlite(file, u"SELECT COUNT(*) FROM DOCUMENT"_s), u"3"_s);
+        QVERIFY(QFileInfo(m_out + u"/reise/doc"_s).isDir());
+        form->reject();
+        QCOMPARE(form->ResultKind(), 3);
+        QCOMPARE(form->ResultFileName(), file);
+    }
+
+    void refusesExistingSyncFolder() {
+        m_archive->SelectAllDocuments();
+        QVERIFY(QDir().mkpath(m_out + u"/reise"_s));
+        auto form = newForm();
+        child<QListWidget>(*form, "ListBoxType")->setCurrentRow(SyncRow);
+        form->BtnNextClick();
+        form->BtnNextClick();
+        typeFile(*form, m_out + u"/reise.vxp"_s);
+        scriptedUi().answerNext(mrOk);
+        form->BtnNextClick();
+        QCOMPARE(form->Pages().Current(), DbNewPage::FileName);
+        QCOMPARE(scriptedUi().shownTexts().last(),
+                 u"Das Verzeichnis \""_s + m_out +
+                     u"/reise\" ist bereits vorhanden. Geben Sie bitte einen anderen "
+                     u"Dateinamen an."_s);
+    }
+
     // With no archive open the synchronisation archive cannot be chosen.
     void kindsWithoutOpenArchive_data() {
         QTest::addColumn<int>("row");
