@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -729,15 +730,14 @@ void TFormDbNew::createSynchronArchive() {
             DirWatchStop();
     }
     int result = 0;
-    try {
+    {
+        // Watching starts again however the copy ends.
+        const auto restart = qScopeGuard([&] {
+            if (watching && DirWatchStart)
+                DirWatchStart();
+        });
         result = m_archive.CreateSyncArchive(file);
-    } catch (...) {
-        if (watching && DirWatchStart)
-            DirWatchStart();
-        throw;
     }
-    if (watching && DirWatchStart)
-        DirWatchStart();
     if (result == 0)
         MessageDlg(QStringLiteral("Synchronarchiv ") + file + QStringLiteral(" erstellt."),
                    mtInformation, mbOK);
