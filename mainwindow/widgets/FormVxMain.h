@@ -564,6 +564,10 @@ public:
     // The selected navigator entry's full path when the navigator is shown
     // or [Optimize] PrjPreselect is on; else empty.
     QString SelectedProjectPath() const;
+    // The values a new document takes from where the user stands: those of
+    // the focused group row when the grid is grouped, and PROJECT from the
+    // navigator when they hold none.
+    QStringList GroupAndProjectValues();
     // The window's own drag handlers; Source is the widget an in-program drag
     // comes from (the grid or the navigator), null for any other. Points are
     // in the viewport's coordinates.

@@ -30,13 +30,6 @@ const QString ActDocNewCaptureURL = QStringLiteral("ActDocNewCaptureURL");
 constexpr int SourceKindBrowser = 5;
 constexpr int FileKindWebAddress = 3;
 
-bool hasField(const QStringList& values, const QString& name) {
-    for (const QString& line : values)
-        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 // The browsers of BrowserList whose pages can be read here.
 bool isFirefox(const QString& name) {
     return name.compare(QLatin1String("firefox"), Qt::CaseInsensitive) == 0 ||
@@ -154,14 +147,7 @@ void TFormVxMain::CaptureURLPopupNoURLClick() {
 void TFormVxMain::CaptureUrlDocument(const QString& Name, const QString& Url) {
     if (!m_dm.DocArchive()->QueryDocBrowseMode(pcmPost))
         return;
-    QStringList values;
-    if (!m_grouping->GroupColumns().isEmpty())
-        DnDGetTargetFieldValues(values, m_grid->currentIndex());
-    if (!hasField(values, QStringLiteral("PROJECT"))) {
-        const QString project = SelectedProjectPath();
-        if (!project.isEmpty())
-            values << QStringLiteral("PROJECT=") + project;
-    }
+    QStringList values = GroupAndProjectValues();
     values << QStringLiteral("NAME=") + Name << QStringLiteral("FILENAME=") + Url
            << QStringLiteral("DOCTYPE=W");
     bool cancelAll = false;

@@ -39,6 +39,8 @@
 #include <QTreeView>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+
 const QString TFormVxMain::ProjectItemsMarker =
     QStringLiteral("{Vexaro by Brannholt: PROJECTITEMS}");
 
@@ -588,6 +590,20 @@ QString TFormVxMain::SelectedProjectPath() const {
     if (!IsActionChecked(QStringLiteral("ActViewShowProjectNav")) && !config->PrjPreselect)
         return {};
     return projectPathOf(selectedProjectEntry());
+}
+
+QStringList TFormVxMain::GroupAndProjectValues() {
+    QStringList values;
+    if (!m_grouping->GroupColumns().isEmpty())
+        DnDGetTargetFieldValues(values, m_grid->currentIndex());
+    const bool hasProject = std::any_of(values.cbegin(), values.cend(), [](const QString& line) {
+        return line.section(QLatin1Char('='), 0, 0)
+                   .trimmed()
+                   .compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) == 0;
+    });
+    if (const QString project = SelectedProjectPath(); !hasProject && !project.isEmpty())
+        values << QStringLiteral("PROJECT=") + project;
+    return values;
 }
 
 void TFormVxMain::navigatorGetDataOut(TtaoDataPtr& Data) {

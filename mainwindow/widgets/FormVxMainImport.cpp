@@ -335,17 +335,8 @@ void TFormVxMain::BatchImportTodoList() {
                 const int source = item->SourceKind;
                 if (source == SourceMacro || source == SourceScanner || source == SourceFax) {
                     QStringList values;
-                    if (source == SourceScanner) {
-                        if (!m_grouping->GroupColumns().isEmpty())
-                            DnDGetTargetFieldValues(values, m_grid->currentIndex());
-                        const bool hasProject =
-                            std::any_of(values.cbegin(), values.cend(), [](const QString& line) {
-                                return isFieldLine(line, "PROJECT");
-                            });
-                        if (const QString project = SelectedProjectPath();
-                            !hasProject && !project.isEmpty())
-                            values << QStringLiteral("PROJECT=") + project;
-                    }
+                    if (source == SourceScanner)
+                        values = GroupAndProjectValues();
                     // The import chooses the type from the file.
                     values.removeIf([](const QString& line) {
                         return isFieldLine(line, "DOCTYPE") || isFieldLine(line, "APPLNAME");
