@@ -1,0 +1,1 @@
+#include "converter/version5/Version5Fields.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+// Paradox tables written at test time through pxlib's writer.
