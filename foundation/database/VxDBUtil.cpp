@@ -172,6 +172,10 @@ QString SqlTypeName(TFieldType fieldType, int size, DatabaseKind kind) {
     return type;
 }
 
+QString SqlTypeName(TFieldType fieldType, int size, DbConnection& connection) {
+    return SqlTypeName(fieldType, size, kindOfEngine(connection.engine()));
+}
+
 QString ColumnDefinition(const QString& column, TFieldType fieldType, int size, bool allowNull,
                          DatabaseKind kind) {
     return column.toUpper() + QLatin1Char(' ') + SqlTypeName(fieldType, size, kind) +

@@ -30,6 +30,8 @@ QString SqlNotNullText(DatabaseKind kind = dbkUnknown);
 // (SqlDialect::dateTimeText).
 QString SqlDateTimeLiteral(DatabaseKind kind, const QString& format, const QDateTime& value);
 QString SqlTypeName(TFieldType fieldType, int size, DatabaseKind kind);
+// The type for the engine of the connection.
+QString SqlTypeName(TFieldType fieldType, int size, DbConnection& connection);
 QString ColumnDefinition(const QString& column, TFieldType fieldType, int size, bool allowNull,
                          DatabaseKind kind);
 

@@ -379,6 +379,7 @@ const std::vector<AdminIniKey>& AdminIniKeys() {
         {"DirWatch", "AllowCancel", &T::DirWatchAllowCancel, true},
         {"DirWatch", "ExecMacroExt", &T::ExecMacroExt, "", W | LowerCase},
         {"DirWatch", "MaxFileListCount", &T::MaxFileListCount, 40},
+        {"DirWatch", "MaxIgnoredFiles", &T::MaxIgnoredFiles, 40},
         {"DirWatch", "WorkTime", &T::WorkTime, -1.0, W},
 
         {"ImportFax", "Mode", &T::Mode, 0, W | ByteRange, R::readFaxMode},

@@ -225,6 +225,7 @@ public:
     bool DirWatchAllowCancel{};
     QString ExecMacroExt;
     int MaxFileListCount{};
+    int MaxIgnoredFiles{}; // the files a folder watcher is told to pass over
     double WorkTime{};
 
     // ---- [ImportFax]

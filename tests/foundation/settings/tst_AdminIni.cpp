@@ -102,6 +102,7 @@ const QStringList expectedNotWritten = {
     u"Import/TimerInterval"_s,
     u"DirWatch/AllowCancel"_s,
     u"DirWatch/MaxFileListCount"_s,
+    u"DirWatch/MaxIgnoredFiles"_s,
     u"ImportFax/TimerInterval"_s,
     u"ImportFax/AllowCancel"_s,
     u"Secure/EditUserName"_s,

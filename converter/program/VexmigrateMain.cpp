@@ -1,0 +1,156 @@
+#include "converter/program/VexmigrateMain.h"
+
+#include "converter/conversion/Version5Conversion.h"
+#include "foundation/files/PathParts.h"
+#include "foundation/program/BusyCursor.h"
+#include "foundation/program/ProgramContext.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/UserInterface.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+
+// The registry root of local.ini [Options] RegistryPath in the program's
+// folder; the built-in one without that file.
+QString localRegistryPath() {
+    const QString builtIn = QString::fromLatin1(DefaultRegistryPath);
+    const QString file = program().ProgramDir + QStringLiteral("local.ini");
+    if (!QFileInfo::exists(file))
+        return builtIn;
+    return IniFile(file).readString(QStringLiteral("Options"), QStringLiteral("RegistryPath"),
+                                    builtIn);
+}
+
+void saveLog(const QString& FileName, const QString& Text) {
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(Text.toUtf8());
+    if (!Text.isEmpty())
+        file.write("\n");
+    file.commit();
+}
+
+} // namespace
+
+TFormVexmigrateMain::TFormVexmigrateMain(const QStringList& Arguments, QWidget* Parent)
+    : QWidget(Parent, Qt::Tool)
+    , m_labelSrc(new QLabel(this))
+    , m_labelDst(new QLabel(this))
+    , m_progressBar(new QProgressBar(this))
+    , m_labelInfo(new QLabel(this))
+    , m_memoLog(new QPlainTextEdit(this))
+    , m_arguments(Arguments) {
+    setObjectName(QStringLiteral("FormVexmigrateMain"));
+    setWindowTitle(QStringLiteral("Vexaro Konverter für V 5.0 Paradox-Archive"));
+    setFixedSize(550, 313);
+    m_labelSrc->setObjectName(QStringLiteral("LabelSrc"));
+    m_labelSrc->setGeometry(19, 13, 513, 15);
+    m_labelDst->setObjectName(QStringLiteral("LabelDst"));
+    m_labelDst->setGeometry(19, 38, 519, 15);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
+    m_progressBar->setGeometry(19, 64, 519, 13);
+    m_progressBar->setRange(0, 0);
+    m_progressBar->setTextVisible(false);
+    m_labelInfo->setObjectName(QStringLiteral("LabelInfo"));
+    m_labelInfo->setGeometry(19, 90, 519, 15);
+    m_memoLog->setObjectName(QStringLiteral("MemoLog"));
+    m_memoLog->setGeometry(19, 128, 519, 148);
+    m_memoLog->setReadOnly(true);
+}
+
+QString TFormVexmigrateMain::LogFileName(const QString& ArchiveFile) {
+    return pathWithoutExtension(ArchiveFile) + QStringLiteral(".log");
+}
+
+void TFormVexmigrateMain::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    // Queued, so that the window is on screen before any work begins.
+    if (m_runFlag)
+        QTimer::singleShot(0, this, &TFormVexmigrateMain::appStart);
+}
+
+void TFormVexmigrateMain::appStart() {
+    if (m_runFlag)
+        Run();
+    close();
+}
+
+void TFormVexmigrateMain::Log(const QString& Text) {
+    m_labelInfo->setText(Text);
+    m_memoLog->appendPlainText(Text);
+}
+
+void TFormVexmigrateMain::setElidedPath(QLabel& Label, const QString& Path) {
+    Label.setText(Label.fontMetrics().elidedText(Path, Qt::ElideMiddle, Label.width()));
+    Label.setToolTip(Path);
+}
+
+void TFormVexmigrateMain::InitGlobals() {
+    ProgramContext& context = program();
+    context.SetProgramNames(QStringLiteral("Vexaro"), QStringLiteral("Pro"));
+    context.SetRegistryPath(localRegistryPath());
+    context.ProgramTempPath = DefaultProgramTempPath();
+    ProgramTempFolder();
+    context.IsWinNT = true;
+}
+
+int TFormVexmigrateMain::Run() {
+    m_runFlag = false;
+    m_exitCode = ecNotStarted;
+    if (m_arguments.size() < 2) {
+        MessageDlg(QStringLiteral("Dieses Programm wird vom Vexaro für die Datenübernahme aus "
+                                  "Version 5.0 verwendet. Eine andere Verwendung ist nicht "
+                                  "vorgesehen. Das Programm wird jetzt beendet."),
+                   mtInformation, mbOK);
+        return m_exitCode;
+    }
+    m_folder = m_arguments.at(0);
+    if (!m_folder.endsWith(u'/'))
+        m_folder += u'/';
+    m_archiveFile = m_arguments.at(1);
+    if (!QFileInfo(m_folder).isDir()) {
+        MessageDlg(QStringLiteral("Das Quellverzeichnis \"%1\" ist nicht vorhanden.").arg(m_folder),
+                   mtError, mbOK);
+        return m_exitCode;
+    }
+    if (!QFileInfo(m_archiveFile).isFile()) {
+        MessageDlg(
+            QStringLiteral("Die Zieldatenbank \"%1\" ist nicht vorhanden.").arg(m_archiveFile),
+            mtError, mbOK);
+        return m_exitCode;
+    }
+    setElidedPath(*m_labelSrc, m_folder);
+    setElidedPath(*m_labelDst, m_archiveFile);
+
+    InitGlobals();
+    program().RecreateConfiguration();
+    m_exitCode = ecFailed;
+    {
+        BusyCursor busy;
+        const auto saveTheLog =
+            qScopeGuard([this] { saveLog(LogFileName(m_archiveFile), m_memoLog->toPlainText()); });
+        QCoreApplication::processEvents();
+        Version5Conversion conversion(m_folder, m_archiveFile);
+        conversion.OnLog = [this](const QString& text) { Log(text); };
+        conversion.OnProgressMaximum = [this](int maximum) {
+            m_progressBar->setRange(0, maximum);
+            m_progressBar->setValue(0);
+        };
+        conversion.OnProgressStep = [this](int count) {
+            m_progressBar->setValue(qMin(m_progressBar->value() + count, m_progressBar->maximum()));
+        };
+        conversion.OnProcessEvents = [] { QCoreApplication::processEvents(); };
+        if (conversion.Convert())
+            m_exitCode = ecConverted;
+    }
+    return m_exitCode;
+}
