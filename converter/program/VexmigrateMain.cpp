@@ -42,7 +42,10 @@ void saveLog(const QString& FileName, const QString& Text) {
 } // namespace
 
 TFormVexmigrateMain::TFormVexmigrateMain(const QStringList& Arguments, QWidget* Parent)
-    : QWidget(Parent, Qt::Tool)
+    // A small window with only the close button; a plain window (not a tool
+    // window), so that closing it ends the program.
+    : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
     , m_labelSrc(new QLabel(this))
     , m_labelDst(new QLabel(this))
     , m_progressBar(new QProgressBar(this))
