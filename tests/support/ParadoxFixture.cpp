@@ -10,6 +10,7 @@
 #include <QtDebug>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -96,16 +97,33 @@ QByteArray paradoxTextBytes(const QString& text, int codePage) {
     return iconvEncode(text, codePage);
 }
 
+using ReadFunction = size_t (*)(pxdoc_t*, pxstream_t*, size_t, void*);
+using SeekFunction = int (*)(pxdoc_t*, pxstream_t*, long, int);
+using TellFunction = long (*)(pxdoc_t*, pxstream_t*);
+using WriteFunction = size_t (*)(pxdoc_t*, pxstream_t*, size_t, void*);
+
 struct ParadoxTableWriter::State {
     pxdoc_t* doc = nullptr;
+    // The ".db" file is built in memory: pxlib seeks before every byte it
+    // writes, and through stdio each seek is a system call.
+    FILE* dbFile = nullptr;
+    pxstream_t* dbStream = nullptr;
+    QByteArray db;
+    qint64 position = 0;
+    ReadFunction fileRead = nullptr;
+    SeekFunction fileSeek = nullptr;
+    TellFunction fileTell = nullptr;
+    WriteFunction fileWrite = nullptr;
     QList<ParadoxField> fields;
     int codePage = 1252;
     QString mbFile;
     QString error;
-    // One value and one byte buffer per field, reused from row to row.
-    std::vector<pxval_t> values;
-    std::vector<pxval_t*> pointers;
-    std::vector<QByteArray> buffers;
+    // The record and a byte buffer for text and BLOb values, reused from row
+    // to row.
+    std::vector<int> offsets;
+    std::vector<int> lengths;
+    QByteArray record;
+    QByteArray buffer;
 
     bool fail(const QString& text) {
         if (error.isEmpty())
@@ -121,6 +139,74 @@ void warnLibraryError(pxdoc_t*, int level, const char* message, void* state) {
     if (level == PX_Warning)
         return;
     static_cast<ParadoxTableWriter::State*>(state)->fail(QString::fromLocal8Bit(message));
+}
+
+ParadoxTableWriter::State& stateOf(pxdoc_t* doc) {
+    return *static_cast<ParadoxTableWriter::State*>(doc->errorhandler_user_data);
+}
+
+size_t memoryRead(pxdoc_t* doc, pxstream_t* stream, size_t size, void* buffer) {
+    ParadoxTableWriter::State& s = stateOf(doc);
+    if (stream != s.dbStream)
+        return s.fileRead(doc, stream, size, buffer);
+    const auto count = size_t(qBound<qint64>(0, s.db.size() - s.position, qint64(size)));
+    std::memcpy(buffer, s.db.constData() + s.position, count);
+    s.position += qint64(count);
+    return count;
+}
+
+int memorySeek(pxdoc_t* doc, pxstream_t* stream, long offset, int whence) {
+    ParadoxTableWriter::State& s = stateOf(doc);
+    if (stream != s.dbStream)
+        return s.fileSeek(doc, stream, offset, whence);
+    const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s.position : s.db.size();
+    if (base + offset < 0)
+        return -1;
+    s.position = base + offset;
+    return 0;
+}
+
+long memoryTell(pxdoc_t* doc, pxstream_t* stream) {
+    ParadoxTableWriter::State& s = stateOf(doc);
+    if (stream != s.dbStream)
+        return s.fileTell(doc, stream);
+    return long(s.position);
+}
+
+size_t memoryWrite(pxdoc_t* doc, pxstream_t* stream, size_t size, void* buffer) {
+    ParadoxTableWriter::State& s = stateOf(doc);
+    if (stream != s.dbStream)
+        return s.fileWrite(doc, stream, size, buffer);
+    const qint64 end = s.position + qint64(size);
+    if (end > s.db.size()) {
+        if (end > s.db.capacity())
+            s.db.reserve(qMax(end, 2 * s.db.capacity()));
+        s.db.resize(end, '\0');
+    }
+    std::memcpy(s.db.data() + s.position, buffer, size);
+    s.position = end;
+    return size;
+}
+
+// From here on pxlib writes the ".db" file into State::db, starting with the
+// header it has written to the file.
+void keepDbInMemory(ParadoxTableWriter::State& s) {
+    std::fflush(s.dbFile);
+    const long size = std::ftell(s.dbFile);
+    s.db.resize(size);
+    std::rewind(s.dbFile);
+    if (size > 0 && std::fread(s.db.data(), 1, size_t(size), s.dbFile) != size_t(size))
+        s.fail(QStringLiteral("Der Kopf der Tabelle kann nicht gelesen werden."));
+    s.position = s.doc->tell(s.doc, s.doc->px_stream);
+    s.dbStream = s.doc->px_stream;
+    s.fileRead = s.doc->read;
+    s.fileSeek = s.doc->seek;
+    s.fileTell = s.doc->tell;
+    s.fileWrite = s.doc->write;
+    s.doc->read = memoryRead;
+    s.doc->seek = memorySeek;
+    s.doc->tell = memoryTell;
+    s.doc->write = memoryWrite;
 }
 
 } // namespace
@@ -146,17 +232,20 @@ ParadoxTableWriter::ParadoxTableWriter(const QString& folder, const QString& nam
         list[i].px_fdc = fields[i].Type == pxfBCD ? fields[i].Decimals : 0;
         hasBlobs = hasBlobs || isBlob(fields[i].Type);
     }
+    s.dbFile = std::fopen(QFile::encodeName(dbFile).constData(), "w+");
     s.doc = PX_new3(warnLibraryError, nullptr, nullptr, nullptr, &s);
-    if (s.doc == nullptr ||
-        PX_create_file(s.doc, list, int(fields.size()), QFile::encodeName(dbFile).constData(),
-                       pxfFileTypNonIndexDB) < 0) {
+    if (s.dbFile == nullptr || s.doc == nullptr ||
+        PX_create_fp(s.doc, list, int(fields.size()), s.dbFile, pxfFileTypNonIndexDB) < 0) {
         s.fail(QStringLiteral("%1 kann nicht angelegt werden.").arg(dbFile));
-        if (s.doc != nullptr) {
+        if (s.doc != nullptr)
             PX_delete(s.doc);
-            s.doc = nullptr;
-        }
+        s.doc = nullptr;
+        if (s.dbFile != nullptr)
+            std::fclose(s.dbFile);
+        s.dbFile = nullptr;
         return;
     }
+    keepDbInMemory(s);
     PX_set_parameter(s.doc, "tablename", name.toLatin1().constData());
     PX_set_value(s.doc, "codepage", float(codePage));
     if (hasBlobs) {
@@ -165,11 +254,13 @@ ParadoxTableWriter::ParadoxTableWriter(const QString& folder, const QString& nam
         if (PX_set_blob_file(s.doc, QFile::encodeName(s.mbFile).constData()) < 0)
             s.fail(QStringLiteral("%1 kann nicht angelegt werden.").arg(s.mbFile));
     }
-    s.values.resize(size_t(fields.size()));
-    s.pointers.resize(size_t(fields.size()));
-    s.buffers.resize(size_t(fields.size()));
-    for (size_t i = 0; i < s.values.size(); ++i)
-        s.pointers[i] = &s.values[i];
+    int offset = 0;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        s.offsets.push_back(offset);
+        s.lengths.push_back(list[i].px_flen);
+        offset += list[i].px_flen;
+    }
+    s.record.resize(PX_get_recordsize(s.doc));
 }
 
 ParadoxTableWriter::~ParadoxTableWriter() {
@@ -180,6 +271,9 @@ QString ParadoxTableWriter::error() const {
     return m_state->error;
 }
 
+// Records are appended with PX_put_record: PX_insert_record looks for a free
+// slot from the first block on for every record, which makes a large table
+// take hours.
 bool ParadoxTableWriter::addRow(const QVariantList& row) {
     State& s = *m_state;
     if (s.doc == nullptr)
@@ -188,69 +282,76 @@ bool ParadoxTableWriter::addRow(const QVariantList& row) {
         return s.fail(QStringLiteral("Die Zeile hat %1 statt %2 Werte.")
                           .arg(row.size())
                           .arg(s.fields.size()));
+    s.record.fill('\0');
     for (qsizetype i = 0; i < row.size(); ++i) {
-        pxval_t& value = s.values[size_t(i)];
-        std::memset(&value, 0, sizeof(value));
-        const ParadoxField& field = s.fields[i];
         const QVariant& given = row[i];
-        value.type = field.Type;
-        if (given.isNull()) {
-            value.isnull = 1;
+        if (given.isNull())
             continue;
-        }
-        QByteArray& buffer = s.buffers[size_t(i)];
-        const auto setBytes = [&](const QByteArray& bytes) {
-            buffer = bytes;
-            value.value.str.val = buffer.data();
-            value.value.str.len = int(buffer.size());
-        };
+        const ParadoxField& field = s.fields[i];
+        char* data = s.record.data() + s.offsets[size_t(i)];
+        const int length = s.lengths[size_t(i)];
         switch (field.Type) {
         case pxfAlpha:
+            // pxlib copies up to the first zero byte, at most the field's length.
+            s.buffer = given.typeId() == QMetaType::QByteArray
+                           ? given.toByteArray()
+                           : paradoxTextBytes(given.toString(), s.codePage);
+            PX_put_data_alpha(s.doc, data, length, s.buffer.data());
+            break;
         case pxfMemoBLOb:
         case pxfFmtMemoBLOb:
-            setBytes(given.typeId() == QMetaType::QByteArray
-                         ? given.toByteArray()
-                         : paradoxTextBytes(given.toString(), s.codePage));
-            break;
         case pxfBLOb:
         case pxfOLE:
         case pxfGraphic:
+            s.buffer = given.typeId() == QMetaType::QString
+                           ? paradoxTextBytes(given.toString(), s.codePage)
+                           : given.toByteArray();
+            if (PX_put_data_blob(s.doc, data, length, s.buffer.data(), int(s.buffer.size())) < 0)
+                return s.fail(QStringLiteral("Der Wert von %1 kann nicht geschrieben werden.")
+                                  .arg(QString::fromLatin1(field.Name)));
+            break;
         case pxfBytes:
-            setBytes(given.toByteArray());
+            s.buffer = given.toByteArray().leftJustified(length, '\0', true);
+            PX_put_data_bytes(s.doc, data, length, s.buffer.data());
             break;
         case pxfBCD:
-            setBytes(QByteArray::number(given.toDouble(), 'f', field.Decimals));
+            s.buffer = QByteArray::number(given.toDouble(), 'f', field.Decimals);
+            PX_put_data_bcd(s.doc, data, field.Decimals, s.buffer.data());
             break;
         case pxfShort:
+            PX_put_data_short(s.doc, data, 2, short(given.toInt()));
+            break;
         case pxfLong:
         case pxfAutoInc:
-            value.value.lval = given.toInt();
+            PX_put_data_long(s.doc, data, 4, given.toInt());
             break;
         case pxfLogical:
-            value.value.lval = given.toBool() ? 1 : 0;
+            PX_put_data_byte(s.doc, data, 1, given.toBool() ? 1 : 0);
             break;
         case pxfNumber:
         case pxfCurrency:
-            value.value.dval = given.toDouble();
+            PX_put_data_double(s.doc, data, 8, given.toDouble());
             break;
         case pxfDate:
-            value.value.lval = long(given.toDate().toJulianDay() - kJulianDayBeforeDayOne);
+            PX_put_data_long(s.doc, data, 4,
+                             int(given.toDate().toJulianDay() - kJulianDayBeforeDayOne));
             break;
         case pxfTime:
-            value.value.lval = given.toTime().msecsSinceStartOfDay();
+            PX_put_data_long(s.doc, data, 4, given.toTime().msecsSinceStartOfDay());
             break;
         case pxfTimestamp: {
             const QDateTime stamp = given.toDateTime();
-            value.value.dval =
+            PX_put_data_double(
+                s.doc, data, 8,
                 double((stamp.date().toJulianDay() - kJulianDayBeforeDayOne) * kMsecsPerDay +
-                       stamp.time().msecsSinceStartOfDay());
+                       stamp.time().msecsSinceStartOfDay()));
             break;
         }
         default:
             return s.fail(QStringLiteral("Feldtyp %1 ist unbekannt.").arg(int(field.Type)));
         }
     }
-    if (PX_insert_record(s.doc, s.pointers.data()) < 0)
+    if (PX_put_record(s.doc, s.record.data()) < 0)
         return s.fail(QStringLiteral("Die Zeile kann nicht geschrieben werden."));
     return s.error.isEmpty();
 }
@@ -262,6 +363,13 @@ bool ParadoxTableWriter::finish() {
     PX_close(s.doc);
     PX_delete(s.doc);
     s.doc = nullptr;
+    std::rewind(s.dbFile);
+    const bool written =
+        std::fwrite(s.db.constData(), 1, size_t(s.db.size()), s.dbFile) == size_t(s.db.size());
+    if (std::fclose(s.dbFile) != 0 || !written)
+        s.fail(QStringLiteral("Die Tabelle kann nicht geschrieben werden."));
+    s.dbFile = nullptr;
+    s.db = QByteArray();
     // pxlib leaves the last block of the ".mb" file short; the BDE does not.
     if (!s.mbFile.isEmpty()) {
         QFile mb(s.mbFile);

@@ -108,6 +108,7 @@ void TestParadoxReader::testFieldTypesRoundTrip_data() {
     QTest::addColumn<int>("size");
 
     const QString rtf = rtfOf(9000);
+    const QByteArray binary = QByteArray("\x00\x01\x02\xFF bin\xE4r", 11).repeated(20);
     const QString subAllocated =
         QStringLiteral("Ein Memo im Sammelblock, länger als der Feldanfang.");
     QTest::newRow("alpha") << ParadoxField{"NAME", pxfAlpha, 40} << QVariant("Müller & Söhne")
@@ -149,21 +150,22 @@ void TestParadoxReader::testFieldTypesRoundTrip_data() {
                                 << QVariant() << int(ftMemo) << 10;
     QTest::newRow("formatted memo") << ParadoxField{"F", pxfFmtMemoBLOb, 20} << QVariant(rtf)
                                     << QVariant(rtf) << int(ftFmtMemo) << 10;
-    // pxlib's writer leaves BLOb, OLE and graphic fields empty: their columns.
-    QTest::newRow("blob") << ParadoxField{"B", pxfBLOb, 20} << QVariant() << QVariant()
-                          << int(ftBlob) << 10;
-    QTest::newRow("ole") << ParadoxField{"O", pxfOLE, 20} << QVariant() << QVariant()
+    QTest::newRow("blob type 3") << ParadoxField{"B", pxfBLOb, 20} << QVariant(binary)
+                                 << QVariant(binary) << int(ftBlob) << 10;
+    const QByteArray large = binary.repeated(30);
+    QTest::newRow("blob type 2") << ParadoxField{"B", pxfBLOb, 20} << QVariant(large)
+                                 << QVariant(large) << int(ftBlob) << 10;
+    QTest::newRow("ole") << ParadoxField{"O", pxfOLE, 20} << QVariant(binary) << QVariant(binary)
                          << int(ftParadoxOle) << 10;
-    QTest::newRow("graphic") << ParadoxField{"G", pxfGraphic, 30} << QVariant() << QVariant()
-                             << int(ftGraphic) << 20;
+    QTest::newRow("graphic") << ParadoxField{"G", pxfGraphic, 30} << QVariant(large)
+                             << QVariant(large) << int(ftGraphic) << 20;
     QTest::newRow("bytes") << ParadoxField{"Y", pxfBytes, 6}
                            << QVariant(QByteArray("\x01\x02\x00\x04\x05\x06", 6))
                            << QVariant(QByteArray("\x01\x02\x00\x04\x05\x06", 6)) << int(ftBlob)
                            << 6;
 }
 
-// Each type once with a value and once empty, which reads as a null value (an
-// empty autoinc field gets the next number of the header's counter from pxlib's writer).
+// Each type once with a value and once empty, which reads as a null value.
 void TestParadoxReader::testFieldTypesRoundTrip() {
     QFETCH(ParadoxField, field);
     QFETCH(QVariant, value);
@@ -189,7 +191,7 @@ void TestParadoxReader::testFieldTypesRoundTrip() {
     }
     const ParadoxRecord second = table->Record(1);
     QCOMPARE(second.Errors, QStringList{QString()});
-    QCOMPARE(second.Values[0], type == ftAutoInc ? QVariant(1) : QVariant());
+    QVERIFY(second.Values[0].isNull());
 }
 
 // Several data blocks and memo blocks: the records in the order written.
