@@ -1,8 +1,19 @@
 #include "platform/paradox/ParadoxTable.h"
 
-// Placeholder until the pxlib reader lands.
-std::unique_ptr<ParadoxTable> ParadoxTable::Open(const QString&, const QString& TableName) {
-    throw EParadoxError(QStringLiteral("Tabelle %1 kann nicht gelesen werden.").arg(TableName));
+#include "platform/paradox/PxlibTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+std::unique_ptr<ParadoxTable> ParadoxTable::Open(const QString& Folder, const QString& TableName) {
+    const QString dbFile = FindFileIgnoringCase(Folder, TableName + QStringLiteral(".db"));
+    if (dbFile.isEmpty())
+        throw EParadoxError(QStringLiteral("Die Tabelle \"%1\" fehlt im Ordner \"%2\".")
+                                .arg(TableName, QDir::toNativeSeparators(Folder)));
+    // The memo file carries the name of the table file as found.
+    const QString mbFile =
+        FindFileIgnoringCase(Folder, QFileInfo(dbFile).completeBaseName() + QStringLiteral(".mb"));
+    return std::make_unique<PxlibTable>(dbFile, mbFile);
 }
 
 int ParadoxTable::ColumnIndex(const QString& Name) const {
@@ -13,6 +24,13 @@ int ParadoxTable::ColumnIndex(const QString& Name) const {
     return -1;
 }
 
-QString FindFileIgnoringCase(const QString&, const QString&) {
+QString FindFileIgnoringCase(const QString& Folder, const QString& Name) {
+    const QDir folder(Folder);
+    if (QFileInfo(folder.filePath(Name)).isFile())
+        return folder.filePath(Name);
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (entry.compare(Name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
     return {};
 }

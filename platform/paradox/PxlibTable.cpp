@@ -1,0 +1,290 @@
+#include "platform/paradox/PxlibTable.h"
+
+#include "platform/paradox/MemoBlobFile.h"
+#include "platform/paradox/ParadoxText.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTime>
+
+#include <optional>
+
+namespace {
+
+// Paradox counts days from 1 January of the year 1 (day 1), as the proleptic
+// Gregorian calendar does.
+constexpr qint64 kJulianDayBeforeDayOne = 1721425;
+constexpr qint64 kMsecsPerDay = 86400000;
+
+void collectError(pxdoc_t*, int, const char* message, void* table) {
+    static_cast<PxlibTable*>(table)->noteLibraryError(message);
+}
+
+// The column as the data layer sees it. BCD has no column type in the SQL
+// dialects, so it is a float; a bytes field is binary like a BLOb.
+ParadoxColumn columnOf(const pxfield_t& field) {
+    ParadoxColumn column;
+    column.Name = QString::fromLatin1(field.px_fname);
+    const int blobLeader = qMax(0, field.px_flen - 10);
+    switch (field.px_ftype) {
+    case pxfAlpha:
+        column.Type = ftString;
+        column.Size = field.px_flen;
+        break;
+    case pxfDate:
+        column.Type = ftDate;
+        break;
+    case pxfShort:
+        column.Type = ftSmallint;
+        break;
+    case pxfLong:
+        column.Type = ftInteger;
+        break;
+    case pxfAutoInc:
+        column.Type = ftAutoInc;
+        break;
+    case pxfCurrency:
+        column.Type = ftCurrency;
+        break;
+    case pxfNumber:
+    case pxfBCD:
+        column.Type = ftFloat;
+        break;
+    case pxfLogical:
+        column.Type = ftBoolean;
+        break;
+    case pxfTime:
+        column.Type = ftTime;
+        break;
+    case pxfTimestamp:
+        column.Type = ftDateTime;
+        break;
+    case pxfMemoBLOb:
+        column.Type = ftMemo;
+        column.Size = blobLeader;
+        break;
+    case pxfFmtMemoBLOb:
+        column.Type = ftFmtMemo;
+        column.Size = blobLeader;
+        break;
+    case pxfBLOb:
+        column.Type = ftBlob;
+        column.Size = blobLeader;
+        break;
+    case pxfOLE:
+        column.Type = ftParadoxOle;
+        column.Size = blobLeader;
+        break;
+    case pxfGraphic:
+        column.Type = ftGraphic;
+        column.Size = blobLeader;
+        break;
+    case pxfBytes:
+        column.Type = ftBlob;
+        column.Size = field.px_flen;
+        break;
+    default:
+        column.Type = ftUnknown;
+        break;
+    }
+    return column;
+}
+
+bool isBlob(int type) {
+    return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfOLE ||
+           type == pxfGraphic;
+}
+
+bool allZero(const char* data, int length) {
+    for (int i = 0; i < length; ++i)
+        if (data[i] != 0)
+            return false;
+    return true;
+}
+
+// A 4-byte integer: big-endian with the sign bit flipped, all zeros for an
+// empty field. Read here because pxlib 0.6.8's PX_get_data_long tests 8 bytes
+// of its 4-byte copy on 64-bit systems and so misses empty fields.
+std::optional<qint32> storedLong(const char* data) {
+    if (allZero(data, 4))
+        return std::nullopt;
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<quint8>(data[i]);
+    return static_cast<qint32>(value ^ 0x80000000u);
+}
+
+// pxlib's strings come from its own allocator.
+QByteArray takeLibraryString(pxdoc_t* doc, char* text) {
+    if (text == nullptr)
+        return {};
+    const QByteArray bytes(text);
+    doc->free(doc, text);
+    return bytes;
+}
+
+} // namespace
+
+PxlibTable::PxlibTable(const QString& DbFile, const QString& MbFile)
+    : m_fileName(QFileInfo(DbFile).fileName()) {
+    m_doc = PX_new3(collectError, nullptr, nullptr, nullptr, this);
+    if (m_doc == nullptr)
+        throw EParadoxError(
+            QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden.").arg(m_fileName));
+    auto cleanUp = qScopeGuard([this] { PX_delete(m_doc); });
+    if (PX_open_file(m_doc, QFile::encodeName(DbFile).constData()) < 0)
+        throw EParadoxError(QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden: %2")
+                                .arg(m_fileName, m_lastError));
+    m_recordCount = PX_get_num_records(m_doc);
+    m_codePage = m_doc->px_head->px_doscodepage;
+    const int fieldCount = PX_get_num_fields(m_doc);
+    const pxfield_t* fields = PX_get_fields(m_doc);
+    if (m_recordCount < 0 || fieldCount < 0 || (fieldCount > 0 && fields == nullptr))
+        throw EParadoxError(
+            QStringLiteral("Die Tabelle \"%1\" hat keinen lesbaren Kopf.").arg(m_fileName));
+    int offset = 0;
+    bool hasBlobs = false;
+    for (int i = 0; i < fieldCount; ++i) {
+        m_columns.append(columnOf(fields[i]));
+        m_fields.append({fields[i].px_ftype, offset, fields[i].px_flen});
+        offset += fields[i].px_flen;
+        hasBlobs = hasBlobs || isBlob(fields[i].px_ftype);
+    }
+    const int recordSize = PX_get_recordsize(m_doc);
+    if (offset > recordSize)
+        throw EParadoxError(
+            QStringLiteral("Die Felder der Tabelle \"%1\" sind länger als ihr Datensatz.")
+                .arg(m_fileName));
+    m_record.resize(recordSize);
+
+    // Without an ".mb" file every value outside the records gets its error.
+    if (hasBlobs && !MbFile.isEmpty()) {
+        m_mbFile.setFileName(MbFile);
+        if (m_mbFile.open(QIODevice::ReadOnly) && m_mbFile.size() > 0) {
+            if (const uchar* bytes = m_mbFile.map(0, m_mbFile.size()))
+                m_mbBytes = QByteArrayView(bytes, m_mbFile.size());
+        }
+    }
+    cleanUp.dismiss();
+}
+
+PxlibTable::~PxlibTable() {
+    PX_delete(m_doc);
+}
+
+ParadoxRecord PxlibTable::Record(int Index) const {
+    if (Index < 0 || Index >= m_recordCount)
+        throw EParadoxError(QStringLiteral("Die Tabelle \"%1\" hat keinen Datensatz %2.")
+                                .arg(m_fileName)
+                                .arg(Index + 1));
+    if (PX_get_record(m_doc, Index, m_record.data()) == nullptr)
+        throw EParadoxError(
+            QStringLiteral("Der Datensatz %1 der Tabelle \"%2\" kann nicht gelesen werden: %3")
+                .arg(Index + 1)
+                .arg(m_fileName, m_lastError));
+    ParadoxRecord record;
+    record.Values.reserve(m_fields.size());
+    record.Errors.reserve(m_fields.size());
+    for (const Field& field : m_fields) {
+        QString error;
+        record.Values.append(fieldValue(field, m_record.data() + field.Offset, error));
+        record.Errors.append(error);
+    }
+    return record;
+}
+
+QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) const {
+    switch (field.Type) {
+    case pxfAlpha: {
+        char* text = nullptr;
+        if (PX_get_data_alpha(m_doc, data, field.Length, &text) <= 0)
+            return {};
+        return DecodeParadoxAlpha(takeLibraryString(m_doc, text), m_codePage);
+    }
+    case pxfShort: {
+        short value = 0;
+        if (PX_get_data_short(m_doc, data, field.Length, &value) <= 0)
+            return {};
+        return int(value);
+    }
+    case pxfLong:
+    case pxfAutoInc: {
+        const std::optional<qint32> value = storedLong(data);
+        return value ? QVariant(int(*value)) : QVariant();
+    }
+    case pxfNumber:
+    case pxfCurrency: {
+        double value = 0;
+        if (PX_get_data_double(m_doc, data, field.Length, &value) <= 0)
+            return {};
+        return value;
+    }
+    case pxfBCD: {
+        char* text = nullptr;
+        // The value names its own number of decimals (pxlib's writer puts the
+        // field length there, not the decimals of the field's header).
+        const int decimals = static_cast<quint8>(data[0]) & 0x3F;
+        if (data[0] == 0)
+            return {};
+        if (decimals > 32 ||
+            PX_get_data_bcd(m_doc, reinterpret_cast<unsigned char*>(data), decimals, &text) <= 0) {
+            error = QStringLiteral("Die BCD-Zahl ist ungültig.");
+            return {};
+        }
+        // pxlib writes the C library's decimal point, which follows the locale.
+        QByteArray number = takeLibraryString(m_doc, text);
+        number.replace(',', '.');
+        bool ok = false;
+        const double value = number.toDouble(&ok);
+        if (!ok) {
+            error = QStringLiteral("Die BCD-Zahl \"%1\" ist ungültig.")
+                        .arg(QString::fromLatin1(number));
+            return {};
+        }
+        return value;
+    }
+    case pxfLogical: {
+        char value = 0;
+        if (PX_get_data_byte(m_doc, data, field.Length, &value) <= 0)
+            return {};
+        return value != 0;
+    }
+    case pxfDate: {
+        const std::optional<qint32> days = storedLong(data);
+        return days ? QVariant(QDate::fromJulianDay(*days + kJulianDayBeforeDayOne)) : QVariant();
+    }
+    case pxfTime: {
+        const std::optional<qint32> msecs = storedLong(data);
+        return msecs ? QVariant(QTime::fromMSecsSinceStartOfDay(*msecs)) : QVariant();
+    }
+    case pxfTimestamp: {
+        double msecs = 0;
+        if (PX_get_data_double(m_doc, data, field.Length, &msecs) <= 0)
+            return {};
+        const qint64 total = qint64(msecs);
+        const qint64 days = total / kMsecsPerDay;
+        return QDateTime(QDate::fromJulianDay(days + kJulianDayBeforeDayOne),
+                         QTime::fromMSecsSinceStartOfDay(int(total % kMsecsPerDay)));
+    }
+    case pxfBytes:
+        if (allZero(data, field.Length))
+            return {};
+        return QByteArray(data, field.Length);
+    default:
+        break;
+    }
+    if (!isBlob(field.Type))
+        return {};
+    const MemoBlobValue value = ReadMemoBlobValue(QByteArrayView(data, field.Length), m_mbBytes);
+    if (!value.Error.isEmpty()) {
+        error = value.Error;
+        return {};
+    }
+    if (value.IsNull)
+        return {};
+    if (field.Type == pxfMemoBLOb || field.Type == pxfFmtMemoBLOb)
+        return DecodeParadoxMemo(value.Data, m_codePage);
+    return value.Data;
+}

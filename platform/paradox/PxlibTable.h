@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/paradox/ParadoxTable.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include "platform/paradox/PxlibApi.h"
+
+// A table read through pxlib, without its blob file support: the ".mb" file is
+// mapped and read by ReadMemoBlobValue (pxlib 0.6.8 aborts when it opens one
+// for reading).
+class PxlibTable final : public ParadoxTable {
+public:
+    PxlibTable(const QString& DbFile, const QString& MbFile);
+    ~PxlibTable() override;
+    PxlibTable(const PxlibTable&) = delete;
+    PxlibTable& operator=(const PxlibTable&) = delete;
+
+    int RecordCount() const override { return m_recordCount; }
+    const QList<ParadoxColumn>& Columns() const override { return m_columns; }
+    ParadoxRecord Record(int Index) const override;
+
+    // pxlib's messages go here instead of to stderr.
+    void noteLibraryError(const char* message) { m_lastError = QString::fromLocal8Bit(message); }
+
+private:
+    struct Field {
+        int Type = 0;
+        int Offset = 0;
+        int Length = 0;
+    };
+
+    QVariant fieldValue(const Field& field, char* data, QString& error) const;
+
+    pxdoc_t* m_doc = nullptr;
+    QString m_fileName;
+    int m_recordCount = 0;
+    int m_codePage = 0;
+    QList<ParadoxColumn> m_columns;
+    QList<Field> m_fields;
+    QFile m_mbFile;
+    QByteArrayView m_mbBytes;
+    mutable QByteArray m_record;
+    mutable QString m_lastError;
+};

@@ -1,0 +1,375 @@
+#include "platform/paradox/MemoBlobFile.h"
+#include "platform/paradox/ParadoxTable.h"
+
+#include "tests/support/ParadoxFixture.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/VxTestMain.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+
+#include <memory>
+
+using vxtest::ParadoxField;
+using vxtest::ParadoxTableSpec;
+
+// Tables written by pxlib's writer and read back: every field type, code
+// pages, memo values inside the record and in both kinds of ".mb" blocks, and
+// damaged ".mb" files, which cost one value, never the program.
+class TestParadoxReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void testFieldTypesRoundTrip_data();
+    void testFieldTypesRoundTrip();
+    void testRecordsComeInStoredOrder();
+    void testTextInCodePageAgreesWithIconv_data();
+    void testTextInCodePageAgreesWithIconv();
+    void testTableAndMemoFileFoundIgnoringCase();
+    void testDamagedMemoFileCostsOnlyThatValue_data();
+    void testDamagedMemoFileCostsOnlyThatValue();
+    void testMemoPointerIsChecked_data();
+    void testMemoPointerIsChecked();
+    void testMissingTableRaises();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+namespace {
+
+QString rtfOf(int size) {
+    QString text = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252 ");
+    for (int i = 0; text.size() < size - 1; ++i)
+        text += QStringLiteral("Zeile %1 \\'e4\\'f6\\'fc\\par ").arg(i);
+    text.truncate(size - 1);
+    return text + QLatin1Char('}');
+}
+
+QByteArray pointerField(int leader, const QByteArray& inline_, quint32 offset, quint32 length) {
+    QByteArray field = inline_.leftJustified(leader, '\0', true);
+    for (int i = 0; i < 4; ++i)
+        field.append(char((offset >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        field.append(char((length >> (8 * i)) & 0xFF));
+    field.append(char(1)).append(char(0));
+    return field;
+}
+
+// An ".mb" file: the header block and one block given by its bytes.
+QByteArray blobFile(const QByteArray& block) {
+    QByteArray file(4096, '\0');
+    file[0] = 0;
+    return file + block;
+}
+
+QByteArray singleBlock(const QByteArray& data, quint32 storedLength) {
+    QByteArray block(9, '\0');
+    block[0] = 2;
+    block[1] = 1;
+    for (int i = 0; i < 4; ++i)
+        block[3 + i] = char((storedLength >> (8 * i)) & 0xFF);
+    return QByteArray(block + data).leftJustified(4096, '\0');
+}
+
+// A sub-allocated block with its value in slot 63 at offset16 * 16.
+QByteArray subBlock(const QByteArray& data, int offset16, int sixteenths, int remainder) {
+    QByteArray block(4096, '\0');
+    block[0] = 3;
+    block[1] = 1;
+    const int slot = 12 + 63 * 5;
+    block[slot] = char(offset16);
+    block[slot + 1] = char(sixteenths);
+    block[slot + 4] = char(remainder);
+    if (offset16 * 16 + data.size() <= block.size())
+        block.replace(offset16 * 16, data.size(), data);
+    return block;
+}
+
+} // namespace
+
+void TestParadoxReader::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestParadoxReader::testFieldTypesRoundTrip_data() {
+    QTest::addColumn<ParadoxField>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+
+    const QString rtf = rtfOf(9000);
+    const QByteArray binary = QByteArray("\x00\x01\x02\xFF bin\xE4r", 11).repeated(20);
+    const QString subAllocated =
+        QStringLiteral("Ein Memo im Sammelblock, länger als der Feldanfang.");
+    QTest::newRow("alpha") << ParadoxField{"NAME", pxfAlpha, 40} << QVariant("Müller & Söhne")
+                           << QVariant("Müller & Söhne") << int(ftString) << 40;
+    QTest::newRow("short") << ParadoxField{"N", pxfShort} << QVariant(-1234) << QVariant(-1234)
+                           << int(ftSmallint) << 0;
+    QTest::newRow("long") << ParadoxField{"N", pxfLong} << QVariant(2000000001)
+                          << QVariant(2000000001) << int(ftInteger) << 0;
+    QTest::newRow("long zero") << ParadoxField{"N", pxfLong} << QVariant(0) << QVariant(0)
+                               << int(ftInteger) << 0;
+    QTest::newRow("autoinc") << ParadoxField{"ID", pxfAutoInc} << QVariant(77) << QVariant(77)
+                             << int(ftAutoInc) << 0;
+    QTest::newRow("number") << ParadoxField{"X", pxfNumber} << QVariant(-3.25) << QVariant(-3.25)
+                            << int(ftFloat) << 0;
+    QTest::newRow("currency") << ParadoxField{"BETRAG", pxfCurrency} << QVariant(1234.56)
+                              << QVariant(1234.56) << int(ftCurrency) << 0;
+    QTest::newRow("bcd") << ParadoxField{"B", pxfBCD, 17, 2} << QVariant(-42.5) << QVariant(-42.5)
+                         << int(ftFloat) << 0;
+    QTest::newRow("logical true") << ParadoxField{"OK", pxfLogical} << QVariant(true)
+                                  << QVariant(true) << int(ftBoolean) << 0;
+    QTest::newRow("logical false") << ParadoxField{"OK", pxfLogical} << QVariant(false)
+                                   << QVariant(false) << int(ftBoolean) << 0;
+    QTest::newRow("date leap day") << ParadoxField{"D", pxfDate} << QVariant(QDate(2000, 2, 29))
+                                   << QVariant(QDate(2000, 2, 29)) << int(ftDate) << 0;
+    QTest::newRow("date before 1900") << ParadoxField{"D", pxfDate} << QVariant(QDate(1850, 7, 14))
+                                      << QVariant(QDate(1850, 7, 14)) << int(ftDate) << 0;
+    QTest::newRow("time") << ParadoxField{"T", pxfTime} << QVariant(QTime(23, 59, 58, 500))
+                          << QVariant(QTime(23, 59, 58, 500)) << int(ftTime) << 0;
+    const QDateTime stamp(QDate(1899, 12, 30), QTime(8, 15, 30));
+    QTest::newRow("timestamp") << ParadoxField{"TS", pxfTimestamp} << QVariant(stamp)
+                               << QVariant(stamp) << int(ftDateTime) << 0;
+    QTest::newRow("memo inline") << ParadoxField{"M", pxfMemoBLOb, 40} << QVariant("kurz")
+                                 << QVariant("kurz") << int(ftMemo) << 30;
+    QTest::newRow("memo type 3") << ParadoxField{"M", pxfMemoBLOb, 20} << QVariant(subAllocated)
+                                 << QVariant(subAllocated) << int(ftMemo) << 10;
+    QTest::newRow("memo type 2 rtf") << ParadoxField{"RTFTEXT", pxfMemoBLOb, 20} << QVariant(rtf)
+                                     << QVariant(rtf) << int(ftMemo) << 10;
+    QTest::newRow("memo empty") << ParadoxField{"M", pxfMemoBLOb, 20} << QVariant(QString(""))
+                                << QVariant() << int(ftMemo) << 10;
+    QTest::newRow("formatted memo") << ParadoxField{"F", pxfFmtMemoBLOb, 20} << QVariant(rtf)
+                                    << QVariant(rtf) << int(ftFmtMemo) << 10;
+    QTest::newRow("blob type 3") << ParadoxField{"B", pxfBLOb, 20} << QVariant(binary)
+                                 << QVariant(binary) << int(ftBlob) << 10;
+    const QByteArray large = binary.repeated(30);
+    QTest::newRow("blob type 2") << ParadoxField{"B", pxfBLOb, 20} << QVariant(large)
+                                 << QVariant(large) << int(ftBlob) << 10;
+    QTest::newRow("ole") << ParadoxField{"O", pxfOLE, 20} << QVariant(binary) << QVariant(binary)
+                         << int(ftParadoxOle) << 10;
+    QTest::newRow("graphic") << ParadoxField{"G", pxfGraphic, 30} << QVariant(large)
+                             << QVariant(large) << int(ftGraphic) << 20;
+    QTest::newRow("bytes") << ParadoxField{"Y", pxfBytes, 6}
+                           << QVariant(QByteArray("\x01\x02\x00\x04\x05\x06", 6))
+                           << QVariant(QByteArray("\x01\x02\x00\x04\x05\x06", 6)) << int(ftBlob)
+                           << 6;
+}
+
+// Each type once with a value and once empty, which reads as a null value.
+void TestParadoxReader::testFieldTypesRoundTrip() {
+    QFETCH(ParadoxField, field);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, expected);
+    QFETCH(int, type);
+    QFETCH(int, size);
+    ParadoxTableSpec spec{QStringLiteral("T"), {field}, {{value}, {QVariant()}}, 1252};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("T"));
+    QCOMPARE(table->RecordCount(), 2);
+    QCOMPARE(table->Columns().size(), 1);
+    QCOMPARE(table->Columns()[0].Name, QString::fromLatin1(field.Name));
+    QCOMPARE(int(table->Columns()[0].Type), type);
+    QCOMPARE(table->Columns()[0].Size, size);
+
+    const ParadoxRecord first = table->Record(0);
+    QCOMPARE(first.Errors, QStringList{QString()});
+    QCOMPARE(first.Values[0].isNull(), expected.isNull());
+    if (!expected.isNull()) {
+        QCOMPARE(first.Values[0].typeId(), expected.typeId());
+        QCOMPARE(first.Values[0], expected);
+    }
+    const ParadoxRecord second = table->Record(1);
+    QCOMPARE(second.Errors, QStringList{QString()});
+    QVERIFY(second.Values[0].isNull());
+}
+
+// Several data blocks and memo blocks: the records in the order written.
+void TestParadoxReader::testRecordsComeInStoredOrder() {
+    ParadoxTableSpec spec{QStringLiteral("MANY"),
+                          {{"NR", pxfLong}, {"TEXT", pxfAlpha, 30}, {"NOTE", pxfMemoBLOb, 15}},
+                          {},
+                          1252};
+    for (int i = 0; i < 700; ++i)
+        spec.Rows.append({i, QStringLiteral("Zeile %1").arg(i),
+                          QStringLiteral("Notiz %1 ").arg(i).repeated(1 + i % 40)});
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    QCOMPARE(QFile(m_dir->filePath(QStringLiteral("MANY.mb"))).size() % 4096, 0);
+
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("MANY"));
+    QCOMPARE(table->RecordCount(), 700);
+    QCOMPARE(table->ColumnIndex(QStringLiteral("note")), 2);
+    QCOMPARE(table->ColumnIndex(QStringLiteral("MISSING")), -1);
+    for (int i = 0; i < 700; ++i) {
+        const ParadoxRecord record = table->Record(i);
+        QCOMPARE(record.Values, (QVariantList{spec.Rows[i][0], spec.Rows[i][1], spec.Rows[i][2]}));
+        QCOMPARE(record.Errors, (QStringList{{}, {}, {}}));
+    }
+    QVERIFY_THROWS_EXCEPTION(EParadoxError, table->Record(700));
+}
+
+void TestParadoxReader::testTextInCodePageAgreesWithIconv_data() {
+    QTest::addColumn<int>("codePage");
+    QTest::newRow("Windows-1252") << 1252;
+    QTest::newRow("DOS 850") << 850;
+}
+
+// The bytes in the table are iconv's for the code page, and read back as text.
+void TestParadoxReader::testTextInCodePageAgreesWithIconv() {
+    QFETCH(int, codePage);
+    VX_REQUIRE_TOOL(vxtest::haveTool(QStringLiteral("iconv")), "iconv fehlt");
+    const QString alpha = QStringLiteral("Größe Übermaß äöü ÄÖÜ ß é");
+    const QString memo = QStringLiteral("Straße in Köln, Grüße an Jürgen; ").repeated(3);
+    ParadoxTableSpec spec{QStringLiteral("TEXT"),
+                          {{"A", pxfAlpha, 40}, {"M", pxfMemoBLOb, 20}},
+                          {{alpha, memo}},
+                          codePage};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    const QString iconvName = QStringLiteral("CP%1").arg(codePage);
+    const QByteArray dbBytes = vxtest::fileContent(m_dir->filePath(QStringLiteral("TEXT.db")));
+    QVERIFY(dbBytes.contains(vxtest::iconvBytes(alpha, iconvName)));
+    const QByteArray mbBytes = vxtest::fileContent(m_dir->filePath(QStringLiteral("TEXT.mb")));
+    QVERIFY(mbBytes.contains(vxtest::iconvBytes(memo.left(40), iconvName)));
+
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("TEXT"));
+    const ParadoxRecord record = table->Record(0);
+    QCOMPARE(record.Values, (QVariantList{alpha, memo}));
+}
+
+// Tables copied from Windows carry any letter case; the exact name wins.
+void TestParadoxReader::testTableAndMemoFileFoundIgnoringCase() {
+    const QString memo = QStringLiteral("Notiz, zu lang für den Feldanfang des Memos.");
+    ParadoxTableSpec spec{QStringLiteral("written"), {{"NOTE", pxfMemoBLOb, 12}}, {{memo}}, 1252};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    QVERIFY(QFile::rename(m_dir->filePath(QStringLiteral("written.db")),
+                          m_dir->filePath(QStringLiteral("DOCUMENT.DB"))));
+    QVERIFY(QFile::rename(m_dir->filePath(QStringLiteral("written.mb")),
+                          m_dir->filePath(QStringLiteral("Document.Mb"))));
+
+    QCOMPARE(FindFileIgnoringCase(m_dir->path(), QStringLiteral("document.db")),
+             m_dir->filePath(QStringLiteral("DOCUMENT.DB")));
+    QVERIFY(FindFileIgnoringCase(m_dir->path(), QStringLiteral("other.db")).isEmpty());
+    QVERIFY(vxtest::writeFile(m_dir->filePath(QStringLiteral("document.db")), "x"));
+    QCOMPARE(FindFileIgnoringCase(m_dir->path(), QStringLiteral("document.db")),
+             m_dir->filePath(QStringLiteral("document.db")));
+    QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("document.db"))));
+
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("document"));
+    QCOMPARE(table->Record(0).Values, QVariantList{memo});
+}
+
+void TestParadoxReader::testDamagedMemoFileCostsOnlyThatValue_data() {
+    QTest::addColumn<qint64>("mbSize"); // -1: no ".mb" file
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("truncated in the value") << qint64(4096 + 5000) << QStringLiteral("Ende");
+    QTest::newRow("header block only") << qint64(4096) << QStringLiteral("Position");
+    QTest::newRow("missing") << qint64(-1) << QStringLiteral("fehlt");
+}
+
+void TestParadoxReader::testDamagedMemoFileCostsOnlyThatValue() {
+    QFETCH(qint64, mbSize);
+    QFETCH(QString, errorPart);
+    const QString rtf = rtfOf(9000);
+    ParadoxTableSpec spec{QStringLiteral("DOC"),
+                          {{"NR", pxfLong}, {"RTF", pxfMemoBLOb, 20}, {"SHORT", pxfMemoBLOb, 20}},
+                          {{1, rtf, QStringLiteral("passt")}},
+                          1252};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    QFile mb(m_dir->filePath(QStringLiteral("DOC.mb")));
+    QVERIFY(mbSize < 0 ? mb.remove() : mb.resize(mbSize));
+
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("DOC"));
+    const ParadoxRecord record = table->Record(0);
+    QCOMPARE(record.Values[0], QVariant(1));
+    QVERIFY(record.Values[1].isNull());
+    QVERIFY2(record.Errors[1].contains(errorPart), qPrintable(record.Errors[1]));
+    QCOMPARE(record.Values[2], QVariant(QStringLiteral("passt")));
+    QVERIFY(record.Errors[2].isEmpty());
+}
+
+void TestParadoxReader::testMemoPointerIsChecked_data() {
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("ok");
+
+    const QByteArray data = QByteArray("Inhalt des Werts, ").repeated(3);
+    const auto length = quint32(data.size());
+    const QByteArray single = blobFile(singleBlock(data, length));
+    const QByteArray sub = blobFile(subBlock(data, 21, (data.size() + 15) / 16, data.size() % 16));
+    QTest::newRow("inline") << pointerField(20, "kurz", 0, 4) << QByteArray() << QByteArray("kurz")
+                            << true;
+    QTest::newRow("empty") << pointerField(20, {}, 0, 0) << QByteArray() << QByteArray() << true;
+    QTest::newRow("single block") << pointerField(4, {}, 4096 | 0xFF, length) << single << data
+                                  << true;
+    QTest::newRow("sub block") << pointerField(4, {}, 4096 | 63, length) << sub << data << true;
+    QTest::newRow("field too short") << QByteArray(9, '\0') << single << QByteArray() << false;
+    QTest::newRow("no file") << pointerField(4, {}, 4096 | 0xFF, length) << QByteArray()
+                             << QByteArray() << false;
+    QTest::newRow("header block") << pointerField(4, {}, 0xFF, length) << single << QByteArray()
+                                  << false;
+    QTest::newRow("past the end") << pointerField(4, {}, 8192 | 0xFF, length) << single
+                                  << QByteArray() << false;
+    QTest::newRow("far past the end")
+        << pointerField(4, {}, 0xFFFFFF00u | 0xFF, length) << single << QByteArray() << false;
+    QTest::newRow("length beyond the file")
+        << pointerField(4, {}, 4096 | 0xFF, 100000) << blobFile(singleBlock(data, 100000))
+        << QByteArray() << false;
+    QTest::newRow("length disagrees")
+        << pointerField(4, {}, 4096 | 0xFF, length + 1) << single << QByteArray() << false;
+    QTest::newRow("single block, slot index")
+        << pointerField(4, {}, 4096 | 3, length) << single << QByteArray() << false;
+    QTest::newRow("slot beyond the table")
+        << pointerField(4, {}, 4096 | 64, length) << sub << QByteArray() << false;
+    QTest::newRow("empty slot") << pointerField(4, {}, 4096 | 5, length) << sub << QByteArray()
+                                << false;
+    QTest::newRow("slot inside the table")
+        << pointerField(4, {}, 4096 | 63, length)
+        << blobFile(subBlock(data, 2, (data.size() + 15) / 16, data.size() % 16)) << QByteArray()
+        << false;
+    QTest::newRow("slot past the block")
+        << pointerField(4, {}, 4096 | 63, length)
+        << blobFile(subBlock(data, 255, (data.size() + 15) / 16, data.size() % 16)) << QByteArray()
+        << false;
+    QTest::newRow("sub block truncated")
+        << pointerField(4, {}, 4096 | 63, length) << sub.left(4096 + 350) << QByteArray() << false;
+    QByteArray freeBlock = single;
+    freeBlock[4096] = 4;
+    QTest::newRow("free block") << pointerField(4, {}, 4096 | 0xFF, length) << freeBlock
+                                << QByteArray() << false;
+}
+
+// The block reader over bytes, pointer by pointer.
+void TestParadoxReader::testMemoPointerIsChecked() {
+    QFETCH(QByteArray, field);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, ok);
+    const MemoBlobValue value = ReadMemoBlobValue(field, file);
+    QCOMPARE(value.Error.isEmpty(), ok);
+    QCOMPARE(value.Data, expected);
+    QCOMPARE(value.IsNull, expected.isEmpty());
+}
+
+void TestParadoxReader::testMissingTableRaises() {
+    QVERIFY_THROWS_EXCEPTION(EParadoxError,
+                             ParadoxTable::Open(m_dir->path(), QStringLiteral("DOCUMENT")));
+    QVERIFY(vxtest::writeFile(m_dir->filePath(QStringLiteral("BROKEN.DB")), "kein Paradox"));
+    QVERIFY_THROWS_EXCEPTION(EParadoxError,
+                             ParadoxTable::Open(m_dir->path(), QStringLiteral("broken")));
+}
+
+Q_DECLARE_METATYPE(ParadoxField)
+
+VX_TEST_MAIN(TestParadoxReader)
+#include "tst_ParadoxReader.moc"
