@@ -14,8 +14,6 @@
 #include "platform/data/VxDataSet.h"
 #include "platform/paradox/ParadoxTable.h"
 
-#include <QScopeGuard>
-
 namespace {
 
 constexpr int BatchSize = 1000;
@@ -62,6 +60,17 @@ void readableValues(const ParadoxTable& Table, const ParadoxRecord& Record, QStr
         }
         Names << columns.at(i).Name;
         Values << Record.Values.value(i);
+    }
+}
+
+// CopyFieldValues, and the values of key columns that the engine would
+// number itself (an SQLite integer key): the ids keep their version-5 values.
+void copyValues(const QStringList& Names, const QVariantList& Values, VxDataSet& Dest) {
+    CopyFieldValues(Names, Values, Dest, QString(), true);
+    for (int i = 0; i < Names.size(); ++i) {
+        VxField* field = Dest.FindField(Names.at(i));
+        if (field && field->Definition().autoIncrement && !Values.at(i).isNull())
+            field->SetValue(Values.at(i));
     }
 }
 
@@ -158,6 +167,10 @@ void Version5Conversion::convertSteps() {
         ParadoxTable::Open(m_folder, QStringLiteral("DOCUMENT"));
     step(5);
 
+    // Where the new archive keeps the RTF text is its own format's choice,
+    // taken before the version-5 columns are added.
+    m_archiveKeepsRtfInDocument =
+        m_archive->QueryDoc()->FindField(QStringLiteral("RTFTEXT")) != nullptr;
     log(QStringLiteral("nicht-Standard Datenfelder..."));
     addNonStandardColumns(*documents);
     step(5);
@@ -241,13 +254,14 @@ void Version5Conversion::writeRow(const std::function<void()>& Work) {
         m_rowsInTransaction = 0;
     }
     connection.execute(QStringLiteral("SAVEPOINT ") + RowSavepoint);
-    auto undo = qScopeGuard([&] {
-        connection.execute(QStringLiteral("ROLLBACK TO ") + RowSavepoint);
-        connection.execute(QStringLiteral("RELEASE ") + RowSavepoint);
-    });
-    Work();
-    undo.dismiss();
-    connection.execute(QStringLiteral("RELEASE ") + RowSavepoint);
+    try {
+        Work();
+    } catch (...) {
+        connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + RowSavepoint);
+        connection.execute(QStringLiteral("RELEASE SAVEPOINT ") + RowSavepoint);
+        throw;
+    }
+    connection.execute(QStringLiteral("RELEASE SAVEPOINT ") + RowSavepoint);
     ++m_rowsInTransaction;
 }
 
@@ -283,7 +297,7 @@ void Version5Conversion::copyDocuments() {
             QStringList names;
             QVariantList values;
             readableValues(*source, record, names, values);
-            CopyFieldValues(names, values, *dest, QString(), true);
+            copyValues(names, values, *dest);
             // Each value on its own, so that a missing NUMBER costs no DOCGUID.
             bool failed = false;
             const auto assign = [&](const QString& target, const std::function<QVariant()>& value) {
@@ -328,9 +342,7 @@ void Version5Conversion::moveRtfText() {
         ParadoxTable::Open(m_folder, QStringLiteral("DOCUMENT"));
     DbConnection& connection = *m_archive->Connection();
     const bool inSource = documents->ColumnIndex(rtf) >= 0;
-    bool inArchive = false;
-    for (const FieldDef& field : connection.tableFields(QStringLiteral("DOCUMENT")))
-        inArchive = inArchive || field.name.compare(rtf, Qt::CaseInsensitive) == 0;
+    const bool inArchive = m_archiveKeepsRtfInDocument;
     if (inSource && inArchive)
         return;
     if (!inSource && !inArchive) {
@@ -390,7 +402,7 @@ int Version5Conversion::CopyTable(const QString& Table) {
                 QStringList names;
                 QVariantList values;
                 readableValues(*source, record, names, values);
-                CopyFieldValues(names, values, *dest, QString(), true);
+                copyValues(names, values, *dest);
                 if (isTodo)
                     dest->FieldByName(QStringLiteral("TODOGUID")).SetAsString(NewGuidString());
                 dest->Post();

@@ -71,6 +71,7 @@ private:
     QString m_archiveFile;
     std::unique_ptr<TApplDatabase> m_applDatabaseDummy;
     std::unique_ptr<TVxArchive> m_archive;
+    bool m_archiveKeepsRtfInDocument = true;
     int m_rowsInTransaction = 0;
     QElapsedTimer m_sinceEvents;
 };
