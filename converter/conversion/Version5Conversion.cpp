@@ -229,6 +229,19 @@ void Version5Conversion::addNonStandardColumns(const ParadoxTable& Source) {
     }
 }
 
+namespace {
+
+// The written rows are not needed again: a data set that holds many is
+// opened afresh (it starts empty).
+void forgetWrittenRows(VxDataSet& Dest) {
+    if (Dest.RecordCount() < BatchSize)
+        return;
+    Dest.Close();
+    Dest.Open();
+}
+
+} // namespace
+
 std::unique_ptr<VxDataSet> Version5Conversion::openDestination(const QString& Table) {
     // A plain data set without handlers; it starts empty, so it holds only
     // the rows of the open transaction.
@@ -292,6 +305,7 @@ void Version5Conversion::copyDocuments() {
     beginRows();
     for (int i = 0; i < source->RecordCount(); ++i) {
         const ParadoxRecord record = source->Record(i);
+        forgetWrittenRows(*dest);
         writeRow([&] {
             dest->Append();
             QStringList names;
@@ -397,6 +411,7 @@ int Version5Conversion::CopyTable(const QString& Table) {
             const ParadoxRecord record = source->Record(i);
             if (!record.Values.isEmpty())
                 firstColumn = record.Values.constFirst().toString();
+            forgetWrittenRows(*dest);
             writeRow([&] {
                 dest->Append();
                 QStringList names;

@@ -21,6 +21,7 @@ struct Version5Folder {
     bool withFtiwid = true;           // the table FTIWID exists
     QByteArray extraColumn = "EXTRA"; // a column the new DOCUMENT lacks
     QByteArray hostileColumn;         // a further column with this name
+    int moreFtiwidRows = 0;           // rows (1000 + i, 3) and again (1000, 3) among them
 
     // The three documents: DOCIDs 3, 7 and 12 (IDENTNO says 5); the RTF of
     // 12 is empty. FTIWID holds one row twice, which the copy skips.
@@ -86,10 +87,16 @@ struct Version5Folder {
                        {{QStringLiteral("angebot"), 1},
                         {QStringLiteral("brief"), 2},
                         {QStringLiteral("rechnung"), 3}}});
-        if (withFtiwid)
-            write(folder, {QStringLiteral("FTIWID"),
-                           {{"WORDID", pxfLong}, {"DOCID", pxfLong}},
-                           {{1, 7}, {2, 3}, {3, 12}, {2, 3}, {2, 7}}});
+        if (withFtiwid) {
+            QList<QVariantList> rows{{1, 7}, {2, 3}, {3, 12}, {2, 3}, {2, 7}};
+            for (int i = 0; i < moreFtiwidRows; ++i) {
+                rows.append({1000 + i, 3});
+                if (i == moreFtiwidRows * 3 / 5)
+                    rows.append({1000, 3});
+            }
+            write(folder,
+                  {QStringLiteral("FTIWID"), {{"WORDID", pxfLong}, {"DOCID", pxfLong}}, rows});
+        }
         writeVersion5Layout(folder, {QStringLiteral("[Layout]")});
     }
 

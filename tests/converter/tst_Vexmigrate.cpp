@@ -176,6 +176,19 @@ private Q_SLOTS:
         QCOMPARE(ownLines(), expected);
     }
 
+    // More rows than one transaction takes: a failing row in a later
+    // transaction is skipped alone.
+    void testManyRows() {
+        vxtest::Version5Folder folder;
+        folder.moreFtiwidRows = 2500;
+        QVERIFY2(convert(folder), qPrintable(m_log.join(u'\n')));
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM FTIWID"_s).toInt(), 4 + 2500);
+        QCOMPARE(m_log.filter(u"konnte nicht kopiert werden"_s),
+                 (QStringList{u"Datensatz \"2\" konnte nicht kopiert werden."_s,
+                              u"Datensatz \"1000\" konnte nicht kopiert werden."_s}));
+        QVERIFY(m_log.contains(u"2504 Datensätze bearbeitet"_s));
+    }
+
     // Without NUMBER every row says so, and still gets its DOCGUID.
     void testWithoutNumber() {
         vxtest::Version5Folder folder;
