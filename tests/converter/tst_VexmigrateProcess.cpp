@@ -8,6 +8,8 @@
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
+#include "platform/core/Registry.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
 
@@ -39,13 +41,14 @@ class TestVexmigrateProcess : public QObject {
                                    : program().ProgramDir;
         return folder + u"vexmigrate"_s;
     }
-    int run(const QStringList& arguments) {
+    int run(const QStringList& arguments) { return run(converter(), arguments); }
+    int run(const QString& program, const QStringList& arguments) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"VX_HEADLESS_UI"_s, u"1"_s);
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         process.setProcessEnvironment(environment);
-        process.start(converter(), arguments);
+        process.start(program, arguments);
         if (!process.waitForFinished(240000))
             qFatal("vexmigrate did not end");
         m_errorOutput = QString::fromUtf8(process.readAllStandardError());
@@ -92,6 +95,31 @@ private Q_SLOTS:
         QVERIFY(archive.GetDBOption(u"Converted"_s).endsWith(u"converted from paradox archive"_s));
         QCOMPARE(archive.Connection()->scalar(u"SELECT COUNT(*) FROM DOCUMENT"_s).toInt(), 3);
         archive.Close();
+    }
+
+    // local.ini beside the program names another registry root, whose
+    // machine settings give the common folder the layout goes to.
+    void testLocalIniRegistryPath() {
+        const QString programFolder = m_dir.path() + u"/Programm/"_s;
+        QVERIFY(vxtest::copyProgram(converter(), programFolder + u"vexmigrate"_s));
+        QFile::copy(QFileInfo(converter()).path() + u"/sqlres.txt"_s,
+                    programFolder + u"sqlres.txt"_s);
+        QVERIFY(vxtest::writeFile(programFolder + u"local.ini"_s,
+                                  "[Options]\r\nRegistryPath=SOFTWARE\\Probe\\Konverter\\\r\n"));
+        const QString common = m_dir.path() + u"/Gemeinsam/"_s;
+        vxtest::TestEnvironment::clearRegistry();
+        {
+            Registry registry;
+            registry.setRootKey(RootKey::LocalMachine);
+            QVERIFY(registry.openKey(u"SOFTWARE\\Probe\\Konverter\\Settings"_s, true));
+            registry.writeString(u"CommonFilesPath"_s, common);
+        }
+        vxtest::Version5Folder().write(m_v5 + u'/');
+        createArchive();
+        const int exitCode = run(programFolder + u"vexmigrate"_s, {m_v5, m_archive});
+        vxtest::TestEnvironment::clearRegistry();
+        QCOMPARE(exitCode, 0);
+        QVERIFY(QFileInfo::exists(common + u"Layouts/Archiv 2026.lay"_s));
     }
 
     void testFailed() {
