@@ -17,6 +17,14 @@ namespace {
 // Gregorian calendar does.
 constexpr qint64 kJulianDayBeforeDayOne = 1721425;
 constexpr qint64 kMsecsPerDay = 86400000;
+// 31 December 9999, the last day the data layer's date columns hold.
+constexpr qint64 kLastDay = 3652059;
+
+QString withReason(const QString& text, const QString& reason) {
+    if (reason.isEmpty())
+        return text + QLatin1Char('.');
+    return text + QStringLiteral(": ") + reason;
+}
 
 void collectError(pxdoc_t*, int, const char* message, void* table) {
     static_cast<PxlibTable*>(table)->noteLibraryError(message);
@@ -135,8 +143,9 @@ PxlibTable::PxlibTable(const QString& DbFile, const QString& MbFile)
             QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden.").arg(m_fileName));
     auto cleanUp = qScopeGuard([this] { PX_delete(m_doc); });
     if (PX_open_file(m_doc, QFile::encodeName(DbFile).constData()) < 0)
-        throw EParadoxError(QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden: %2")
-                                .arg(m_fileName, m_lastError));
+        throw EParadoxError(withReason(
+            QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden").arg(m_fileName),
+            m_lastError));
     m_recordCount = PX_get_num_records(m_doc);
     m_codePage = m_doc->px_head->px_doscodepage;
     const int fieldCount = PX_get_num_fields(m_doc);
@@ -180,10 +189,11 @@ ParadoxRecord PxlibTable::Record(int Index) const {
                                 .arg(m_fileName)
                                 .arg(Index + 1));
     if (PX_get_record(m_doc, Index, m_record.data()) == nullptr)
-        throw EParadoxError(
-            QStringLiteral("Der Datensatz %1 der Tabelle \"%2\" kann nicht gelesen werden: %3")
+        throw EParadoxError(withReason(
+            QStringLiteral("Der Datensatz %1 der Tabelle \"%2\" kann nicht gelesen werden")
                 .arg(Index + 1)
-                .arg(m_fileName, m_lastError));
+                .arg(m_fileName),
+            m_lastError));
     ParadoxRecord record;
     record.Values.reserve(m_fields.size());
     record.Errors.reserve(m_fields.size());
@@ -253,19 +263,34 @@ QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) 
     }
     case pxfDate: {
         const std::optional<qint32> days = storedLong(data);
-        return days ? QVariant(QDate::fromJulianDay(*days + kJulianDayBeforeDayOne)) : QVariant();
+        if (!days)
+            return {};
+        if (*days < 1 || *days > kLastDay) {
+            error = QStringLiteral("Das Datum (Tag %1) ist ungültig.").arg(*days);
+            return {};
+        }
+        return QDate::fromJulianDay(*days + kJulianDayBeforeDayOne);
     }
     case pxfTime: {
         const std::optional<qint32> msecs = storedLong(data);
-        return msecs ? QVariant(QTime::fromMSecsSinceStartOfDay(*msecs)) : QVariant();
+        if (!msecs)
+            return {};
+        if (*msecs < 0 || *msecs >= kMsecsPerDay) {
+            error = QStringLiteral("Die Uhrzeit (%1 ms) ist ungültig.").arg(*msecs);
+            return {};
+        }
+        return QTime::fromMSecsSinceStartOfDay(*msecs);
     }
     case pxfTimestamp: {
         double msecs = 0;
         if (PX_get_data_double(m_doc, data, field.Length, &msecs) <= 0)
             return {};
-        const qint64 total = qint64(msecs);
-        const qint64 days = total / kMsecsPerDay;
-        return QDateTime(QDate::fromJulianDay(days + kJulianDayBeforeDayOne),
+        if (!(msecs >= double(kMsecsPerDay) && msecs < double((kLastDay + 1) * kMsecsPerDay))) {
+            error = QStringLiteral("Der Zeitstempel (%1 ms) ist ungültig.").arg(msecs, 0, 'f', 0);
+            return {};
+        }
+        const auto total = qint64(msecs);
+        return QDateTime(QDate::fromJulianDay(total / kMsecsPerDay + kJulianDayBeforeDayOne),
                          QTime::fromMSecsSinceStartOfDay(int(total % kMsecsPerDay)));
     }
     case pxfBytes:

@@ -362,11 +362,19 @@ void TestParadoxReader::testMemoPointerIsChecked() {
 }
 
 void TestParadoxReader::testMissingTableRaises() {
-    QVERIFY_THROWS_EXCEPTION(EParadoxError,
-                             ParadoxTable::Open(m_dir->path(), QStringLiteral("DOCUMENT")));
+    const auto errorOf = [this](const QString& table) {
+        try {
+            ParadoxTable::Open(m_dir->path(), table);
+        } catch (const EParadoxError& error) {
+            return error.message();
+        }
+        return QString();
+    };
+    QVERIFY(errorOf(QStringLiteral("DOCUMENT")).contains(QStringLiteral("\"DOCUMENT\" fehlt")));
     QVERIFY(vxtest::writeFile(m_dir->filePath(QStringLiteral("BROKEN.DB")), "kein Paradox"));
-    QVERIFY_THROWS_EXCEPTION(EParadoxError,
-                             ParadoxTable::Open(m_dir->path(), QStringLiteral("broken")));
+    QVERIFY(
+        errorOf(QStringLiteral("broken"))
+            .startsWith(QStringLiteral("Die Tabelle \"BROKEN.DB\" kann nicht geöffnet werden")));
 }
 
 Q_DECLARE_METATYPE(ParadoxField)
