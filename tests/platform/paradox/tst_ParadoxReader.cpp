@@ -220,16 +220,23 @@ void TestParadoxReader::testRecordsComeInStoredOrder() {
 
 void TestParadoxReader::testTextInCodePageAgreesWithIconv_data() {
     QTest::addColumn<int>("codePage");
-    QTest::newRow("Windows-1252") << 1252;
-    QTest::newRow("DOS 850") << 850;
+    QTest::addColumn<QString>("alpha");
+    QTest::addColumn<QString>("memo");
+    const QString german = QStringLiteral("Größe Übermaß äöü ÄÖÜ ß é");
+    const QString germanMemo = QStringLiteral("Straße in Köln, Grüße an Jürgen; ").repeated(3);
+    QTest::newRow("Windows-1252") << 1252 << german << germanMemo;
+    QTest::newRow("DOS 850") << 850 << german << germanMemo;
+    // Any other code page goes through iconv.
+    QTest::newRow("Windows-1251") << 1251 << QStringLiteral("Привет, Мир")
+                                  << QStringLiteral("Съешь же ещё этих мягких булок. ").repeated(2);
 }
 
 // The bytes in the table are iconv's for the code page, and read back as text.
 void TestParadoxReader::testTextInCodePageAgreesWithIconv() {
     QFETCH(int, codePage);
+    QFETCH(QString, alpha);
+    QFETCH(QString, memo);
     VX_REQUIRE_TOOL(vxtest::haveTool(QStringLiteral("iconv")), "iconv fehlt");
-    const QString alpha = QStringLiteral("Größe Übermaß äöü ÄÖÜ ß é");
-    const QString memo = QStringLiteral("Straße in Köln, Grüße an Jürgen; ").repeated(3);
     ParadoxTableSpec spec{QStringLiteral("TEXT"),
                           {{"A", pxfAlpha, 40}, {"M", pxfMemoBLOb, 20}},
                           {{alpha, memo}},
