@@ -9,6 +9,8 @@
 #include <QScopeGuard>
 #include <QTime>
 
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -100,6 +102,22 @@ ParadoxColumn columnOf(const pxfield_t& field) {
     return column;
 }
 
+PxlibTable& tableOf(pxdoc_t* doc) {
+    return *static_cast<PxlibTable*>(doc->errorhandler_user_data);
+}
+
+size_t mappedRead(pxdoc_t* doc, pxstream_t* stream, size_t size, void* buffer) {
+    return tableOf(doc).readMapped(stream, size, buffer);
+}
+
+int mappedSeek(pxdoc_t* doc, pxstream_t* stream, long offset, int whence) {
+    return tableOf(doc).seekMapped(stream, offset, whence);
+}
+
+long mappedTell(pxdoc_t* doc, pxstream_t* stream) {
+    return tableOf(doc).tellMapped(stream);
+}
+
 bool isBlob(int type) {
     return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfOLE ||
            type == pxfGraphic;
@@ -146,6 +164,19 @@ PxlibTable::PxlibTable(const QString& DbFile, const QString& MbFile)
         throw EParadoxError(withReason(
             QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden").arg(m_fileName),
             m_lastError));
+    m_dbFile.setFileName(DbFile);
+    if (m_dbFile.open(QIODevice::ReadOnly) && m_dbFile.size() > 0) {
+        if (const uchar* bytes = m_dbFile.map(0, m_dbFile.size())) {
+            m_dbBytes = QByteArrayView(bytes, m_dbFile.size());
+            m_dbPosition = m_doc->tell(m_doc, m_doc->px_stream);
+            m_fileRead = m_doc->read;
+            m_fileSeek = m_doc->seek;
+            m_fileTell = m_doc->tell;
+            m_doc->read = mappedRead;
+            m_doc->seek = mappedSeek;
+            m_doc->tell = mappedTell;
+        }
+    }
     m_recordCount = PX_get_num_records(m_doc);
     m_codePage = m_doc->px_head->px_doscodepage;
     const int fieldCount = PX_get_num_fields(m_doc);
@@ -183,17 +214,49 @@ PxlibTable::~PxlibTable() {
     PX_delete(m_doc);
 }
 
+size_t PxlibTable::readMapped(pxstream_t* stream, size_t size, void* buffer) {
+    if (stream != m_doc->px_stream)
+        return m_fileRead(m_doc, stream, size, buffer);
+    const auto count = size_t(qBound<qint64>(0, m_dbBytes.size() - m_dbPosition, qint64(size)));
+    std::memcpy(buffer, m_dbBytes.data() + m_dbPosition, count);
+    std::memset(static_cast<char*>(buffer) + count, 0, size - count);
+    m_dbPosition += qint64(count);
+    m_readPastEnd = m_readPastEnd || count < size;
+    return count;
+}
+
+int PxlibTable::seekMapped(pxstream_t* stream, long offset, int whence) {
+    if (stream != m_doc->px_stream)
+        return m_fileSeek(m_doc, stream, offset, whence);
+    const qint64 base = whence == SEEK_SET   ? 0
+                        : whence == SEEK_CUR ? m_dbPosition
+                                             : m_dbBytes.size();
+    if (base + offset < 0)
+        return -1;
+    m_dbPosition = base + offset;
+    return 0;
+}
+
+long PxlibTable::tellMapped(pxstream_t* stream) {
+    if (stream != m_doc->px_stream)
+        return m_fileTell(m_doc, stream);
+    return long(m_dbPosition);
+}
+
 ParadoxRecord PxlibTable::Record(int Index) const {
     if (Index < 0 || Index >= m_recordCount)
         throw EParadoxError(QStringLiteral("Die Tabelle \"%1\" hat keinen Datensatz %2.")
                                 .arg(m_fileName)
                                 .arg(Index + 1));
-    if (PX_get_record(m_doc, Index, m_record.data()) == nullptr)
+    m_readPastEnd = false;
+    m_lastError.clear();
+    const bool read = PX_get_record(m_doc, Index, m_record.data()) != nullptr;
+    if (!read || m_readPastEnd)
         throw EParadoxError(withReason(
             QStringLiteral("Der Datensatz %1 der Tabelle \"%2\" kann nicht gelesen werden")
                 .arg(Index + 1)
                 .arg(m_fileName),
-            m_lastError));
+            m_readPastEnd ? QStringLiteral("Die Datei endet vor ihm.") : m_lastError));
     ParadoxRecord record;
     record.Values.reserve(m_fields.size());
     record.Errors.reserve(m_fields.size());

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void testMemoPointerIsChecked_data();
     void testMemoPointerIsChecked();
     void testMissingTableRaises();
+    void testRecordPastTheEndOfATruncatedTableRaises();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -382,6 +383,27 @@ void TestParadoxReader::testMissingTableRaises() {
     QVERIFY(
         errorOf(QStringLiteral("broken"))
             .startsWith(QStringLiteral("Die Tabelle \"BROKEN.DB\" kann nicht geöffnet werden")));
+}
+
+// The file ends inside the last record: the records before it still read.
+void TestParadoxReader::testRecordPastTheEndOfATruncatedTableRaises() {
+    ParadoxTableSpec spec{QStringLiteral("CUT"), {{"NR", pxfLong}, {"TEXT", pxfAlpha, 60}}, {}};
+    for (int i = 0; i < 500; ++i)
+        spec.Rows.append({i, QStringLiteral("Zeile %1").arg(i)});
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    QFile db(m_dir->filePath(QStringLiteral("CUT.db")));
+    const QByteArray head = vxtest::fileContent(db.fileName()).left(6);
+    const int headerSize = quint8(head[2]) | quint8(head[3]) << 8;
+    const int blockSize = quint8(head[5]) * 1024;
+    const int recordsPerBlock = (blockSize - 6) / 64;
+    const qint64 lastRecord =
+        headerSize + qint64(499 / recordsPerBlock) * blockSize + 6 + (499 % recordsPerBlock) * 64;
+    QVERIFY(db.resize(lastRecord + 10));
+
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("CUT"));
+    QCOMPARE(table->RecordCount(), 500);
+    QCOMPARE(table->Record(498).Values, (QVariantList{498, QStringLiteral("Zeile 498")}));
+    QVERIFY_THROWS_EXCEPTION(EParadoxError, table->Record(499));
 }
 
 Q_DECLARE_METATYPE(ParadoxField)
