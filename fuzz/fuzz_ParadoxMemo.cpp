@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t fieldLength = std::min<size_t>(data[0], size - 1);
     const QByteArrayView field(data + 1, qsizetype(fieldLength));
     const QByteArrayView file(data + 1 + fieldLength, qsizetype(size - 1 - fieldLength));
-    const MemoBlobValue value = ReadMemoBlobValue(field, file);
-    (void)value.Data.size();
+    const MemoBlobValue value = readMemoBlobValue(field, file);
+    (void)value.data.size();
     return 0;
 }

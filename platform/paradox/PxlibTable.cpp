@@ -123,6 +123,31 @@ bool isBlob(int type) {
            type == pxfGraphic;
 }
 
+// The bytes a value of the type takes; BLOb fields need their pointer.
+int storedSize(int type) {
+    switch (type) {
+    case pxfLogical:
+    case pxfAlpha:
+    case pxfBytes:
+        return 1;
+    case pxfShort:
+        return 2;
+    case pxfLong:
+    case pxfAutoInc:
+    case pxfDate:
+    case pxfTime:
+        return 4;
+    case pxfNumber:
+    case pxfCurrency:
+    case pxfTimestamp:
+        return 8;
+    case pxfBCD:
+        return 17;
+    default:
+        return isBlob(type) ? 10 : 0;
+    }
+}
+
 bool allZero(const char* data, int length) {
     for (int i = 0; i < length; ++i)
         if (data[i] != 0)
@@ -153,18 +178,18 @@ QByteArray takeLibraryString(pxdoc_t* doc, char* text) {
 
 } // namespace
 
-PxlibTable::PxlibTable(const QString& DbFile, const QString& MbFile)
-    : m_fileName(QFileInfo(DbFile).fileName()) {
+PxlibTable::PxlibTable(const QString& dbFile, const QString& mbFile)
+    : m_fileName(QFileInfo(dbFile).fileName()) {
     m_doc = PX_new3(collectError, nullptr, nullptr, nullptr, this);
     if (m_doc == nullptr)
         throw EParadoxError(
             QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden.").arg(m_fileName));
     auto cleanUp = qScopeGuard([this] { PX_delete(m_doc); });
-    if (PX_open_file(m_doc, QFile::encodeName(DbFile).constData()) < 0)
+    if (PX_open_file(m_doc, QFile::encodeName(dbFile).constData()) < 0)
         throw EParadoxError(withReason(
             QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden").arg(m_fileName),
             m_lastError));
-    m_dbFile.setFileName(DbFile);
+    m_dbFile.setFileName(dbFile);
     if (m_dbFile.open(QIODevice::ReadOnly) && m_dbFile.size() > 0) {
         if (const uchar* bytes = m_dbFile.map(0, m_dbFile.size())) {
             m_dbBytes = QByteArrayView(bytes, m_dbFile.size());
@@ -200,8 +225,8 @@ PxlibTable::PxlibTable(const QString& DbFile, const QString& MbFile)
     m_record.resize(recordSize);
 
     // Without an ".mb" file every value outside the records gets its error.
-    if (hasBlobs && !MbFile.isEmpty()) {
-        m_mbFile.setFileName(MbFile);
+    if (hasBlobs && !mbFile.isEmpty()) {
+        m_mbFile.setFileName(mbFile);
         if (m_mbFile.open(QIODevice::ReadOnly) && m_mbFile.size() > 0) {
             if (const uchar* bytes = m_mbFile.map(0, m_mbFile.size()))
                 m_mbBytes = QByteArrayView(bytes, m_mbFile.size());
@@ -269,12 +294,18 @@ ParadoxRecord PxlibTable::Record(int Index) const {
 }
 
 QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) const {
+    // pxlib reads each type's own size, whatever length the header gives.
+    if (field.Length < storedSize(field.Type)) {
+        error =
+            QStringLiteral("Das Feld ist mit %1 Bytes für seinen Typ zu kurz.").arg(field.Length);
+        return {};
+    }
     switch (field.Type) {
     case pxfAlpha: {
         char* text = nullptr;
         if (PX_get_data_alpha(m_doc, data, field.Length, &text) <= 0)
             return {};
-        return DecodeParadoxAlpha(takeLibraryString(m_doc, text), m_codePage);
+        return decodeParadoxAlpha(takeLibraryString(m_doc, text), m_codePage);
     }
     case pxfShort: {
         short value = 0;
@@ -363,16 +394,18 @@ QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) 
     default:
         break;
     }
-    if (!isBlob(field.Type))
-        return {};
-    const MemoBlobValue value = ReadMemoBlobValue(QByteArrayView(data, field.Length), m_mbBytes);
-    if (!value.Error.isEmpty()) {
-        error = value.Error;
+    if (!isBlob(field.Type)) {
+        error = QStringLiteral("Der Feldtyp %1 ist unbekannt.").arg(field.Type);
         return {};
     }
-    if (value.IsNull)
+    const MemoBlobValue value = readMemoBlobValue(QByteArrayView(data, field.Length), m_mbBytes);
+    if (!value.error.isEmpty()) {
+        error = value.error;
+        return {};
+    }
+    if (value.isNull)
         return {};
     if (field.Type == pxfMemoBLOb || field.Type == pxfFmtMemoBLOb)
-        return DecodeParadoxMemo(value.Data, m_codePage);
-    return value.Data;
+        return decodeParadoxMemo(value.data, m_codePage);
+    return value.data;
 }

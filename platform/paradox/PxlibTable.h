@@ -8,12 +8,12 @@
 #include "platform/paradox/PxlibApi.h"
 
 // A table read through pxlib, without its blob file support: the ".mb" file is
-// mapped and read by ReadMemoBlobValue (pxlib 0.6.8 aborts when it opens one
+// mapped and read by readMemoBlobValue (pxlib 0.6.8 aborts when it opens one
 // for reading). pxlib reads the ".db" file from a mapping too: through stdio
 // every record costs it several seeks, each a system call.
 class PxlibTable final : public ParadoxTable {
 public:
-    PxlibTable(const QString& DbFile, const QString& MbFile);
+    PxlibTable(const QString& dbFile, const QString& mbFile);
     ~PxlibTable() override;
     PxlibTable(const PxlibTable&) = delete;
     PxlibTable& operator=(const PxlibTable&) = delete;

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void testMemoPointerIsChecked();
     void testMissingTableRaises();
     void testRecordPastTheEndOfATruncatedTableRaises();
+    void testFieldShorterThanItsTypeGivesError();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -179,7 +180,7 @@ void TestParadoxReader::testFieldTypesRoundTrip() {
     const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("T"));
     QCOMPARE(table->RecordCount(), 2);
     QCOMPARE(table->Columns().size(), 1);
-    QCOMPARE(table->Columns()[0].Name, QString::fromLatin1(field.Name));
+    QCOMPARE(table->Columns()[0].Name, QString::fromLatin1(field.name));
     QCOMPARE(int(table->Columns()[0].Type), type);
     QCOMPARE(table->Columns()[0].Size, size);
 
@@ -202,7 +203,7 @@ void TestParadoxReader::testRecordsComeInStoredOrder() {
                           {},
                           1252};
     for (int i = 0; i < 700; ++i)
-        spec.Rows.append({i, QStringLiteral("Zeile %1").arg(i),
+        spec.rows.append({i, QStringLiteral("Zeile %1").arg(i),
                           QStringLiteral("Notiz %1 ").arg(i).repeated(1 + i % 40)});
     QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
     QCOMPARE(QFile(m_dir->filePath(QStringLiteral("MANY.mb"))).size() % 4096, 0);
@@ -213,7 +214,7 @@ void TestParadoxReader::testRecordsComeInStoredOrder() {
     QCOMPARE(table->ColumnIndex(QStringLiteral("MISSING")), -1);
     for (int i = 0; i < 700; ++i) {
         const ParadoxRecord record = table->Record(i);
-        QCOMPARE(record.Values, (QVariantList{spec.Rows[i][0], spec.Rows[i][1], spec.Rows[i][2]}));
+        QCOMPARE(record.Values, (QVariantList{spec.rows[i][0], spec.rows[i][1], spec.rows[i][2]}));
         QCOMPARE(record.Errors, (QStringList{{}, {}, {}}));
     }
     QVERIFY_THROWS_EXCEPTION(EParadoxError, table->Record(700));
@@ -363,10 +364,10 @@ void TestParadoxReader::testMemoPointerIsChecked() {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, expected);
     QFETCH(bool, ok);
-    const MemoBlobValue value = ReadMemoBlobValue(field, file);
-    QCOMPARE(value.Error.isEmpty(), ok);
-    QCOMPARE(value.Data, expected);
-    QCOMPARE(value.IsNull, expected.isEmpty());
+    const MemoBlobValue value = readMemoBlobValue(field, file);
+    QCOMPARE(value.error.isEmpty(), ok);
+    QCOMPARE(value.data, expected);
+    QCOMPARE(value.isNull, expected.isEmpty());
 }
 
 void TestParadoxReader::testMissingTableRaises() {
@@ -389,7 +390,7 @@ void TestParadoxReader::testMissingTableRaises() {
 void TestParadoxReader::testRecordPastTheEndOfATruncatedTableRaises() {
     ParadoxTableSpec spec{QStringLiteral("CUT"), {{"NR", pxfLong}, {"TEXT", pxfAlpha, 60}}, {}};
     for (int i = 0; i < 500; ++i)
-        spec.Rows.append({i, QStringLiteral("Zeile %1").arg(i)});
+        spec.rows.append({i, QStringLiteral("Zeile %1").arg(i)});
     QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
     QFile db(m_dir->filePath(QStringLiteral("CUT.db")));
     const QByteArray head = vxtest::fileContent(db.fileName()).left(6);
@@ -404,6 +405,19 @@ void TestParadoxReader::testRecordPastTheEndOfATruncatedTableRaises() {
     QCOMPARE(table->RecordCount(), 500);
     QCOMPARE(table->Record(498).Values, (QVariantList{498, QStringLiteral("Zeile 498")}));
     QVERIFY_THROWS_EXCEPTION(EParadoxError, table->Record(499));
+}
+
+// A header that gives a long field 2 bytes: pxlib would read 4.
+void TestParadoxReader::testFieldShorterThanItsTypeGivesError() {
+    ParadoxTableSpec spec{QStringLiteral("SHORT"),
+                          {{"N", pxfLong, 2}, {"A", pxfAlpha, 10}},
+                          {{QVariant(), QStringLiteral("danach")}}};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("SHORT"));
+    const ParadoxRecord record = table->Record(0);
+    QVERIFY(record.Values[0].isNull());
+    QVERIFY(!record.Errors[0].isEmpty());
+    QCOMPARE(record.Values[1], QVariant(QStringLiteral("danach")));
 }
 
 Q_DECLARE_METATYPE(ParadoxField)
