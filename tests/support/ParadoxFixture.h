@@ -66,6 +66,7 @@ public:
     // Why the last step failed; empty while all went well.
     QString error() const;
 
+    // What pxlib's callbacks reach through their user data.
     struct State;
 
 private:
