@@ -1,6 +1,7 @@
 #include "archive/VxDBFields.h"
 
 #include "archive/CustomDocDatabase.h"
+#include "foundation/database/VxDBUtil.h"
 #include "foundation/files/TextFiles.h"
 #include "foundation/files/UniqueNames.h"
 #include "foundation/program/BusyCursor.h"
@@ -8,6 +9,7 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/ShellTypes.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbError.h"
@@ -360,4 +362,45 @@ void TVxDBFields::SaveAllPickItems() {
     for (const auto& field : m_items)
         if (field->HasStoredPickList())
             field->SavePickItems();
+}
+
+// ---- For the converter of version-5 archives
+
+bool TVxDBFields::LoadFieldFile(const QString& FileName, QStringList* SkippedSections) {
+    if (!QFileInfo(FileName).isFile())
+        return false;
+    IniFile file;
+    file.setFileName(FileName);
+    // Unreadable is not missing: the definitions must not vanish silently.
+    if (!file.load())
+        throw ETextFileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(FileName));
+    Clear();
+    for (const QString& section : file.sections()) {
+        if (!IsValidFieldName(section)) {
+            if (SkippedSections)
+                *SkippedSections << section;
+            continue;
+        }
+        AddField(
+            {.FieldName = section,
+             .Caption = file.readString(section, QStringLiteral("Caption"), section),
+             .Visible = file.readBool(section, QStringLiteral("Visible"), true),
+             .AllowEmpty = file.readBool(section, QStringLiteral("AllowEmpty"), true),
+             .ShowInSearchMenu = file.readBool(section, QStringLiteral("ShowInSearchMenu"), false),
+             .DbEditTabSh = file.readInteger(section, QStringLiteral("DBEditTabSh"), 6),
+             .EditStyle = file.readInteger(section, QStringLiteral("EditStyle"), 0),
+             .UpdateList = file.readBool(section, QStringLiteral("UpdateList"), false),
+             .FilePath = file.readString(section, QStringLiteral("FilePath")),
+             .GlobalList = file.readBool(section, QStringLiteral("GlobalList"), false)},
+            nullptr);
+    }
+    return true;
+}
+
+TVxDBField* TVxDBFields::AddFieldCopy(const TVxDBField& Field, const QString& NewName) {
+    VxDBFieldRow row = Field.Row();
+    if (!NewName.isEmpty())
+        row.FieldName = NewName;
+    return AddField(row, nullptr);
 }

@@ -107,6 +107,22 @@ public:
     void LoadAllPickItems();
     void SaveAllPickItems();
 
+    // ---- For the converter of version-5 archives.
+    // Replaces the definitions by the sections of a version-5 field file
+    // ("document.fld"), in file order: keys FilePath, Visible, AllowEmpty,
+    // ShowInSearchMenu, DBEditTabSh, EditStyle, UpdateList, GlobalList and
+    // Caption, with the defaults "", 1, 1, 0, 6, 0, 0, 0 and the section's
+    // name (flags as integers, 0 false; a value that is no number counts as
+    // absent). A section whose name is no plain field name (IsValidFieldName)
+    // is left out, as the name would reach SQL and file names, and goes into
+    // SkippedSections when given. Nothing is written to DOCFLD. False, with
+    // the definitions unchanged, when the file does not exist.
+    bool LoadFieldFile(const QString& FileName, QStringList* SkippedSections = nullptr);
+    // Appends a definition with all of Field's values under NewName (Field's
+    // own name when NewName is empty); it loads its own pick list. Nothing is
+    // written to DOCFLD.
+    TVxDBField* AddFieldCopy(const TVxDBField& Field, const QString& NewName);
+
 private:
     TVxDBField* addField(const VxDBFieldRow& Row, DbConnection* Connection,
                          const QHash<QString, QStringList>* LocalLists);

@@ -5,6 +5,7 @@
 #include <functional>
 
 class TVxArchive;
+class TVxDBFields;
 
 // The file Name of the version-5 installation: in Folder, else beside the old
 // installation's type database or in its common folder (its machine-wide
@@ -31,6 +32,12 @@ public:
     void SaveFieldDefinitions();  // the definitions into DOCFLD
 
 private:
+    TVxDBFields& fields() const; // of the open archive
+    // Name in the version-5 folder, found without letter case; the name as
+    // written there when no such file exists.
+    QString folderFile(const QString& Name) const;
+    void log(const QString& Text) const;
+
     TVxArchive& m_archive;
     QString m_folder;
     std::function<void(const QString&)> m_log;

@@ -48,7 +48,7 @@ namespace {
 
 } // namespace
 
-AdminServices::NewDatabaseAnswer AdminServices::ShowNewDatabase() {
+AdminServices::NewDatabaseAnswer AdminServices::ShowNewDatabase(TVxArchive&, TApplDatabase&) {
     databaseDialogMissing();
 }
 

@@ -567,12 +567,14 @@ public:
     // them. Each shows its dialog modally; here each raises
     // ENeighbourServiceMissing.
     virtual bool HasDatabaseDialogs() const { return false; }
-    // "Neue Datenbank" (TFormDbNew): what was made.
+    // "Neue Datenbank" (TFormDbNew) on the open archive and type database:
+    // whether it exists, and what was made.
+    virtual bool HasNewDatabaseDialog() const { return false; }
     struct NewDatabaseAnswer {
         int Kind = 0; // 1 a type database, 3 an archive, 0 nothing
         QString FileName;
     };
-    virtual NewDatabaseAnswer ShowNewDatabase();
+    virtual NewDatabaseAnswer ShowNewDatabase(TVxArchive& Archive, TApplDatabase& Types);
     // "Datenbank-Import" (TFormDBImport).
     virtual void ShowDatabaseImport();
     // "Datenbank-Eigenschaften" (TFormDbProps): which connection settings

@@ -1,9 +1,15 @@
 #include "mainwindow/program/ProgramAdminServices.h"
 
 #include "admin/access/UserGroups.h"
+#include "admin/widgets/FormDbNew.h"
 #include "admin/widgets/LoginForm.h"
 #include "admin/widgets/PasswortDlg.h"
+#include "capture/dirwatch/DirWatch.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/widgets/HelpTopics.h"
+#include "platform/core/UserInterface.h"
+
+#include <QApplication>
 
 bool ProgramAdminServices::IsUserInList(const QString& CommaText) {
     return ::IsUserInList(CommaText);
@@ -15,4 +21,14 @@ bool ProgramAdminServices::AskAdminPassword(const QString& Prompt, QString& Pass
 
 bool ProgramAdminServices::ExecuteLoginForm() {
     return ::ExecuteLoginForm([](int topic) { ShowHelpTopic(topic); });
+}
+
+AdminServices::NewDatabaseAnswer ProgramAdminServices::ShowNewDatabase(TVxArchive& Archive,
+                                                                       TApplDatabase& Types) {
+    TFormDbNew form(Archive, Types, program().DeveloperModeActive, QApplication::activeWindow());
+    form.DirWatchRunning = [] { return ::DirWatchRunning(); };
+    form.DirWatchStop = [] { ::DirWatchStop(); };
+    form.DirWatchStart = [] { ::DirWatchStart(); };
+    userInterface().execDialog(form);
+    return {form.ResultKind(), form.ResultFileName()};
 }

@@ -12,6 +12,7 @@
 #include "mainwindow/program/MacroChannel.h"
 #include "mainwindow/program/ProgramAdminServices.h"
 #include "mainwindow/program/ProgramApplication.h"
+#include "mainwindow/program/ProgramCaptureServices.h"
 #include "mainwindow/program/ProgramDocTypeServices.h"
 #include "mainwindow/widgets/FormVxMain.h"
 #include "textextract/fulltext/FtiTextExtractionServices.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
         return 1;
     dataModule->SetDocTypes(std::make_shared<ProgramDocTypeServices>());
     dataModule->SetAdmin(std::make_shared<ProgramAdminServices>());
+    dataModule->SetCapture(std::make_shared<ProgramCaptureServices>());
     macroEngine().Databases = {dataModule->DocArchive(), dataModule->ApplDatabase()};
 
     QStringList arguments = QCoreApplication::arguments();

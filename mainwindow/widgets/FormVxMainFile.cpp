@@ -158,7 +158,7 @@ void TFormVxMain::installFileUpdateRules() {
         std::initializer_list<const char*> actions;
         std::function<bool()> rule;
     } rules[] = {
-        {{"ActFileDBNew"}, dialogs},
+        {{"ActFileDBNew"}, [this] { return m_dm.Admin().HasNewDatabaseDialog(); }},
         {{"ActFileDbImport", "ActFileDbChangeFilePath"},
          [queryOpen, dialogs] { return queryOpen() && dialogs(); }},
         {{"ActFileDbProperties"},
@@ -212,7 +212,8 @@ bool TFormVxMain::indexUpdateRunning() {
 // ---- New, open, close
 
 void TFormVxMain::ActFileDBNewExecute() {
-    const AdminServices::NewDatabaseAnswer made = m_dm.Admin().ShowNewDatabase();
+    const AdminServices::NewDatabaseAnswer made =
+        m_dm.Admin().ShowNewDatabase(*m_dm.DocArchive(), *m_dm.ApplDatabase());
     // An open database stays open.
     if (made.Kind == 1 && !m_dm.ApplDatabase()->IsConnected())
         OpenApplDatabase(made.FileName);

@@ -1,6 +1,7 @@
 #include "admin/widgets/FormDbNew.h"
 
 #include "ArchiveFixture.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
 
@@ -31,6 +32,20 @@ template <class T> T* child(QWidget& form, const char* name) {
 
 QString sqlite(const QString& file, const QString& sql) {
     return vxtest::runTool(u"sqlite3"_s, {file, sql});
+}
+
+// The connection file's keys as Python's configparser reads them, one
+// "section.key=value" line each, sorted.
+QString connectionFileKeys(const QString& file) {
+    return vxtest::runTool(u"/usr/bin/python3"_s,
+                           {u"-c"_s,
+                            u"import configparser, sys\n"
+                            u"c = configparser.ConfigParser(interpolation=None)\n"
+                            u"c.optionxform = str\n"
+                            u"c.read(sys.argv[1], encoding='utf-8')\n"
+                            u"print('\\n'.join(sorted(s + '.' + k + '=' + v for s in c.sections() "
+                            u"for k, v in c[s].items())))"_s,
+                            file});
 }
 
 } // namespace
@@ -214,6 +229,80 @@ private Q_SLOTS:
         QVERIFY(!errorLog().contains(u"geheim"_s));
         form->reject();
         QCOMPARE(form->ResultKind(), 0);
+    }
+
+    // An archive on the test server through a connection file: the password
+    // typed into the connection dialog stays out of the file, which asks for
+    // the login instead; the archive component then opens the file. A server
+    // database where a table cannot be created leaves no file behind.
+    void createsArchiveOnServer_data() {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("created") << false;
+        QTest::newRow("a table cannot be created") << true;
+    }
+    void createsArchiveOnServer() {
+        QFETCH(bool, blocked);
+        VX_REQUIRE_TOOL(vxtest::haveTool(u"/usr/bin/python3"_s), "python3 reads the file");
+        const ConnectionSettings server = vxtest::mariaDbSettings();
+        {
+            const auto connection = DbConnection::open(server);
+            vxtest::dropAllTables(*connection);
+            if (blocked)
+                connection->exec(u"CREATE VIEW ITEMLISTS AS SELECT 1 AS X"_s);
+        }
+        auto form = newForm();
+        child<QListWidget>(*form, "ListBoxType")->setCurrentRow(ArchiveRow);
+        form->BtnNextClick();
+        child<QRadioButton>(*form, "RBDriverOther")->setChecked(true);
+        scriptedUi().answerNextDialog([&](QWidget& dialog) {
+            dialog.findChild<QLineEdit*>(u"EditSocket"_s)->setText(server.socket);
+            dialog.findChild<QLineEdit*>(u"EditDatabase"_s)->setText(server.database);
+            dialog.findChild<QLineEdit*>(u"EditUser"_s)->setText(server.user);
+            dialog.findChild<QLineEdit*>(u"EditPassword"_s)->setText(server.password);
+            return mrOk;
+        });
+        form->BtnCreateConnectionStringClick();
+        form->BtnNextClick();
+        QCOMPARE(form->Pages().Current(), DbNewPage::FileName);
+        const QString file = m_out + u"/server.vxcs"_s;
+        typeFile(*form, file);
+        child<QLineEdit>(*form, "EditDbCaption")->setText(u"Serverarchiv"_s);
+        form->BtnNextClick();
+        QCOMPARE(form->Pages().Current(), DbNewPage::Finish);
+        scriptedUi().answerNextLogin(server.user, server.password);
+        scriptedUi().answerNext(mrOk); // the result, or the table's error
+        if (blocked)
+            scriptedUi().answerNext(mrOk); // and the creation's
+        form->BtnFinishClick();
+        form->reject();
+        if (blocked) {
+            QCOMPARE(scriptedUi().shown().last().request.type, mtError);
+            QVERIFY(!QFileInfo::exists(file));
+            QCOMPARE(form->ResultKind(), 0);
+            return;
+        }
+        QCOMPARE(scriptedUi().shownTexts().last(), u"Dokumentarchiv "_s + file + u" erstellt."_s);
+        QCOMPARE(form->ResultKind(), 3);
+        QCOMPARE(form->ResultFileName(), file);
+
+        QStringList keys = connectionFileKeys(file).split(u'\n');
+        QVERIFY2(!keys.join(u'\n').contains(server.password), qPrintable(keys.join(u'\n')));
+        const QString stored = keys.takeFirst();
+        QVERIFY2(stored.startsWith(u"AdoConnection.ConnectionString="_s), qPrintable(stored));
+        QVERIFY2(stored.contains(server.database), qPrintable(stored));
+        QCOMPARE(keys,
+                 QStringList({u"AdoConnection.LoginPrompt=1"_s, u"Database.Caption=Serverarchiv"_s,
+                              u"Database.DBDriver=4"_s, u"Database.LockType=3"_s}));
+
+        TVxArchive opened;
+        opened.SetApplDatabase(m_types.get());
+        opened.SetDatabaseName(file);
+        scriptedUi().answerNextLogin(server.user, server.password);
+        opened.Open();
+        QVERIFY(opened.IsConnected());
+        QCOMPARE(opened.Connection()->engine(), DbEngine::MariaDB);
+        QVERIFY(opened.Connection()->tableNames().contains(u"DOCFLD"_s, Qt::CaseInsensitive));
+        opened.Close();
     }
 
     void twoCreationsReportTheirOwn() {

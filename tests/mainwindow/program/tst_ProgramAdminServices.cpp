@@ -1,6 +1,7 @@
 #include "mainwindow/program/ProgramAdminServices.h"
 
 #include "../widgets/MainWindowFixture.h"
+#include "admin/widgets/FormDbNew.h"
 #include "admin/widgets/LoginForm.h"
 #include "admin/widgets/PasswortDlg.h"
 #include "foundation/program/ErrorLog.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,6 +94,29 @@ private Q_SLOTS:
         // A name typed at the login counts for nothing.
         program().UserName = QStringLiteral("niemand-hier");
         QVERIFY(!admin.IsUserInList(QStringLiteral("niemand-hier")));
+    }
+
+    // "Neue Datenbank" is the wizard on the data module's databases; with no
+    // archive open the window opens the archive just made.
+    void testNewDatabaseOpensTheNewArchive() {
+        createWindow();
+        QVERIFY(!m_dm->DocArchive()->IsConnected());
+        const QString file = m_dir->filePath(QStringLiteral("neu.vxp"));
+        scriptedUi().answerNextDialog([&](QWidget& widget) {
+            auto& form = dynamic_cast<TFormDbNew&>(widget);
+            form.findChild<QListWidget*>(QStringLiteral("ListBoxType"))->setCurrentRow(0);
+            form.BtnNextClick();
+            form.BtnNextClick();
+            form.findChild<QLineEdit*>(QStringLiteral("EditDbFile"))->setText(file);
+            form.BtnNextClick();
+            scriptedUi().answerNext(mrOk); // "... erstellt."
+            form.BtnFinishClick();
+            return TModalResult(mrCancel);
+        });
+        QVERIFY(m_window->ExecuteMainAction(QStringLiteral("ActFileDBNew")));
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(m_dm->DocArchive()->DatabaseName(), file);
+        QVERIFY(m_dm->DocArchive()->IsConnected());
     }
 
     void testAdminLogin_data() {

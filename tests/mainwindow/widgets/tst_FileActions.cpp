@@ -45,7 +45,8 @@ public:
     const DbConnection* tableConnection = nullptr;
 
     bool HasDatabaseDialogs() const override { return there; }
-    NewDatabaseAnswer ShowNewDatabase() override {
+    bool HasNewDatabaseDialog() const override { return there; }
+    NewDatabaseAnswer ShowNewDatabase(TVxArchive&, TApplDatabase&) override {
         note(QStringLiteral("new"));
         return made;
     }
