@@ -96,5 +96,17 @@ QString TFormVxMain::ConvertVersion5Archive(const QString& OldName) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     setEnabled(true);
     ShowStatusText(QString());
-    return newName;
+    // Only a complete conversion is opened. After a failed one vexmigrate has
+    // shown its error and left its log beside the archive; a converter that
+    // did not start or end is reported here.
+    const bool ended =
+        process.error() != QProcess::FailedToStart && process.exitStatus() == QProcess::NormalExit;
+    if (ended && process.exitCode() == 0)
+        return newName;
+    if (!ended)
+        MessageDlg(QStringLiteral("Die Konvertierung nach \"%1\" wurde nicht beendet: "
+                                  "\"vexmigrate\" konnte nicht ausgeführt werden.")
+                       .arg(newName),
+                   mtError, mbOK);
+    return {};
 }

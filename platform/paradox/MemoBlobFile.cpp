@@ -19,14 +19,14 @@ quint32 littleEndian(QByteArrayView bytes, qsizetype at, int size) {
 
 MemoBlobValue failed(const QString& error) {
     MemoBlobValue value;
-    value.Error = error;
+    value.error = error;
     return value;
 }
 
 MemoBlobValue found(QByteArrayView data) {
     MemoBlobValue value;
-    value.Data = data.toByteArray();
-    value.IsNull = false;
+    value.data = data.toByteArray();
+    value.isNull = false;
     return value;
 }
 
@@ -104,36 +104,36 @@ MemoBlobValue readSubBlock(QByteArrayView file, qsizetype offset, quint32 index,
 
 } // namespace
 
-MemoBlobValue ReadMemoBlobValue(QByteArrayView Field, QByteArrayView BlobFile) {
-    if (Field.size() < kPointerSize)
+MemoBlobValue readMemoBlobValue(QByteArrayView field, QByteArrayView blobFile) {
+    if (field.size() < kPointerSize)
         return failed(QStringLiteral("Das Feld ist mit %1 Bytes zu kurz für einen Memo-Verweis.")
-                          .arg(Field.size()));
-    const qsizetype leader = Field.size() - kPointerSize;
-    const quint32 pointer = littleEndian(Field, leader, 4);
-    const qsizetype length = littleEndian(Field, leader + 4, 4);
+                          .arg(field.size()));
+    const qsizetype leader = field.size() - kPointerSize;
+    const quint32 pointer = littleEndian(field, leader, 4);
+    const qsizetype length = littleEndian(field, leader + 4, 4);
     if (length == 0)
         return {};
     if (length <= leader)
-        return found(Field.first(length));
+        return found(field.first(length));
 
     const quint32 index = pointer & 0xFF;
     const qsizetype offset = pointer & 0xFFFFFF00;
-    if (BlobFile.isEmpty())
+    if (blobFile.isEmpty())
         return failed(QStringLiteral("Der Wert steht in der Memo-Datei (.mb), die fehlt oder leer "
                                      "ist."));
     // Block 0 is the file's header, never a value.
     if (offset == 0)
         return failed(QStringLiteral("Der Verweis zeigt auf den Kopf der Memo-Datei."));
-    if (offset >= BlobFile.size())
+    if (offset >= blobFile.size())
         return failed(QStringLiteral("Der Verweis zeigt auf Position %1, die Memo-Datei hat aber "
                                      "nur %2 Bytes.")
                           .arg(offset)
-                          .arg(BlobFile.size()));
-    const int type = static_cast<quint8>(BlobFile[offset]);
+                          .arg(blobFile.size()));
+    const int type = static_cast<quint8>(blobFile[offset]);
     if (type == 2)
-        return readSingleBlock(BlobFile, offset, index, length);
+        return readSingleBlock(blobFile, offset, index, length);
     if (type == 3)
-        return readSubBlock(BlobFile, offset, index, length);
+        return readSubBlock(blobFile, offset, index, length);
     return failed(QStringLiteral("Der Block an Position %1 der Memo-Datei hat den Typ %2 und hält "
                                  "keinen Wert.")
                       .arg(offset)

@@ -17,14 +17,14 @@
 // slots after its 12-byte header (offset / 16, length / 16 rounded up,
 // modification number, length % 16 or 16).
 struct MemoBlobValue {
-    QByteArray Data;
-    bool IsNull = true;
+    QByteArray data;
+    bool isNull = true;
     // Why the value cannot be read (German); empty when it could.
-    QString Error;
+    QString error;
 };
 
-// The value of one field. Field is the field's bytes in the record, BlobFile
+// The value of one field. field is the field's bytes in the record, blobFile
 // the whole ".mb" file (empty when the table has none). Every offset and length
 // is checked against both: a pointer that does not fit gives an error, never a
 // read outside the bytes given. A zero length is a null value.
-MemoBlobValue ReadMemoBlobValue(QByteArrayView Field, QByteArrayView BlobFile);
+MemoBlobValue readMemoBlobValue(QByteArrayView field, QByteArrayView blobFile);

@@ -2,13 +2,13 @@
 
 #include "platform/core/LegacyText.h"
 
-QString DecodeParadoxAlpha(QByteArrayView Bytes, int CodePage) {
-    const qsizetype end = Bytes.indexOf('\0');
-    return decodeCodePage((end < 0 ? Bytes : Bytes.first(end)).toByteArray(), CodePage);
+QString decodeParadoxAlpha(QByteArrayView bytes, int codePage) {
+    const qsizetype end = bytes.indexOf('\0');
+    return decodeCodePage((end < 0 ? bytes : bytes.first(end)).toByteArray(), codePage);
 }
 
-QString DecodeParadoxMemo(QByteArrayView Bytes, int CodePage) {
-    while (!Bytes.isEmpty() && Bytes.back() == '\0')
-        Bytes.chop(1);
-    return decodeCodePage(Bytes.toByteArray(), CodePage);
+QString decodeParadoxMemo(QByteArrayView bytes, int codePage) {
+    while (!bytes.isEmpty() && bytes.back() == '\0')
+        bytes.chop(1);
+    return decodeCodePage(bytes.toByteArray(), codePage);
 }

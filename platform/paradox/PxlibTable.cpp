@@ -9,6 +9,8 @@
 #include <QScopeGuard>
 #include <QTime>
 
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -17,6 +19,14 @@ namespace {
 // Gregorian calendar does.
 constexpr qint64 kJulianDayBeforeDayOne = 1721425;
 constexpr qint64 kMsecsPerDay = 86400000;
+// 31 December 9999, the last day the data layer's date columns hold.
+constexpr qint64 kLastDay = 3652059;
+
+QString withReason(const QString& text, const QString& reason) {
+    if (reason.isEmpty())
+        return text + QLatin1Char('.');
+    return text + QStringLiteral(": ") + reason;
+}
 
 void collectError(pxdoc_t*, int, const char* message, void* table) {
     static_cast<PxlibTable*>(table)->noteLibraryError(message);
@@ -92,9 +102,50 @@ ParadoxColumn columnOf(const pxfield_t& field) {
     return column;
 }
 
+PxlibTable& tableOf(pxdoc_t* doc) {
+    return *static_cast<PxlibTable*>(doc->errorhandler_user_data);
+}
+
+size_t mappedRead(pxdoc_t* doc, pxstream_t* stream, size_t size, void* buffer) {
+    return tableOf(doc).readMapped(stream, size, buffer);
+}
+
+int mappedSeek(pxdoc_t* doc, pxstream_t* stream, long offset, int whence) {
+    return tableOf(doc).seekMapped(stream, offset, whence);
+}
+
+long mappedTell(pxdoc_t* doc, pxstream_t* stream) {
+    return tableOf(doc).tellMapped(stream);
+}
+
 bool isBlob(int type) {
     return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfOLE ||
            type == pxfGraphic;
+}
+
+// The bytes a value of the type takes; BLOb fields need their pointer.
+int storedSize(int type) {
+    switch (type) {
+    case pxfLogical:
+    case pxfAlpha:
+    case pxfBytes:
+        return 1;
+    case pxfShort:
+        return 2;
+    case pxfLong:
+    case pxfAutoInc:
+    case pxfDate:
+    case pxfTime:
+        return 4;
+    case pxfNumber:
+    case pxfCurrency:
+    case pxfTimestamp:
+        return 8;
+    case pxfBCD:
+        return 17;
+    default:
+        return isBlob(type) ? 10 : 0;
+    }
 }
 
 bool allZero(const char* data, int length) {
@@ -127,16 +178,30 @@ QByteArray takeLibraryString(pxdoc_t* doc, char* text) {
 
 } // namespace
 
-PxlibTable::PxlibTable(const QString& DbFile, const QString& MbFile)
-    : m_fileName(QFileInfo(DbFile).fileName()) {
+PxlibTable::PxlibTable(const QString& dbFile, const QString& mbFile)
+    : m_fileName(QFileInfo(dbFile).fileName()) {
     m_doc = PX_new3(collectError, nullptr, nullptr, nullptr, this);
     if (m_doc == nullptr)
         throw EParadoxError(
             QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden.").arg(m_fileName));
     auto cleanUp = qScopeGuard([this] { PX_delete(m_doc); });
-    if (PX_open_file(m_doc, QFile::encodeName(DbFile).constData()) < 0)
-        throw EParadoxError(QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden: %2")
-                                .arg(m_fileName, m_lastError));
+    if (PX_open_file(m_doc, QFile::encodeName(dbFile).constData()) < 0)
+        throw EParadoxError(withReason(
+            QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden").arg(m_fileName),
+            m_lastError));
+    m_dbFile.setFileName(dbFile);
+    if (m_dbFile.open(QIODevice::ReadOnly) && m_dbFile.size() > 0) {
+        if (const uchar* bytes = m_dbFile.map(0, m_dbFile.size())) {
+            m_dbBytes = QByteArrayView(bytes, m_dbFile.size());
+            m_dbPosition = m_doc->tell(m_doc, m_doc->px_stream);
+            m_fileRead = m_doc->read;
+            m_fileSeek = m_doc->seek;
+            m_fileTell = m_doc->tell;
+            m_doc->read = mappedRead;
+            m_doc->seek = mappedSeek;
+            m_doc->tell = mappedTell;
+        }
+    }
     m_recordCount = PX_get_num_records(m_doc);
     m_codePage = m_doc->px_head->px_doscodepage;
     const int fieldCount = PX_get_num_fields(m_doc);
@@ -160,8 +225,8 @@ PxlibTable::PxlibTable(const QString& DbFile, const QString& MbFile)
     m_record.resize(recordSize);
 
     // Without an ".mb" file every value outside the records gets its error.
-    if (hasBlobs && !MbFile.isEmpty()) {
-        m_mbFile.setFileName(MbFile);
+    if (hasBlobs && !mbFile.isEmpty()) {
+        m_mbFile.setFileName(mbFile);
         if (m_mbFile.open(QIODevice::ReadOnly) && m_mbFile.size() > 0) {
             if (const uchar* bytes = m_mbFile.map(0, m_mbFile.size()))
                 m_mbBytes = QByteArrayView(bytes, m_mbFile.size());
@@ -174,16 +239,49 @@ PxlibTable::~PxlibTable() {
     PX_delete(m_doc);
 }
 
+size_t PxlibTable::readMapped(pxstream_t* stream, size_t size, void* buffer) {
+    if (stream != m_doc->px_stream)
+        return m_fileRead(m_doc, stream, size, buffer);
+    const auto count = size_t(qBound<qint64>(0, m_dbBytes.size() - m_dbPosition, qint64(size)));
+    std::memcpy(buffer, m_dbBytes.data() + m_dbPosition, count);
+    std::memset(static_cast<char*>(buffer) + count, 0, size - count);
+    m_dbPosition += qint64(count);
+    m_readPastEnd = m_readPastEnd || count < size;
+    return count;
+}
+
+int PxlibTable::seekMapped(pxstream_t* stream, long offset, int whence) {
+    if (stream != m_doc->px_stream)
+        return m_fileSeek(m_doc, stream, offset, whence);
+    const qint64 base = whence == SEEK_SET   ? 0
+                        : whence == SEEK_CUR ? m_dbPosition
+                                             : m_dbBytes.size();
+    if (base + offset < 0)
+        return -1;
+    m_dbPosition = base + offset;
+    return 0;
+}
+
+long PxlibTable::tellMapped(pxstream_t* stream) {
+    if (stream != m_doc->px_stream)
+        return m_fileTell(m_doc, stream);
+    return long(m_dbPosition);
+}
+
 ParadoxRecord PxlibTable::Record(int Index) const {
     if (Index < 0 || Index >= m_recordCount)
         throw EParadoxError(QStringLiteral("Die Tabelle \"%1\" hat keinen Datensatz %2.")
                                 .arg(m_fileName)
                                 .arg(Index + 1));
-    if (PX_get_record(m_doc, Index, m_record.data()) == nullptr)
-        throw EParadoxError(
-            QStringLiteral("Der Datensatz %1 der Tabelle \"%2\" kann nicht gelesen werden: %3")
+    m_readPastEnd = false;
+    m_lastError.clear();
+    const bool read = PX_get_record(m_doc, Index, m_record.data()) != nullptr;
+    if (!read || m_readPastEnd)
+        throw EParadoxError(withReason(
+            QStringLiteral("Der Datensatz %1 der Tabelle \"%2\" kann nicht gelesen werden")
                 .arg(Index + 1)
-                .arg(m_fileName, m_lastError));
+                .arg(m_fileName),
+            m_readPastEnd ? QStringLiteral("Die Datei endet vor ihm.") : m_lastError));
     ParadoxRecord record;
     record.Values.reserve(m_fields.size());
     record.Errors.reserve(m_fields.size());
@@ -196,12 +294,18 @@ ParadoxRecord PxlibTable::Record(int Index) const {
 }
 
 QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) const {
+    // pxlib reads each type's own size, whatever length the header gives.
+    if (field.Length < storedSize(field.Type)) {
+        error =
+            QStringLiteral("Das Feld ist mit %1 Bytes für seinen Typ zu kurz.").arg(field.Length);
+        return {};
+    }
     switch (field.Type) {
     case pxfAlpha: {
         char* text = nullptr;
         if (PX_get_data_alpha(m_doc, data, field.Length, &text) <= 0)
             return {};
-        return DecodeParadoxAlpha(takeLibraryString(m_doc, text), m_codePage);
+        return decodeParadoxAlpha(takeLibraryString(m_doc, text), m_codePage);
     }
     case pxfShort: {
         short value = 0;
@@ -253,19 +357,34 @@ QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) 
     }
     case pxfDate: {
         const std::optional<qint32> days = storedLong(data);
-        return days ? QVariant(QDate::fromJulianDay(*days + kJulianDayBeforeDayOne)) : QVariant();
+        if (!days)
+            return {};
+        if (*days < 1 || *days > kLastDay) {
+            error = QStringLiteral("Das Datum (Tag %1) ist ungültig.").arg(*days);
+            return {};
+        }
+        return QDate::fromJulianDay(*days + kJulianDayBeforeDayOne);
     }
     case pxfTime: {
         const std::optional<qint32> msecs = storedLong(data);
-        return msecs ? QVariant(QTime::fromMSecsSinceStartOfDay(*msecs)) : QVariant();
+        if (!msecs)
+            return {};
+        if (*msecs < 0 || *msecs >= kMsecsPerDay) {
+            error = QStringLiteral("Die Uhrzeit (%1 ms) ist ungültig.").arg(*msecs);
+            return {};
+        }
+        return QTime::fromMSecsSinceStartOfDay(*msecs);
     }
     case pxfTimestamp: {
         double msecs = 0;
         if (PX_get_data_double(m_doc, data, field.Length, &msecs) <= 0)
             return {};
-        const qint64 total = qint64(msecs);
-        const qint64 days = total / kMsecsPerDay;
-        return QDateTime(QDate::fromJulianDay(days + kJulianDayBeforeDayOne),
+        if (!(msecs >= double(kMsecsPerDay) && msecs < double((kLastDay + 1) * kMsecsPerDay))) {
+            error = QStringLiteral("Der Zeitstempel (%1 ms) ist ungültig.").arg(msecs, 0, 'f', 0);
+            return {};
+        }
+        const auto total = qint64(msecs);
+        return QDateTime(QDate::fromJulianDay(total / kMsecsPerDay + kJulianDayBeforeDayOne),
                          QTime::fromMSecsSinceStartOfDay(int(total % kMsecsPerDay)));
     }
     case pxfBytes:
@@ -275,16 +394,18 @@ QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) 
     default:
         break;
     }
-    if (!isBlob(field.Type))
-        return {};
-    const MemoBlobValue value = ReadMemoBlobValue(QByteArrayView(data, field.Length), m_mbBytes);
-    if (!value.Error.isEmpty()) {
-        error = value.Error;
+    if (!isBlob(field.Type)) {
+        error = QStringLiteral("Der Feldtyp %1 ist unbekannt.").arg(field.Type);
         return {};
     }
-    if (value.IsNull)
+    const MemoBlobValue value = readMemoBlobValue(QByteArrayView(data, field.Length), m_mbBytes);
+    if (!value.error.isEmpty()) {
+        error = value.error;
+        return {};
+    }
+    if (value.isNull)
         return {};
     if (field.Type == pxfMemoBLOb || field.Type == pxfFmtMemoBLOb)
-        return DecodeParadoxMemo(value.Data, m_codePage);
-    return value.Data;
+        return decodeParadoxMemo(value.data, m_codePage);
+    return value.data;
 }

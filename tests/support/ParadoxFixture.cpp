@@ -226,11 +226,11 @@ ParadoxTableWriter::ParadoxTableWriter(const QString& folder, const QString& nam
         std::calloc(size_t(qMax<qsizetype>(fields.size(), 1)), sizeof(pxfield_t)));
     bool hasBlobs = false;
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        list[i].px_fname = strdup(fields[i].Name.constData());
-        list[i].px_ftype = fields[i].Type;
-        list[i].px_flen = fields[i].Length > 0 ? fields[i].Length : defaultLength(fields[i].Type);
-        list[i].px_fdc = fields[i].Type == pxfBCD ? fields[i].Decimals : 0;
-        hasBlobs = hasBlobs || isBlob(fields[i].Type);
+        list[i].px_fname = strdup(fields[i].name.constData());
+        list[i].px_ftype = fields[i].type;
+        list[i].px_flen = fields[i].length > 0 ? fields[i].length : defaultLength(fields[i].type);
+        list[i].px_fdc = fields[i].type == pxfBCD ? fields[i].decimals : 0;
+        hasBlobs = hasBlobs || isBlob(fields[i].type);
     }
     s.dbFile = std::fopen(QFile::encodeName(dbFile).constData(), "w+");
     s.doc = PX_new3(warnLibraryError, nullptr, nullptr, nullptr, &s);
@@ -290,7 +290,7 @@ bool ParadoxTableWriter::addRow(const QVariantList& row) {
         const ParadoxField& field = s.fields[i];
         char* data = s.record.data() + s.offsets[size_t(i)];
         const int length = s.lengths[size_t(i)];
-        switch (field.Type) {
+        switch (field.type) {
         case pxfAlpha:
             // pxlib copies up to the first zero byte, at most the field's length.
             s.buffer = given.typeId() == QMetaType::QByteArray
@@ -308,15 +308,15 @@ bool ParadoxTableWriter::addRow(const QVariantList& row) {
                            : given.toByteArray();
             if (PX_put_data_blob(s.doc, data, length, s.buffer.data(), int(s.buffer.size())) < 0)
                 return s.fail(QStringLiteral("Der Wert von %1 kann nicht geschrieben werden.")
-                                  .arg(QString::fromLatin1(field.Name)));
+                                  .arg(QString::fromLatin1(field.name)));
             break;
         case pxfBytes:
             s.buffer = given.toByteArray().leftJustified(length, '\0', true);
             PX_put_data_bytes(s.doc, data, length, s.buffer.data());
             break;
         case pxfBCD:
-            s.buffer = QByteArray::number(given.toDouble(), 'f', field.Decimals);
-            PX_put_data_bcd(s.doc, data, field.Decimals, s.buffer.data());
+            s.buffer = QByteArray::number(given.toDouble(), 'f', field.decimals);
+            PX_put_data_bcd(s.doc, data, field.decimals, s.buffer.data());
             break;
         case pxfShort:
             PX_put_data_short(s.doc, data, 2, short(given.toInt()));
@@ -348,7 +348,7 @@ bool ParadoxTableWriter::addRow(const QVariantList& row) {
             break;
         }
         default:
-            return s.fail(QStringLiteral("Feldtyp %1 ist unbekannt.").arg(int(field.Type)));
+            return s.fail(QStringLiteral("Feldtyp %1 ist unbekannt.").arg(int(field.type)));
         }
     }
     if (PX_put_record(s.doc, s.record.data()) < 0)
@@ -382,8 +382,8 @@ bool ParadoxTableWriter::finish() {
 }
 
 bool writeParadoxTable(const QString& folder, const ParadoxTableSpec& table) {
-    ParadoxTableWriter writer(folder, table.Name, table.Fields, table.CodePage);
-    for (const QVariantList& row : table.Rows)
+    ParadoxTableWriter writer(folder, table.name, table.fields, table.codePage);
+    for (const QVariantList& row : table.rows)
         if (!writer.addRow(row))
             return false;
     return writer.finish();

@@ -24,13 +24,13 @@ namespace vxtest {
 // pxfMemoBLOb, pxfFmtMemoBLOb, pxfBLOb, pxfOLE, pxfGraphic, pxfBytes) and its
 // length in bytes. Length 0 takes the type's own size; alpha and bytes fields
 // need one, memo and BLOb fields default to 10 + 10 (a 10-byte leading part in
-// the record before the pointer). Decimals: the digits after the point of a BCD
+// the record before the pointer). decimals: the digits after the point of a BCD
 // field.
 struct ParadoxField {
-    QByteArray Name;
-    char Type = pxfAlpha;
-    int Length = 0;
-    int Decimals = 2;
+    QByteArray name;
+    char type = pxfAlpha;
+    int length = 0;
+    int decimals = 2;
 };
 
 // The value of a field of each type in a row (a null QVariant leaves the field
@@ -40,10 +40,10 @@ struct ParadoxField {
 // BCD, bool for logical, QDate, QTime and QDateTime for date, time and
 // timestamp.
 struct ParadoxTableSpec {
-    QString Name; // the file name without ".db", e.g. "DOCUMENT"
-    QList<ParadoxField> Fields;
-    QList<QVariantList> Rows;
-    int CodePage = 1252;
+    QString name; // the file name without ".db", e.g. "DOCUMENT"
+    QList<ParadoxField> fields;
+    QList<QVariantList> rows;
+    int codePage = 1252;
 };
 
 // Writes the table into folder (made when missing); false, with a warning that
@@ -66,6 +66,7 @@ public:
     // Why the last step failed; empty while all went well.
     QString error() const;
 
+    // What pxlib's callbacks reach through their user data.
     struct State;
 
 private:

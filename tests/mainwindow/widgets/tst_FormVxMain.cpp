@@ -755,18 +755,31 @@ private Q_SLOTS:
     }
 
     // A script stands in for vexmigrate and records its arguments; the new
-    // archive is created, converted and opened.
+    // archive is created and converted, and opened only when the conversion
+    // was complete (exit code 0).
+    void testVersion5ArchiveIsConverted_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("box");
+        QTest::newRow("complete") << QStringLiteral("exit 0") << true << false;
+        QTest::newRow("failed") << QStringLiteral("exit 1") << false << false;
+        QTest::newRow("not started") << QStringLiteral("exit 2") << false << false;
+        QTest::newRow("killed") << QStringLiteral("kill -9 $$") << false << true;
+    }
     void testVersion5ArchiveIsConverted() {
+        QFETCH(QString, ending);
+        QFETCH(bool, opened);
+        QFETCH(bool, box);
         createWindow();
         m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
         m_dm->ApplDatabase()->Open();
         program().ProgramDir = path(QStringLiteral("programm")) + QLatin1Char('/');
         const QString converter = program().ProgramDir + QStringLiteral("vexmigrate");
         const QString argsFile = path(QStringLiteral("args.txt"));
-        QVERIFY(
-            writeFile(converter, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1'\n")
-                                     .arg(argsFile)
-                                     .toUtf8()));
+        QVERIFY(writeFile(converter,
+                          QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1'\n%2\n")
+                              .arg(argsFile, ending)
+                              .toUtf8()));
         QVERIFY(QFile::setPermissions(converter,
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString old = path(QStringLiteral("altes Archiv/document.db"));
@@ -775,7 +788,16 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(path(QStringLiteral("common/Archive"))));
         scriptedUi().answerNext(mrOk);
         scriptedUi().answerNextFiles({newName});
-        m_window->OpenDocumentDatabase(old);
+        if (box)
+            scriptedUi().answerNext(mrOk);
+        // Nothing converted: the opening fails for the missing file.
+        bool raised = false;
+        try {
+            m_window->OpenDocumentDatabase(old);
+        } catch (const EDatabaseError&) {
+            raised = true;
+        }
+        QCOMPARE(raised, !opened);
         QCOMPARE(fileText(argsFile),
                  QStringLiteral("2\n%1\n%2\n")
                      .arg(path(QStringLiteral("altes Archiv")) + u'/', newName));
@@ -786,8 +808,10 @@ private Q_SLOTS:
         QCOMPARE(scriptedUi().shown().at(0).request.helpContext, 501);
         QVERIFY(scriptedUi().shown().at(0).request.text.startsWith(
             QStringLiteral("Neues Datenbankformat.\r")));
-        QVERIFY(m_dm->DocArchive()->IsConnected());
-        QCOMPARE(m_dm->DocArchive()->DatabaseName(), newName);
+        QCOMPARE(m_dm->DocArchive()->IsConnected(), opened);
+        if (opened)
+            QCOMPARE(m_dm->DocArchive()->DatabaseName(), newName);
+        QCOMPARE(scriptedUi().shown().size(), box ? 2 : 1);
         QVERIFY(m_window->isEnabled());
     }
 

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void testMemoPointerIsChecked_data();
     void testMemoPointerIsChecked();
     void testMissingTableRaises();
+    void testRecordPastTheEndOfATruncatedTableRaises();
+    void testFieldShorterThanItsTypeGivesError();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -178,7 +180,7 @@ void TestParadoxReader::testFieldTypesRoundTrip() {
     const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("T"));
     QCOMPARE(table->RecordCount(), 2);
     QCOMPARE(table->Columns().size(), 1);
-    QCOMPARE(table->Columns()[0].Name, QString::fromLatin1(field.Name));
+    QCOMPARE(table->Columns()[0].Name, QString::fromLatin1(field.name));
     QCOMPARE(int(table->Columns()[0].Type), type);
     QCOMPARE(table->Columns()[0].Size, size);
 
@@ -201,7 +203,7 @@ void TestParadoxReader::testRecordsComeInStoredOrder() {
                           {},
                           1252};
     for (int i = 0; i < 700; ++i)
-        spec.Rows.append({i, QStringLiteral("Zeile %1").arg(i),
+        spec.rows.append({i, QStringLiteral("Zeile %1").arg(i),
                           QStringLiteral("Notiz %1 ").arg(i).repeated(1 + i % 40)});
     QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
     QCOMPARE(QFile(m_dir->filePath(QStringLiteral("MANY.mb"))).size() % 4096, 0);
@@ -212,7 +214,7 @@ void TestParadoxReader::testRecordsComeInStoredOrder() {
     QCOMPARE(table->ColumnIndex(QStringLiteral("MISSING")), -1);
     for (int i = 0; i < 700; ++i) {
         const ParadoxRecord record = table->Record(i);
-        QCOMPARE(record.Values, (QVariantList{spec.Rows[i][0], spec.Rows[i][1], spec.Rows[i][2]}));
+        QCOMPARE(record.Values, (QVariantList{spec.rows[i][0], spec.rows[i][1], spec.rows[i][2]}));
         QCOMPARE(record.Errors, (QStringList{{}, {}, {}}));
     }
     QVERIFY_THROWS_EXCEPTION(EParadoxError, table->Record(700));
@@ -220,16 +222,23 @@ void TestParadoxReader::testRecordsComeInStoredOrder() {
 
 void TestParadoxReader::testTextInCodePageAgreesWithIconv_data() {
     QTest::addColumn<int>("codePage");
-    QTest::newRow("Windows-1252") << 1252;
-    QTest::newRow("DOS 850") << 850;
+    QTest::addColumn<QString>("alpha");
+    QTest::addColumn<QString>("memo");
+    const QString german = QStringLiteral("Größe Übermaß äöü ÄÖÜ ß é");
+    const QString germanMemo = QStringLiteral("Straße in Köln, Grüße an Jürgen; ").repeated(3);
+    QTest::newRow("Windows-1252") << 1252 << german << germanMemo;
+    QTest::newRow("DOS 850") << 850 << german << germanMemo;
+    // Any other code page goes through iconv.
+    QTest::newRow("Windows-1251") << 1251 << QStringLiteral("Привет, Мир")
+                                  << QStringLiteral("Съешь же ещё этих мягких булок. ").repeated(2);
 }
 
 // The bytes in the table are iconv's for the code page, and read back as text.
 void TestParadoxReader::testTextInCodePageAgreesWithIconv() {
     QFETCH(int, codePage);
+    QFETCH(QString, alpha);
+    QFETCH(QString, memo);
     VX_REQUIRE_TOOL(vxtest::haveTool(QStringLiteral("iconv")), "iconv fehlt");
-    const QString alpha = QStringLiteral("Größe Übermaß äöü ÄÖÜ ß é");
-    const QString memo = QStringLiteral("Straße in Köln, Grüße an Jürgen; ").repeated(3);
     ParadoxTableSpec spec{QStringLiteral("TEXT"),
                           {{"A", pxfAlpha, 40}, {"M", pxfMemoBLOb, 20}},
                           {{alpha, memo}},
@@ -355,18 +364,60 @@ void TestParadoxReader::testMemoPointerIsChecked() {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, expected);
     QFETCH(bool, ok);
-    const MemoBlobValue value = ReadMemoBlobValue(field, file);
-    QCOMPARE(value.Error.isEmpty(), ok);
-    QCOMPARE(value.Data, expected);
-    QCOMPARE(value.IsNull, expected.isEmpty());
+    const MemoBlobValue value = readMemoBlobValue(field, file);
+    QCOMPARE(value.error.isEmpty(), ok);
+    QCOMPARE(value.data, expected);
+    QCOMPARE(value.isNull, expected.isEmpty());
 }
 
 void TestParadoxReader::testMissingTableRaises() {
-    QVERIFY_THROWS_EXCEPTION(EParadoxError,
-                             ParadoxTable::Open(m_dir->path(), QStringLiteral("DOCUMENT")));
+    const auto errorOf = [this](const QString& table) {
+        try {
+            ParadoxTable::Open(m_dir->path(), table);
+        } catch (const EParadoxError& error) {
+            return error.message();
+        }
+        return QString();
+    };
+    QVERIFY(errorOf(QStringLiteral("DOCUMENT")).contains(QStringLiteral("\"DOCUMENT\" fehlt")));
     QVERIFY(vxtest::writeFile(m_dir->filePath(QStringLiteral("BROKEN.DB")), "kein Paradox"));
-    QVERIFY_THROWS_EXCEPTION(EParadoxError,
-                             ParadoxTable::Open(m_dir->path(), QStringLiteral("broken")));
+    QVERIFY(
+        errorOf(QStringLiteral("broken"))
+            .startsWith(QStringLiteral("Die Tabelle \"BROKEN.DB\" kann nicht geöffnet werden")));
+}
+
+// The file ends inside the last record: the records before it still read.
+void TestParadoxReader::testRecordPastTheEndOfATruncatedTableRaises() {
+    ParadoxTableSpec spec{QStringLiteral("CUT"), {{"NR", pxfLong}, {"TEXT", pxfAlpha, 60}}, {}};
+    for (int i = 0; i < 500; ++i)
+        spec.rows.append({i, QStringLiteral("Zeile %1").arg(i)});
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    QFile db(m_dir->filePath(QStringLiteral("CUT.db")));
+    const QByteArray head = vxtest::fileContent(db.fileName()).left(6);
+    const int headerSize = quint8(head[2]) | quint8(head[3]) << 8;
+    const int blockSize = quint8(head[5]) * 1024;
+    const int recordsPerBlock = (blockSize - 6) / 64;
+    const qint64 lastRecord =
+        headerSize + qint64(499 / recordsPerBlock) * blockSize + 6 + (499 % recordsPerBlock) * 64;
+    QVERIFY(db.resize(lastRecord + 10));
+
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("CUT"));
+    QCOMPARE(table->RecordCount(), 500);
+    QCOMPARE(table->Record(498).Values, (QVariantList{498, QStringLiteral("Zeile 498")}));
+    QVERIFY_THROWS_EXCEPTION(EParadoxError, table->Record(499));
+}
+
+// A header that gives a long field 2 bytes: pxlib would read 4.
+void TestParadoxReader::testFieldShorterThanItsTypeGivesError() {
+    ParadoxTableSpec spec{QStringLiteral("SHORT"),
+                          {{"N", pxfLong, 2}, {"A", pxfAlpha, 10}},
+                          {{QVariant(), QStringLiteral("danach")}}};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("SHORT"));
+    const ParadoxRecord record = table->Record(0);
+    QVERIFY(record.Values[0].isNull());
+    QVERIFY(!record.Errors[0].isEmpty());
+    QCOMPARE(record.Values[1], QVariant(QStringLiteral("danach")));
 }
 
 Q_DECLARE_METATYPE(ParadoxField)
