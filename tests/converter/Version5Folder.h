@@ -103,7 +103,7 @@ struct Version5Folder {
 private:
     static void write(const QString& folder, const ParadoxTableSpec& table) {
         if (!writeParadoxTable(folder, table))
-            qFatal("cannot write the version-5 table %s", qPrintable(table.Name));
+            qFatal("cannot write the version-5 table %s", qPrintable(table.name));
     }
 };
 
