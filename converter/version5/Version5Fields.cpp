@@ -12,6 +12,7 @@
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbError.h"
 #include "platform/data/VxDataSet.h"
+#include "platform/paradox/ParadoxTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,22 +39,6 @@ const std::array<RenamedField, 3> kRenamedFields{{
     {QStringLiteral("NOTE"), QStringLiteral("NOTES")},
     {QStringLiteral("NAMES"), QStringLiteral("MYNAMES")},
 }};
-
-// The file name in folder with its letters in any case, as the files of a
-// version-5 archive come from Windows; an exact match wins. Empty when there
-// is none (or no folder).
-QString fileIgnoringCase(const QString& folder, const QString& name) {
-    if (folder.isEmpty())
-        return {};
-    const QDir dir(folder);
-    const QString exact = dir.filePath(name);
-    if (QFileInfo(exact).isFile())
-        return exact;
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    return {};
-}
 
 QString parentFolder(const QString& folder) {
     return withTrailingSlash(QFileInfo(withoutTrailingSlash(folder)).path());
@@ -94,7 +79,7 @@ void renameLayoutFields(const QString& fileName) {
 
 QString FindVersion5File(const QString& Name, const QString& Folder) {
     const QString folder = withTrailingSlash(nativeFormOf(Folder));
-    if (QString found = fileIgnoringCase(folder, Name); !found.isEmpty())
+    if (QString found = FindFileIgnoringCase(folder, Name); !found.isEmpty())
         return found;
 
     Registry registry(RegAccess::Read);
@@ -104,22 +89,22 @@ QString FindVersion5File(const QString& Name, const QString& Folder) {
             nativeFormOf(registry.readString(QStringLiteral("ApplDatabase")));
         // Without a folder part the name would be looked up in the working folder.
         if (applDatabase.contains(u'/')) {
-            if (QString found = fileIgnoringCase(folderPart(applDatabase), Name); !found.isEmpty())
+            if (QString found = FindFileIgnoringCase(folderPart(applDatabase), Name); !found.isEmpty())
                 return found;
         }
         const QString common =
             withTrailingSlash(nativeFormOf(registry.readString(QStringLiteral("CommonFilesPath"))));
         if (common.isEmpty())
             return {};
-        const QString found = fileIgnoringCase(common, Name);
+        const QString found = FindFileIgnoringCase(common, Name);
         return found.isEmpty() ? common + Name : found;
     }
 
     const QString parent = parentFolder(folder);
-    if (QString found = fileIgnoringCase(parent, Name); !found.isEmpty())
+    if (QString found = FindFileIgnoringCase(parent, Name); !found.isEmpty())
         return found;
     const QString grandParent = parentFolder(parent);
-    const QString found = fileIgnoringCase(grandParent, Name);
+    const QString found = FindFileIgnoringCase(grandParent, Name);
     return found.isEmpty() ? grandParent + Name : found;
 }
 
@@ -138,7 +123,7 @@ TVxDBFields& Version5FieldImport::fields() const {
 }
 
 QString Version5FieldImport::folderFile(const QString& Name) const {
-    const QString found = fileIgnoringCase(m_folder, Name);
+    const QString found = FindFileIgnoringCase(m_folder, Name);
     return found.isEmpty() ? m_folder + Name : found;
 }
 
@@ -223,7 +208,7 @@ void Version5FieldImport::ImportPickLists() {
         // Sought under the field's new name: a list of NUMBER, NOTE or NAMES
         // does not come along.
         const QString listName = field.FieldName + kPickListExtension;
-        if (const QString local = fileIgnoringCase(m_folder, listName); !local.isEmpty()) {
+        if (const QString local = FindFileIgnoringCase(m_folder, listName); !local.isEmpty()) {
             field.GlobalList = false;
             field.PickItems = readTextLines(local);
         } else {

@@ -25,6 +25,8 @@ int ParadoxTable::ColumnIndex(const QString& Name) const {
 }
 
 QString FindFileIgnoringCase(const QString& Folder, const QString& Name) {
+    if (Folder.isEmpty()) // not the working folder
+        return {};
     const QDir folder(Folder);
     if (QFileInfo(folder.filePath(Name)).isFile())
         return folder.filePath(Name);

@@ -55,5 +55,6 @@ public:
 };
 
 // The file of that name in Folder, its letter case ignored (the folder comes
-// from Windows); an exact match wins. Empty when there is none.
+// from Windows); an exact match wins. Empty when there is none or no folder
+// is given.
 QString FindFileIgnoringCase(const QString& Folder, const QString& Name);
