@@ -211,6 +211,9 @@ void Version5Conversion::addNonStandardColumns(const ParadoxTable& Source) {
         QString name = column.Name.toUpper();
         if (const_cast<VxDataSet&>(query).FindField(name) || name == u"NUMBER" || name == u"NOTE")
             continue;
+        // RTF text moves to where the new archive keeps it, not into a column of its own.
+        if (name == u"RTFTEXT" && !m_archiveKeepsRtfInDocument)
+            continue;
         if (name == u"NAMES")
             name = QStringLiteral("MYNAMES");
         // The names come from the version-5 files: only plain names become

@@ -205,8 +205,8 @@ private Q_SLOTS:
                  (QStringList{u"Notiz eins"_s, u"<null>"_s, u"Notiz drei"_s}));
     }
 
-    // The RTF text goes where the new archive keeps it, both ways; an empty
-    // one is counted but writes nothing.
+    // The RTF text goes where the new archive keeps it, both ways, and only
+    // there; an empty one is counted but writes nothing.
     void testRtfText_data() {
         QTest::addColumn<bool>("inV5Document");
         QTest::newRow("from DOCBLOBS to DOCUMENT") << false;
@@ -226,6 +226,8 @@ private Q_SLOTS:
             QVERIFY(m_log.contains(u"kopiere RTFTEXT von DOCUMENT nach DOCBLOBS"_s));
             QCOMPARE(column(u"SELECT RTFTEXT FROM DOCBLOBS ORDER BY DOCID"_s),
                      (QStringList{u"{\\rtf1 Hallo}"_s, vxtest::HostileRtf}));
+            // Moved, not kept twice: DOCUMENT gets no column of its own for it.
+            QVERIFY(!hasColumn(u"DOCUMENT"_s, u"RTFTEXT"_s));
         } else {
             QVERIFY(m_log.contains(u"kopiere RTFTEXT von DOCBLOBS nach DOCUMENT"_s));
             QCOMPARE(column(u"SELECT RTFTEXT FROM DOCUMENT ORDER BY DOCID"_s),
