@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using vxtest::scriptedUi;
 
@@ -39,8 +41,12 @@ class TestVexmigrate : public QObject, public vxtest::ArchiveFixture {
     int m_progressMaximum = 0;
     int m_progress = 0;
 
-    bool convert(const vxtest::Version5Folder& folder = {}) {
+    // Writes the folder, lets the case damage it, and converts it.
+    bool convert(const vxtest::Version5Folder& folder = {},
+                 const std::function<void()>& damage = {}) {
         folder.write(m_v5);
+        if (damage)
+            damage();
         Version5Conversion conversion(m_v5, m_archive);
         conversion.OnLog = [this](const QString& line) { m_log << line; };
         conversion.OnProgressMaximum = [this](int maximum) { m_progressMaximum = maximum; };
@@ -203,6 +209,22 @@ private Q_SLOTS:
             QCOMPARE(value.size(), 38);
         QCOMPARE(column(u"SELECT NOTES FROM DOCUMENT ORDER BY DOCID"_s),
                  (QStringList{u"Notiz eins"_s, u"<null>"_s, u"Notiz drei"_s}));
+    }
+
+    // A value whose memo file is gone cannot be read: Error.log names its
+    // column, the document is still copied without it, and the run ends
+    // complete.
+    void testUnreadableValueIsLogged() {
+        const bool converted =
+            convert({}, [this] { QVERIFY(QFile::resize(m_v5 + u"DOCUMENT.mb"_s, 0)); });
+        QVERIFY2(converted, qPrintable(m_log.join(u'\n')));
+        QVERIFY(errorLog().contains(u"Fieldvalue from \"RTFTEXT\" could not be read."_s));
+        QCOMPARE(column(u"SELECT DOCID FROM DOCUMENT ORDER BY DOCID"_s),
+                 (QStringList{u"3"_s, u"7"_s, u"12"_s}));
+        QCOMPARE(column(u"SELECT RTFTEXT FROM DOCUMENT ORDER BY DOCID"_s),
+                 (QStringList{u"<null>"_s, u"<null>"_s, u"<null>"_s}));
+        QCOMPARE(column(u"SELECT DOCNO FROM DOCUMENT ORDER BY DOCID"_s),
+                 (QStringList{u"A-1"_s, u"A-2"_s, u"A-3"_s}));
     }
 
     // The RTF text goes where the new archive keeps it, both ways, and only
