@@ -74,6 +74,15 @@ void copyValues(const QStringList& Names, const QVariantList& Values, VxDataSet&
     }
 }
 
+// Appends a row to Dest that holds the record's readable values.
+void appendRecord(const ParadoxTable& Source, const ParadoxRecord& Record, VxDataSet& Dest) {
+    Dest.Append();
+    QStringList names;
+    QVariantList values;
+    readableValues(Source, Record, names, values);
+    copyValues(names, values, Dest);
+}
+
 QVariant valueOf(const ParadoxTable& Table, const ParadoxRecord& Record, const QString& Column) {
     const int index = Table.ColumnIndex(Column);
     return index < 0 ? QVariant() : Record.Values.value(index);
@@ -310,11 +319,7 @@ void Version5Conversion::copyDocuments() {
         const ParadoxRecord record = source->Record(i);
         forgetWrittenRows(*dest);
         writeRow([&] {
-            dest->Append();
-            QStringList names;
-            QVariantList values;
-            readableValues(*source, record, names, values);
-            copyValues(names, values, *dest);
+            appendRecord(*source, record, *dest);
             // Each value on its own, so that a missing NUMBER costs no DOCGUID.
             bool failed = false;
             const auto assign = [&](const QString& target, const std::function<QVariant()>& value) {
@@ -416,11 +421,7 @@ int Version5Conversion::CopyTable(const QString& Table) {
                 firstColumn = record.Values.constFirst().toString();
             forgetWrittenRows(*dest);
             writeRow([&] {
-                dest->Append();
-                QStringList names;
-                QVariantList values;
-                readableValues(*source, record, names, values);
-                copyValues(names, values, *dest);
+                appendRecord(*source, record, *dest);
                 if (isTodo)
                     dest->FieldByName(QStringLiteral("TODOGUID")).SetAsString(NewGuidString());
                 dest->Post();
