@@ -28,25 +28,6 @@ QString processedText(int Count) {
     return QStringLiteral("%1 Datensätze bearbeitet").arg(Count);
 }
 
-// Null, empty text or a number 0, as an empty field is judged.
-bool isEmptyValue(const QVariant& Value) {
-    if (Value.isNull() || !Value.isValid())
-        return true;
-    switch (Value.typeId()) {
-    case QMetaType::QString:
-        return Value.toString().isEmpty();
-    case QMetaType::QByteArray:
-        return Value.toByteArray().isEmpty();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Value.toDouble() == 0.0;
-    default:
-        return false;
-    }
-}
-
 // The record's names and readable values; what could not be read goes to
 // the error log as a value the copy could not take.
 void readableValues(const ParadoxTable& Table, const ParadoxRecord& Record, QStringList& Names,
@@ -390,7 +371,7 @@ void Version5Conversion::moveRtfText() {
             const ParadoxRecord record = source.Record(i);
             const QVariant text = valueOf(source, record, rtf);
             const QVariant docId = valueOf(source, record, QStringLiteral("DOCID"));
-            if (!isEmptyValue(text))
+            if (!text.toString().isEmpty()) // null or empty: nothing to move
                 writeRow([&] {
                     connection.execute(sql, inSource ? QVariantList{docId, text}
                                                      : QVariantList{text, docId});

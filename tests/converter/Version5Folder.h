@@ -101,7 +101,7 @@ struct Version5Folder {
     }
 
 private:
-    static void write(const QString& folder, const ParadoxTableSpec& table) {
+    static void write(const QString& folder, const ParadoxTableContent& table) {
         if (!writeParadoxTable(folder, table))
             qFatal("cannot write the version-5 table %s", qPrintable(table.name));
     }

@@ -381,7 +381,7 @@ bool ParadoxTableWriter::finish() {
     return s.error.isEmpty();
 }
 
-bool writeParadoxTable(const QString& folder, const ParadoxTableSpec& table) {
+bool writeParadoxTable(const QString& folder, const ParadoxTableContent& table) {
     ParadoxTableWriter writer(folder, table.name, table.fields, table.codePage);
     for (const QVariantList& row : table.rows)
         if (!writer.addRow(row))

@@ -39,7 +39,7 @@ struct ParadoxField {
 // and bytes, int for short, long and autoinc, double for number, currency and
 // BCD, bool for logical, QDate, QTime and QDateTime for date, time and
 // timestamp.
-struct ParadoxTableSpec {
+struct ParadoxTableContent {
     QString name; // the file name without ".db", e.g. "DOCUMENT"
     QList<ParadoxField> fields;
     QList<QVariantList> rows;
@@ -48,7 +48,7 @@ struct ParadoxTableSpec {
 
 // Writes the table into folder (made when missing); false, with a warning that
 // says why, when pxlib refuses it.
-bool writeParadoxTable(const QString& folder, const ParadoxTableSpec& table);
+bool writeParadoxTable(const QString& folder, const ParadoxTableContent& table);
 
 // The same, a row at a time, for large tables (the benchmark writes a million
 // rows): the buffers of a row are kept for the next.

@@ -17,7 +17,7 @@
 #include <memory>
 
 using vxtest::ParadoxField;
-using vxtest::ParadoxTableSpec;
+using vxtest::ParadoxTableContent;
 
 // Tables written by pxlib's writer and read back: every field type, code
 // pages, memo values inside the record and in both kinds of ".mb" blocks, and
@@ -174,8 +174,8 @@ void TestParadoxReader::testFieldTypesRoundTrip() {
     QFETCH(QVariant, expected);
     QFETCH(int, type);
     QFETCH(int, size);
-    ParadoxTableSpec spec{QStringLiteral("T"), {field}, {{value}, {QVariant()}}, 1252};
-    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    ParadoxTableContent content{QStringLiteral("T"), {field}, {{value}, {QVariant()}}, 1252};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), content));
 
     const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("T"));
     QCOMPARE(table->RecordCount(), 2);
@@ -198,14 +198,15 @@ void TestParadoxReader::testFieldTypesRoundTrip() {
 
 // Several data blocks and memo blocks: the records in the order written.
 void TestParadoxReader::testRecordsComeInStoredOrder() {
-    ParadoxTableSpec spec{QStringLiteral("MANY"),
-                          {{"NR", pxfLong}, {"TEXT", pxfAlpha, 30}, {"NOTE", pxfMemoBLOb, 15}},
-                          {},
-                          1252};
+    ParadoxTableContent content{
+        QStringLiteral("MANY"),
+        {{"NR", pxfLong}, {"TEXT", pxfAlpha, 30}, {"NOTE", pxfMemoBLOb, 15}},
+        {},
+        1252};
     for (int i = 0; i < 700; ++i)
-        spec.rows.append({i, QStringLiteral("Zeile %1").arg(i),
-                          QStringLiteral("Notiz %1 ").arg(i).repeated(1 + i % 40)});
-    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+        content.rows.append({i, QStringLiteral("Zeile %1").arg(i),
+                             QStringLiteral("Notiz %1 ").arg(i).repeated(1 + i % 40)});
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), content));
     QCOMPARE(QFile(m_dir->filePath(QStringLiteral("MANY.mb"))).size() % 4096, 0);
 
     const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("MANY"));
@@ -214,7 +215,8 @@ void TestParadoxReader::testRecordsComeInStoredOrder() {
     QCOMPARE(table->ColumnIndex(QStringLiteral("MISSING")), -1);
     for (int i = 0; i < 700; ++i) {
         const ParadoxRecord record = table->Record(i);
-        QCOMPARE(record.Values, (QVariantList{spec.rows[i][0], spec.rows[i][1], spec.rows[i][2]}));
+        QCOMPARE(record.Values,
+                 (QVariantList{content.rows[i][0], content.rows[i][1], content.rows[i][2]}));
         QCOMPARE(record.Errors, (QStringList{{}, {}, {}}));
     }
     QVERIFY_THROWS_EXCEPTION(EParadoxError, table->Record(700));
@@ -239,11 +241,11 @@ void TestParadoxReader::testTextInCodePageAgreesWithIconv() {
     QFETCH(QString, alpha);
     QFETCH(QString, memo);
     VX_REQUIRE_TOOL(vxtest::haveTool(QStringLiteral("iconv")), "iconv fehlt");
-    ParadoxTableSpec spec{QStringLiteral("TEXT"),
-                          {{"A", pxfAlpha, 40}, {"M", pxfMemoBLOb, 20}},
-                          {{alpha, memo}},
-                          codePage};
-    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    ParadoxTableContent content{QStringLiteral("TEXT"),
+                                {{"A", pxfAlpha, 40}, {"M", pxfMemoBLOb, 20}},
+                                {{alpha, memo}},
+                                codePage};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), content));
     const QString iconvName = QStringLiteral("CP%1").arg(codePage);
     const QByteArray dbBytes = vxtest::fileContent(m_dir->filePath(QStringLiteral("TEXT.db")));
     QVERIFY(dbBytes.contains(vxtest::iconvBytes(alpha, iconvName)));
@@ -258,8 +260,9 @@ void TestParadoxReader::testTextInCodePageAgreesWithIconv() {
 // Tables copied from Windows carry any letter case; the exact name wins.
 void TestParadoxReader::testTableAndMemoFileFoundIgnoringCase() {
     const QString memo = QStringLiteral("Notiz, zu lang für den Feldanfang des Memos.");
-    ParadoxTableSpec spec{QStringLiteral("written"), {{"NOTE", pxfMemoBLOb, 12}}, {{memo}}, 1252};
-    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    ParadoxTableContent content{
+        QStringLiteral("written"), {{"NOTE", pxfMemoBLOb, 12}}, {{memo}}, 1252};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), content));
     QVERIFY(QFile::rename(m_dir->filePath(QStringLiteral("written.db")),
                           m_dir->filePath(QStringLiteral("DOCUMENT.DB"))));
     QVERIFY(QFile::rename(m_dir->filePath(QStringLiteral("written.mb")),
@@ -289,11 +292,12 @@ void TestParadoxReader::testDamagedMemoFileCostsOnlyThatValue() {
     QFETCH(qint64, mbSize);
     QFETCH(QString, errorPart);
     const QString rtf = rtfOf(9000);
-    ParadoxTableSpec spec{QStringLiteral("DOC"),
-                          {{"NR", pxfLong}, {"RTF", pxfMemoBLOb, 20}, {"SHORT", pxfMemoBLOb, 20}},
-                          {{1, rtf, QStringLiteral("passt")}},
-                          1252};
-    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    ParadoxTableContent content{
+        QStringLiteral("DOC"),
+        {{"NR", pxfLong}, {"RTF", pxfMemoBLOb, 20}, {"SHORT", pxfMemoBLOb, 20}},
+        {{1, rtf, QStringLiteral("passt")}},
+        1252};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), content));
     QFile mb(m_dir->filePath(QStringLiteral("DOC.mb")));
     QVERIFY(mbSize < 0 ? mb.remove() : mb.resize(mbSize));
 
@@ -388,10 +392,11 @@ void TestParadoxReader::testMissingTableRaises() {
 
 // The file ends inside the last record: the records before it still read.
 void TestParadoxReader::testRecordPastTheEndOfATruncatedTableRaises() {
-    ParadoxTableSpec spec{QStringLiteral("CUT"), {{"NR", pxfLong}, {"TEXT", pxfAlpha, 60}}, {}};
+    ParadoxTableContent content{
+        QStringLiteral("CUT"), {{"NR", pxfLong}, {"TEXT", pxfAlpha, 60}}, {}};
     for (int i = 0; i < 500; ++i)
-        spec.rows.append({i, QStringLiteral("Zeile %1").arg(i)});
-    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+        content.rows.append({i, QStringLiteral("Zeile %1").arg(i)});
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), content));
     QFile db(m_dir->filePath(QStringLiteral("CUT.db")));
     const QByteArray head = vxtest::fileContent(db.fileName()).left(6);
     const int headerSize = quint8(head[2]) | quint8(head[3]) << 8;
@@ -409,10 +414,10 @@ void TestParadoxReader::testRecordPastTheEndOfATruncatedTableRaises() {
 
 // A header that gives a long field 2 bytes: pxlib would read 4.
 void TestParadoxReader::testFieldShorterThanItsTypeGivesError() {
-    ParadoxTableSpec spec{QStringLiteral("SHORT"),
-                          {{"N", pxfLong, 2}, {"A", pxfAlpha, 10}},
-                          {{QVariant(), QStringLiteral("danach")}}};
-    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), spec));
+    ParadoxTableContent content{QStringLiteral("SHORT"),
+                                {{"N", pxfLong, 2}, {"A", pxfAlpha, 10}},
+                                {{QVariant(), QStringLiteral("danach")}}};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), content));
     const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("SHORT"));
     const ParadoxRecord record = table->Record(0);
     QVERIFY(record.Values[0].isNull());
