@@ -584,6 +584,33 @@ QModelIndex GroupingProxyModel::IndexOfSourceRow(int SourceRow) const {
     return createIndex(position - node.groups[group].first, 0, quintptr(group + 1));
 }
 
+// Positions in the sorted rows are view order: a group's rows are one run of
+// them, so marking runs and reading them back in order is the whole work.
+QList<int> GroupingProxyModel::SourceRowsOf(const QModelIndexList& Rows) const {
+    QList<int> rows;
+    if (!sourceModel())
+        return rows;
+    const bool sorted = m_inMemory;
+    const int count = sorted ? int(m_root->order.size()) : sourceModel()->rowCount();
+    std::vector<char> marked(std::size_t(std::max(count, 0)), 0);
+    for (const QModelIndex& index : Rows) {
+        if (!index.isValid() || index.model() != this)
+            continue;
+        if (const int group = groupOf(index); group >= 0) {
+            const Node::Group& span = m_root->groups[group];
+            std::fill(marked.begin() + span.first, marked.begin() + span.end, 1);
+            continue;
+        }
+        const int position = sorted ? positionOf(index) : index.row();
+        if (position >= 0 && position < count)
+            marked[std::size_t(position)] = 1;
+    }
+    for (int position = 0; position < count; ++position)
+        if (marked[std::size_t(position)])
+            rows.append(sorted ? m_root->order[std::size_t(position)] : position);
+    return rows;
+}
+
 QModelIndexList GroupingProxyModel::RowsInOrder() const {
     QModelIndexList rows;
     if (!sourceModel())

@@ -90,6 +90,10 @@ public:
     QModelIndex IndexOfSourceRow(int SourceRow) const;
     // All rows in view order as if every group were expanded.
     QModelIndexList RowsInOrder() const;
+    // The distinct source rows the rows stand for, in view order: a data
+    // row its own, a group row every data row below it (nested groups
+    // included), each source row once however often it is named.
+    QList<int> SourceRowsOf(const QModelIndexList& Rows) const;
 
     // ---- QAbstractItemModel
     QModelIndex index(int Row, int Column, const QModelIndex& Parent = {}) const override;

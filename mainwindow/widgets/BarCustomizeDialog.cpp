@@ -1,6 +1,6 @@
 #include "mainwindow/widgets/BarCustomizeDialog.h"
 
-#include "mainwindow/widgets/MainActionList.h"
+#include "mainwindow/actions/MainActionList.h"
 
 #include <QAction>
 #include <QCheckBox>

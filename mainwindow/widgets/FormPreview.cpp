@@ -9,8 +9,8 @@
 #include "foundation/settings/RegTool.h"
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/ui/WidgetHint.h"
 #include "mainwindow/widgets/FrameVxPreview.h"
-#include "mainwindow/widgets/WidgetHint.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 

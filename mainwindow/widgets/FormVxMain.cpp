@@ -5,12 +5,21 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/shell/FileIcons.h"
+#include "foundation/shell/ShellTypes.h"
+#include "foundation/widgets/FormSettings.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/dragdrop/TaoController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/widgets/EventHook.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/session/RecentDocuments.h"
+#include "mainwindow/status/StatusPresenter.h"
+#include "mainwindow/ui/EventHook.h"
+#include "mainwindow/ui/WidgetHint.h"
 #include "mainwindow/widgets/FormPreview.h"
-#include "mainwindow/widgets/WidgetHint.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 
@@ -63,10 +72,29 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     , m_dm(DataModule)
     , m_arguments(Arguments) {
     setObjectName(QStringLiteral("FormVxMain"));
+    m_registry = new ActionRegistry(*this);
+    m_actions = &m_registry->List();
+    m_registry->IsUserInList = [this](const QString& users) {
+        return m_dm.Admin().IsUserInList(users);
+    };
+    connect(m_registry, &ActionRegistry::VisibilityUpdated, this,
+            &TFormVxMain::followActionVisibility);
+    m_status = new StatusPresenter(*this, *m_dm.DocArchive());
+    m_menus = new MainMenus(*this);
+    m_session = new ArchiveSession(*this, m_dm, *m_status, *Menu(QStringLiteral("Da&tei")));
+    m_documentGrid = new DocumentGridController(*this, *m_session, *m_registry, *m_status);
+    m_grid = m_documentGrid->Grid();
+    m_gridColumns = m_documentGrid->Columns();
+    m_grouping = m_documentGrid->Grouping();
+    connect(m_documentGrid, &DocumentGridController::DocumentActionsNeeded, this,
+            &TFormVxMain::UpdateDocumentActions);
+    connect(m_documentGrid, &DocumentGridController::ShellMenuRequested, this,
+            &TFormVxMain::ShowDocumentShellMenu);
+    m_session->AddParticipant(*m_documentGrid);
+    m_session->AddParticipant(*this);
     createComponents();
     createActions();
     createTransferControllers();
-    createLastOpenedMenu();
     // Around the recent archives and documents, after the common update rules.
     createFileActions();
     createTimers();
@@ -87,8 +115,6 @@ TFormVxMain::~TFormVxMain() {
     if (&m_dm.Window() == this)
         m_dm.SetWindow(nullptr);
     releaseToDoWindows();
-    while (m_waitCursors-- > 0)
-        QApplication::restoreOverrideCursor();
 }
 
 // ---- Components
@@ -113,7 +139,7 @@ void TFormVxMain::createComponents() {
     m_splitterProjectNav->addWidget(createTableAndFields());
     m_splitterProjectNav->setStretchFactor(1, 1);
 
-    setStatusBar(createStatusBar());
+    setStatusBar(m_status->StatusBar());
 }
 
 QWidget* TFormVxMain::createProjectNav() {
@@ -179,16 +205,7 @@ QWidget* TFormVxMain::createTableAndFields() {
     QWidget* gridPanel = panel("PanelDBGrid", nullptr);
     auto* gridLayout = new QVBoxLayout(gridPanel);
     gridLayout->setContentsMargins(0, 0, 0, 0);
-    QWidget* tableInfo = panel("PanelTableInfo", gridPanel);
-    tableInfo->setFixedHeight(32);
-    auto* tableInfoLayout = new QHBoxLayout(tableInfo);
-    m_tableInfoText = new QLabel(QStringLiteral("Tabelle:"), tableInfo);
-    m_tableInfoText->setObjectName(QStringLiteral("LabelTableInfo"));
-    tableInfoLayout->addWidget(m_tableInfoText, 1);
-    m_iconImage = new QLabel(tableInfo);
-    m_iconImage->setObjectName(QStringLiteral("IconImage"));
-    tableInfoLayout->addWidget(m_iconImage);
-    gridLayout->addWidget(tableInfo);
+    gridLayout->addWidget(m_status->TableInfoPanel(gridPanel));
 
     gridLayout->addWidget(createDockingAtGrid(gridPanel), 1);
     splitterMain->addWidget(gridPanel);
@@ -204,10 +221,7 @@ QWidget* TFormVxMain::createDockingAtGrid(QWidget* Parent) {
     m_panelDockingAtGrid->setWindowFlags(Qt::Widget);
     m_panelDockingAtGrid->setObjectName(QStringLiteral("PanelDockingAtGrid"));
     m_panelDockingAtGrid->setDockOptions(QMainWindow::AnimatedDocks);
-    QWidget* gridView = createDocumentGrid(m_panelDockingAtGrid);
-    m_grid->setObjectName(QStringLiteral("DBGridDoc"));
-    setHint(m_grid, QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument"));
-    m_panelDockingAtGrid->setCentralWidget(gridView);
+    m_panelDockingAtGrid->setCentralWidget(m_documentGrid->GridView());
     // The separator is no widget: a tool tip over no child is over it.
     auto* separatorHint = new EventHook(this, [this](QObject*, QEvent* Event) {
         if (Event->type() != QEvent::ToolTip)
@@ -223,46 +237,10 @@ QWidget* TFormVxMain::createDockingAtGrid(QWidget* Parent) {
     return m_panelDockingAtGrid;
 }
 
-QStatusBar* TFormVxMain::createStatusBar() {
-    auto* bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("StatusBarMain"));
-    m_threadProgressPanel = panel("StatusPanelThreadProgress", bar);
-    auto* progressLayout = new QHBoxLayout(m_threadProgressPanel);
-    progressLayout->setContentsMargins(0, 0, 0, 0);
-    m_threadProgressBar = new QProgressBar(m_threadProgressPanel);
-    m_threadProgressBar->setObjectName(QStringLiteral("ThreadProgressBar"));
-    m_threadProgressBar->setTextVisible(false);
-    progressLayout->addWidget(m_threadProgressBar);
-    bar->addWidget(m_threadProgressPanel);
-    m_statusText = new QLabel(bar);
-    m_statusText->setObjectName(QStringLiteral("StatusPanelText"));
-    bar->addWidget(m_statusText, 1);
-    return bar;
-}
-
 // The menus by their captions; the actions are entered by the work that
 // builds each handler. The main menu is bar 0, a tool bar of its own, so that
 // the stored bar layout covers it like every other bar.
 void TFormVxMain::createActions() {
-    createActionList();
-
-    m_mainMenuBar = new QToolBar(QStringLiteral("Hauptmenü"), this);
-    m_mainMenuBar->setObjectName(QStringLiteral("dxBarMainMenu"));
-    m_mainMenuBar->setMovable(false);
-    auto* menuBar = new QMenuBar(m_mainMenuBar);
-    menuBar->setNativeMenuBar(false);
-    // The component names are what usermenu.ini's Parent key may name.
-    for (const auto& [caption, name] :
-         {std::pair{"Da&tei", "MainMenuFile"}, std::pair{"&Dokument", "MainMenuDocument"},
-          std::pair{"&Bearbeiten", "MainMenuEdit"}, std::pair{"&Suchen", "MainMenuSearch"},
-          std::pair{"&Ansicht", "MainMenuView"}, std::pair{"&Optionen", "MainMenuOptions"},
-          std::pair{"Ad&ministrator", "MainMenuAdmin"}, std::pair{"&Hilfe", "MainMenuHelp"},
-          std::pair{"Auto&CAD", "MainMenuAutoCad"}, std::pair{"&MegaCAD", "MainMenuMegaCad"},
-          std::pair{"&Entwickler", "MainMenuDeveloper"}})
-        menuBar->addMenu(QString::fromUtf8(caption))->setObjectName(QLatin1String(name));
-    QMenu* recent =
-        Menu(QStringLiteral("Da&tei"))->addMenu(QStringLiteral("Zuletzt geöffnete Archive"));
-    recent->setObjectName(QStringLiteral("MenuRecentArchives"));
     m_otherCmdsMenu =
         Menu(QStringLiteral("&Dokument"))->addMenu(QStringLiteral("benutzerdefinierte Befehle"));
     m_otherCmdsMenu->setObjectName(QStringLiteral("MDocOtherCmds"));
@@ -271,8 +249,6 @@ void TFormVxMain::createActions() {
         Menu(QStringLiteral("&Optionen"))->addAction(QStringLiteral("Symbolleisten fi&xieren"));
     m_lockBars->setObjectName(QStringLiteral("dxBarBtnLockBars"));
     m_lockBars->setCheckable(true);
-    m_mainMenuBar->addWidget(menuBar);
-    addToolBar(Qt::TopToolBarArea, m_mainMenuBar);
 
     QAction* adminLogin =
         m_actions->Add(QStringLiteral("ActAdminLogin"), QStringLiteral("&Administrator..."),
@@ -281,7 +257,7 @@ void TFormVxMain::createActions() {
     Menu(QStringLiteral("&Entwickler"))->addAction(adminLogin);
     createSearchActions();
     createDocumentActions();
-    createGridViewActions();
+    m_documentGrid->CreateActions(*m_menus);
     createProjectNavActions();
     createEditActions();
     installUpdateRules();
@@ -331,9 +307,7 @@ void TFormVxMain::createTimers() {
 void TFormVxMain::FormCreate() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     m_applicationTitle = QApplication::applicationDisplayName();
-    ShowFtiProgress(0, 0);
     ShowMainPanel(false, false);
-    m_archiveOpening = false;
     m_defaultFont = font();
     setWindowTitle(program().FullProgramName);
     m_projectNavigator->SetEmptySearchText(QStringLiteral("<<LEER>>"));
@@ -374,10 +348,6 @@ void TFormVxMain::FormCreate() {
         applyNewUserLayout();
 
     ApplyLoadAllRecords();
-    if (config)
-        m_recentArchives = config->LastOpenedDBs;
-    rebuildRecentArchivesMenu();
-    m_markedPart = QStringLiteral("0 markiert");
     if (config && config->Watch)
         m_dm.Capture().DirWatchStart();
 }
@@ -397,7 +367,7 @@ void TFormVxMain::loadBarLayout() {
         WriteErrorLog(QStringLiteral("TFormVxMain.FormCreate: ") + error.message());
         return;
     }
-    if (!m_mainMenuBar->isHidden())
+    if (!m_menus->MainMenuBar()->isHidden())
         return;
     for (QToolBar* bar : findChildren<QToolBar*>())
         bar->setVisible(true);
@@ -449,7 +419,6 @@ void TFormVxMain::ApplyProjectNavigatorOptions() {
 
 void TFormVxMain::showEvent(QShowEvent* Event) {
     QMainWindow::showEvent(Event);
-    m_actionUpdateTimer->start();
     if (m_startUpQueued)
         return;
     m_startUpQueued = true;
@@ -476,7 +445,7 @@ void TFormVxMain::FormResize() {
 // over the whole status bar.
 bool TFormVxMain::event(QEvent* Event) {
     if (Event->type() == QEvent::StatusTip) {
-        ShowHint(static_cast<QStatusTipEvent*>(Event)->tip());
+        m_status->ShowHint(static_cast<QStatusTipEvent*>(Event)->tip());
         return true;
     }
     return QMainWindow::event(Event);
@@ -514,27 +483,101 @@ void TFormVxMain::ShowMainPanel(bool Visible, bool WithScreen) {
 }
 
 void TFormVxMain::ShowStatusText(const QString& Text) {
-    m_statusText->setText(Text);
-    QCoreApplication::processEvents();
+    m_status->ShowStatusText(Text);
 }
 
 QString TFormVxMain::CurrentHint() const {
-    return m_currentHint;
-}
-
-void TFormVxMain::ShowHint(const QString& Hint) {
-    m_currentHint = Hint;
-    m_statusText->setText(Hint);
+    return m_status->CurrentHint();
 }
 
 // ---- What the data module asks
 
 void TFormVxMain::SetWaitCursor(bool Wait) {
-    if (Wait) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ++m_waitCursors;
-    } else if (m_waitCursors > 0) {
-        QApplication::restoreOverrideCursor();
-        --m_waitCursors;
+    m_status->SetWaitCursor(Wait);
+}
+
+void TFormVxMain::UpdateDocCount() {
+    m_status->UpdateDocCount();
+}
+
+void TFormVxMain::ShowFtiProgress(int Max, int Pos) {
+    m_status->ShowFtiProgress(Max, Pos);
+}
+
+void TFormVxMain::ShowHintPopup(const QString& Text) {
+    m_status->ShowHintPopup(Text);
+}
+
+void TFormVxMain::ShowHintPopup(const QString& Text, int X, int Y, const QColor& Colour,
+                                int Width) {
+    m_status->ShowHintPopup(Text, X, Y, Colour, Width);
+}
+
+void TFormVxMain::UpdateTableInfo() {
+    m_status->UpdateTableInfo();
+}
+
+QString TFormVxMain::TableCaption() const {
+    return m_status->TableCaption();
+}
+
+void TFormVxMain::AddLastOpenedDocument(int DOCID) {
+    m_session->AddLastOpenedDocument(DOCID);
+}
+
+QStringList TFormVxMain::LastOpenedDocuments() const {
+    return m_session->RecentDocumentList().Entries();
+}
+
+void TFormVxMain::ReloadTypeImages() {
+    m_documentGrid->ReloadTypeImages();
+}
+
+void TFormVxMain::ApplyLoadAllRecords() {
+    m_documentGrid->ApplyLoadAllRecords();
+}
+
+// ---- The current document
+
+void TFormVxMain::CurrentDocChanged() {
+    m_session->ForgetCurrentFile();
+    TVxArchive* archive = m_dm.DocArchive();
+    TApplDatabase* types = m_dm.ApplDatabase();
+    if (!archive->IsConnected() || !types->IsConnected())
+        return;
+    m_documentGrid->CurrentDocChanged();
+    VxDataSet* query = archive->QueryDoc();
+    if (query->Active() && query->State() == DataSetState::dsBrowse && !query->IsEmpty() &&
+        !types->LocateCurrDocAppl())
+        ShowStatusText(QStringLiteral(" * Anwendung: ") +
+                       query->FieldByName(QStringLiteral("APPLNAME")).AsString() +
+                       QStringLiteral(" nicht definiert *"));
+    ReapplyToDoFilter(true);
+    if (ConfigurationInForce()->EnableAct && m_documentGrid->SelectedRowCount() == 1)
+        UpdateDocumentActions();
+    updateTypeIcon();
+}
+
+// The icon of the program that opens the current file, else that of the
+// document's type.
+void TFormVxMain::updateTypeIcon() {
+    if (!m_status->TypeIconShown())
+        return;
+    QIcon icon;
+    try {
+        if (m_session->CurrentFileExists()) {
+            const QString program =
+                FindProgramForVerb(m_dm.DocArchive()->CurrentFileName(), QStringLiteral("open"));
+            if (!program.isEmpty())
+                icon = ExtractFileIcon(program, 0);
+        } else if (HasSelectedDocuments()) {
+            VxDataSet* appl = m_dm.ApplDatabase()->TableAppl();
+            if (appl && appl->Active() && !appl->IsEmpty())
+                if (const VxField* file = appl->FindField(QStringLiteral("ICONFILE")))
+                    icon = ExtractFileIcon(file->AsString(), 0);
+        }
+    } catch (const Exception& error) {
+        WriteErrorLog(QStringLiteral("TFormVxMain.CurrentDocChanged: ") + error.message());
     }
+    m_status->ShowTypeIcon(icon);
 }

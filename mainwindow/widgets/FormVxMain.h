@@ -1,8 +1,9 @@
 #pragma once
 
+#include "mainwindow/actions/MainActionList.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/widgets/MainActionList.h"
+#include "mainwindow/session/SessionParticipant.h"
 
 #include <QColor>
 #include <QFont>
@@ -19,13 +20,13 @@
 #include <memory>
 
 struct ActionGroup;
-class DataSetModel;
+class ActionRegistry;
+class ArchiveSession;
+class DocumentGridController;
 class DocumentGridModel;
-class GridColumnChooser;
-class GridFooter;
-class GridGroupPanel;
 class GroupingProxyModel;
-class HintPopup;
+class MainMenus;
+class StatusPresenter;
 struct MakerAddressTable;
 class QAction;
 class QComboBox;
@@ -59,12 +60,19 @@ class VxDataSet;
 // by one registry of actions (MainActionList). Its first showing queues the
 // delayed start-up: the user, the first start or the choice of databases, the
 // command-line switches and the macro arguments. See docs/main-window.md.
-class TFormVxMain : public QMainWindow, public TDModulWindow {
+class TFormVxMain : public QMainWindow, public TDModulWindow, public SessionParticipant {
     Q_OBJECT
 public:
     // Arguments: the program's command-line arguments without the program.
     TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWidget* Parent = nullptr);
     ~TFormVxMain() override;
+
+    // ---- The controllers
+    ActionRegistry& Actions() const { return *m_registry; }
+    MainMenus& Menus() const { return *m_menus; }
+    StatusPresenter& Status() const { return *m_status; }
+    ArchiveSession& Session() const { return *m_session; }
+    DocumentGridController& DocumentGrid() const { return *m_documentGrid; }
 
     // ---- Start-up
     // Runs once, queued from the first showing; public for tests.
@@ -74,44 +82,32 @@ public:
     bool LoginUser();
     void FirstStart();
 
-    // ---- Archives (the frame of opening and closing)
-    // Raises when opening fails; callers report.
+    // ---- Archives (the frame of opening and closing; ArchiveSession)
     void OpenDocumentDatabase(const QString& FileName);
     bool CloseDocumentDatabase();
-    // Converts a version-5 archive ("document.db") into a new archive chosen
-    // by the user, with vexmigrate; the new archive's name, empty when nothing
-    // was converted.
-    QString ConvertVersion5Archive(const QString& OldName);
-    // The layout panels follow the current field definitions.
     void UpdateLayouts();
-    // Closes the archive and opens it again when closing succeeded.
     void ReopenDocumentDatabase();
-    // Switches the type database; a failure brings the previous one back.
     void OpenApplDatabase(const QString& FileName);
-    // "Zuletzt geöffnete Archive": file names in the archive folder, newest first.
-    const QStringList& RecentArchives() const { return m_recentArchives; }
+    const QStringList& RecentArchives() const;
     // The full-text field and the navigator as the user left them.
     void LoadSearchLayout(const QString& LayoutFile);
     void SaveSearchState();
-    bool ArchiveOpening() const { return m_archiveOpening; }
+    bool ArchiveOpening() const;
     void ShowAllDocuments();
 
-    // ---- The document grid (one column per visible field definition)
-    void BuildGridColumns();
-    void ClearGridColumns();
-    // The type column's pictures and names from the type database.
+    // ---- SessionParticipant (the steps not yet in controllers of their own)
+    void ArchiveAboutToOpen() override;
+    void ArchiveConnected() override;
+    void ArchiveNotOpened() override;
+    void ArchiveOpened() override;
+    void ArchiveShown() override;
+    void ArchiveClosing() override;
+    void ArchiveClosed() override;
+    void TypeDatabaseSwitched(bool NameChanged) override;
+
+    // ---- The document grid (DocumentGridController)
     void ReloadTypeImages() override;
-    void SetGridColumnVisible(const QString& FieldName, bool Visible);
-    // The items of the field's drop-down column, when the grid has one.
-    void UpdateGridPickList(const QString& FieldName, const QStringList& Items);
-    // admin.ini [DataBase] LoadAllRecords: all records read and sorting by
-    // the headers, else neither.
     void ApplyLoadAllRecords();
-    // The entries of the menu "Suche nach Feldern": caption + "..." and field.
-    const QList<QPair<QString, QString>>& SearchFieldItems() const { return m_searchFieldItems; }
-    // The grid's layout as stored (docs/main-window.md), and applying one.
-    QByteArray GridLayout() const;
-    bool ApplyGridLayout(const QByteArray& Layout);
 
     // ---- The window
     void UpdateCaption() override;
@@ -119,22 +115,10 @@ public:
     void ShowMainPanel(bool Visible, bool WithScreen);
     void ShowStatusText(const QString& Text) override;
     QString CurrentHint() const override;
-    // Status panel 1 := the application's current hint.
-    void ShowHint(const QString& Hint);
-
-    // A short notice in the hint popup at (X, Y) in screen coordinates, or
-    // above the right end of the status bar when X is 0; Width is the widest
-    // the text may run (200 when 0), Colour its background (the tool-tip
-    // colour when invalid).
     void ShowHintPopup(const QString& Text, int X, int Y, const QColor& Colour, int Width);
-    // The table information panel: caption, count and marked part, or in
-    // developer mode the SQL of the document query.
     void UpdateTableInfo();
-
-    // ---- Recently opened documents ("&Erneut öffnen"), the newest last
     void AddLastOpenedDocument(int DOCID);
-    void ClearLastOpenedDocuments();
-    QStringList LastOpenedDocuments() const { return m_lastOpenedDocuments; }
+    QStringList LastOpenedDocuments() const;
 
     // ---- The window's stored panels and switches (HKCU ComponentSettingsPath
     // + "FormVxMain"), besides the form's place
@@ -204,12 +188,8 @@ public:
     void UpdateActions();
     // Open, print, preview and their kin by the current document's type.
     void UpdateDocumentActions();
-    // The document query is open and the grid has selected rows.
     bool HasSelectedDocuments() const;
-    // New documents may be made: the document query is open, in browse
-    // state, and shows the active documents (the rule ActDocNewUpdate).
     bool ActDocNewUpdate() const;
-    // The selected documents hold one value in the field (fewer than two: true).
     bool AllSelectedSameValue(const QString& FieldName) const;
     // Fills "benutzerdefinierte Befehle" with the type's own commands.
     void MDocOtherCmdsGetData();
@@ -263,34 +243,7 @@ public:
     void CopyNavigatorToProjectField();
     // All documents, or with [Optimize] PrjPreselect those of the navigator's projects.
     void ShowInitialDocuments();
-    QString TableCaption() const { return m_tableCaption; }
-    // The grid column under the last right click (its field; empty: none) and
-    // the text of the cell there (empty when the click hit no cell).
-    QString HeaderColumn;
-    QString ClickedCellText;
-
-    // ---- Grid views: grouping, sorting, sums, editing in place, the header
-    // and grid menus (FormVxMainGridViews.cpp; docs/main-window.md, "Grid views")
-    // A row of the grid: a group row stands for its first document.
-    struct GridRow {
-        bool GroupRow = false;
-        int QueryRow = -1;
-        bool operator==(const GridRow&) const = default;
-    };
-    // The selected rows in view order.
-    QList<GridRow> GridSelection() const;
-    // The query row of the focused row (a group row: its first document); -1: none.
-    int FocusedQueryRow() const;
-    // Adds the grid column as the last grouping column; refuses DOCID and
-    // binary fields with a status text.
-    bool DBGridDocAddGroupColumn(int Column);
-    // The right mouse button released at a point of the grid's header, its
-    // cells or the group panel (Where's coordinates).
-    void DBGridDocRightClick(QWidget* Where, const QPoint& Pos);
-    QMenu* PopupDBGridHeader() const { return m_popupGridHeader; }
-    QMenu* PopupDBGrid() const { return m_popupGrid; }
-    // The texts of the summary footer by grid column.
-    QString GridFooterText(int Column) const;
+    QString TableCaption() const;
     // ---- Actions on the selected documents (FormVxMainDocActions.cpp)
     // Runs open, print, preview or the named command of the type over the
     // selected documents, in the grid's order, each document once.
@@ -308,6 +261,10 @@ private:
     void releaseToDoWindows();
     QList<int> selectedDocIDs() const;
     void selectFocusedRow();
+    // The grid's widgets and models, as the controller made them.
+    QTreeView* m_grid = nullptr;
+    DocumentGridModel* m_gridColumns = nullptr;
+    GroupingProxyModel* m_grouping = nullptr;
     bool printSelectedDocument(const std::function<void()>& Busy, int Number, int Count,
                                bool& JobStarted);
     void ActDocPrintExecute();
@@ -330,21 +287,17 @@ private:
 
     void FormCreate();
     void FormResize();
-    void NoteOpenedArchive(const QString& DatabaseName);
-    void rebuildRecentArchivesMenu();
     void saveBarLayout();
     void createComponents();
     QWidget* createProjectNav();
     QWidget* createTableAndFields();
-    QStatusBar* createStatusBar();
     void createActions();
-    void createActionList();
     void installUpdateRules();
     void setActionEnabled(const QString& ActionName, bool Enabled);
     bool isActionHidden(const QString& ActionName) const;
+    void followActionVisibility();
     void setMenuShown(const QString& Caption, bool Visible);
     int selectedRowCount() const;
-    bool currentFileExists();
     static bool isDeveloperSwitchKey(const QEvent& Event);
     void terminateApplication();
     void createTimers();
@@ -363,42 +316,9 @@ private:
     void noArchiveLinkClicked(int Tag);
     void setNavigatorCaptions();
     void LoadPrjNavItems();
-    QWidget* createDocumentGrid(QWidget* Parent);
     QWidget* createDockingAtGrid(QWidget* Parent);
-    // Grid views (FormVxMainGridViews.cpp)
-    void createGridViewActions();
-    void createGridMenus();
-    void connectGridViews();
-    bool gridNeedsRows() const;
-    void gridScrolled(int Value);
-    bool DBGridDocCanEdit();
-    bool writeGridCell(int QueryRow, const QString& FieldName, const QVariant& Value);
-    void setGridEditing(bool Editing);
-    void gridCurrentChanged(const QModelIndex& Current);
-    void gridSelectionChanged();
-    void followQueryInGrid();
-    void groupingChanged();
-    void resetGridViews();
-    void updateGroupPanel();
-    void updateFooter();
-    void spanGroupRows();
-    void setHeaderMenuMarks(int Column);
-    void sortHeaderColumn(Qt::SortOrder Order);
-    void countGroupedDocuments(bool Count);
-    void showFieldSum();
-    void showColumnChooser();
-    void moveGridFocus(int Step);
     void updateTypeIcon();
-    bool isNavigationEvent(const QEvent& Event) const;
-    int headerColumnIndex() const;
-    int gridColumnAt(QWidget* Where, const QPoint& Pos) const;
-    void loadGridLayout();
-    void saveGridLayout();
-    void fitGridColumns();
-    void setGridColumnHidden(const QString& FieldName, bool Hidden);
     bool archivedDocumentsShown() const;
-    void createLastOpenedMenu();
-    void fillLastOpenedMenu();
     // The search panel and the "&Suchen" menu (FormVxMainSearch.cpp)
     void createSearchActions();
     void connectSearchElements();
@@ -429,35 +349,20 @@ private:
 
     TDModul& m_dm;
     QStringList m_arguments;
+    ActionRegistry* m_registry = nullptr;
+    MainMenus* m_menus = nullptr;
+    StatusPresenter* m_status = nullptr;
+    ArchiveSession* m_session = nullptr;
+    DocumentGridController* m_documentGrid = nullptr;
     bool m_startUpQueued = false;
     bool m_startUpRunning = false;
     bool m_startUpDone = false;
-    bool m_archiveOpening = false;
-    int m_waitCursors = 0;
     QString m_macroText;
-    QString m_currentHint;
     QString m_applicationTitle;
     QFont m_defaultFont;
     QStringList m_groupingValues;
-    QStringList m_recentArchives;
-    QString m_tableCaption;
-    QString m_countPart;
-    QString m_markedPart;
-    DataSetModel* m_gridModel = nullptr;
-    DocumentGridModel* m_gridColumns = nullptr;
-    GroupingProxyModel* m_grouping = nullptr;
-    QTreeView* m_grid = nullptr;
     QMainWindow* m_panelDockingAtGrid = nullptr;
     TFormPreview* m_formPreview = nullptr;
-    GridGroupPanel* m_groupPanel = nullptr;
-    GridFooter* m_footer = nullptr;
-    QMenu* m_popupGridHeader = nullptr;
-    QMenu* m_popupGrid = nullptr;
-    GridColumnChooser* m_columnChooser = nullptr;
-    bool m_gridMovingQuery = false; // the grid moves the query: it need not follow
-    bool m_navigationKeys = false;  // the current row moves by Ctrl or a moving key
-    int m_gridRowsWanted = 0;       // rows the grid reads at least (scrolled to their end)
-    QList<QPair<QString, QString>> m_searchFieldItems;
     QWidget* m_panelMain = nullptr;
     QWidget* m_noArchiveScreen = nullptr;
     QWidget* m_panelProjectNav = nullptr;
@@ -470,22 +375,10 @@ private:
     QToolButton* m_btnSearch = nullptr;
     QLabel* m_labelFti = nullptr;
     QLineEdit* m_editFti = nullptr;
-    QLabel* m_tableInfoText = nullptr;
-    QLabel* m_iconImage = nullptr;
-    QWidget* m_threadProgressPanel = nullptr;
-    QProgressBar* m_threadProgressBar = nullptr;
-    QLabel* m_statusText = nullptr;
-    QToolBar* m_mainMenuBar = nullptr;
-    TMainActionList* m_actions = nullptr;
-    QTimer* m_actionUpdateTimer = nullptr;
+    TMainActionList* m_actions = nullptr; // the registry's list
     QAction* m_lockBars = nullptr;
     QMenu* m_otherCmdsMenu = nullptr;
-    QString m_fileExistsKey; // the current document whose file test is kept
-    bool m_fileExists = false;
     QTimer* m_timerImpFax = nullptr;
-    HintPopup* m_hintPopup = nullptr;
-    QMenu* m_menuLastOpened = nullptr;
-    QStringList m_lastOpenedDocuments;
     bool m_lockSearch = false;
     bool m_scanShowSource = false;
     bool m_showDockedPreview = false;
@@ -913,7 +806,6 @@ public:
 private:
     void createHelpActions();
     void openHelpAddress(const QString& ActionName);
-    bool gridWhatsThisEvent(QObject* Watched, QEvent* Event);
     QMenu* m_howToMenu = nullptr;
 
     // ---- The administrator's menu, the options menu's own actions, the

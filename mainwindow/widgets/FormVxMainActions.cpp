@@ -12,9 +12,14 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainActionList.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/widgets/MainActionList.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusPresenter.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QAction>
@@ -31,35 +36,6 @@
 
 namespace {
 
-// The value of admin.ini [ProtectedActions] that reserves an action for the
-// administrator level; compared with case.
-const QString AdminOnlyValue = QStringLiteral("(vxAdmin)");
-
-// The interval of the idle update of the actions' Enabled state.
-constexpr int ActionUpdateInterval = 250;
-
-QStringList protectedActionLines() {
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
-    return config ? config->ProtectedActions : QStringList();
-}
-
-// The value of the action's line in [ProtectedActions]; none without a line.
-std::optional<QString> protectionValue(const QStringList& lines, const QString& actionName) {
-    for (const QString& line : lines) {
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0 && line.left(equals).trimmed().compare(actionName, Qt::CaseInsensitive) == 0)
-            return line.mid(equals + 1).trimmed();
-    }
-    return std::nullopt;
-}
-
-// Administrator actions run only at the administrator level; logging in is
-// how one gets there.
-bool needsAdminLevel(const QString& actionName) {
-    return actionName.startsWith(QLatin1String("ActAdmin")) &&
-           actionName != QLatin1String("ActAdminLogin");
-}
-
 bool isStandardCommand(const QString& cmdName) {
     for (const char* name : {"new", "open", "print"})
         if (cmdName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
@@ -71,84 +47,52 @@ bool isStandardCommand(const QString& cmdName) {
 
 // ---- The registry
 
-void TFormVxMain::createActionList() {
-    m_actions = new TMainActionList(*this);
-    m_actions->OnExecute = [this](QAction& action, bool& handled) {
-        MainActionListExecute(action, handled);
-    };
-    m_actions->CanUpdate = [this] { return isVisible(); };
-    m_actionUpdateTimer = new QTimer(this);
-    m_actionUpdateTimer->setObjectName(QStringLiteral("TimerActionUpdate"));
-    m_actionUpdateTimer->setInterval(ActionUpdateInterval);
-    connect(m_actionUpdateTimer, &QTimer::timeout, this, &TFormVxMain::UpdateActions);
-}
-
 TMainActionList& TFormVxMain::MainActionList() const {
     return *m_actions;
 }
 
 QAction* TFormVxMain::Action(const QString& Name) const {
-    return m_actions->Find(Name);
+    return m_registry->Action(Name);
 }
 
 bool TFormVxMain::ExecuteAction(const QString& Name, ActionSource Source) {
-    QAction* action = Action(Name);
-    if (!action)
-        return false;
-    m_actions->Execute(action, Source);
-    return true;
+    return m_registry->ExecuteAction(Name, Source);
 }
 
 bool TFormVxMain::ExecuteMainAction(const QString& Name) {
-    QAction* action = m_actions->FindNoCase(Name);
-    if (!action)
-        return false;
-    m_actions->Execute(action, ActionSource::Name);
-    return true;
+    return m_registry->ExecuteMainAction(Name);
 }
 
 void TFormVxMain::SetActionChecked(const QString& ActionName, bool Checked) {
-    if (QAction* action = Action(ActionName)) {
-        action->setCheckable(true);
-        action->setChecked(Checked);
-    }
+    m_registry->SetActionChecked(ActionName, Checked);
 }
 
 bool TFormVxMain::IsActionChecked(const QString& ActionName) const {
-    const QAction* action = Action(ActionName);
-    return action && action->isChecked();
+    return m_registry->IsActionChecked(ActionName);
 }
 
 void TFormVxMain::SetActionVisible(const QString& ActionName, bool Visible) {
-    if (QAction* action = Action(ActionName))
-        m_actions->SetVisible(action, Visible);
+    m_registry->SetActionVisible(ActionName, Visible);
 }
 
 bool TFormVxMain::IsActionVisible(const QString& ActionName) const {
-    const QAction* action = Action(ActionName);
-    return action && m_actions->IsVisible(action);
+    return m_registry->IsActionVisible(ActionName);
 }
 
 bool TFormVxMain::IsActionEnabled(const QString& ActionName) const {
-    const QAction* action = Action(ActionName);
-    return action && m_actions->IsEnabled(action);
+    return m_registry->IsActionEnabled(ActionName);
 }
 
 void TFormVxMain::setActionEnabled(const QString& ActionName, bool Enabled) {
-    if (QAction* action = Action(ActionName))
-        m_actions->SetEnabled(action, Enabled);
+    m_registry->SetActionEnabled(ActionName, Enabled);
 }
 
 QMenu* TFormVxMain::Menu(const QString& Caption) const {
-    for (QMenu* menu : findChildren<QMenu*>())
-        if (menu->title() == Caption)
-            return menu;
-    return nullptr;
+    return m_menus->Menu(Caption);
 }
 
 void TFormVxMain::setMenuShown(const QString& Caption, bool Visible) {
-    if (QMenu* menu = Menu(Caption))
-        menu->menuAction()->setVisible(Visible);
+    m_menus->SetMenuShown(Caption, Visible);
 }
 
 // ---- Update rules
@@ -189,7 +133,7 @@ void TFormVxMain::installUpdateRules() {
         // ActDocCurrDocFileExistsUpdate
         {{"ActDocApiShowPropDlg", "ActDocInfoAssociatedFiles", "ActDocPopupSystemMenu",
           "ActDocShowFileAccessInfo"},
-         [this] { return currentFileExists(); }},
+         [this] { return m_session->CurrentFileExists(); }},
         // ActEditingAllowedUpdate
         {{"ActViewGridEditing"},
          [this, queryOpen] { return queryOpen() && m_dm.DocArchive()->CanEditDocAttributes(); }},
@@ -234,64 +178,20 @@ void TFormVxMain::installUpdateRules() {
 }
 
 void TFormVxMain::UpdateActions() {
-    m_actions->UpdateAll();
+    m_registry->UpdateActions();
 }
 
+// The documents meant: a selected group counts with all of its documents.
 int TFormVxMain::selectedRowCount() const {
-    const QItemSelectionModel* selection = m_grid->selectionModel();
-    return selection ? int(selection->selectedRows().size()) : 0;
+    return m_documentGrid->Count();
 }
 
 bool TFormVxMain::HasSelectedDocuments() const {
-    const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
-    return query && query->Active() && selectedRowCount() > 0;
+    return m_documentGrid->HasSelectedDocuments();
 }
 
-// The test of the current file runs on every idle update: its answer is kept
-// for the current document until it changes.
-bool TFormVxMain::currentFileExists() {
-    const TVxArchive* archive = m_dm.DocArchive();
-    const VxDataSet* query = archive->QueryDoc();
-    if (!query || !query->Active() || query->IsEmpty())
-        return false;
-    try {
-        const QString key = QString::number(archive->CurrentDocID()) + QLatin1Char('|') +
-                            archive->CurrentFileName();
-        if (key != m_fileExistsKey) {
-            m_fileExistsKey = key;
-            m_fileExists = archive->CurrentFileExists();
-        }
-        return m_fileExists;
-    } catch (const Exception&) {
-        m_fileExistsKey.clear();
-        return false;
-    }
-}
-
-// Compares the field's values of the selected rows without moving the query:
-// the rows are in the query's row cache once the grid shows them.
 bool TFormVxMain::AllSelectedSameValue(const QString& FieldName) const {
-    const QList<GridRow> rows = GridSelection();
-    if (rows.size() < 2)
-        return true;
-    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
-    if (!query || !query->Active())
-        return true;
-    const int field = int(query->Fields().indexOf(query->FindField(FieldName)));
-    if (field < 0)
-        return true;
-    std::optional<QVariant> first;
-    for (const GridRow& row : rows) {
-        const int queryRow = row.QueryRow;
-        if (queryRow < 0 || queryRow >= query->fetchedRowCount())
-            continue;
-        const QVariant value = query->valueAt(queryRow, field);
-        if (!first)
-            first = value;
-        else if (value != *first)
-            return false;
-    }
-    return true;
+    return m_documentGrid->AllSelectedSameValue(FieldName);
 }
 
 void TFormVxMain::UpdateDocumentActions() {
@@ -362,30 +262,21 @@ void TFormVxMain::MDocOtherCmdsGetData() {
 // ---- [ProtectedActions]
 
 bool TFormVxMain::IsActionProtected(const QString& ActionName) {
-    if (protectedActionLines().isEmpty())
-        return false;
-    const QAction* action = m_actions->FindNoCase(ActionName);
-    return action && !m_actions->IsVisible(action);
+    return m_registry->IsActionProtected(ActionName);
 }
 
 void TFormVxMain::ApplyActionProtection(const QString& ActionName) {
-    QAction* action = Action(ActionName);
-    if (!action)
-        return;
-    const std::optional<QString> value = protectionValue(protectedActionLines(), ActionName);
-    if (!value)
-        return;
-    if (*value == AdminOnlyValue)
-        m_actions->SetVisible(action, program().AdminLevelActive);
-    else
-        m_actions->SetVisible(action, m_dm.Admin().IsUserInList(*value));
+    m_registry->ApplyActionProtection(ActionName);
 }
 
 void TFormVxMain::UpdateActionVisibility() {
+    m_registry->UpdateActionVisibility();
+}
+
+// What follows the actions' visibility: the administrator's menu, the
+// customizing of the bars and the menu items that mirror hidden actions.
+void TFormVxMain::followActionVisibility() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
-    if (!protectedActionLines().isEmpty())
-        for (QAction* action : m_actions->Actions())
-            ApplyActionProtection(action->objectName());
     setMenuShown(QStringLiteral("Ad&ministrator"), program().AdminLevelActive);
 
     // Customizing the bars: not at all, with the bars locked, or free. The
@@ -403,23 +294,12 @@ void TFormVxMain::UpdateActionVisibility() {
             !isActionHidden(QStringLiteral("ActOptionsChoiceLists")));
 }
 
-// Only an entered action can have been hidden; one not entered yet shows as
-// the window's resource shows it.
 bool TFormVxMain::isActionHidden(const QString& ActionName) const {
-    const QAction* action = Action(ActionName);
-    return action && !m_actions->IsVisible(action);
+    return m_registry->IsActionHidden(ActionName);
 }
 
-// The gate of every run: a hidden action is blocked while [ProtectedActions]
-// holds rules, and an administrator action below the administrator level.
 void TFormVxMain::MainActionListExecute(QAction& Action, bool& Handled) {
-    const bool blocked = (!protectedActionLines().isEmpty() && !m_actions->IsVisible(&Action)) ||
-                         (needsAdminLevel(Action.objectName()) && !program().AdminLevelActive);
-    if (!blocked)
-        return;
-    Handled = true;
-    WriteErrorLog(QStringLiteral("Aufruf der gesperrten Funktion \"%1\" (%2) wurde geblockt.")
-                      .arg(CaptionWithoutAccelerators(Action.text()), Action.objectName()));
+    m_registry->MainActionListExecute(Action, Handled);
 }
 
 // ---- Settings
@@ -436,15 +316,12 @@ void TFormVxMain::ApplySettings() {
         return;
     m_labelFti->setVisible(config->CreateMode != 0);
     m_editFti->setVisible(config->CreateMode != 0);
-    m_iconImage->setVisible(config->ShowIcon);
+    m_status->SetTypeIconShown(config->ShowIcon);
     m_dm.Capture().DirWatchStop(0);
     if (config->Watch)
         m_dm.Capture().DirWatchStart();
 }
 
 bool TFormVxMain::ActDocNewUpdate() const {
-    TVxArchive* archive = m_dm.DocArchive();
-    const VxDataSet* query = archive->QueryDoc();
-    return query && query->Active() && archive->QueryDocBrowseMode(pcmNone) &&
-           archive->DocTableSource() == dtsDocument;
+    return m_session->ActDocNewUpdate();
 }

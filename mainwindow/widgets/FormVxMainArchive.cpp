@@ -12,8 +12,10 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/VxTreeView.h"
-#include "mainwindow/grid/GridFooter.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/session/RecentArchives.h"
+#include "mainwindow/status/StatusPresenter.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
@@ -27,86 +29,60 @@
 
 namespace {
 
-// The grid, the navigator and the wait cursor come back however opening ends.
-class OpeningGuard {
-public:
-    OpeningGuard(TFormVxMain& window, VxDataSet* query, bool& opening)
-        : m_window(window)
-        , m_query(query)
-        , m_opening(opening) {
-        m_opening = true;
-    }
-    void begin() {
-        m_window.SetWaitCursor(true);
-        if (m_query)
-            m_query->DisableControls();
-        m_controlsOff = true;
-    }
-    void end() {
-        if (!m_controlsOff)
-            return;
-        m_controlsOff = false;
-        if (m_query)
-            m_query->EnableControls();
-        m_window.SetWaitCursor(false);
-    }
-    ~OpeningGuard() {
-        end();
-        m_opening = false;
-    }
-
-private:
-    TFormVxMain& m_window;
-    VxDataSet* m_query;
-    bool& m_opening;
-    bool m_controlsOff = false;
-};
-
 const char* LinkTagProperty = "tag";
 
 } // namespace
 
 void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
-    TVxArchive& archive = *m_dm.DocArchive();
-    OpeningGuard guard(*this, archive.QueryDoc(), m_archiveOpening);
-    if (archive.IsConnected() && !CloseDocumentDatabase())
-        return;
+    m_session->OpenDocumentDatabase(FileName);
+}
 
+bool TFormVxMain::CloseDocumentDatabase() {
+    return m_session->CloseDocumentDatabase();
+}
+
+void TFormVxMain::ReopenDocumentDatabase() {
+    m_session->ReopenDocumentDatabase();
+}
+
+void TFormVxMain::OpenApplDatabase(const QString& FileName) {
+    m_session->OpenApplDatabase(FileName);
+}
+
+void TFormVxMain::UpdateLayouts() {
+    m_session->UpdateLayouts();
+}
+
+bool TFormVxMain::ArchiveOpening() const {
+    return m_session->ArchiveOpening();
+}
+
+const QStringList& TFormVxMain::RecentArchives() const {
+    return m_session->RecentArchiveList().Entries();
+}
+
+// ---- The steps of opening and closing that are the window's
+
+void TFormVxMain::ArchiveAboutToOpen() {
     m_btnSearch->setChecked(false);
     SetActionChecked(QStringLiteral("ActViewDtsDocument"), true);
-    guard.begin();
-    bool converted = false;
-    try {
-        archive.SetDatabaseName(FileName);
-        if (fileNamePart(toNativePath(FileName))
-                .compare(QStringLiteral("document.db"), Qt::CaseInsensitive) == 0) {
-            ShowMainPanel(false, true);
-            const QString newName = ConvertVersion5Archive(FileName);
-            archive.SetDatabaseName(newName);
-            converted = !newName.isEmpty();
-        }
-        archive.Open();
-    } catch (const Exception&) {
-        ShowMainPanel(false, true);
-        throw;
-    }
-    NoteOpenedArchive(archive.DatabaseName());
+}
 
-    if (!archive.QueryDoc()->Active()) {
-        archive.Close();
-        ShowMainPanel(false, true);
-        return;
-    }
-    BuildGridColumns();
+void TFormVxMain::ArchiveConnected() {
+    SelectArchiveInQuickChoice(fileNamePart(toNativePath(m_dm.DocArchive()->DatabaseName())));
+}
+
+void TFormVxMain::ArchiveNotOpened() {
+    ShowMainPanel(false, true);
+}
+
+void TFormVxMain::ArchiveOpened() {
     setNavigatorCaptions();
     LoadPrjNavItems();
-    loadGridLayout();
-    m_footer->hide(); // sums show again when the user asks for one
-    LoadSearchLayout(archive.GetLayoutFileName());
-    m_dm.RecordEntry().CreateLayouts(archive.GetLayoutFileName());
-    guard.end();
-    QCoreApplication::processEvents();
+    LoadSearchLayout(m_dm.DocArchive()->GetLayoutFileName());
+}
 
+void TFormVxMain::ArchiveShown() {
     if (IsActionChecked(QStringLiteral("ActSearchLock")))
         searchExecute(nullptr);
     else
@@ -115,13 +91,19 @@ void TFormVxMain::OpenDocumentDatabase(const QString& FileName) {
     ShowMainPanel(true, true);
     UpdateDocumentActions();
     ReapplyToDoFilter(false);
-    if (const auto config = program().Configuration())
-        config->LastOpenedDocDB = archive.DatabaseName();
-    // The conversion recorded the archive's layout: it is read again.
-    if (converted) {
-        UpdateLayouts();
-        ReopenDocumentDatabase();
-    }
+}
+
+void TFormVxMain::ArchiveClosing() {
+    SetActionChecked(QStringLiteral("ActViewDtsDocArchive"), false);
+    SaveSearchState();
+}
+
+void TFormVxMain::ArchiveClosed() {
+    UpdateDocumentActions();
+}
+
+void TFormVxMain::TypeDatabaseSwitched(bool) {
+    UpdateDocumentActions();
 }
 
 // The navigator is named after the caption of the field PROJECT.
@@ -141,35 +123,11 @@ void TFormVxMain::setNavigatorCaptions() {
     }
 }
 
-bool TFormVxMain::CloseDocumentDatabase() {
-    TVxArchive& archive = *m_dm.DocArchive();
-    if (archive.FtiThreadRunning()) {
-        ShowFtiUpdateRunning();
-        return false;
-    }
-    try {
-        SetActionChecked(QStringLiteral("ActViewDtsDocArchive"), false);
-        SaveSearchState();
-        saveGridLayout();
-        archive.Close();
-        archive.SetDatabaseName(QString());
-        ClearLastOpenedDocuments();
-        ClearGridColumns();
-        if (m_dm.RecordEntry().HasRecordEditor())
-            m_dm.RecordEntry().DestroyLayouts();
-    } catch (const Exception& error) {
-        WriteErrorLog(QStringLiteral("Exception in TFormVxMain.CloseDocumentDatabase\r") +
-                      error.message());
-    }
-    UpdateDocumentActions();
-    return true;
-}
-
 void TFormVxMain::ShowAllDocuments() {
     TVxArchive& archive = *m_dm.DocArchive();
     if (!archive.IsConnected())
         return;
-    m_tableCaption = QStringLiteral("Tabelle: alle Dokumente");
+    m_status->SetTableCaption(QStringLiteral("Tabelle: alle Dokumente"));
     archive.SelectAllDocuments();
     SetActionChecked(QStringLiteral("ActSearchAll"), true);
     SetActionChecked(QStringLiteral("ActSearchCurrent"), false);

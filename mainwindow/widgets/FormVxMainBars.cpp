@@ -9,6 +9,9 @@
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
+#include "mainwindow/status/StatusPresenter.h"
 #include "mainwindow/widgets/BarCustomizeDialog.h"
 #include "platform/core/Registry.h"
 #include "platform/core/UserInterface.h"
@@ -54,8 +57,8 @@ void TFormVxMain::createBarActions() {
         options->insertAction(m_lockBars, action);
     connect(m_lockBars, &QAction::triggered, this, &TFormVxMain::lockBarsClick);
 
-    addCustomizeItem(m_popupGrid, QStringLiteral("Dokumenttabelle"));
-    addCustomizeItem(m_popupGridHeader, QStringLiteral("Spaltenkopf"));
+    addCustomizeItem(m_documentGrid->PopupDBGrid(), QStringLiteral("Dokumenttabelle"));
+    addCustomizeItem(m_documentGrid->PopupDBGridHeader(), QStringLiteral("Spaltenkopf"));
     addCustomizeItem(m_popupPrjNav, QStringLiteral("Projektnavigator"));
 }
 
@@ -98,7 +101,7 @@ void TFormVxMain::customizeContextMenu(QMenu* Menu, const QString& Caption) {
 // The groups to add from: each menu of the main menu, then every command.
 QList<ActionGroup> TFormVxMain::barActionGroups() const {
     QList<ActionGroup> groups;
-    for (QMenu* menu : shownMainMenus(*m_mainMenuBar)) {
+    for (QMenu* menu : shownMainMenus(*m_menus->MainMenuBar())) {
         ActionGroup group{CaptionWithoutAccelerators(menu->title()), {}};
         for (QAction* action : menu->actions())
             if (offerable(action))
@@ -121,11 +124,11 @@ void TFormVxMain::ActOptionsExBarCustomizingExecute() {
     // The main menu's bar only carries the menu bar: its menus are the bars
     // to edit.
     QList<CustomizableBar> bars;
-    for (QMenu* menu : shownMainMenus(*m_mainMenuBar))
+    for (QMenu* menu : shownMainMenus(*m_menus->MainMenuBar()))
         bars.append(
             {QStringLiteral("Hauptmenü - ") + CaptionWithoutAccelerators(menu->title()), menu});
     for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-        if (bar != m_mainMenuBar)
+        if (bar != m_menus->MainMenuBar())
             bars.append({bar->windowTitle(), bar});
 
     const std::shared_ptr<const TConfiguration> config = ConfigurationInForce();

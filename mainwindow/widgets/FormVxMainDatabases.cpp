@@ -13,7 +13,9 @@
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/widgets/FormPreview.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/Registry.h"
@@ -27,8 +29,6 @@
 #include <QTreeWidgetItemIterator>
 
 namespace {
-
-constexpr int MaxRecentArchives = 3;
 
 // The registry key of the main window's search state.
 QString searchStateKey() {
@@ -55,93 +55,21 @@ QTreeWidgetItem* nodeAtAbsoluteIndex(QTreeWidget& tree, int index) {
 
 } // namespace
 
-// ---- The type database
-
-void TFormVxMain::OpenApplDatabase(const QString& FileName) {
-    TApplDatabase& types = *m_dm.ApplDatabase();
-    const QString previous = types.IsConnected() ? types.DatabaseName() : QString();
-    try {
-        types.Close();
-        types.SetDatabaseName(FileName);
-        types.Open();
-        if (const auto config = program().Configuration())
-            config->LastOpenedApplDB = FileName;
-    } catch (const Exception&) {
-        // The first error is not passed on: the previous database comes back,
-        // and only an error of that one reaches the caller.
-        types.Close();
-        types.SetDatabaseName(previous);
-        if (!previous.isEmpty())
-            types.Open();
-    }
-    if (types.DatabaseName() != previous)
-        ReloadTypeImages();
-    UpdateDocumentActions();
-}
-
-void TFormVxMain::UpdateLayouts() {
-    // The search panel's layout comes with record entry; its editor's panels
-    // are the neighbour's.
-    m_dm.RecordEntry().UpdateLayouts();
-}
-
 // A pick list changed: the layout panels, for PROJECT the navigator, and the
 // grid's drop-down column of the field take it again.
 void TFormVxMain::UpdatePickListControls(TVxDBField& Field) {
     m_dm.RecordEntry().UpdatePickList(Field);
     if (Field.FieldName.compare(QStringLiteral("PROJECT"), Qt::CaseInsensitive) == 0)
         LoadPrjNavItems();
-    UpdateGridPickList(Field.FieldName, Field.PickItems);
-}
-
-void TFormVxMain::ReopenDocumentDatabase() {
-    const QString name = m_dm.DocArchive()->DatabaseName();
-    if (CloseDocumentDatabase())
-        OpenDocumentDatabase(name);
-}
-
-// ---- The recent archives and the quick choice
-
-void TFormVxMain::NoteOpenedArchive(const QString& DatabaseName) {
-    const QString fileName = fileNamePart(toNativePath(DatabaseName));
-    SelectArchiveInQuickChoice(fileName);
-    const QString folder = QFileInfo(toNativePath(DatabaseName)).absolutePath();
-    const QString archiveFolder = QDir(toNativePath(ArchiveFolder())).absolutePath();
-    if (folder.compare(archiveFolder, Qt::CaseInsensitive) == 0)
-        AddLastOpenedArchive(fileName);
+    m_documentGrid->UpdateGridPickList(Field.FieldName, Field.PickItems);
 }
 
 void TFormVxMain::AddLastOpenedArchive(const QString& FileName) {
-    if (!m_recentArchives.removeOne(FileName) && m_recentArchives.size() >= MaxRecentArchives)
-        m_recentArchives.removeLast();
-    m_recentArchives.prepend(FileName);
-    rebuildRecentArchivesMenu();
-}
-
-void TFormVxMain::rebuildRecentArchivesMenu() {
-    auto* menu = findChild<QMenu*>(QStringLiteral("MenuRecentArchives"));
-    if (!menu)
-        return;
-    menu->clear();
-    for (const QString& name : std::as_const(m_recentArchives))
-        menu->addAction(name, this, [this, name] { MFileLastOpenedArchivesClick(name); });
+    m_session->AddLastOpenedArchive(FileName);
 }
 
 void TFormVxMain::MFileLastOpenedArchivesClick(const QString& Name) {
-    const QString fileName = toNativePath(ArchiveFolder()) + Name;
-    if (!QFileInfo::exists(fileName)) {
-        ShowFileNotFound(fileName);
-        return;
-    }
-    if (!postPendingEdit() || indexUpdateRunning())
-        return;
-    try {
-        OpenDocumentDatabase(fileName);
-    } catch (const EAbort&) {
-        // Refused and told already.
-    } catch (const Exception& error) {
-        ReportError(error.message());
-    }
+    m_session->MFileLastOpenedArchivesClick(Name);
 }
 
 // ---- The search state

@@ -14,8 +14,8 @@
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/ui/WidgetHint.h"
 #include "mainwindow/widgets/FormPreview.h"
-#include "mainwindow/widgets/WidgetHint.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QAction>

@@ -16,8 +16,11 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/ShellTypes.h"
 #include "foundation/text/StringHelpers.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/session/RecentDocuments.h"
 #include "mainwindow/widgets/DocumentActionHelpers.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
@@ -127,37 +130,18 @@ void TFormVxMain::createDocumentActions() {
         open->setStatusTip(hint);
         open->setToolTip(hint);
     });
-    // The recent documents' menu is made after the actions; its clicks reach
-    // the menu it hangs in as well.
-    connect(Menu(QStringLiteral("Da&tei")), &QMenu::triggered, this, [this](QAction* entry) {
-        if (m_menuLastOpened && entry->parent() == m_menuLastOpened)
-            MDocOpenLastItems(entry->text());
-    });
+    connect(&m_session->RecentDocumentList(), &RecentDocuments::EntryChosen, this,
+            &TFormVxMain::MDocOpenLastItems);
 }
 
 // ---- The run over the selection
 
 QList<int> TFormVxMain::selectedDocIDs() const {
-    QList<int> ids;
-    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
-    if (!query || !query->Active())
-        return ids;
-    const int field = int(query->Fields().indexOf(query->FindField(QStringLiteral("DOCID"))));
-    if (field < 0)
-        return ids;
-    for (const GridRow& row : GridSelection()) {
-        const int queryRow = row.QueryRow;
-        if (queryRow >= 0 && queryRow < query->fetchedRowCount())
-            ids.append(query->valueAt(queryRow, field).toInt());
-    }
-    return ids;
+    return m_documentGrid->DocIDs();
 }
 
 void TFormVxMain::selectFocusedRow() {
-    QItemSelectionModel* selection = m_grid->selectionModel();
-    if (selection && !selection->hasSelection() && m_grid->currentIndex().isValid())
-        selection->select(m_grid->currentIndex(),
-                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_documentGrid->SelectFocusedRow();
 }
 
 // The selection is read once, as DOCIDs: a command may post the record or

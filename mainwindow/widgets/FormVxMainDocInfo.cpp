@@ -20,6 +20,7 @@
 #include "foundation/widgets/InfoForm.h"
 #include "mainwindow/dragdrop/EditBox.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/session/ArchiveSession.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/WindowsErrors.h"
 #include "platform/data/VxDataSet.h"
@@ -185,7 +186,7 @@ void TFormVxMain::createDocInfoActions() {
 
     // The common rule (the current file exists) joined by the report's presence.
     m_actions->SetUpdateRule(QStringLiteral("ActDocShowFileAccessInfo"), [this] {
-        return currentFileExists() && m_dm.Admin().HasFileAccessRightsReport();
+        return m_session->CurrentFileExists() && m_dm.Admin().HasFileAccessRightsReport();
     });
 
     // ---- The CAD menus

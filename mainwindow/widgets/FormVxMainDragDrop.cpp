@@ -15,6 +15,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/PickListEditing.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/dragdrop/TaoController.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
@@ -23,7 +24,7 @@
 #include "mainwindow/transfer/FileDropFormat.h"
 #include "mainwindow/transfer/MessageFormat.h"
 #include "mainwindow/transfer/TextFormat.h"
-#include "mainwindow/widgets/EventHook.h"
+#include "mainwindow/ui/EventHook.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/VxDataSet.h"
 
@@ -291,13 +292,7 @@ void TFormVxMain::DBGridDocDragOver(QObject* Source, const QPoint&, bool& Accept
         Accept = true;
         return;
     }
-    if (m_grouping->GroupColumns().isEmpty())
-        return;
-    for (const GridRow& row : GridSelection())
-        if (!row.GroupRow) {
-            Accept = true;
-            return;
-        }
+    Accept = !m_grouping->GroupColumns().isEmpty() && m_documentGrid->Count() > 0;
 }
 
 void TFormVxMain::DBGridDocDragDrop(QObject* Source, const QPoint& Pos) {
@@ -306,7 +301,7 @@ void TFormVxMain::DBGridDocDragDrop(QObject* Source, const QPoint& Pos) {
             ControllerDragDrop(m_grid->viewport(), Source, Pos.x(), Pos.y());
         return;
     }
-    if (m_grouping->GroupColumns().isEmpty() || GridSelection().isEmpty())
+    if (m_grouping->GroupColumns().isEmpty() || m_documentGrid->Count() == 0)
         return;
     QStringList values;
     DnDGetTargetFieldValues(values, m_grid->indexAt(Pos));
@@ -314,40 +309,7 @@ void TFormVxMain::DBGridDocDragDrop(QObject* Source, const QPoint& Pos) {
 }
 
 void TFormVxMain::DnDGetTargetFieldValues(QStringList& List, const QModelIndex& Row) {
-    List.clear();
-    if (!Row.isValid())
-        return;
-    try {
-        // A group row stands for its first document.
-        QModelIndex index = m_grouping->index(Row.row(), 0, Row.parent());
-        while (index.isValid() && m_grouping->IsGroupRow(index))
-            index = m_grouping->index(0, 0, index);
-        const int queryRow = m_grouping->SourceRowOf(index);
-        VxDataSet* query = m_dm.DocArchive()->QueryDoc();
-        if (queryRow < 0 || !query || !query->Active())
-            return;
-        for (int column : m_grouping->GroupColumns()) {
-            const DocumentGridColumn* gridColumn = m_gridColumns->Column(column);
-            if (!gridColumn)
-                continue;
-            VxField& field = query->FieldByName(gridColumn->FieldName);
-            if (IsReadOnlyDocField(field.FieldName())) {
-                MessageDlgWithDontShowAgain(
-                    QStringLiteral("TFormVxMain.DnDGetTargetFieldValues"),
-                    QStringLiteral("Dokumentattribute aus Gruppierung übernehmen:\rDem Datenfeld "
-                                   "\"") +
-                        gridColumn->Caption +
-                        QStringLiteral("\" kann kein Wert zugewiesen werden."),
-                    mtWarning, mbOK, mrOk);
-                continue;
-            }
-            const QVariant value = query->valueAt(queryRow, int(query->Fields().indexOf(&field)));
-            List << field.FieldName() + u'=' + fieldValueText(field.DataType(), value);
-        }
-    } catch (const Exception& error) {
-        WriteErrorLog(QStringLiteral("DnDGetTargetFieldValues: Exception bei DBGridDoc (") +
-                      error.message() + u')');
-    }
+    m_documentGrid->DnDGetTargetFieldValues(List, Row);
 }
 
 // The documents are taken by DOCID first: a post may search again and move
@@ -357,16 +319,9 @@ void TFormVxMain::SetFieldValuesOfSelected(const QStringList& Values, bool Repor
     VxDataSet* query = archive.QueryDoc();
     if (!query || !query->Active())
         return;
-    const int docIDField = int(query->Fields().indexOf(query->FindField(QStringLiteral("DOCID"))));
-    if (docIDField < 0)
-        return;
-    const bool grouped = !m_grouping->GroupColumns().isEmpty();
-    QList<int> docIDs;
-    const QList<GridRow> rows = GridSelection();
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-        if (!(grouped && row->GroupRow) && row->QueryRow >= 0 &&
-            row->QueryRow < query->fetchedRowCount())
-            docIDs << query->valueAt(row->QueryRow, docIDField).toInt();
+    // Every document of a selected group goes along, each once.
+    QList<int> docIDs = m_documentGrid->DocIDs();
+    std::reverse(docIDs.begin(), docIDs.end());
 
     int counted = 0;
     int locked = 0;
@@ -669,7 +624,7 @@ void TFormVxMain::ProjectNavigatorDragDrop(QObject* Source, const QPoint& Pos) {
     if (m_timerExpandTreeNode)
         m_timerExpandTreeNode->stop();
     if (Source == m_grid && IsActionChecked(QStringLiteral("ActViewShowProjectNav")) &&
-        !GridSelection().isEmpty())
+        m_documentGrid->Count() > 0)
         SetFieldValuesOfSelected(
             {QStringLiteral("PROJECT=") + projectPathOf(m_projectNavigator->itemAt(Pos))}, true);
 }

@@ -17,6 +17,9 @@
 #include "mainwindow/datamodule/DataSource.h"
 #include "mainwindow/info/FormVxSysInfo.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/session/RecentDocuments.h"
+#include "mainwindow/status/StatusPresenter.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
@@ -115,7 +118,7 @@ void TFormVxMain::createFileActions() {
     QMenu* recentArchives = findChild<QMenu*>(QStringLiteral("MenuRecentArchives"));
     QAction* recentArchivesItem = recentArchives ? recentArchives->menuAction() : nullptr;
     file->insertActions(recentArchivesItem, {newDb, open});
-    QAction* recentDocumentsItem = m_menuLastOpened ? m_menuLastOpened->menuAction() : nullptr;
+    QAction* recentDocumentsItem = m_session->RecentDocumentList().Menu()->menuAction();
     file->insertAction(recentDocumentsItem, closeDb);
     file->insertSeparator(recentDocumentsItem);
     auto* database = new QMenu(QStringLiteral("&Datenbank"), file);
@@ -336,7 +339,7 @@ void TFormVxMain::ActFileDbMatchExecute() {
         query.Close();
         query.Open();
     }
-    m_tableCaption = QStringLiteral("Tabelle");
+    m_status->SetTableCaption(QStringLiteral("Tabelle"));
     UpdateDocCount();
     ReapplyToDoFilter(false);
 }

@@ -12,11 +12,11 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramStart.h"
 #include "foundation/widgets/HelpTopics.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GridGroupPanel.h"
 #include "mainwindow/info/AboutForm.h"
-#include "mainwindow/widgets/EventHook.h"
-#include "mainwindow/widgets/GridHelpContext.h"
+#include "mainwindow/ui/EventHook.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
@@ -104,15 +104,6 @@ void TFormVxMain::createHelpActions() {
     }
     SetHelpAddresses(MakerAddresses);
 
-    // The grid's parts answer the what's-this mode before the grid's own
-    // handling: the header and the cells through their viewports.
-    auto* whatsThis = new EventHook(this, [this](QObject* watched, QEvent* event) {
-        return gridWhatsThisEvent(watched, event);
-    });
-    m_grid->viewport()->installEventFilter(whatsThis);
-    m_grid->header()->viewport()->installEventFilter(whatsThis);
-    m_groupPanel->installEventFilter(whatsThis);
-
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState State) {
                 if (State == Qt::ApplicationActive)
@@ -160,27 +151,7 @@ void TFormVxMain::MHelpHowToListGetData() {
 // ---- What's-this help of the document grid
 
 int TFormVxMain::GridWhatsThisContext(const QWidget& Where, const QPoint& Pos) const {
-    const GridPartHit hit = GridPartAt(*m_grid, m_groupPanel, Where, Pos);
-    const DocumentGridColumn* column = m_gridColumns->Column(hit.Column);
-    return GridPartHelpContext(hit.Part, column ? column->FieldName.toUpper() : QString(),
-                               m_grid->property("HelpContext").toInt());
-}
-
-// A part without a context is left to the widget; the one with a context
-// opens its help topic, and the event counts as handled.
-bool TFormVxMain::gridWhatsThisEvent(QObject* Watched, QEvent* Event) {
-    if (Event->type() != QEvent::WhatsThis && Event->type() != QEvent::QueryWhatsThis)
-        return false;
-    const auto* where = qobject_cast<QWidget*>(Watched);
-    if (!where)
-        return false;
-    const int context = GridWhatsThisContext(*where, static_cast<QHelpEvent*>(Event)->pos());
-    if (context == 0)
-        return false;
-    Event->accept();
-    if (Event->type() == QEvent::WhatsThis)
-        ShowHelpTopic(context);
-    return true;
+    return m_documentGrid->GridWhatsThisContext(Where, Pos);
 }
 
 // ---- Activation

@@ -16,8 +16,9 @@
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/status/StatusPresenter.h"
+#include "mainwindow/ui/WidgetHint.h"
 #include "mainwindow/widgets/ImportListRules.h"
-#include "mainwindow/widgets/WidgetHint.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
@@ -375,8 +376,8 @@ void TFormVxMain::BatchImportTodoList() {
                 break;
             }
             item = capture.ImportListGetFirstItem(true, count);
-            if (config->ShowDocCount && item && !m_countPart.contains(u'>')) {
-                m_countPart.prepend(QStringLiteral("> "));
+            if (config->ShowDocCount && item && !m_status->CountPart().contains(u'>')) {
+                m_status->SetCountPart(QStringLiteral("> ") + m_status->CountPart());
                 UpdateTableInfo();
             }
         }

@@ -23,6 +23,7 @@
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/status/StatusPresenter.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/FieldValue.h"
@@ -178,7 +179,7 @@ bool TFormVxMain::EditNewDocument(bool SetType, const QStringList& Values,
             project->SetAsString(path);
     }
 
-    m_countPart.clear();
+    m_status->SetCountPart(QString());
     UpdateTableInfo();
     TModalResult answer = mrNone;
     do {

@@ -15,7 +15,7 @@
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/PickListEditing.h"
 #include "foundation/widgets/VxTreeView.h"
-#include "mainwindow/widgets/EventHook.h"
+#include "mainwindow/ui/EventHook.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"

@@ -15,7 +15,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/settings/RegTool.h"
 #include "foundation/widgets/SelectString.h"
-#include "mainwindow/widgets/WidgetHint.h"
+#include "mainwindow/ui/WidgetHint.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"

@@ -16,7 +16,10 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/text/StringHelpers.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusPresenter.h"
 #include "mainwindow/widgets/SearchWhere.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
@@ -127,7 +130,7 @@ void TFormVxMain::connectSearchElements() {
         connectElement(child);
 
     connect(m_projectNavigator, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (m_archiveOpening)
+        if (m_session->ArchiveOpening())
             return;
         CopyNavigatorToProjectField();
         searchElementChanged();
@@ -157,7 +160,7 @@ void TFormVxMain::runPanelSearch() {
     if (!archive.IsConnected())
         return;
     archive.QueryDocBrowseMode(pcmPost);
-    m_tableCaption = SearchResultCaption;
+    m_status->SetTableCaption(SearchResultCaption);
     archive.SelectDocuments(BuildSearchWhere());
     UpdateTableInfo();
 }
@@ -227,10 +230,10 @@ void TFormVxMain::ShowInitialDocuments() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     QString condition;
     if (config && config->PrjPreselect) {
-        m_tableCaption = QStringLiteral("Tabelle: Alle Dokumente des Projektes");
+        m_status->SetTableCaption(QStringLiteral("Tabelle: Alle Dokumente des Projektes"));
         condition = GetNavigatorProjectCondition();
     } else {
-        m_tableCaption = QStringLiteral("Tabelle: alle Dokumente");
+        m_status->SetTableCaption(QStringLiteral("Tabelle: alle Dokumente"));
     }
     archive.SelectDocuments(condition.isEmpty() ? QString() : QStringLiteral("WHERE ") + condition);
     SetActionChecked(QStringLiteral("ActSearchAll"), true);
@@ -309,7 +312,7 @@ void TFormVxMain::searchResetOrClear(bool Reset) {
         searchTimer()->stop();
         ShowInitialDocuments();
         SetActionChecked(QStringLiteral("ActSearchAll"), true);
-        m_tableCaption = QStringLiteral("Tabelle: alle Dokumente");
+        m_status->SetTableCaption(QStringLiteral("Tabelle: alle Dokumente"));
         UpdateTableInfo();
         m_btnSearch->setChecked(IsActionChecked(QStringLiteral("ActSearchLock")));
     }
@@ -330,8 +333,8 @@ void TFormVxMain::searchByField(const QString& FieldName) {
         return;
     SetActionChecked(QStringLiteral("ActSearchAll"), false);
     SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
-    m_tableCaption =
-        QStringLiteral("Tabelle: Suche nach %1 = \"%2\"").arg(caption, shownValue(request.text));
+    m_status->SetTableCaption(
+        QStringLiteral("Tabelle: Suche nach %1 = \"%2\"").arg(caption, shownValue(request.text)));
     archive.SelectDocuments(CutTrailingAndWhere(
         QStringLiteral("WHERE ") + archive.CreateSearchStr(FieldName, request.text, true)));
     UpdateTableInfo();
@@ -341,7 +344,7 @@ void TFormVxMain::searchSqlFile(const QString& FileName, const QString& Shown) {
     TVxArchive& archive = *m_dm.DocArchive();
     if (!archive.IsConnected())
         return;
-    m_tableCaption = sqlFileCaption(Shown);
+    m_status->SetTableCaption(sqlFileCaption(Shown));
     archive.ExecuteQueryDocFromFile(FileName, semOpen);
     SetActionChecked(QStringLiteral("ActSearchAll"), false);
     SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
@@ -364,22 +367,24 @@ void TFormVxMain::fillSqlMenu() {
 
 void TFormVxMain::searchForGridColumn() {
     TVxArchive& archive = *m_dm.DocArchive();
-    if (!archive.IsConnected() || HeaderColumn.isEmpty())
+    if (!archive.IsConnected() || m_documentGrid->HeaderColumn.isEmpty())
         return;
     SetActionChecked(QStringLiteral("ActSearchAll"), false);
     SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
-    QString value = ClickedCellText;
-    const VxField* column = archive.QueryDoc()->FindField(HeaderColumn);
+    QString value = m_documentGrid->ClickedCellText;
+    const VxField* column = archive.QueryDoc()->FindField(m_documentGrid->HeaderColumn);
     if (column) {
         if (column->Definition().type == FieldType::DateTime)
             value = value.section(QLatin1Char(' '), 0, 0);
     }
     if (value.isEmpty())
         value = QStringLiteral("<<LEER>>");
-    archive.SelectDocuments(CutTrailingAndWhere(
-        QStringLiteral("WHERE ") + archive.CreateSearchStr(HeaderColumn, value, false)));
+    archive.SelectDocuments(
+        CutTrailingAndWhere(QStringLiteral("WHERE ") +
+                            archive.CreateSearchStr(m_documentGrid->HeaderColumn, value, false)));
     const QAction* action = Action(QStringLiteral("ActSearchForGridColumn"));
-    m_tableCaption = QStringLiteral("Tabelle: ") + (action ? action->statusTip() : QString());
+    m_status->SetTableCaption(QStringLiteral("Tabelle: ") +
+                              (action ? action->statusTip() : QString()));
     UpdateTableInfo();
 }
 
@@ -397,8 +402,8 @@ void TFormVxMain::searchClone() {
         CutTrailingAndWhere(QStringLiteral("WHERE ") +
                             archive.CreateSearchStr(QStringLiteral("CLONEGRP"), value, false)));
     const QAction* action = Action(QStringLiteral("ActSearchClone"));
-    m_tableCaption =
-        QStringLiteral("Tabelle: ") + CaptionToText(action ? action->text() : QString());
+    m_status->SetTableCaption(QStringLiteral("Tabelle: ") +
+                              CaptionToText(action ? action->text() : QString()));
     UpdateTableInfo();
 }
 
@@ -406,7 +411,7 @@ void TFormVxMain::searchLastSearch() {
     TVxArchive& archive = *m_dm.DocArchive();
     if (!archive.IsConnected() || archive.LastSQL().isEmpty())
         return;
-    m_tableCaption = QStringLiteral("Tabelle: letzte Suche");
+    m_status->SetTableCaption(QStringLiteral("Tabelle: letzte Suche"));
     archive.ExecuteQueryDoc(archive.LastSQL().join(u'\n'), semOpen);
     UpdateTableInfo();
 }
@@ -437,8 +442,8 @@ void TFormVxMain::searchFullTextDialog() {
         return;
     SetActionChecked(QStringLiteral("ActSearchAll"), false);
     SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
-    m_tableCaption =
-        QStringLiteral("Tabelle: Suche im Volltextindex nach \"%1\"").arg(shownValue(words));
+    m_status->SetTableCaption(
+        QStringLiteral("Tabelle: Suche im Volltextindex nach \"%1\"").arg(shownValue(words)));
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     const SearchWhereServices services = ArchiveSearchServices(archive);
     QString indexWords = QStringLiteral(".");
@@ -480,7 +485,7 @@ void TFormVxMain::searchExtended() {
     templ.Close();
     if (!ok)
         return;
-    m_tableCaption = QStringLiteral("Tabelle: Ergebnis der erweiterten Suche");
+    m_status->SetTableCaption(QStringLiteral("Tabelle: Ergebnis der erweiterten Suche"));
     archive.SelectDocuments(where);
     SetActionChecked(QStringLiteral("ActSearchAll"), false);
     SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
@@ -539,7 +544,7 @@ void TFormVxMain::createSearchActions() {
     m_searchFieldsMenu->setObjectName(QStringLiteral("MSearchOtherFields"));
     connect(m_searchFieldsMenu, &QMenu::aboutToShow, this, [this] {
         m_searchFieldsMenu->clear();
-        for (const auto& [caption, fieldName] : m_searchFieldItems) {
+        for (const auto& [caption, fieldName] : m_documentGrid->SearchFieldItems()) {
             const QString field = fieldName;
             connect(m_searchFieldsMenu->addAction(caption), &QAction::triggered, this,
                     [this, field] { searchByField(field); });

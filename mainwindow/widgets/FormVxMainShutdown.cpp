@@ -11,6 +11,8 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/session/RecentArchives.h"
 #include "mainwindow/todo/FormToDo.h"
 #include "mainwindow/todo/FormToDoEdit.h"
 #include "mainwindow/todo/FormTodoPopup.h"
@@ -106,7 +108,7 @@ bool TFormVxMain::FormClose() {
         m_formPreview && m_formPreview->isVisible() && !m_formPreview->isFloating();
     const auto config = program().Configuration();
     if (config) {
-        config->LastOpenedDBs = m_recentArchives;
+        config->LastOpenedDBs = m_session->RecentArchiveList().Entries();
         closeStep([&] {
             if (!config->WriteUserSettings())
                 logFailedClose(QStringLiteral("Benutzereinstellungen konnten nicht gespeichert "

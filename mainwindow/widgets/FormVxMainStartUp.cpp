@@ -12,7 +12,9 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/status/StatusPresenter.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/Registry.h"
 #include "platform/core/UserInterface.h"
@@ -82,7 +84,7 @@ void TFormVxMain::runStartUp() {
     UpdateActionVisibility();
     UpdateDocumentActions();
     SetActionChecked(QStringLiteral("ActViewShowProjectNav"), !m_panelProjectNav->isHidden());
-    m_iconImage->setVisible(config && config->ShowIcon);
+    m_status->SetTypeIconShown(config && config->ShowIcon);
     CurrentDocChanged();
     focusNextChild();
 
@@ -282,9 +284,9 @@ void TFormVxMain::FirstStart() {
     }
 
     m_projectNavigator->expandAll();
-    setGridColumnHidden(QStringLiteral("DOCID"), true);
-    setGridColumnHidden(QStringLiteral("NOTES"), true);
-    fitGridColumns();
+    m_documentGrid->SetGridColumnVisible(QStringLiteral("DOCID"), false);
+    m_documentGrid->SetGridColumnVisible(QStringLiteral("NOTES"), false);
+    m_documentGrid->FitGridColumns();
     ExecuteAction(QStringLiteral("ActOptionsAssist"));
     ShowHelpTopic(10);
     if (m_dm.DocArchive()->IsConnected()) {
@@ -294,14 +296,14 @@ void TFormVxMain::FirstStart() {
             try {
                 ShowStatusText(QStringLiteral("Initialisierung: importiere Beispieldokumente..."));
                 m_dm.CreateDemoDocs();
-                fitGridColumns();
+                m_documentGrid->FitGridColumns();
                 UpdateDocCount();
             } catch (const EAbort&) {
             } catch (const Exception& error) {
                 WriteErrorLog(error.message());
             }
         }
-        fitGridColumns();
+        m_documentGrid->FitGridColumns();
     }
 
     ShowStatusText(QStringLiteral("Initialisierung: speichere Einstellungen..."));
@@ -380,13 +382,4 @@ void TFormVxMain::createStandardFolders() {
         if (QFile pickList(file); !QFileInfo::exists(file) && pickList.open(QIODevice::WriteOnly))
             pickList.close();
     }
-}
-
-void TFormVxMain::fitGridColumns() {
-    for (int column = 0; column < m_grid->header()->count(); ++column)
-        m_grid->resizeColumnToContents(column);
-}
-
-void TFormVxMain::setGridColumnHidden(const QString& FieldName, bool Hidden) {
-    SetGridColumnVisible(FieldName, !Hidden);
 }

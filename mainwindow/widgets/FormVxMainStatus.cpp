@@ -1,5 +1,5 @@
-// TFormVxMain: the status bar, the hint popup, the table information panel,
-// the recently opened documents and the window's stored panels and switches.
+// TFormVxMain: the window's stored panels and switches, and the current
+// document's index when the window is activated.
 
 #include "mainwindow/widgets/FormVxMain.h"
 
@@ -9,7 +9,6 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
-#include "mainwindow/widgets/HintPopup.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 
@@ -26,8 +25,6 @@
 
 namespace {
 
-constexpr int MaxLastOpenedDocuments = 10;
-constexpr int ThreadProgressWidth = 80;
 // The narrowest the project navigator may become beside its splitter.
 constexpr int SplitterProjectNavMinSize = 30;
 
@@ -39,124 +36,7 @@ const QString ValueLockSearch = QStringLiteral("LockSearch");
 const QString ValueScanShowSource = QStringLiteral("ScanShowSource");
 const QString ValueShowDockedPreview = QStringLiteral("ShowDockedPreview");
 
-QString countPart(int count) {
-    return QString::number(count) +
-           (count == 1 ? QStringLiteral(" Dokument, ") : QStringLiteral(" Dokumente, "));
-}
-
 } // namespace
-
-// ---- Status bar
-
-void TFormVxMain::ShowFtiProgress(int Max, int Pos) {
-    if (Max == 0) {
-        m_threadProgressPanel->setFixedWidth(0);
-        m_threadProgressPanel->hide();
-        return;
-    }
-    if (m_threadProgressPanel->isHidden()) {
-        m_threadProgressPanel->setFixedWidth(ThreadProgressWidth);
-        m_threadProgressPanel->show();
-    }
-    m_threadProgressBar->setMaximum(Max);
-    m_threadProgressBar->setValue(Pos);
-    m_threadProgressBar->setToolTip(QStringLiteral("aktualisiere Gesamtindex"));
-    m_threadProgressBar->setStatusTip(
-        QStringLiteral("aktualisiere Gesamtindex: noch %1 Wörter").arg(Max - Pos));
-}
-
-// ---- Hint popup
-
-void TFormVxMain::ShowHintPopup(const QString& Text) {
-    ShowHintPopup(Text, 0, 0, QColor(), 0);
-}
-
-void TFormVxMain::ShowHintPopup(const QString& Text, int X, int Y, const QColor& Colour,
-                                int Width) {
-    if (!m_hintPopup)
-        m_hintPopup = new HintPopup(this);
-    QPoint position(X, Y);
-    if (X == 0) {
-        const QStatusBar* bar = statusBar();
-        position = mapToGlobal(QPoint(bar->width() - 200, bar->geometry().top() - 20));
-    }
-    m_hintPopup->ShowHint(Text, position, Colour, Width);
-}
-
-// ---- Table information
-
-void TFormVxMain::UpdateTableInfo() {
-    if (program().DeveloperModeActive) {
-        const QString sql = m_dm.DocArchive()->QueryDoc()->SQL();
-        m_tableInfoText->setText(sql);
-        m_tableInfoText->setToolTip(sql);
-        return;
-    }
-    m_tableInfoText->setText(m_tableCaption + QStringLiteral(": ") + m_countPart + m_markedPart);
-    m_tableInfoText->setToolTip(QString());
-}
-
-// The document query counts with SELECT COUNT(*): a large result is not read
-// just to be counted.
-void TFormVxMain::UpdateDocCount() {
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
-    m_countPart.clear();
-    if (config && config->ShowDocCount) {
-        SetWaitCursor(true);
-        ShowStatusText(QStringLiteral("Gefundene Dokumente werden gezählt..."));
-        try {
-            m_countPart = countPart(m_dm.DocArchive()->QueryDocRecordCount());
-        } catch (const Exception& error) {
-            WriteErrorLog(QStringLiteral("TFormVxMain.UpdateDocCount: ") + error.message());
-        }
-        SetWaitCursor(false);
-        ShowStatusText(m_currentHint);
-    }
-    UpdateTableInfo();
-}
-
-// ---- Recently opened documents
-
-void TFormVxMain::createLastOpenedMenu() {
-    m_menuLastOpened = new QMenu(QStringLiteral("&Erneut öffnen"), this);
-    m_menuLastOpened->setObjectName(QStringLiteral("MenuLastOpenedDocuments"));
-    m_menuLastOpened->menuAction()->setStatusTip(QStringLiteral("Zuletzt geöffnete Dokumente"));
-    m_menuLastOpened->setEnabled(false);
-    Menu(QStringLiteral("Da&tei"))->addMenu(m_menuLastOpened);
-}
-
-// The entry is built from the current record of the document query.
-void TFormVxMain::AddLastOpenedDocument(int DOCID) {
-    TVxArchive& archive = *m_dm.DocArchive();
-    QString name;
-    if (const VxField* field = archive.QueryDoc()->FindField(QStringLiteral("NAME")))
-        name = field->AsString();
-    if (name.isEmpty())
-        name = QFileInfo(archive.CurrentFileName()).fileName();
-    const QString entry = QString::number(DOCID) + QStringLiteral(": ") + name;
-
-    m_menuLastOpened->setEnabled(true);
-    if (!m_lastOpenedDocuments.removeOne(entry) &&
-        m_lastOpenedDocuments.size() >= MaxLastOpenedDocuments)
-        m_lastOpenedDocuments.removeFirst();
-    m_lastOpenedDocuments.append(entry);
-    fillLastOpenedMenu();
-}
-
-void TFormVxMain::ClearLastOpenedDocuments() {
-    m_lastOpenedDocuments.clear();
-    m_menuLastOpened->setEnabled(false);
-    fillLastOpenedMenu();
-}
-
-// Each entry carries its DOCID for the opening of documents.
-void TFormVxMain::fillLastOpenedMenu() {
-    m_menuLastOpened->clear();
-    for (const QString& entry : m_lastOpenedDocuments) {
-        QAction* action = m_menuLastOpened->addAction(entry);
-        action->setData(entry.section(QLatin1Char(':'), 0, 0).toInt());
-    }
-}
 
 // ---- Stored panels and switches
 

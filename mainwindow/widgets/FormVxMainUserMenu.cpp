@@ -8,8 +8,9 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/ProgramWidgets.h"
+#include "mainwindow/actions/MainMenus.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/widgets/WidgetHint.h"
+#include "mainwindow/ui/WidgetHint.h"
 #include "platform/core/IniFile.h"
 
 #include <QAction>
@@ -200,10 +201,5 @@ void TFormVxMain::UserMenuItemClick(QAction& Item) {
 }
 
 void TFormVxMain::AddToMainMenu(QMenu* SubMenu) {
-    auto* menuBar = m_mainMenuBar->findChild<QMenuBar*>();
-    if (!SubMenu || !menuBar || menuBar->actions().contains(SubMenu->menuAction()))
-        return;
-    menuBar->setUpdatesEnabled(false);
-    menuBar->addMenu(SubMenu);
-    menuBar->setUpdatesEnabled(true);
+    m_menus->AddToMainMenu(SubMenu);
 }

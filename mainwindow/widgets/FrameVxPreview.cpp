@@ -6,7 +6,7 @@
 #include "mainwindow/preview/PdfPreviewView.h"
 #include "mainwindow/preview/PreviewImageView.h"
 #include "mainwindow/preview/ThumbnailCache.h"
-#include "mainwindow/widgets/MenuItems.h"
+#include "mainwindow/ui/MenuItems.h"
 #include "platform/core/LegacyText.h"
 
 #include <QAction>

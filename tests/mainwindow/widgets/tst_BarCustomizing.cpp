@@ -1,3 +1,4 @@
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "MainWindowFixture.h"
@@ -347,7 +348,7 @@ private Q_SLOTS:
         start();
         QCOMPARE(m_window->toolBarArea(navigatorBar()), Qt::LeftToolBarArea);
         QMenu* view = menu(u"MainMenuView"_s);
-        QMenu* grid = m_window->PopupDBGrid();
+        QMenu* grid = m_window->DocumentGrid().PopupDBGrid();
         const QStringList viewBuilt = actionNames(*view);
         const QStringList gridBuilt = actionNames(*grid);
         scriptDialog({u"bar:Datensatz"_s, u"row:0"_s, u"remove"_s, u"row:0"_s, u"down"_s,
@@ -496,7 +497,7 @@ private Q_SLOTS:
 
     void testLockedContextMenuShowsTheMessage() {
         start();
-        QMenu* popup = m_window->PopupDBGrid();
+        QMenu* popup = m_window->DocumentGrid().PopupDBGrid();
         const QStringList before = actionNames(*popup);
         m_config->BarCustomizing = 0;
         scriptedUi().answerNext(mrOk);

@@ -1,3 +1,4 @@
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "MainWindowFixture.h"
@@ -277,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(navigator && navigator->SelectOriItem(QStringLiteral("Süd"), true));
         const int state = qobject_cast<DocumentGridModel*>(grouping()->sourceModel())
                               ->ColumnOfField(QStringLiteral("STATE"));
-        QVERIFY(m_window->DBGridDocAddGroupColumn(state));
+        QVERIFY(m_window->DocumentGrid().DBGridDocAddGroupColumn(state));
         grid()->expandAll();
         QModelIndex focused;
         for (QModelIndex index = grouping()->index(0, 0); index.isValid();

@@ -300,10 +300,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("executed");
         QTest::newRow("a document twice side by side runs once")
             << QList<int>{2, 2, 4} << QStringList{QStringLiteral("pdf:2"), QStringLiteral("pdf:4")};
-        QTest::newRow("apart it runs twice")
-            << QList<int>{2, 4, 2}
-            << QStringList{QStringLiteral("pdf:2"), QStringLiteral("pdf:4"),
-                           QStringLiteral("pdf:2")};
+        QTest::newRow("apart it runs once too")
+            << QList<int>{2, 4, 2} << QStringList{QStringLiteral("pdf:2"), QStringLiteral("pdf:4")};
     }
     void testEachDocumentOnceInGridOrder() {
         QFETCH(QList<int>, docIDs);

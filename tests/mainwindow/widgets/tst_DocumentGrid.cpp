@@ -7,8 +7,9 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/widgets/FormVxMain.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"
@@ -224,7 +225,7 @@ private Q_SLOTS:
         const DocumentGridColumn* made = column(field);
         QCOMPARE(made != nullptr, hasColumn);
         bool listed = false;
-        for (const auto& item : m_window->SearchFieldItems())
+        for (const auto& item : m_window->DocumentGrid().SearchFieldItems())
             listed = listed || item.second == field;
         QCOMPARE(listed, inSearchMenu);
         if (!made)
@@ -233,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(made->Kind, kind);
         QCOMPARE(made->ReadOnly, readOnly);
         if (inSearchMenu)
-            QVERIFY(m_window->SearchFieldItems().contains(
+            QVERIFY(m_window->DocumentGrid().SearchFieldItems().contains(
                 qMakePair(QString(made->Caption + QStringLiteral("...")), field)));
     }
 
@@ -378,7 +379,7 @@ private Q_SLOTS:
         const int f1 = columns()->ColumnOfField(QStringLiteral("F1"));
         header->moveSection(header->visualIndex(f1), 0);
         header->resizeSection(columns()->ColumnOfField(QStringLiteral("F0")), 123);
-        m_window->SetGridColumnVisible(QStringLiteral("F6"), false);
+        m_window->DocumentGrid().SetGridColumnVisible(QStringLiteral("F6"), false);
         const QStringList order = fieldsInOrder();
         QCOMPARE(order.first(), QStringLiteral("F1"));
 
@@ -409,7 +410,7 @@ private Q_SLOTS:
         startWindow();
         QCOMPARE(columns()->rowCount(), 3);
         grid()->header()->resizeSection(columns()->ColumnOfField(QStringLiteral("F0")), 77);
-        m_window->SetGridColumnVisible(QStringLiteral("F8"), false);
+        m_window->DocumentGrid().SetGridColumnVisible(QStringLiteral("F8"), false);
         QSignalSpy inserted(columns(), &QAbstractItemModel::rowsInserted);
         m_dm->DocArchive()->SelectAllDocuments();
         QCOMPARE(inserted.count(), 1);

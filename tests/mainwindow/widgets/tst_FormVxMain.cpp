@@ -1,3 +1,4 @@
+#include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "MainWindowFixture.h"
@@ -822,7 +823,7 @@ private Q_SLOTS:
         const QString old = path(QStringLiteral("alt/document.db"));
         QVERIFY(writeFile(old, "Paradox"));
         scriptedUi().answerNext(mrCancel);
-        QCOMPARE(m_window->ConvertVersion5Archive(old), QString());
+        QCOMPARE(m_window->Session().ConvertVersion5Archive(old), QString());
         QVERIFY(scriptedUi().fileRequests().isEmpty());
     }
 

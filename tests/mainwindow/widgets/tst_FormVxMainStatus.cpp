@@ -1,3 +1,4 @@
+#include "mainwindow/status/StatusPresenter.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "MainWindowFixture.h"
@@ -5,8 +6,8 @@
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
-#include "mainwindow/widgets/HintPopup.h"
-#include "mainwindow/widgets/ShortenText.h"
+#include "mainwindow/status/HintPopup.h"
+#include "mainwindow/ui/ShortenText.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         createWindowOnArchive(documents);
         m_config->ShowDocCount = showDocCount;
-        m_window->ShowHint(QStringLiteral("Bereit"));
+        m_window->Status().ShowHint(QStringLiteral("Bereit"));
         m_window->UpdateDocCount();
         QCOMPARE(label("LabelTableInfo")->text(), expected);
         QCOMPARE(label("StatusPanelText")->text(), QStringLiteral("Bereit"));

@@ -1,3 +1,4 @@
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "MainWindowFixture.h"
@@ -8,11 +9,11 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/dragdrop/TaoController.h"
-#include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/transfer/TransferCells.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
-#include "mainwindow/widgets/HintPopup.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/status/HintPopup.h"
+#include "mainwindow/transfer/TransferCells.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
@@ -151,7 +152,7 @@ private:
     }
     void groupBy(const QStringList& fields) {
         for (const QString& field : fields)
-            QVERIFY(m_window->DBGridDocAddGroupColumn(column(field)));
+            QVERIFY(m_window->DocumentGrid().DBGridDocAddGroupColumn(column(field)));
         grid()->expandAll();
     }
     QTreeWidgetItem* projectNode(const QString& entry) const {

@@ -1,5 +1,5 @@
+#include "mainwindow/ui/PopupMenuFile.h"
 #include "mainwindow/widgets/GridExport.h"
-#include "mainwindow/widgets/PopupMenuFile.h"
 
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"

@@ -1,3 +1,4 @@
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "MainWindowFixture.h"
@@ -5,10 +6,10 @@
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
-#include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GridGroupPanel.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
@@ -72,7 +73,8 @@ private:
     }
     int column(const QString& field) const { return columns()->ColumnOfField(field); }
     QAction* headerItem(const char* name) const {
-        return m_window->PopupDBGridHeader()->findChild<QAction*>(QLatin1String(name));
+        return m_window->DocumentGrid().PopupDBGridHeader()->findChild<QAction*>(
+            QLatin1String(name));
     }
 
     void start(bool loadAll = true) {
@@ -97,13 +99,14 @@ private:
         const QPoint pos(header->sectionViewportPosition(section) +
                              header->sectionSize(section) / 2,
                          header->height() / 2);
-        m_window->DBGridDocRightClick(header, pos);
-        m_window->PopupDBGridHeader()->close();
+        m_window->DocumentGrid().DBGridDocRightClick(header, pos);
+        m_window->DocumentGrid().PopupDBGridHeader()->close();
     }
     void rightClickCell(const QModelIndex& index) {
         grid()->scrollTo(index);
-        m_window->DBGridDocRightClick(grid()->viewport(), grid()->visualRect(index).center());
-        m_window->PopupDBGrid()->close();
+        m_window->DocumentGrid().DBGridDocRightClick(grid()->viewport(),
+                                                     grid()->visualRect(index).center());
+        m_window->DocumentGrid().PopupDBGrid()->close();
     }
     void groupBy(const QString& field) {
         rightClickHeader(field);
@@ -115,10 +118,11 @@ private:
             texts << grouping()->index(row, 0).data().toString();
         return texts;
     }
+    // The query rows of the selected grid rows (a group row: its first document).
     QList<int> selectedQueryRows() const {
         QList<int> rows;
-        for (const TFormVxMain::GridRow& row : m_window->GridSelection())
-            rows << row.QueryRow;
+        for (const QModelIndex& index : grid()->selectionModel()->selectedRows())
+            rows << grouping()->SourceRowOf(index);
         return rows;
     }
     QString archiveValue(const QString& sql) const {
@@ -232,7 +236,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         start();
         QVERIFY(column(field) >= 0);
-        QCOMPARE(m_window->DBGridDocAddGroupColumn(column(field)), status.isEmpty());
+        QCOMPARE(m_window->DocumentGrid().DBGridDocAddGroupColumn(column(field)), status.isEmpty());
         QCOMPARE(grouping()->GroupColumns().size(), status.isEmpty() ? 1 : 0);
         if (!status.isEmpty())
             QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("StatusPanelText"))->text(),
@@ -246,8 +250,10 @@ private Q_SLOTS:
         QVERIFY(grouping()->SumColumns().isEmpty()); // a text column: nothing
         rightClickHeader(QStringLiteral("AMOUNT"));
         headerItem("PopupDBGridHeaderSum")->trigger();
-        QCOMPARE(m_window->GridFooterText(column(QStringLiteral("AMOUNT"))), QStringLiteral("43"));
-        QCOMPARE(m_window->GridFooterText(column(QStringLiteral("NAME"))), QString());
+        QCOMPARE(m_window->DocumentGrid().GridFooterText(column(QStringLiteral("AMOUNT"))),
+                 QStringLiteral("43"));
+        QCOMPARE(m_window->DocumentGrid().GridFooterText(column(QStringLiteral("NAME"))),
+                 QString());
     }
 
     // Without all records in memory counting and summing explain themselves.
@@ -274,7 +280,8 @@ private Q_SLOTS:
         scriptedUi().answerNext(mrOk);
         headerItem(qPrintable(item))->trigger();
         QCOMPARE(scriptedUi().shownTexts().value(0), text);
-        QCOMPARE(m_window->GridFooterText(column(QStringLiteral("AMOUNT"))), QString());
+        QCOMPARE(m_window->DocumentGrid().GridFooterText(column(QStringLiteral("AMOUNT"))),
+                 QString());
     }
 
     // Without all records in memory the grid reads rows as it scrolls: a
@@ -357,7 +364,7 @@ private Q_SLOTS:
     void testQueryMovesTheGridFocus() {
         start();
         QVERIFY(archive().LocateDocID(4));
-        QCOMPARE(m_window->FocusedQueryRow(), archive().QueryDoc()->RecNo() - 1);
+        QCOMPARE(m_window->DocumentGrid().FocusedQueryRow(), archive().QueryDoc()->RecNo() - 1);
         QCOMPARE(selectedQueryRows(), QList<int>{archive().QueryDoc()->RecNo() - 1});
     }
 
@@ -381,8 +388,9 @@ private Q_SLOTS:
         const QModelIndex cell = grouping()->index(5, column(QStringLiteral("NAME")));
         grid()->setCurrentIndex(cell);
         rightClickCell(cell);
-        QCOMPARE(m_window->HeaderColumn, QStringLiteral("NAME"));
-        QCOMPARE(m_window->ClickedCellText, QStringLiteral("Vertrag über eine lange Laufzeit"));
+        QCOMPARE(m_window->DocumentGrid().HeaderColumn, QStringLiteral("NAME"));
+        QCOMPARE(m_window->DocumentGrid().ClickedCellText,
+                 QStringLiteral("Vertrag über eine lange Laufzeit"));
         const QAction* search = m_window->Action(QStringLiteral("ActSearchForGridColumn"));
         QVERIFY(search->isEnabled());
         QCOMPARE(search->statusTip(),
@@ -410,7 +418,7 @@ private Q_SLOTS:
         rightClickCell(cell);
         QCOMPARE(m_shell->shellMenus,
                  shellMenu ? QStringList{QStringLiteral("brief.txt")} : QStringList());
-        QCOMPARE(m_window->HeaderColumn.isEmpty(), shellMenu);
+        QCOMPARE(m_window->DocumentGrid().HeaderColumn.isEmpty(), shellMenu);
     }
 
     // ---- Editing in place
@@ -436,7 +444,8 @@ private Q_SLOTS:
         // A value the database refuses is reported; the record keeps its own.
         scriptedUi().answerNext(mrOk);
         QVERIFY(!grouping()->setData(cell, QStringLiteral("verboten")));
-        QVERIFY(scriptedUi().shownTexts().value(0).contains(QStringLiteral("kein verbotener Name")));
+        QVERIFY(
+            scriptedUi().shownTexts().value(0).contains(QStringLiteral("kein verbotener Name")));
         QCOMPARE(archive().QueryDoc()->State(), DataSetState::dsBrowse);
         QCOMPARE(cell.data().toString(), QStringLiteral("Schlussrechnung"));
         QCOMPARE(archiveValue(QStringLiteral("SELECT NAME FROM DOCUMENT WHERE DOCID = 2")),

@@ -1,3 +1,4 @@
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "MainWindowFixture.h"
@@ -7,12 +8,12 @@
 #include "foundation/program/ProgramStart.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/HelpTopics.h"
+#include "mainwindow/documentgrid/GridHelpContext.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GridGroupPanel.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/todo/FormToDo.h"
 #include "mainwindow/todo/ToDoForms.h"
-#include "mainwindow/widgets/GridHelpContext.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
@@ -412,7 +413,8 @@ private Q_SLOTS:
         start();
         QTreeView& view = *grid();
         view.setProperty("HelpContext", 600);
-        QVERIFY(m_window->DBGridDocAddGroupColumn(columns().ColumnOfField(u"APPLNAME"_s)));
+        QVERIFY(m_window->DocumentGrid().DBGridDocAddGroupColumn(
+            columns().ColumnOfField(u"APPLNAME"_s)));
         const QModelIndex group = view.model()->index(0, 0); // "Brief", two documents
         QVERIFY(view.model()->hasChildren(group));
         view.expand(group);

@@ -1,3 +1,4 @@
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "CaptureFakes.h"
@@ -459,7 +460,8 @@ private Q_SLOTS:
                              "VALUES (1, 'Brief', 'Fax', 'D', 'offen')"_s});
         start();
         for (const QString& field : {u"APPLNAME"_s, u"STATE"_s})
-            QVERIFY2(m_window->DBGridDocAddGroupColumn(column(field)), qPrintable(field));
+            QVERIFY2(m_window->DocumentGrid().DBGridDocAddGroupColumn(column(field)),
+                     qPrintable(field));
         grid()->setCurrentIndex(grid()->model()->index(0, 0));
         queue({u"scan.jpg"_s}, 7);
         queue({u"brief.pdf"_s}, 6);

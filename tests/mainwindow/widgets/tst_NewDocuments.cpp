@@ -1,3 +1,4 @@
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "MainWindowFixture.h"
@@ -5,9 +6,9 @@
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
-#include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"
@@ -208,7 +209,7 @@ private Q_SLOTS:
         QFETCH(bool, ungroup);
         QFETCH(QString, state);
         start();
-        QVERIFY(m_window->DBGridDocAddGroupColumn(column(QStringLiteral("STATE"))));
+        QVERIFY(m_window->DocumentGrid().DBGridDocAddGroupColumn(column(QStringLiteral("STATE"))));
         if (ungroup)
             grouping()->SetGroupColumns({});
         // The focused row is document 2 ("erledigt").
@@ -243,8 +244,9 @@ private Q_SLOTS:
     // A grouping field users may not change is warned about and left out.
     void testReadOnlyGroupingFieldIsSkipped() {
         start();
-        QVERIFY(m_window->DBGridDocAddGroupColumn(column(QStringLiteral("FILENAME"))));
-        QVERIFY(m_window->DBGridDocAddGroupColumn(column(QStringLiteral("STATE"))));
+        QVERIFY(
+            m_window->DocumentGrid().DBGridDocAddGroupColumn(column(QStringLiteral("FILENAME"))));
+        QVERIFY(m_window->DocumentGrid().DBGridDocAddGroupColumn(column(QStringLiteral("STATE"))));
         grid()->setCurrentIndex(grouping()->index(0, 0));
         scriptedUi().answerNext(mrOk);
         m_editor->answer = mrCancel;
@@ -260,7 +262,8 @@ private Q_SLOTS:
     // The action chose the type; a grouping by APPLNAME must not change it.
     void testSetTypeFalseKeepsTheChosenType() {
         start();
-        QVERIFY(m_window->DBGridDocAddGroupColumn(column(QStringLiteral("APPLNAME"))));
+        QVERIFY(
+            m_window->DocumentGrid().DBGridDocAddGroupColumn(column(QStringLiteral("APPLNAME"))));
         grid()->expandAll();
         grid()->setCurrentIndex(grouping()->index(0, 0)); // the group "Brief"
         QVERIFY(m_window->BeginNewDocument());

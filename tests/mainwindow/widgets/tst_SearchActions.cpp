@@ -1,3 +1,4 @@
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "MainWindowFixture.h"
@@ -319,13 +320,13 @@ private Q_SLOTS:
 
     void testEmptyGridCellSearchesEmptyField() {
         start();
-        m_window->HeaderColumn = QStringLiteral("NAME");
-        m_window->ClickedCellText = QString();
+        m_window->DocumentGrid().HeaderColumn = QStringLiteral("NAME");
+        m_window->DocumentGrid().ClickedCellText = QString();
         QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchForGridColumn")));
         QCOMPARE(shownIds(), QList<int>{4});
         QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
         QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchCurrent")));
-        m_window->ClickedCellText = QStringLiteral("Rechnung");
+        m_window->DocumentGrid().ClickedCellText = QStringLiteral("Rechnung");
         QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchForGridColumn")));
         QCOMPARE(shownIds(), QList<int>{2});
     }

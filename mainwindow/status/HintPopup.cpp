@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/HintPopup.h"
+#include "mainwindow/status/HintPopup.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 // Archives of the product's version 5 ("document.db") are converted on
 // opening by the converter program vexmigrate into a new archive.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/session/ArchiveSession.h"
 
 #include "archive/VxArchive.h"
 #include "foundation/files/PathParts.h"
@@ -10,6 +10,7 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 
@@ -18,6 +19,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QWidget>
 
 namespace {
 
@@ -37,7 +39,7 @@ QString oldArchiveFolder(const QString& oldName) {
 
 } // namespace
 
-QString TFormVxMain::ConvertVersion5Archive(const QString& OldName) {
+QString ArchiveSession::ConvertVersion5Archive(const QString& OldName) {
     const QString converter = program().ProgramDir + QStringLiteral("vexmigrate");
     if (!QFileInfo(converter).isFile()) {
         MessageDlg(versionText(OldName) +
@@ -81,9 +83,9 @@ QString TFormVxMain::ConvertVersion5Archive(const QString& OldName) {
     }
 
     // The window keeps painting while vexmigrate works, but takes no input.
-    ShowStatusText(QStringLiteral("warte auf Ende von vexmigrate..."));
+    m_status.ShowStatusText(QStringLiteral("warte auf Ende von vexmigrate..."));
     BusyCursor busy;
-    setEnabled(false);
+    m_window.setEnabled(false);
     QProcess process;
     QEventLoop loop;
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -94,8 +96,8 @@ QString TFormVxMain::ConvertVersion5Archive(const QString& OldName) {
     process.start(converter, {oldArchiveFolder(OldName), newName});
     if (process.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    setEnabled(true);
-    ShowStatusText(QString());
+    m_window.setEnabled(true);
+    m_status.ShowStatusText(QString());
     // Only a complete conversion is opened. After a failed one vexmigrate has
     // shown its error and left its log beside the archive; a converter that
     // did not start or end is reported here.

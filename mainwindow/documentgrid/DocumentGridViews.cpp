@@ -1,17 +1,15 @@
 // The document grid's views: grouping, sorting, counts and sums, editing in
-// place, the header and grid menus, the record navigation buttons, the
-// selection and the focused document. See docs/main-window.md, "Grid views".
+// place, the header and grid menus and the record navigation buttons. See
+// docs/main-window.md, "Grid views".
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 
-#include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ErrorLog.h"
-#include "foundation/program/ProgramTexts.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
-#include "foundation/shell/FileIcons.h"
-#include "foundation/shell/ShellTypes.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GridColumnChooser.h"
 #include "mainwindow/grid/GridFooter.h"
@@ -19,9 +17,11 @@
 #include "mainwindow/grid/GridLayoutText.h"
 #include "mainwindow/grid/GridView.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
-#include "mainwindow/widgets/EventHook.h"
-#include "mainwindow/widgets/MenuItems.h"
-#include "mainwindow/widgets/ShortenText.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
+#include "mainwindow/ui/EventHook.h"
+#include "mainwindow/ui/MenuItems.h"
+#include "mainwindow/ui/ShortenText.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QActionGroup>
@@ -67,13 +67,12 @@ bool isMovingKey(int key) {
 
 // ---- Actions, menus and connections
 
-void TFormVxMain::createGridViewActions() {
-    TMainActionList& actions = *m_actions;
-    QMenu* view = findChild<QMenu*>(QStringLiteral("MainMenuView"));
+void DocumentGridController::CreateActions(MainMenus& Menus) {
+    QMenu* view = m_window.findChild<QMenu*>(QStringLiteral("MainMenuView"));
     const auto add = [&](const char* name, const QString& caption,
                          std::function<void()> handler) -> QAction* {
         QAction* action =
-            actions.Add(QLatin1String(name), caption, [handler](QObject*) { handler(); });
+            m_actions.Add(QLatin1String(name), caption, [handler](QObject*) { handler(); });
         if (view)
             view->addAction(action);
         return action;
@@ -83,7 +82,8 @@ void TFormVxMain::createGridViewActions() {
     })->setCheckable(true);
     add("ActViewShowGroupPanel", QStringLiteral("&Gruppieren"), [this] {
         m_groupPanel->setVisible(m_groupPanel->isHidden());
-        SetActionChecked(QStringLiteral("ActViewShowGroupPanel"), !m_groupPanel->isHidden());
+        m_actions.SetActionChecked(QStringLiteral("ActViewShowGroupPanel"),
+                                   !m_groupPanel->isHidden());
     })->setCheckable(true);
     add("ActViewEndGrouping", QStringLiteral("Gruppierung &zurücksetzen"), [this] {
         QList<int> columns = m_grouping->GroupColumns();
@@ -96,12 +96,13 @@ void TFormVxMain::createGridViewActions() {
         [this] { m_grid->collapseAll(); });
     add("ActViewGridColCustomiz", QStringLiteral("Spalten &hinzufügen..."),
         [this] { showColumnChooser(); });
-    m_actions->SetUpdateRule(QStringLiteral("ActViewEndGrouping"), [this] {
-        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
-        return isVisible() && query && query->Active() && !m_grouping->GroupColumns().isEmpty();
+    m_actions.SetUpdateRule(QStringLiteral("ActViewEndGrouping"), [this] {
+        const VxDataSet* query = m_session.Archive().QueryDoc();
+        return m_window.isVisible() && query && query->Active() &&
+               !m_grouping->GroupColumns().isEmpty();
     });
 
-    auto* navigator = new QToolBar(QStringLiteral("Datensatz"), this);
+    auto* navigator = new QToolBar(QStringLiteral("Datensatz"), &m_window);
     navigator->setObjectName(QStringLiteral("dxBarDBNavigatorDokSQL"));
     const struct {
         const char* name;
@@ -117,12 +118,12 @@ void TFormVxMain::createGridViewActions() {
         const int step = button.step;
         connect(action, &QAction::triggered, this, [this, step] { moveGridFocus(step); });
     }
-    addToolBar(Qt::TopToolBarArea, navigator);
+    Menus.AddToolBar(navigator);
     createGridMenus();
 }
 
-void TFormVxMain::createGridMenus() {
-    m_popupGridHeader = new QMenu(this);
+void DocumentGridController::createGridMenus() {
+    m_popupGridHeader = new QMenu(&m_window);
     m_popupGridHeader->setObjectName(QStringLiteral("PopupDBGridHeader"));
     QMenu* header = m_popupGridHeader;
     connect(AddMenuItem(header, "PopupDBGridHeaderSortAsc",
@@ -142,7 +143,7 @@ void TFormVxMain::createGridMenus() {
     connect(AddMenuItem(header, "PopupDBGridHeaderGroup",
                         QStringLiteral("Nach diesem Feld &gruppieren")),
             &QAction::triggered, this, [this] { DBGridDocAddGroupColumn(headerColumnIndex()); });
-    header->addAction(Action(QStringLiteral("ActViewEndGrouping")));
+    header->addAction(m_actions.Action(QStringLiteral("ActViewEndGrouping")));
     connect(AddMenuItem(header, "PopupDBGridHeaderCount",
                         QStringLiteral("Gruppierte Dokumente z&ählen"), true),
             &QAction::triggered, this, [this](bool checked) { countGroupedDocuments(checked); });
@@ -155,7 +156,7 @@ void TFormVxMain::createGridMenus() {
             if (const int column = headerColumnIndex(); column >= 0)
                 m_grid->setColumnHidden(column, true);
         });
-    header->addAction(Action(QStringLiteral("ActViewGridColCustomiz")));
+    header->addAction(m_actions.Action(QStringLiteral("ActViewGridColCustomiz")));
     QMenu* alignment = header->addMenu(QStringLiteral("Aus&richtung"));
     alignment->setObjectName(QStringLiteral("PopupDBGridHeaderAlignment"));
     auto* alignments = new QActionGroup(alignment);
@@ -176,28 +177,28 @@ void TFormVxMain::createGridMenus() {
             });
     connect(AddMenuItem(header, "PopupDBGridHeaderBestFitAll",
                         QStringLiteral("Optimale Breite a&ller Spalten")),
-            &QAction::triggered, this, [this] { fitGridColumns(); });
+            &QAction::triggered, this, [this] { FitGridColumns(); });
     // The overview print joins the menu once it is entered.
     connect(header, &QMenu::aboutToShow, this, [this, header] {
-        QAction* overview = Action(QStringLiteral("ActFileDbExportHtml"));
+        QAction* overview = m_actions.Action(QStringLiteral("ActFileDbExportHtml"));
         if (overview && !header->actions().contains(overview)) {
             header->addSeparator();
             header->addAction(overview);
         }
     });
 
-    m_popupGrid = new QMenu(this);
+    m_popupGrid = new QMenu(&m_window);
     m_popupGrid->setObjectName(QStringLiteral("PopupDBGrid"));
     connect(m_popupGrid, &QMenu::aboutToShow, this, [this] {
         if (!ConfigurationInForce()->EnableAct)
-            UpdateDocumentActions();
+            Q_EMIT DocumentActionsNeeded();
     });
     for (const char* name : {"ActDocOpen", "ActDocPreview", "ActDocPrint", "ActDocOpenWith",
                              "ActDocOpenFolder", "", "ActSearchForGridColumn", "",
                              "ActViewFullExpand", "ActViewFullCollapse", "", "ActDocEditDB"}) {
         if (!*name)
             m_popupGrid->addSeparator();
-        else if (QAction* action = Action(QLatin1String(name)))
+        else if (QAction* action = m_actions.Action(QLatin1String(name)))
             m_popupGrid->addAction(action);
     }
 }
@@ -205,12 +206,12 @@ void TFormVxMain::createGridMenus() {
 // Rows are read on until two screens are filled, then once more each time
 // the user scrolls to within a screen of the end of those read: laying out
 // its rows, the view would read on round after round.
-bool TFormVxMain::gridNeedsRows() const {
+bool DocumentGridController::gridNeedsRows() const {
     const int screen = m_grid->viewport()->height() / DocumentGridRowHeight + 1;
     return m_grouping->rowCount() < std::max(2 * screen, m_gridRowsWanted);
 }
 
-void TFormVxMain::gridScrolled(int Value) {
+void DocumentGridController::gridScrolled(int Value) {
     const QScrollBar* bar = m_grid->verticalScrollBar();
     if (Value < bar->maximum() - bar->pageStep() || m_grouping->InMemory())
         return;
@@ -219,10 +220,10 @@ void TFormVxMain::gridScrolled(int Value) {
         m_grouping->fetchMore({});
 }
 
-void TFormVxMain::connectGridViews() {
+void DocumentGridController::connectGridViews() {
     m_grouping->SetFetchGate([this] { return gridNeedsRows(); });
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &TFormVxMain::gridScrolled);
+            &DocumentGridController::gridScrolled);
     // A new search starts with the first screens again.
     const auto restart = [this] {
         if (m_grouping->rowCount() == 0)
@@ -230,20 +231,27 @@ void TFormVxMain::connectGridViews() {
     };
     connect(m_grouping, &QAbstractItemModel::rowsRemoved, this, restart);
     connect(m_grouping, &QAbstractItemModel::modelReset, this, restart);
+    // The documents meant are read again once the rows change.
+    const auto forget = [this] { forgetSelection(); };
+    connect(m_grouping, &QAbstractItemModel::modelReset, this, forget);
+    connect(m_grouping, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(m_grouping, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(m_grouping, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(m_grouping, &QAbstractItemModel::rowsMoved, this, forget);
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TFormVxMain::gridSelectionChanged);
+            &DocumentGridController::gridSelectionChanged);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { gridCurrentChanged(current); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!m_gridColumns->Editable() && !m_grouping->IsGroupRow(index))
-            ExecuteAction(QStringLiteral("ActDocOpen"), ActionSource::Menu);
+            m_actions.ExecuteAction(QStringLiteral("ActDocOpen"), ActionSource::Menu);
     });
     connect(m_grouping, &QAbstractItemModel::modelReset, this, [this] {
         spanGroupRows();
         updateFooter();
     });
     connect(m_grouping, &QAbstractItemModel::dataChanged, this, [this] { updateFooter(); });
-    if (VxDataSet* query = m_dm.DocArchive()->QueryDoc())
+    if (VxDataSet* query = m_session.Archive().QueryDoc())
         connect(query, &VxDataSet::currentChanged, this, [this] { followQueryInGrid(); });
     connect(m_groupPanel, &GridGroupPanel::ColumnDropped, this,
             [this](int column) { DBGridDocAddGroupColumn(column); });
@@ -287,7 +295,7 @@ void TFormVxMain::connectGridViews() {
 
 // "Keys held down" are those of the event that moves the current row: Ctrl,
 // or a key that moves it.
-bool TFormVxMain::isNavigationEvent(const QEvent& Event) const {
+bool DocumentGridController::isNavigationEvent(const QEvent& Event) const {
     if (Event.type() == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(Event);
         return key.modifiers().testFlag(Qt::ControlModifier) || isMovingKey(key.key());
@@ -297,70 +305,8 @@ bool TFormVxMain::isNavigationEvent(const QEvent& Event) const {
     return false;
 }
 
-// ---- Selection and the focused document
-
-QList<TFormVxMain::GridRow> TFormVxMain::GridSelection() const {
-    QList<GridRow> rows;
-    const QItemSelectionModel* selection = m_grid->selectionModel();
-    if (!selection || !selection->hasSelection())
-        return rows;
-    for (const QModelIndex& index : SelectedRowsInViewOrder(*selection))
-        rows.append({m_grouping->IsGroupRow(index), m_grouping->SourceRowOf(index)});
-    return rows;
-}
-
-int TFormVxMain::FocusedQueryRow() const {
-    return m_grouping->SourceRowOf(m_grid->currentIndex());
-}
-
-// The focused row moves the query to its document.
-void TFormVxMain::gridCurrentChanged(const QModelIndex& Current) {
-    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
-    const int row = m_grouping->SourceRowOf(Current);
-    if (!query || !query->Active() || row < 0 || query->RecNo() == row + 1)
-        return;
-    m_gridMovingQuery = true;
-    try {
-        query->SetRecNo(row + 1);
-    } catch (const Exception& error) {
-        m_gridMovingQuery = false;
-        ReportError(error.message());
-        return;
-    }
-    m_gridMovingQuery = false;
-}
-
-// A query moved elsewhere (a search, a located document) takes the grid's
-// focus along; the selection stays as it is.
-void TFormVxMain::followQueryInGrid() {
-    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
-    if (m_gridMovingQuery || !query || !query->Active() || query->IsEmpty())
-        return;
-    const int row = query->RecNo() - 1;
-    if (row < 0 || m_grouping->SourceRowOf(m_grid->currentIndex()) == row)
-        return;
-    const QModelIndex index = m_grouping->IndexOfSourceRow(row);
-    if (!index.isValid())
-        return;
-    m_gridMovingQuery = true;
-    m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    m_gridMovingQuery = false;
-}
-
-void TFormVxMain::gridSelectionChanged() {
-    if (!m_grid->selectionModel()->hasSelection() && m_grid->currentIndex().isValid()) {
-        selectFocusedRow();
-        return; // the selection's change comes back here
-    }
-    m_markedPart =
-        rsCountMarked.toString().replace(QStringLiteral("%d"), QString::number(selectedRowCount()));
-    UpdateTableInfo();
-    if (ConfigurationInForce()->EnableAct)
-        UpdateDocumentActions();
-}
-
 // Navigation buttons: INT_MIN is the first row, INT_MAX the last.
-void TFormVxMain::moveGridFocus(int Step) {
+void DocumentGridController::moveGridFocus(int Step) {
     QModelIndex target;
     const QModelIndex current = m_grid->currentIndex();
     if (Step == INT_MIN) {
@@ -382,74 +328,20 @@ void TFormVxMain::moveGridFocus(int Step) {
     m_grid->scrollTo(target);
 }
 
-// ---- The current document
-
-void TFormVxMain::CurrentDocChanged() {
-    m_fileExistsKey.clear();
-    TVxArchive* archive = m_dm.DocArchive();
-    TApplDatabase* types = m_dm.ApplDatabase();
-    if (!archive->IsConnected() || !types->IsConnected())
-        return;
-    followQueryInGrid();
-    // Moving keys and Ctrl leave the selection to the grid; any other move
-    // selects the focused row alone.
-    if (selectedRowCount() < 2 && !m_navigationKeys && m_grid->currentIndex().isValid()) {
-        const QModelIndex current = m_grid->currentIndex();
-        QItemSelectionModel* selection = m_grid->selectionModel();
-        if (!selection->isRowSelected(current.row(), current.parent()) || selectedRowCount() != 1)
-            selection->select(current,
-                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    VxDataSet* query = archive->QueryDoc();
-    if (query->Active() && query->State() == DataSetState::dsBrowse && !query->IsEmpty() &&
-        !types->LocateCurrDocAppl())
-        ShowStatusText(QStringLiteral(" * Anwendung: ") +
-                       query->FieldByName(QStringLiteral("APPLNAME")).AsString() +
-                       QStringLiteral(" nicht definiert *"));
-    ReapplyToDoFilter(true);
-    if (ConfigurationInForce()->EnableAct && selectedRowCount() == 1)
-        UpdateDocumentActions();
-    updateTypeIcon();
-}
-
-// The icon of the program that opens the current file, else that of the
-// document's type.
-void TFormVxMain::updateTypeIcon() {
-    if (!m_iconImage->isVisible())
-        return;
-    QIcon icon;
-    try {
-        if (currentFileExists()) {
-            const QString program =
-                FindProgramForVerb(m_dm.DocArchive()->CurrentFileName(), QStringLiteral("open"));
-            if (!program.isEmpty())
-                icon = ExtractFileIcon(program, 0);
-        } else if (HasSelectedDocuments()) {
-            VxDataSet* appl = m_dm.ApplDatabase()->TableAppl();
-            if (appl && appl->Active() && !appl->IsEmpty())
-                if (const VxField* file = appl->FindField(QStringLiteral("ICONFILE")))
-                    icon = ExtractFileIcon(file->AsString(), 0);
-        }
-    } catch (const Exception& error) {
-        WriteErrorLog(QStringLiteral("TFormVxMain.CurrentDocChanged: ") + error.message());
-    }
-    m_iconImage->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
-}
-
 // ---- Editing in place
 
-void TFormVxMain::setGridEditing(bool Editing) {
+void DocumentGridController::setGridEditing(bool Editing) {
     if (!Editing)
-        m_dm.DocArchive()->QueryDocBrowseMode(pcmPost);
+        m_session.Archive().QueryDocBrowseMode(pcmPost);
     m_gridColumns->SetEditable(Editing);
     SetGridViewEditing(*m_grid, Editing);
     m_grid->setToolTip(Editing ? EditingHint : BrowsingHint);
     m_grid->setStatusTip(m_grid->toolTip());
-    SetActionChecked(QStringLiteral("ActViewGridEditing"), Editing);
+    m_actions.SetActionChecked(QStringLiteral("ActViewGridEditing"), Editing);
 }
 
-bool TFormVxMain::DBGridDocCanEdit() {
-    if (m_dm.DocArchive()->CanEditDocAttributes())
+bool DocumentGridController::DBGridDocCanEdit() {
+    if (m_session.Archive().CanEditDocAttributes())
         return true;
     ShowNoEditRight();
     return false;
@@ -458,8 +350,9 @@ bool TFormVxMain::DBGridDocCanEdit() {
 // The value goes through the document query, so that the archive's rules for
 // posting, its protocol and index run as they do for the record editor. A
 // refused value leaves the record as it was.
-bool TFormVxMain::writeGridCell(int QueryRow, const QString& FieldName, const QVariant& Value) {
-    TVxArchive& archive = *m_dm.DocArchive();
+bool DocumentGridController::writeGridCell(int QueryRow, const QString& FieldName,
+                                           const QVariant& Value) {
+    TVxArchive& archive = m_session.Archive();
     VxDataSet* query = archive.QueryDoc();
     if (!query || !query->Active())
         return false;
@@ -487,17 +380,17 @@ bool TFormVxMain::writeGridCell(int QueryRow, const QString& FieldName, const QV
 
 // ---- Grouping, counts and sums
 
-bool TFormVxMain::DBGridDocAddGroupColumn(int Column) {
+bool DocumentGridController::DBGridDocAddGroupColumn(int Column) {
     const DocumentGridColumn* column = m_gridColumns->Column(Column);
     if (!column || !m_grouping->InMemory() || m_grouping->IsGroupColumn(Column))
         return false;
-    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+    VxDataSet* query = m_session.Archive().QueryDoc();
     const VxField* field = query ? query->FindField(column->FieldName) : nullptr;
     const bool binary =
         field && (field->DataType() == FieldType::Blob || field->DataType() == FieldType::Memo);
     if (column->FieldName.compare(QStringLiteral("DOCID"), Qt::CaseInsensitive) == 0 || binary) {
-        ShowStatusText(QStringLiteral("Eine Gruppierung nach \"") + column->Caption +
-                       QStringLiteral("\" ist nicht möglich"));
+        m_status.ShowStatusText(QStringLiteral("Eine Gruppierung nach \"") + column->Caption +
+                                QStringLiteral("\" ist nicht möglich"));
         return false;
     }
     if (!m_grouping->AddGroupColumn(Column))
@@ -506,14 +399,14 @@ bool TFormVxMain::DBGridDocAddGroupColumn(int Column) {
     return true;
 }
 
-void TFormVxMain::groupingChanged() {
+void DocumentGridController::groupingChanged() {
     m_grid->setRootIsDecorated(!m_grouping->GroupColumns().isEmpty());
     updateGroupPanel();
     spanGroupRows();
     updateFooter();
 }
 
-void TFormVxMain::updateGroupPanel() {
+void DocumentGridController::updateGroupPanel() {
     QStringList captions;
     const QList<int> columns = m_grouping->GroupColumns();
     for (const int column : columns)
@@ -521,11 +414,11 @@ void TFormVxMain::updateGroupPanel() {
     m_groupPanel->SetColumns(columns, captions);
 }
 
-void TFormVxMain::spanGroupRows() {
+void DocumentGridController::spanGroupRows() {
     SpanGroupRows(*m_grid, *m_grouping);
 }
 
-void TFormVxMain::countGroupedDocuments(bool Count) {
+void DocumentGridController::countGroupedDocuments(bool Count) {
     if (!m_grouping->InMemory() || m_grouping->GroupColumns().isEmpty()) {
         ShowMessage(QStringLiteral("Zählen ist nur möglich, wenn alle Datensätze in den Speicher "
                                    "geladen wurden (Ansicht - Optionen - Einstellungen - "
@@ -535,7 +428,7 @@ void TFormVxMain::countGroupedDocuments(bool Count) {
     m_grouping->SetCountGroups(Count);
 }
 
-void TFormVxMain::showFieldSum() {
+void DocumentGridController::showFieldSum() {
     if (!m_grouping->InMemory()) {
         m_footer->hide();
         ShowMessage(QStringLiteral("Summieren ist nur möglich, wenn alle Datensätze in den "
@@ -545,7 +438,7 @@ void TFormVxMain::showFieldSum() {
     }
     const int column = headerColumnIndex();
     const DocumentGridColumn* made = m_gridColumns->Column(column);
-    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+    VxDataSet* query = m_session.Archive().QueryDoc();
     if (!made || !query || !query->Active())
         return;
     const VxField* field = query->FindField(made->FieldName);
@@ -558,7 +451,7 @@ void TFormVxMain::showFieldSum() {
     updateFooter();
 }
 
-void TFormVxMain::updateFooter() {
+void DocumentGridController::updateFooter() {
     QHash<int, QString> texts;
     const QList<int> columns = m_grouping->SumColumns();
     for (const int column : columns) {
@@ -571,17 +464,17 @@ void TFormVxMain::updateFooter() {
     m_footer->SetTexts(texts);
 }
 
-QString TFormVxMain::GridFooterText(int Column) const {
+QString DocumentGridController::GridFooterText(int Column) const {
     return m_footer->isHidden() ? QString() : m_footer->Text(Column);
 }
 
 // ---- The header menu and the right mouse button
 
-int TFormVxMain::headerColumnIndex() const {
+int DocumentGridController::headerColumnIndex() const {
     return HeaderColumn.isEmpty() ? -1 : m_gridColumns->ColumnOfField(HeaderColumn);
 }
 
-void TFormVxMain::setHeaderMenuMarks(int Column) {
+void DocumentGridController::setHeaderMenuMarks(int Column) {
     const auto item = [this](const char* name) {
         return m_popupGridHeader->findChild<QAction*>(QLatin1String(name));
     };
@@ -603,7 +496,7 @@ void TFormVxMain::setHeaderMenuMarks(int Column) {
 }
 
 // Ascending twice removes the column's sorting; other sorted columns stay.
-void TFormVxMain::sortHeaderColumn(Qt::SortOrder Order) {
+void DocumentGridController::sortHeaderColumn(Qt::SortOrder Order) {
     const int column = headerColumnIndex();
     if (column < 0 || !m_grouping->InMemory())
         return;
@@ -618,7 +511,7 @@ void TFormVxMain::sortHeaderColumn(Qt::SortOrder Order) {
     spanGroupRows();
 }
 
-int TFormVxMain::gridColumnAt(QWidget* Where, const QPoint& Pos) const {
+int DocumentGridController::gridColumnAt(QWidget* Where, const QPoint& Pos) const {
     if (Where == m_groupPanel)
         return m_groupPanel->ColumnAt(Pos);
     if (Where == m_grid->header())
@@ -627,9 +520,9 @@ int TFormVxMain::gridColumnAt(QWidget* Where, const QPoint& Pos) const {
     return index.isValid() ? index.column() : m_grid->header()->logicalIndexAt(Pos.x());
 }
 
-void TFormVxMain::DBGridDocRightClick(QWidget* Where, const QPoint& Pos) {
+void DocumentGridController::DBGridDocRightClick(QWidget* Where, const QPoint& Pos) {
     ClickedCellText.clear();
-    setActionEnabled(QStringLiteral("ActSearchForGridColumn"), false);
+    m_actions.SetActionEnabled(QStringLiteral("ActSearchForGridColumn"), false);
     const int column = gridColumnAt(Where, Pos);
     const DocumentGridColumn* made = m_gridColumns->Column(column);
     const QPoint globalPos = Where->mapToGlobal(Pos);
@@ -641,8 +534,8 @@ void TFormVxMain::DBGridDocRightClick(QWidget* Where, const QPoint& Pos) {
         }
         return;
     }
-    if (ConfigurationInForce()->UseSystemPopupMenu && currentFileExists()) {
-        ShowDocumentShellMenu(globalPos);
+    if (ConfigurationInForce()->UseSystemPopupMenu && m_session.CurrentFileExists()) {
+        Q_EMIT ShellMenuRequested(globalPos);
         return;
     }
     HeaderColumn = made ? made->FieldName : QString();
@@ -652,7 +545,7 @@ void TFormVxMain::DBGridDocRightClick(QWidget* Where, const QPoint& Pos) {
         if (made->Kind == GridColumnKind::Date || made->Kind == GridColumnKind::Time)
             ClickedCellText = ClickedCellText.section(QLatin1Char(' '), 0, 0);
     }
-    if (QAction* search = Action(QStringLiteral("ActSearchForGridColumn"))) {
+    if (QAction* search = m_actions.Action(QStringLiteral("ActSearchForGridColumn"))) {
         const QString caption = made ? made->Caption : QString();
         search->setStatusTip(QStringLiteral("Suche ") + caption + QLatin1Char('=') +
                              ClickedCellText);
@@ -661,16 +554,16 @@ void TFormVxMain::DBGridDocRightClick(QWidget* Where, const QPoint& Pos) {
                         ShortenText(ClickedCellText, CellSearchCaptionLength));
     }
     const bool grouped = !m_grouping->GroupColumns().isEmpty();
-    SetActionVisible(QStringLiteral("ActViewFullExpand"), grouped);
-    SetActionVisible(QStringLiteral("ActViewFullCollapse"), grouped);
-    setActionEnabled(QStringLiteral("ActSearchForGridColumn"), true);
+    m_actions.SetActionVisible(QStringLiteral("ActViewFullExpand"), grouped);
+    m_actions.SetActionVisible(QStringLiteral("ActViewFullCollapse"), grouped);
+    m_actions.SetActionEnabled(QStringLiteral("ActSearchForGridColumn"), true);
     m_popupGrid->popup(globalPos);
 }
 
 // ---- The column chooser
 
-void TFormVxMain::showColumnChooser() {
+void DocumentGridController::showColumnChooser() {
     if (!m_columnChooser)
-        m_columnChooser = new GridColumnChooser(*m_grid, *m_gridColumns, this);
+        m_columnChooser = new GridColumnChooser(*m_grid, *m_gridColumns, &m_window);
     m_columnChooser->ShowColumns();
 }

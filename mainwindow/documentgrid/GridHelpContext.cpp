@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/GridHelpContext.h"
+#include "mainwindow/documentgrid/GridHelpContext.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>

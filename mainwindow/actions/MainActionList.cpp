@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/MainActionList.h"
+#include "mainwindow/actions/MainActionList.h"
 
 #include <QAction>
 #include <QShortcut>

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/PopupMenuFile.h"
+#include "mainwindow/ui/PopupMenuFile.h"
 
 #include "foundation/files/TextFiles.h"
 
