@@ -1,7 +1,7 @@
 #include "mainwindow/info/AboutForm.h"
 #include "mainwindow/info/FormVxSysInfo.h"
 
-#include "../widgets/MainWindowFixture.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "foundation/program/ProgramStart.h"
 #include "foundation/shell/ShellTypes.h"
 #include "foundation/widgets/InfoForm.h"

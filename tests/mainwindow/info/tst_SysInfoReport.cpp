@@ -1,6 +1,6 @@
 #include "mainwindow/info/SysInfoReport.h"
 
-#include "../widgets/MainWindowFixture.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxDBField.h"
 #include "archive/VxDBFieldRows.h"
 #include "archive/VxDBFields.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/program/ProgramAdminServices.h"
 
-#include "../widgets/MainWindowFixture.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "admin/widgets/FormDbNew.h"
 #include "admin/widgets/LoginForm.h"
 #include "admin/widgets/PasswortDlg.h"

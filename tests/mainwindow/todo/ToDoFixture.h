@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../widgets/MainWindowFixture.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "MainWindowFixture.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "MainWindowFixture.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/widgets/BarCustomizeDialog.h"

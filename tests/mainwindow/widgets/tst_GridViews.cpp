@@ -1,7 +1,7 @@
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "MainWindowFixture.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"

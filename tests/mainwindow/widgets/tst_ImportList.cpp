@@ -1,8 +1,8 @@
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "CaptureFakes.h"
-#include "MainWindowFixture.h"
+#include "tests/mainwindow/support/CaptureFakes.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "MainWindowFixture.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "CaptureFakes.h"
-#include "MainWindowFixture.h"
+#include "tests/mainwindow/support/CaptureFakes.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxArchive.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/program/ErrorLog.h"
