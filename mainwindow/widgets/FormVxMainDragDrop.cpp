@@ -534,33 +534,6 @@ void TFormVxMain::importNamedFormat(const QString& Name, const QStringList& Targ
 
 // ---- The navigator
 
-QString TFormVxMain::projectPathOf(const QTreeWidgetItem* Node) const {
-    if (!Node || isNavigatorFirstNode(Node))
-        return {};
-    return GetPickListParentPath(Node) + Node->text(0);
-}
-
-QString TFormVxMain::SelectedProjectPath() const {
-    const std::shared_ptr<const TConfiguration> config = ConfigurationInForce();
-    if (!IsActionChecked(QStringLiteral("ActViewShowProjectNav")) && !config->PrjPreselect)
-        return {};
-    return projectPathOf(selectedProjectEntry());
-}
-
-QStringList TFormVxMain::GroupAndProjectValues() {
-    QStringList values;
-    if (!m_grouping->GroupColumns().isEmpty())
-        DnDGetTargetFieldValues(values, m_grid->currentIndex());
-    const bool hasProject = std::any_of(values.cbegin(), values.cend(), [](const QString& line) {
-        return line.section(QLatin1Char('='), 0, 0)
-                   .trimmed()
-                   .compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) == 0;
-    });
-    if (const QString project = SelectedProjectPath(); !hasProject && !project.isEmpty())
-        values << QStringLiteral("PROJECT=") + project;
-    return values;
-}
-
 void TFormVxMain::navigatorGetDataOut(TtaoDataPtr& Data) {
     if (!ConfigurationInForce()->V7Active)
         return;

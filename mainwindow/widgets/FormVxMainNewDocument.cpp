@@ -446,3 +446,17 @@ void TFormVxMain::ActEditReplaceValuesExecute() {
         ReportError(error.message());
     }
 }
+
+QStringList TFormVxMain::GroupAndProjectValues() {
+    QStringList values;
+    if (!m_grouping->GroupColumns().isEmpty())
+        DnDGetTargetFieldValues(values, m_grid->currentIndex());
+    const bool hasProject = std::any_of(values.cbegin(), values.cend(), [](const QString& line) {
+        return line.section(QLatin1Char('='), 0, 0)
+                   .trimmed()
+                   .compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) == 0;
+    });
+    if (const QString project = SelectedProjectPath(); !hasProject && !project.isEmpty())
+        values << QStringLiteral("PROJECT=") + project;
+    return values;
+}

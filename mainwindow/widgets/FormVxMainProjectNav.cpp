@@ -459,3 +459,16 @@ void TFormVxMain::openArchiveOfQuickChoice(const QString& FileName) {
     else
         CloseDocumentDatabase();
 }
+
+QString TFormVxMain::projectPathOf(const QTreeWidgetItem* Node) const {
+    if (!Node || isNavigatorFirstNode(Node))
+        return {};
+    return GetPickListParentPath(Node) + Node->text(0);
+}
+
+QString TFormVxMain::SelectedProjectPath() const {
+    const std::shared_ptr<const TConfiguration> config = ConfigurationInForce();
+    if (!IsActionChecked(QStringLiteral("ActViewShowProjectNav")) && !config->PrjPreselect)
+        return {};
+    return projectPathOf(selectedProjectEntry());
+}
