@@ -1,15 +1,15 @@
 #include "mainwindow/status/StatusPresenter.h"
-#include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
-#include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/session/RecentDocuments.h"
 #include "mainwindow/status/HintPopup.h"
 #include "mainwindow/ui/ShortenText.h"
-#include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -21,13 +21,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <memory>
@@ -45,73 +43,57 @@ QString documentsInsert(int count) {
         .arg(count);
 }
 
-QString settingsKey() {
-    return program().ComponentSettingsPath + QStringLiteral("FormVxMain");
-}
-
-// The window's stored values in their order, each unlike its default.
-const QStringList SettingNames = {
-    QStringLiteral("PanelSearchHeight"),    QStringLiteral("PanelProjectNavVisible"),
-    QStringLiteral("PanelProjectNavWidth"), QStringLiteral("ShowDBSelectCombo"),
-    QStringLiteral("LockSearch"),           QStringLiteral("ScanShowSource"),
-    QStringLiteral("ShowDockedPreview")};
-
-// The main window recording its status texts.
-class StatusRecordingWindow : public TFormVxMain {
-public:
-    using TFormVxMain::TFormVxMain;
-    QStringList texts;
-    QList<bool> waiting;
-    void ShowStatusText(const QString& Text) override {
-        texts << Text;
-        waiting << (QApplication::overrideCursor() != nullptr);
-        TFormVxMain::ShowStatusText(Text);
-    }
-};
-
 void sendTo(QObject* receiver, QEvent&& event) {
     QCoreApplication::sendEvent(receiver, &event);
 }
 
 } // namespace
 
-class TestFormVxMainStatus : public QObject {
+// The status presenter alone on a host window, placed as the main window
+// places it: its status bar, and the table information over the window's
+// client area; the archive's document query is what it counts.
+class TestStatusPresenter : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_templates;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<ControllerHost> m_host;
+    StatusPresenter* m_status = nullptr; // a child of the host window
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
-    void createWindow(bool recording = false) {
+    QMainWindow* window() const { return &m_host->window; }
+    void createPresenter() {
         m_dm = std::make_unique<TDModul>();
         m_config = vxtest::caseConfiguration(m_dir->path());
         program().SetConfiguration(m_config);
-        if (recording)
-            m_window = std::make_unique<StatusRecordingWindow>(*m_dm, QStringList());
-        else
-            m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        m_status = new StatusPresenter(*window(), *m_dm->DocArchive());
+        window()->setStatusBar(m_status->StatusBar());
+        auto* client = new QWidget(window());
+        auto* layout = new QVBoxLayout(client);
+        layout->addWidget(m_status->TableInfoPanel(client));
+        window()->setCentralWidget(client);
     }
-    // The window on an archive of the documents 1..count, changed by extra.
-    void createWindowOnArchive(int count, const QStringList& extra = {}, bool recording = false) {
+    // The presenter on an archive of the documents 1..count, changed by
+    // extra, after the search for all documents with the focused one marked.
+    void createPresenterOnArchive(int count, const QStringList& extra = {}) {
         if (count > 0)
             vxtest::runSqliteStatements(path(QStringLiteral("archive.vxp")),
                                         QStringList{documentsInsert(count)} + extra);
-        createWindow(recording);
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
-        m_window->DelayedStartUp();
+        createPresenter();
+        m_host->session->OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
+        m_dm->DocArchive()->SelectAllDocuments();
         QVERIFY(m_dm->DocArchive()->QueryDoc()->Active());
+        m_status->SetTableCaption(QStringLiteral("Tabelle: alle Dokumente"));
+        m_status->SetMarkedCount(count > 0 ? 1 : 0);
     }
     QLabel* label(const char* name) const {
-        return m_window->findChild<QLabel*>(QLatin1String(name));
-    }
-    QWidget* widget(const char* name) const {
-        return m_window->findChild<QWidget*>(QLatin1String(name));
+        return window()->findChild<QLabel*>(QLatin1String(name));
     }
     HintPopup* onlyPopup() const {
-        const QList<HintPopup*> popups = m_window->findChildren<HintPopup*>();
+        const QList<HintPopup*> popups = window()->findChildren<HintPopup*>();
         return popups.size() == 1 ? popups.first() : nullptr;
     }
 
@@ -131,7 +113,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        m_window.reset();
+        m_host.reset();
         m_dm.reset();
         program().SetConfiguration(nullptr);
         program().DeveloperModeActive = false;
@@ -165,8 +147,7 @@ private Q_SLOTS:
     // ---- Table information
 
     // The count part follows [DataBase] ShowDocCount; the status text goes
-    // back to the current hint after counting. The focused document is
-    // selected whenever the grid has rows.
+    // back to the current hint after counting.
     void testTableInfoCount_data() {
         QTest::addColumn<int>("documents");
         QTest::addColumn<bool>("showDocCount");
@@ -185,10 +166,10 @@ private Q_SLOTS:
         QFETCH(int, documents);
         QFETCH(bool, showDocCount);
         QFETCH(QString, expected);
-        createWindowOnArchive(documents);
+        createPresenterOnArchive(documents);
         m_config->ShowDocCount = showDocCount;
-        m_window->Status().ShowHint(QStringLiteral("Bereit"));
-        m_window->UpdateDocCount();
+        m_status->ShowHint(QStringLiteral("Bereit"));
+        m_status->UpdateDocCount();
         QCOMPARE(label("LabelTableInfo")->text(), expected);
         QCOMPARE(label("StatusPanelText")->text(), QStringLiteral("Bereit"));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -197,32 +178,27 @@ private Q_SLOTS:
     // Counting asks the database for the number; it reads no rows (the grid
     // reads them as it scrolls while it does not load them all).
     void testDocCountReadsNoRows() {
-        vxtest::runSqliteStatements(path(QStringLiteral("archive.vxp")), {documentsInsert(3000)});
-        createWindow(false);
-        m_config->LoadAllRecords = false;
-        m_window->ApplyLoadAllRecords();
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
-        m_window->DelayedStartUp();
+        createPresenterOnArchive(3000);
         m_config->ShowDocCount = true;
         VxDataSet& query = *m_dm->DocArchive()->QueryDoc();
         const int fetched = query.fetchedRowCount();
         QVERIFY2(fetched < 3000, qPrintable(QString::number(fetched)));
-        m_window->UpdateDocCount();
+        m_status->UpdateDocCount();
         QVERIFY(label("LabelTableInfo")->text().endsWith(u": 3000 Dokumente, 1 markiert"));
         QCOMPARE(query.fetchedRowCount(), fetched);
     }
 
     // In developer mode the panel shows the document query's SQL, also as its hint.
     void testDeveloperModeShowsSql() {
-        createWindowOnArchive(1);
+        createPresenterOnArchive(1);
         program().DeveloperModeActive = true;
-        m_window->UpdateTableInfo();
+        m_status->UpdateTableInfo();
         const QString sql = m_dm->DocArchive()->QueryDoc()->SQL();
         QVERIFY(!sql.isEmpty());
         QCOMPARE(label("LabelTableInfo")->text(), sql);
         QCOMPARE(label("LabelTableInfo")->toolTip(), sql);
         program().DeveloperModeActive = false;
-        m_window->UpdateTableInfo();
+        m_status->UpdateTableInfo();
         QVERIFY(label("LabelTableInfo")->text().endsWith(u"1 markiert"));
         QCOMPARE(label("LabelTableInfo")->toolTip(), QString());
     }
@@ -230,12 +206,12 @@ private Q_SLOTS:
     // ---- Status bar
 
     void testFtiProgress() {
-        createWindow();
-        auto* progress = m_window->findChild<QProgressBar*>(QStringLiteral("ThreadProgressBar"));
+        createPresenter();
+        auto* progress = window()->findChild<QProgressBar*>(QStringLiteral("ThreadProgressBar"));
         QWidget* progressPanel = progress->parentWidget();
         QVERIFY(progressPanel->isHidden());
         QCOMPARE(progressPanel->maximumWidth(), 0);
-        m_window->ShowFtiProgress(250, 40);
+        m_status->ShowFtiProgress(250, 40);
         QVERIFY(!progressPanel->isHidden());
         QCOMPARE(progressPanel->width(), 80);
         QCOMPARE(progress->maximum(), 250);
@@ -243,9 +219,9 @@ private Q_SLOTS:
         QCOMPARE(progress->toolTip(), QStringLiteral("aktualisiere Gesamtindex"));
         QCOMPARE(progress->statusTip(),
                  QStringLiteral("aktualisiere Gesamtindex: noch 210 Wörter"));
-        m_window->ShowFtiProgress(250, 250);
+        m_status->ShowFtiProgress(250, 250);
         QCOMPARE(progress->statusTip(), QStringLiteral("aktualisiere Gesamtindex: noch 0 Wörter"));
-        m_window->ShowFtiProgress(0, 0);
+        m_status->ShowFtiProgress(0, 0);
         QVERIFY(progressPanel->isHidden());
         QCOMPARE(progressPanel->maximumWidth(), 0);
     }
@@ -255,8 +231,8 @@ private Q_SLOTS:
     // The popup outlives input until its timer ran out; a second notice moves
     // the one popup and restarts the timer.
     void testHintPopupStaysItsTime() {
-        createWindow();
-        m_window->ShowHintPopup(QStringLiteral("Dokument ist gesperrt"), 300, 200,
+        createPresenter();
+        m_status->ShowHintPopup(QStringLiteral("Dokument ist gesperrt"), 300, 200,
                                 QColor(Qt::yellow), 0);
         HintPopup* popup = onlyPopup();
         QVERIFY(popup);
@@ -267,24 +243,24 @@ private Q_SLOTS:
         QCOMPARE(popup->palette().color(QPalette::Window), QColor(Qt::yellow));
         QCOMPARE(popup->ClosingTimer()->interval(), 2000);
 
-        sendTo(m_window.get(), QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+        sendTo(window(), QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
         QVERIFY(popup->isVisible());
 
         QTest::qWait(300);
         const QString longText = QStringLiteral("Das Dateiformat wird nicht unterstützt, die "
                                                 "Vorschau bleibt leer");
-        m_window->ShowHintPopup(longText, 0, 0, QColor(), 0);
+        m_status->ShowHintPopup(longText, 0, 0, QColor(), 0);
         QCOMPARE(onlyPopup(), popup);
-        const QStatusBar* bar = m_window->statusBar();
+        const QStatusBar* bar = window()->statusBar();
         QCOMPARE(popup->pos(),
-                 m_window->mapToGlobal(QPoint(bar->width() - 200, bar->geometry().top() - 20)));
+                 window()->mapToGlobal(QPoint(bar->width() - 200, bar->geometry().top() - 20)));
         QVERIFY(popup->ClosingTimer()->remainingTime() > 1800);
         QVERIFY(popup->width() <= 200 + 2 * (popup->margin() + popup->frameWidth()));
         QVERIFY(popup->height() > popup->fontMetrics().height() * 2);
 
         QTRY_VERIFY_WITH_TIMEOUT(!popup->ClosingTimer()->isActive(), 3000);
         QVERIFY(popup->isVisible());
-        sendTo(m_window.get(), QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+        sendTo(window(), QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
         QVERIFY(!popup->isVisible());
     }
 
@@ -299,30 +275,30 @@ private Q_SLOTS:
     }
     void testHintPopupClosingEvents() {
         QFETCH(int, kind);
-        createWindow();
-        m_window->ShowHintPopup(QStringLiteral("Hinweis"));
+        createPresenter();
+        m_status->ShowHintPopup(QStringLiteral("Hinweis"));
         HintPopup* popup = onlyPopup();
         QVERIFY(popup && popup->isVisible());
         popup->ClosingTimer()->stop(); // as if the two seconds had passed
         const QPointF at(5, 5);
         switch (kind) {
         case 0:
-            sendTo(m_window.get(), QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            sendTo(window(), QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             break;
         case 1:
-            sendTo(m_window.get(), QMouseEvent(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton,
-                                               Qt::LeftButton, Qt::NoModifier));
+            sendTo(window(), QMouseEvent(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton,
+                                         Qt::LeftButton, Qt::NoModifier));
             break;
         case 2:
-            sendTo(m_window.get(), QWheelEvent(at, at, QPoint(), QPoint(0, 120), Qt::NoButton,
-                                               Qt::NoModifier, Qt::NoScrollPhase, false));
+            sendTo(window(), QWheelEvent(at, at, QPoint(), QPoint(0, 120), Qt::NoButton,
+                                         Qt::NoModifier, Qt::NoScrollPhase, false));
             break;
         case 3:
-            sendTo(m_window.get(), QEvent(QEvent::WindowDeactivate));
+            sendTo(window(), QEvent(QEvent::WindowDeactivate));
             break;
         default:
-            sendTo(m_window.get(), QMouseEvent(QEvent::MouseMove, at, at, at, Qt::NoButton,
-                                               Qt::NoButton, Qt::NoModifier));
+            sendTo(window(), QMouseEvent(QEvent::MouseMove, at, at, at, Qt::NoButton, Qt::NoButton,
+                                         Qt::NoModifier));
             break;
         }
         QCOMPARE(popup->isVisible(), kind == 4);
@@ -331,18 +307,19 @@ private Q_SLOTS:
     // ---- Recently opened documents
 
     void testLastOpenedDocuments() {
-        createWindowOnArchive(
+        createPresenterOnArchive(
             12, {QStringLiteral("UPDATE DOCUMENT SET NAME = NULL, "
                                 "FILENAME = '/ablage/2024/brief.pdf' WHERE DOCID = 5")});
         TVxArchive& archive = *m_dm->DocArchive();
-        auto* menu = m_window->findChild<QMenu*>(QStringLiteral("MenuLastOpenedDocuments"));
+        ArchiveSession& session = *m_host->session;
+        auto* menu = window()->findChild<QMenu*>(QStringLiteral("MenuLastOpenedDocuments"));
         QVERIFY(menu);
         QCOMPARE(menu->title(), QStringLiteral("&Erneut öffnen"));
         QVERIFY(!menu->isEnabled());
 
         const auto open = [&](int docId) {
             QVERIFY(archive.LocateDocID(docId));
-            m_window->AddLastOpenedDocument(docId);
+            session.AddLastOpenedDocument(docId);
         };
         for (int docId = 1; docId <= 11; ++docId)
             open(docId);
@@ -351,143 +328,23 @@ private Q_SLOTS:
         for (int docId = 2; docId <= 11; ++docId)
             expected << (docId == 5 ? QStringLiteral("5: brief.pdf")
                                     : QStringLiteral("%1: Dokument %1").arg(docId));
-        QCOMPARE(m_window->LastOpenedDocuments(), expected);
+        QCOMPARE(session.RecentDocumentList().Entries(), expected);
 
         // Opening the oldest again moves it to the end; nothing drops out.
         open(2);
         expected.append(expected.takeFirst());
-        QCOMPARE(m_window->LastOpenedDocuments(), expected);
+        QCOMPARE(session.RecentDocumentList().Entries(), expected);
         QCOMPARE(menu->actions().size(), 10);
         QCOMPARE(menu->actions().last()->text(), QStringLiteral("2: Dokument 2"));
         QCOMPARE(menu->actions().last()->data().toInt(), 2);
 
         // Closing the archive empties the list.
-        QVERIFY(m_window->CloseDocumentDatabase());
-        QCOMPARE(m_window->LastOpenedDocuments(), QStringList());
+        QVERIFY(session.CloseDocumentDatabase());
+        QCOMPARE(session.RecentDocumentList().Entries(), QStringList());
         QVERIFY(menu->actions().isEmpty());
         QVERIFY(!menu->isEnabled());
     }
-
-    // ---- Activation
-
-    // The activation's index check runs in the modes that index as they go;
-    // the status text and the cursor are restored.
-    void testUpdateCurrentDocumentIndex_data() {
-        QTest::addColumn<bool>("updateOnActivate");
-        QTest::addColumn<int>("createMode");
-        QTest::addColumn<bool>("runs");
-        QTest::addColumn<bool>("hourglass");
-        QTest::newRow("mode 2") << true << 2 << true << true;
-        QTest::newRow("mode 3") << true << 3 << true << false;
-        QTest::newRow("mode 1") << true << 1 << false << false;
-        QTest::newRow("switched off") << false << 2 << false << false;
-    }
-    void testUpdateCurrentDocumentIndex() {
-        QFETCH(bool, updateOnActivate);
-        QFETCH(int, createMode);
-        QFETCH(bool, runs);
-        QFETCH(bool, hourglass);
-        createWindowOnArchive(
-            1, {QStringLiteral("UPDATE DOCUMENT SET FILENAME = '/ablage/brief.txt'")}, true);
-        auto& window = static_cast<StatusRecordingWindow&>(*m_window);
-        m_config->UpdateOnActivate = updateOnActivate;
-        m_config->CreateMode = createMode;
-        window.texts.clear();
-        window.waiting.clear();
-        m_window->UpdateCurrentDocumentIndex();
-        if (!runs) {
-            QCOMPARE(window.texts, QStringList());
-            return;
-        }
-        QCOMPARE(window.texts,
-                 (QStringList{QStringLiteral("Volltextindex aktualisieren, lese Datei "
-                                             "\"brief.txt\"..."),
-                              QString()}));
-        QCOMPARE(window.waiting, (QList<bool>{hourglass, false}));
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
-    }
-
-    // ---- Stored panels and switches
-
-    // Without the key the quick choice is hidden; a key that ends early (an
-    // older version) or holds a value of the wrong type applies the values
-    // before that point.
-    void testLoadSettings_data() {
-        QTest::addColumn<bool>("keyExists");
-        QTest::addColumn<QString>("stopAt");
-        QTest::addColumn<bool>("wrongType");
-        QTest::newRow("no key") << false << QString() << false;
-        QTest::newRow("complete") << true << QString() << false;
-        QTest::newRow("without ShowDockedPreview")
-            << true << QStringLiteral("ShowDockedPreview") << false;
-        QTest::newRow("without LockSearch") << true << QStringLiteral("LockSearch") << false;
-        QTest::newRow("width as text") << true << QStringLiteral("PanelProjectNavWidth") << true;
-        QTest::newRow("empty key") << true << QStringLiteral("PanelSearchHeight") << false;
-    }
-    void testLoadSettings() {
-        QFETCH(bool, keyExists);
-        QFETCH(QString, stopAt);
-        QFETCH(bool, wrongType);
-        const qsizetype stop =
-            stopAt.isEmpty() ? SettingNames.size() : SettingNames.indexOf(stopAt);
-        if (keyExists) {
-            Registry registry(RegAccess::Write);
-            registry.setRootKey(RootKey::CurrentUser);
-            QVERIFY(registry.openKey(settingsKey(), true));
-            const QList<QVariant> values = {0, false, 120, false, true, true, true};
-            for (qsizetype i = 0; i < SettingNames.size(); ++i) {
-                if (i == stop) {
-                    if (wrongType)
-                        registry.writeString(SettingNames[i], QStringLiteral("breit"));
-                    break;
-                }
-                if (values[i].typeId() == QMetaType::Bool)
-                    registry.writeBool(SettingNames[i], values[i].toBool());
-                else
-                    registry.writeInteger(SettingNames[i], values[i].toInt());
-            }
-        }
-        createWindow();
-        const auto applied = [&](const QString& name) {
-            return keyExists && SettingNames.indexOf(name) < stop;
-        };
-        QCOMPARE(widget("PanelProjectNav")->isHidden(), applied(u"PanelProjectNavVisible"_s));
-        QCOMPARE(widget("PanelCmbxDBSelect")->isHidden(),
-                 !keyExists || applied(u"ShowDBSelectCombo"_s));
-        QCOMPARE(m_window->ScanShowSource(), applied(u"ScanShowSource"_s));
-        QCOMPARE(m_window->ShowDockedPreview(), applied(u"ShowDockedPreview"_s));
-
-        // The lock has no control of its own yet: it shows in what is stored again.
-        m_window->SaveMainComponentSettings();
-        Registry registry(RegAccess::Read);
-        registry.setRootKey(RootKey::CurrentUser);
-        QVERIFY(registry.openKeyReadOnly(settingsKey()));
-        QCOMPARE(registry.readBool(u"LockSearch"_s), applied(u"LockSearch"_s));
-    }
-
-    // Closing the window writes the seven values, which a new window reads back.
-    void testSaveSettingsRoundTrip() {
-        createWindow();
-        widget("PanelProjectNav")->hide();
-        widget("PanelCmbxDBSelect")->show();
-        QVERIFY(m_window->close());
-        {
-            Registry registry(RegAccess::Read);
-            registry.setRootKey(RootKey::CurrentUser);
-            QVERIFY(registry.openKeyReadOnly(settingsKey()));
-            for (const QString& name : SettingNames)
-                QVERIFY2(registry.valueExists(name), qPrintable(name));
-            QVERIFY(!registry.readBool(u"PanelProjectNavVisible"_s));
-            QVERIFY(registry.readBool(u"ShowDBSelectCombo"_s));
-            QVERIFY(registry.readInteger(u"PanelSearchHeight"_s) >= 0);
-        }
-        m_window.reset();
-        m_dm.reset();
-        createWindow();
-        QVERIFY(widget("PanelProjectNav")->isHidden());
-        QVERIFY(!widget("PanelCmbxDBSelect")->isHidden());
-    }
 };
 
-VX_TEST_MAIN_WIDGETS(TestFormVxMainStatus)
-#include "tst_FormVxMainStatus.moc"
+VX_TEST_MAIN_WIDGETS(TestStatusPresenter)
+#include "tst_StatusPresenter.moc"

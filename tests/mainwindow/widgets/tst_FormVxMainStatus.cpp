@@ -1,0 +1,297 @@
+#include "mainwindow/widgets/FormVxMain.h"
+
+#include "archive/VxArchive.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "mainwindow/previewwindow/FormPreview.h"
+#include "mainwindow/previewwindow/PreviewController.h"
+#include "platform/core/Registry.h"
+#include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
+#include "tests/support/ScriptedUserInterface.h"
+#include "tests/support/TestFixtures.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vxtest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Documents 1..count named "Dokument <id>".
+QString documentsInsert(int count) {
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < %1) INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, PROJECT) "
+                          "SELECT i, 'Dokument ' || i, 'Notiz', 'Alt' FROM n")
+        .arg(count);
+}
+
+QString settingsKey() {
+    return program().ComponentSettingsPath + QStringLiteral("FormVxMain");
+}
+
+// The window's stored values in their order, each unlike its default.
+const QStringList SettingNames = {
+    QStringLiteral("PanelSearchHeight"),    QStringLiteral("PanelProjectNavVisible"),
+    QStringLiteral("PanelProjectNavWidth"), QStringLiteral("ShowDBSelectCombo"),
+    QStringLiteral("LockSearch"),           QStringLiteral("ScanShowSource"),
+    QStringLiteral("ShowDockedPreview")};
+
+// The main window recording its status texts.
+class StatusRecordingWindow : public TFormVxMain {
+public:
+    using TFormVxMain::TFormVxMain;
+    QStringList texts;
+    QList<bool> waiting;
+    void ShowStatusText(const QString& Text) override {
+        texts << Text;
+        waiting << (QApplication::overrideCursor() != nullptr);
+        TFormVxMain::ShowStatusText(Text);
+    }
+};
+
+} // namespace
+
+// The main window's stored panels and switches, the preview it shows again at
+// its start, and the index update of its activation.
+class TestFormVxMainStatus : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_templates;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<TConfiguration> m_config;
+    std::unique_ptr<TDModul> m_dm;
+    std::unique_ptr<TFormVxMain> m_window;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    void createWindow(bool recording = false) {
+        m_dm = std::make_unique<TDModul>();
+        m_config = vxtest::caseConfiguration(m_dir->path());
+        program().SetConfiguration(m_config);
+        if (recording)
+            m_window = std::make_unique<StatusRecordingWindow>(*m_dm, QStringList());
+        else
+            m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+    }
+    // The window on an archive of the documents 1..count, changed by extra.
+    void createWindowOnArchive(int count, const QStringList& extra = {}, bool recording = false) {
+        if (count > 0)
+            vxtest::runSqliteStatements(path(QStringLiteral("archive.vxp")),
+                                        QStringList{documentsInsert(count)} + extra);
+        createWindow(recording);
+        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
+        m_window->DelayedStartUp();
+        QVERIFY(m_dm->DocArchive()->QueryDoc()->Active());
+    }
+    QWidget* widget(const char* name) const {
+        return m_window->findChild<QWidget*>(QLatin1String(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_templates.isValid());
+        program().UserName = QStringLiteral("anna");
+        QVERIFY(vxtest::makeTemplateDatabases(m_templates.path(), QStringLiteral("archive.vxp")));
+        vxtest::runSqliteStatements(
+            m_templates.filePath(QStringLiteral("types.apl")),
+            {QStringLiteral("INSERT INTO APPL (APPLNAME, DOCTYPE, VISIBLECMDS, FILEEXT, "
+                            "DOCPREVIEW) VALUES ('Bild', 'D', 'O', 'png', 'G')")});
+    }
+
+    void init() {
+        scriptedUi().clear();
+        program().UserList.clear();
+        TestEnvironment::clearRegistry();
+        m_dir = vxtest::newCaseFolder(m_templates);
+        QVERIFY(m_dir);
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_dm.reset();
+        program().SetConfiguration(nullptr);
+        program().DeveloperModeActive = false;
+        QCOMPARE(scriptedUi().unexpected(), 0);
+        m_dir.reset();
+    }
+
+    // ---- Activation
+
+    // The activation's index check runs in the modes that index as they go;
+    // the status text and the cursor are restored.
+    void testUpdateCurrentDocumentIndex_data() {
+        QTest::addColumn<bool>("updateOnActivate");
+        QTest::addColumn<int>("createMode");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<bool>("hourglass");
+        QTest::newRow("mode 2") << true << 2 << true << true;
+        QTest::newRow("mode 3") << true << 3 << true << false;
+        QTest::newRow("mode 1") << true << 1 << false << false;
+        QTest::newRow("switched off") << false << 2 << false << false;
+    }
+    void testUpdateCurrentDocumentIndex() {
+        QFETCH(bool, updateOnActivate);
+        QFETCH(int, createMode);
+        QFETCH(bool, runs);
+        QFETCH(bool, hourglass);
+        createWindowOnArchive(
+            1, {QStringLiteral("UPDATE DOCUMENT SET FILENAME = '/ablage/brief.txt'")}, true);
+        auto& window = static_cast<StatusRecordingWindow&>(*m_window);
+        m_config->UpdateOnActivate = updateOnActivate;
+        m_config->CreateMode = createMode;
+        window.texts.clear();
+        window.waiting.clear();
+        m_window->UpdateCurrentDocumentIndex();
+        if (!runs) {
+            QCOMPARE(window.texts, QStringList());
+            return;
+        }
+        QCOMPARE(window.texts,
+                 (QStringList{QStringLiteral("Volltextindex aktualisieren, lese Datei "
+                                             "\"brief.txt\"..."),
+                              QString()}));
+        QCOMPARE(window.waiting, (QList<bool>{hourglass, false}));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // ---- Stored panels and switches
+
+    // Without the key the quick choice is hidden; a key that ends early (an
+    // older version) or holds a value of the wrong type applies the values
+    // before that point.
+    void testLoadSettings_data() {
+        QTest::addColumn<bool>("keyExists");
+        QTest::addColumn<QString>("stopAt");
+        QTest::addColumn<bool>("wrongType");
+        QTest::newRow("no key") << false << QString() << false;
+        QTest::newRow("complete") << true << QString() << false;
+        QTest::newRow("without ShowDockedPreview")
+            << true << QStringLiteral("ShowDockedPreview") << false;
+        QTest::newRow("without LockSearch") << true << QStringLiteral("LockSearch") << false;
+        QTest::newRow("width as text") << true << QStringLiteral("PanelProjectNavWidth") << true;
+        QTest::newRow("empty key") << true << QStringLiteral("PanelSearchHeight") << false;
+    }
+    void testLoadSettings() {
+        QFETCH(bool, keyExists);
+        QFETCH(QString, stopAt);
+        QFETCH(bool, wrongType);
+        const qsizetype stop =
+            stopAt.isEmpty() ? SettingNames.size() : SettingNames.indexOf(stopAt);
+        if (keyExists) {
+            Registry registry(RegAccess::Write);
+            registry.setRootKey(RootKey::CurrentUser);
+            QVERIFY(registry.openKey(settingsKey(), true));
+            const QList<QVariant> values = {0, false, 120, false, true, true, true};
+            for (qsizetype i = 0; i < SettingNames.size(); ++i) {
+                if (i == stop) {
+                    if (wrongType)
+                        registry.writeString(SettingNames[i], QStringLiteral("breit"));
+                    break;
+                }
+                if (values[i].typeId() == QMetaType::Bool)
+                    registry.writeBool(SettingNames[i], values[i].toBool());
+                else
+                    registry.writeInteger(SettingNames[i], values[i].toInt());
+            }
+        }
+        createWindow();
+        const auto applied = [&](const QString& name) {
+            return keyExists && SettingNames.indexOf(name) < stop;
+        };
+        QCOMPARE(widget("PanelProjectNav")->isHidden(), applied(u"PanelProjectNavVisible"_s));
+        QCOMPARE(widget("PanelCmbxDBSelect")->isHidden(),
+                 !keyExists || applied(u"ShowDBSelectCombo"_s));
+        QCOMPARE(m_window->ScanShowSource(), applied(u"ScanShowSource"_s));
+        QCOMPARE(m_window->ShowDockedPreview(), applied(u"ShowDockedPreview"_s));
+
+        // The lock has no control of its own yet: it shows in what is stored again.
+        m_window->SaveMainComponentSettings();
+        Registry registry(RegAccess::Read);
+        registry.setRootKey(RootKey::CurrentUser);
+        QVERIFY(registry.openKeyReadOnly(settingsKey()));
+        QCOMPARE(registry.readBool(u"LockSearch"_s), applied(u"LockSearch"_s));
+    }
+
+    // Closing the window writes the seven values, which a new window reads back.
+    void testSaveSettingsRoundTrip() {
+        createWindow();
+        widget("PanelProjectNav")->hide();
+        widget("PanelCmbxDBSelect")->show();
+        QVERIFY(m_window->close());
+        {
+            Registry registry(RegAccess::Read);
+            registry.setRootKey(RootKey::CurrentUser);
+            QVERIFY(registry.openKeyReadOnly(settingsKey()));
+            for (const QString& name : SettingNames)
+                QVERIFY2(registry.valueExists(name), qPrintable(name));
+            QVERIFY(!registry.readBool(u"PanelProjectNavVisible"_s));
+            QVERIFY(registry.readBool(u"ShowDBSelectCombo"_s));
+            QVERIFY(registry.readInteger(u"PanelSearchHeight"_s) >= 0);
+        }
+        m_window.reset();
+        m_dm.reset();
+        createWindow();
+        QVERIFY(widget("PanelProjectNav")->isHidden());
+        QVERIFY(!widget("PanelCmbxDBSelect")->isHidden());
+    }
+
+    // ---- The preview shown again
+
+    // Closing the window stores whether the preview was docked; the next
+    // start-up shows a docked one again, on the document query.
+    void testDockedPreviewSurvivesTheSession_data() {
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<bool>("shownAgain");
+        QTest::newRow("docked") << false << true;
+        QTest::newRow("floating") << true << false;
+    }
+    void testDockedPreviewSurvivesTheSession() {
+        QFETCH(bool, floating);
+        QFETCH(bool, shownAgain);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(path(QStringLiteral("bild.png"))));
+        vxtest::runSqliteStatements(
+            path(QStringLiteral("archive.vxp")),
+            {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME, "
+                            "USERNAME) VALUES (1, 'Bild', 'Bild', 'D', '%1', 'anna')")
+                 .arg(path(QStringLiteral("bild.png")))});
+        const auto startShown = [this] {
+            createWindowOnArchive(0);
+            m_window->resize(1000, 700);
+            m_window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        };
+        startShown();
+        PreviewController& preview = m_window->Preview();
+        QVERIFY(!preview.FormPreview());
+        preview.ShowPreviewWindow(*m_dm->DocArchive()->QueryDoc());
+        preview.FormPreview()->setFloating(floating);
+        QVERIFY(m_window->close());
+        {
+            Registry registry(RegAccess::Read);
+            registry.setRootKey(RootKey::CurrentUser);
+            QVERIFY(registry.openKeyReadOnly(settingsKey()));
+            QCOMPARE(registry.readBool(u"ShowDockedPreview"_s), shownAgain);
+        }
+        m_window.reset();
+        m_dm.reset();
+
+        startShown();
+        const TFormPreview* shown = m_window->Preview().FormPreview();
+        QCOMPARE(shown != nullptr, shownAgain);
+        if (!shownAgain)
+            return;
+        QVERIFY(shown->isVisible());
+        QVERIFY(!shown->isFloating());
+        QCOMPARE(shown->DataSet(), m_dm->DocArchive()->QueryDoc());
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestFormVxMainStatus)
+#include "tst_FormVxMainStatus.moc"
