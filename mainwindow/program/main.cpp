@@ -9,6 +9,7 @@
 #include "foundation/widgets/ProgramWidgets.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/program/MacroChannel.h"
 #include "mainwindow/program/ProgramAdminServices.h"
 #include "mainwindow/program/ProgramApplication.h"
@@ -43,11 +44,11 @@ public:
         : m_window(&window) {}
     void ShowPreviewWindow(VxDataSet& DataSet) override {
         if (m_window)
-            m_window->ShowPreviewWindow(DataSet);
+            m_window->Preview().ShowPreviewWindow(DataSet);
     }
     void ClosePreview(VxDataSet& DataSet) override {
         if (m_window)
-            m_window->ClosePreview(DataSet);
+            m_window->Preview().ClosePreview(DataSet);
     }
 
 private:

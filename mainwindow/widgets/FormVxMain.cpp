@@ -14,12 +14,13 @@
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/dragdrop/TaoController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentDocuments.h"
 #include "mainwindow/status/StatusPresenter.h"
+#include "mainwindow/todo/ToDoController.h"
 #include "mainwindow/ui/EventHook.h"
 #include "mainwindow/ui/WidgetHint.h"
-#include "mainwindow/widgets/FormPreview.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 
@@ -92,7 +93,10 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
             &TFormVxMain::ShowDocumentShellMenu);
     m_session->AddParticipant(*m_documentGrid);
     m_session->AddParticipant(*this);
+    m_toDoController = new ToDoController(*this, *m_session, *m_registry, *m_documentGrid);
+    m_session->AddParticipant(*m_toDoController);
     createComponents();
+    m_previewController = new PreviewController(*this, m_dm, *m_registry, *m_panelDockingAtGrid);
     createActions();
     createTransferControllers();
     // Around the recent archives and documents, after the common update rules.
@@ -114,7 +118,6 @@ TFormVxMain::~TFormVxMain() {
     delete m_taoNavigator;
     if (&m_dm.Window() == this)
         m_dm.SetWindow(nullptr);
-    releaseToDoWindows();
 }
 
 // ---- Components
@@ -263,7 +266,7 @@ void TFormVxMain::createActions() {
     installUpdateRules();
     // Its rules join the record editor's presence to the common ones.
     createNewDocumentActions();
-    createToDoActions();
+    m_toDoController->CreateActions(*m_menus);
     // After the common rules: mail joins the send-mail dialog's presence.
     createSendToActions();
     createDocInfoActions();
@@ -529,6 +532,15 @@ QStringList TFormVxMain::LastOpenedDocuments() const {
     return m_session->RecentDocumentList().Entries();
 }
 
+void TFormVxMain::ShowTodoPopup(VxDataSet& DueTodos, TVxArchive& Archive) {
+    m_toDoController->ShowTodoPopup(DueTodos, Archive);
+}
+
+void TFormVxMain::UpdateToDoComboBoxes(const QStringList& Types, const QStringList& Names,
+                                       const QStringList& Priorities, const QStringList& Users) {
+    m_toDoController->UpdateToDoComboBoxes(Types, Names, Priorities, Users);
+}
+
 void TFormVxMain::ReloadTypeImages() {
     m_documentGrid->ReloadTypeImages();
 }
@@ -552,7 +564,7 @@ void TFormVxMain::CurrentDocChanged() {
         ShowStatusText(QStringLiteral(" * Anwendung: ") +
                        query->FieldByName(QStringLiteral("APPLNAME")).AsString() +
                        QStringLiteral(" nicht definiert *"));
-    ReapplyToDoFilter(true);
+    m_toDoController->ReapplyToDoFilter(true);
     if (ConfigurationInForce()->EnableAct && m_documentGrid->SelectedRowCount() == 1)
         UpdateDocumentActions();
     updateTypeIcon();

@@ -26,7 +26,9 @@ class DocumentGridController;
 class DocumentGridModel;
 class GroupingProxyModel;
 class MainMenus;
+class PreviewController;
 class StatusPresenter;
+class ToDoController;
 struct MakerAddressTable;
 class QAction;
 class QComboBox;
@@ -46,7 +48,6 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class QTreeWidgetItem;
-class TFormPreview;
 class TInfoForm;
 class TtaoCells;
 class TtaoData;
@@ -73,6 +74,8 @@ public:
     StatusPresenter& Status() const { return *m_status; }
     ArchiveSession& Session() const { return *m_session; }
     DocumentGridController& DocumentGrid() const { return *m_documentGrid; }
+    PreviewController& Preview() const { return *m_previewController; }
+    ToDoController& ToDo() const { return *m_toDoController; }
 
     // ---- Start-up
     // Runs once, queued from the first showing; public for tests.
@@ -140,27 +143,13 @@ private:
     QString m_exportFileName;
 
 public:
-    // ---- The to-do windows (FormVxMainToDo.cpp)
-    // "Auf&gaben": the list window, made when needed, shown and restored.
-    void ActViewToDoExecute();
-    // "Neue Auf&gabe...": a new to-do of the current document in the editor.
-    void ActDocNewToDoExecute();
-    // The list window filters again when it exists; with OnlyForDocument
-    // only while it is visible and shows the current document's to-dos.
-    void ReapplyToDoFilter(bool OnlyForDocument);
+    // ---- What the data module asks of the to-do windows (ToDoController)
     void ShowTodoPopup(VxDataSet& DueTodos, TVxArchive& Archive) override;
     void UpdateToDoComboBoxes(const QStringList& Types, const QStringList& Names,
                               const QStringList& Priorities, const QStringList& Users) override;
 
-    // ---- The preview window, docked in the grid's inner window
-    // (FormVxMainPreview.cpp)
-    // Binds the preview window to DataSet (the document query or the versions
-    // query) and shows it; made on first use.
-    void ShowPreviewWindow(VxDataSet& DataSet);
-    // Closes the preview window when it shows DataSet.
-    void ClosePreview(VxDataSet& DataSet);
-    // Null until the first ShowPreviewWindow.
-    TFormPreview* FormPreview() const { return m_formPreview; }
+    // ---- The grid's inner window, which docks the preview window
+    // (PreviewController)
     QMainWindow* PanelDockingAtGrid() const { return m_panelDockingAtGrid; }
 
     // Indexes the current document again when its file changed since it was
@@ -257,8 +246,6 @@ public:
 
 private:
     void createDocumentActions();
-    void createToDoActions();
-    void releaseToDoWindows();
     QList<int> selectedDocIDs() const;
     void selectFocusedRow();
     // The grid's widgets and models, as the controller made them.
@@ -354,6 +341,8 @@ private:
     StatusPresenter* m_status = nullptr;
     ArchiveSession* m_session = nullptr;
     DocumentGridController* m_documentGrid = nullptr;
+    PreviewController* m_previewController = nullptr;
+    ToDoController* m_toDoController = nullptr;
     bool m_startUpQueued = false;
     bool m_startUpRunning = false;
     bool m_startUpDone = false;
@@ -362,7 +351,6 @@ private:
     QFont m_defaultFont;
     QStringList m_groupingValues;
     QMainWindow* m_panelDockingAtGrid = nullptr;
-    TFormPreview* m_formPreview = nullptr;
     QWidget* m_panelMain = nullptr;
     QWidget* m_noArchiveScreen = nullptr;
     QWidget* m_panelProjectNav = nullptr;

@@ -117,12 +117,11 @@ void TFormVxMain::installUpdateRules() {
         // ActDocQueryActiveUpdate
         {{"ActFileDbImport", "ActFileDbExport", "ActFileDbExportHtml", "ActFileDbCheckFiles",
           "ActFileDBFields", "ActFileDbChangeFilePath", "ActViewShowGroupPanel",
-          "ActViewFullCollapse", "ActViewFullExpand", "ActViewGridColCustomiz", "ActViewToDo",
+          "ActViewFullCollapse", "ActViewFullExpand", "ActViewGridColCustomiz",
           "ActOptionsExBarReset", "ActOptionsUpdateLayoutFile", "ActMegaCadImport"},
          queryOpen},
         // ActDocDbSelectedUpdate
-        {{"ActDocSendTo", "ActDocSendToEMail", "ActDocSendToEMailNewDoc", "ActDocSendToDisk",
-          "ActDocNewToDo"},
+        {{"ActDocSendTo", "ActDocSendToEMail", "ActDocSendToEMailNewDoc", "ActDocSendToDisk"},
          [this] { return HasSelectedDocuments(); }},
         // ActDocDbSelectedOneUpdate
         // (without a record editor in this build it stays disabled)

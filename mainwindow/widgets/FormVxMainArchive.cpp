@@ -90,7 +90,6 @@ void TFormVxMain::ArchiveShown() {
     m_btnSearch->setChecked(IsActionChecked(QStringLiteral("ActSearchLock")));
     ShowMainPanel(true, true);
     UpdateDocumentActions();
-    ReapplyToDoFilter(false);
 }
 
 void TFormVxMain::ArchiveClosing() {

@@ -16,7 +16,6 @@
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/ArchiveSession.h"
-#include "mainwindow/widgets/FormPreview.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/Registry.h"
 

@@ -14,8 +14,9 @@
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/previewwindow/FormPreview.h"
+#include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/ui/WidgetHint.h"
-#include "mainwindow/widgets/FormPreview.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QAction>
@@ -367,10 +368,11 @@ void TFormVxMain::ActDocVersPreviewExecute() {
     m_dm.DocTypes().PreviewVersion(!archive.CanEditDocFile());
     // A docked preview would stay hidden behind the modal record editor.
     const TDocPreviewType kind = currentPreviewKind(m_dm);
-    if (m_dm.RecordEntry().RecordEditorShowing() && m_formPreview &&
+    TFormPreview* preview = m_previewController->FormPreview();
+    if (m_dm.RecordEntry().RecordEditorShowing() && preview &&
         (kind == dptOleObject || kind == dptGraphic || kind == dptHtmlText || kind == dptPdf) &&
-        !m_formPreview->isFloating())
-        m_formPreview->FloatAtStoredPosition();
+        !preview->isFloating())
+        preview->FloatAtStoredPosition();
 }
 
 void TFormVxMain::ActDocVersDeleteExecute() {

@@ -20,6 +20,7 @@
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentDocuments.h"
 #include "mainwindow/status/StatusPresenter.h"
+#include "mainwindow/todo/ToDoController.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
@@ -341,7 +342,7 @@ void TFormVxMain::ActFileDbMatchExecute() {
     }
     m_status->SetTableCaption(QStringLiteral("Tabelle"));
     UpdateDocCount();
-    ReapplyToDoFilter(false);
+    m_toDoController->ReapplyToDoFilter(false);
 }
 
 // ---- The field definitions

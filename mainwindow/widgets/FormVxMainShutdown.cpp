@@ -11,13 +11,13 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentArchives.h"
 #include "mainwindow/todo/FormToDo.h"
 #include "mainwindow/todo/FormToDoEdit.h"
 #include "mainwindow/todo/FormTodoPopup.h"
 #include "mainwindow/todo/ToDoForms.h"
-#include "mainwindow/widgets/FormPreview.h"
 #include "platform/core/Registry.h"
 #include "platform/core/UserInterface.h"
 
@@ -104,8 +104,7 @@ void logFailedClose(const QString& what) {
 } // namespace
 
 bool TFormVxMain::FormClose() {
-    m_showDockedPreview =
-        m_formPreview && m_formPreview->isVisible() && !m_formPreview->isFloating();
+    m_showDockedPreview = m_previewController->PreviewDocked();
     const auto config = program().Configuration();
     if (config) {
         config->LastOpenedDBs = m_session->RecentArchiveList().Entries();
@@ -145,8 +144,7 @@ void TFormVxMain::FormDestroy() {
     delete FormToDo();
     delete FormToDoEdit();
     delete FormTodoPopup();
-    delete m_formPreview;
-    m_formPreview = nullptr;
+    m_previewController->DeletePreviewWindow();
     bool deleted = false;
     try {
         Registry registry;

@@ -14,6 +14,7 @@
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/status/StatusPresenter.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/Registry.h"
@@ -91,7 +92,7 @@ void TFormVxMain::runStartUp() {
     runSwitches();
     if (m_showDockedPreview && m_dm.DocArchive()->IsConnected())
         if (VxDataSet* documents = m_dm.DocArchive()->QueryDoc())
-            ShowPreviewWindow(*documents);
+            m_previewController->ShowPreviewWindow(*documents);
     if (!m_macroText.isEmpty())
         m_dm.DocTypes().ConvertCmdString(m_macroText);
 }

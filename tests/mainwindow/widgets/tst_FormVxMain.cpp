@@ -1,7 +1,6 @@
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBField.h"
@@ -13,8 +12,11 @@
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/todo/FormToDo.h"
+#include "mainwindow/todo/ToDoForms.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -874,6 +876,48 @@ private Q_SLOTS:
         QCOMPARE(scriptedUi().shownTexts(), (QStringList{running, running}));
         scriptedUi().clear();
         QTRY_VERIFY(!index.UpdateThreadRunning());
+    }
+
+    // ---- The controllers' steps in the window
+
+    // The to-do list filters again once an archive shows (the last of the
+    // session's steps) and follows the current document the window hears of.
+    void testToDoListFollowsTheWindow() {
+        vxtest::runSqliteStatements(
+            path(QStringLiteral("a2.vxp")),
+            {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, USERNAME) "
+                            "VALUES (1, 'Angebot', 'Text', 'D', 'anna'), "
+                            "(2, 'Rechnung', 'Text', 'D', 'anna')"),
+             QStringLiteral("INSERT INTO TODO (TODOID, DOCID, TODONAME, USERNAME, CREATORNAME, "
+                            "PRIVAT, HINTPOPUP, TODODATE, HINTDATE) VALUES "
+                            "(1, 1, 'Anrufen', 'anna', 'anna', 'F', 'F', '2026-03-27 09:00:00', "
+                            "'2026-03-27 09:00:00'), "
+                            "(2, 2, 'Ablegen', 'anna', 'anna', 'F', 'F', '2026-03-27 09:00:00', "
+                            "'2026-03-27 09:00:00')")});
+        createWindow();
+        m_config->TimerFistInterval = 3600000; // no reminder meanwhile
+        m_config->DocDataBase = path(QStringLiteral("a2.vxp"));
+        m_window->DelayedStartUp();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const auto todoIds = [this] {
+            QList<int> ids;
+            VxDataSet& query = *m_dm->DocArchive()->QueryTodo();
+            for (query.First(); !query.Eof(); query.Next())
+                ids << query.FieldByName(QStringLiteral("TODOID")).AsInteger();
+            return ids;
+        };
+        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewToDo")));
+        TFormToDo* form = FormToDo();
+        QVERIFY(form);
+        form->TodoIDList = QStringLiteral("2");
+        m_window->ReopenDocumentDatabase();
+        QCOMPARE(todoIds(), QList<int>{2});
+
+        QVERIFY(form->ExecuteAction(QStringLiteral("ActFilterShowTodosForDoc")));
+        QVERIFY(m_dm->DocArchive()->LocateDocID(1));
+        m_window->CurrentDocChanged();
+        QCOMPARE(todoIds(), QList<int>{1});
     }
 };
 

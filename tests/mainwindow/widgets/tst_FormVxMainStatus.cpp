@@ -1,34 +1,20 @@
-#include "mainwindow/status/StatusPresenter.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
-#include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
-#include "mainwindow/status/HintPopup.h"
-#include "mainwindow/ui/ShortenText.h"
+#include "mainwindow/previewwindow/FormPreview.h"
+#include "mainwindow/previewwindow/PreviewController.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
 
-#include <QDir>
-#include <QFile>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QProgressBar>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QStatusBar>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <QWheelEvent>
 
 #include <memory>
 
@@ -69,12 +55,10 @@ public:
     }
 };
 
-void sendTo(QObject* receiver, QEvent&& event) {
-    QCoreApplication::sendEvent(receiver, &event);
-}
-
 } // namespace
 
+// The main window's stored panels and switches, the preview it shows again at
+// its start, and the index update of its activation.
 class TestFormVxMainStatus : public QObject {
     Q_OBJECT
 private:
@@ -104,15 +88,8 @@ private:
         m_window->DelayedStartUp();
         QVERIFY(m_dm->DocArchive()->QueryDoc()->Active());
     }
-    QLabel* label(const char* name) const {
-        return m_window->findChild<QLabel*>(QLatin1String(name));
-    }
     QWidget* widget(const char* name) const {
         return m_window->findChild<QWidget*>(QLatin1String(name));
-    }
-    HintPopup* onlyPopup() const {
-        const QList<HintPopup*> popups = m_window->findChildren<HintPopup*>();
-        return popups.size() == 1 ? popups.first() : nullptr;
     }
 
 private Q_SLOTS:
@@ -120,6 +97,10 @@ private Q_SLOTS:
         QVERIFY(m_templates.isValid());
         program().UserName = QStringLiteral("anna");
         QVERIFY(vxtest::makeTemplateDatabases(m_templates.path(), QStringLiteral("archive.vxp")));
+        vxtest::runSqliteStatements(
+            m_templates.filePath(QStringLiteral("types.apl")),
+            {QStringLiteral("INSERT INTO APPL (APPLNAME, DOCTYPE, VISIBLECMDS, FILEEXT, "
+                            "DOCPREVIEW) VALUES ('Bild', 'D', 'O', 'png', 'G')")});
     }
 
     void init() {
@@ -137,235 +118,6 @@ private Q_SLOTS:
         program().DeveloperModeActive = false;
         QCOMPARE(scriptedUi().unexpected(), 0);
         m_dir.reset();
-    }
-
-    // ---- Texts
-
-    void testShortenText_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("length");
-        QTest::addColumn<QString>("expected");
-        const QString thirty = QStringLiteral("abcdefghijklmnopqrstuvwxyz1234");
-        QTest::newRow("30 to 12") << thirty << 12 << QStringLiteral("abcdefg..234");
-        QTest::newRow("below 10 counts as 10") << thirty << 4 << QStringLiteral("abcde..234");
-        QTest::newRow("exactly the length") << thirty.left(12) << 12 << thirty.left(12);
-        QTest::newRow("one over") << thirty.left(13) << 12 << QStringLiteral("abcdefg..klm");
-        QTest::newRow("short") << QStringLiteral("Akte") << 12 << QStringLiteral("Akte");
-        QTest::newRow("empty") << QString() << 0 << QString();
-    }
-    void testShortenText() {
-        QFETCH(QString, text);
-        QFETCH(int, length);
-        QFETCH(QString, expected);
-        const QString result = ShortenText(text, length);
-        QCOMPARE(result, expected);
-        QVERIFY(result.size() <= std::max(length, 10));
-    }
-
-    // ---- Table information
-
-    // The count part follows [DataBase] ShowDocCount; the status text goes
-    // back to the current hint after counting. The focused document is
-    // selected whenever the grid has rows.
-    void testTableInfoCount_data() {
-        QTest::addColumn<int>("documents");
-        QTest::addColumn<bool>("showDocCount");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("one") << 1 << true
-                             << QStringLiteral("Tabelle: alle Dokumente: 1 Dokument, 1 markiert");
-        QTest::newRow("three") << 3 << true
-                               << QStringLiteral(
-                                      "Tabelle: alle Dokumente: 3 Dokumente, 1 markiert");
-        QTest::newRow("none") << 0 << true
-                              << QStringLiteral("Tabelle: alle Dokumente: 0 Dokumente, 0 markiert");
-        QTest::newRow("counting off")
-            << 3 << false << QStringLiteral("Tabelle: alle Dokumente: 1 markiert");
-    }
-    void testTableInfoCount() {
-        QFETCH(int, documents);
-        QFETCH(bool, showDocCount);
-        QFETCH(QString, expected);
-        createWindowOnArchive(documents);
-        m_config->ShowDocCount = showDocCount;
-        m_window->Status().ShowHint(QStringLiteral("Bereit"));
-        m_window->UpdateDocCount();
-        QCOMPARE(label("LabelTableInfo")->text(), expected);
-        QCOMPARE(label("StatusPanelText")->text(), QStringLiteral("Bereit"));
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
-    }
-
-    // Counting asks the database for the number; it reads no rows (the grid
-    // reads them as it scrolls while it does not load them all).
-    void testDocCountReadsNoRows() {
-        vxtest::runSqliteStatements(path(QStringLiteral("archive.vxp")), {documentsInsert(3000)});
-        createWindow(false);
-        m_config->LoadAllRecords = false;
-        m_window->ApplyLoadAllRecords();
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
-        m_window->DelayedStartUp();
-        m_config->ShowDocCount = true;
-        VxDataSet& query = *m_dm->DocArchive()->QueryDoc();
-        const int fetched = query.fetchedRowCount();
-        QVERIFY2(fetched < 3000, qPrintable(QString::number(fetched)));
-        m_window->UpdateDocCount();
-        QVERIFY(label("LabelTableInfo")->text().endsWith(u": 3000 Dokumente, 1 markiert"));
-        QCOMPARE(query.fetchedRowCount(), fetched);
-    }
-
-    // In developer mode the panel shows the document query's SQL, also as its hint.
-    void testDeveloperModeShowsSql() {
-        createWindowOnArchive(1);
-        program().DeveloperModeActive = true;
-        m_window->UpdateTableInfo();
-        const QString sql = m_dm->DocArchive()->QueryDoc()->SQL();
-        QVERIFY(!sql.isEmpty());
-        QCOMPARE(label("LabelTableInfo")->text(), sql);
-        QCOMPARE(label("LabelTableInfo")->toolTip(), sql);
-        program().DeveloperModeActive = false;
-        m_window->UpdateTableInfo();
-        QVERIFY(label("LabelTableInfo")->text().endsWith(u"1 markiert"));
-        QCOMPARE(label("LabelTableInfo")->toolTip(), QString());
-    }
-
-    // ---- Status bar
-
-    void testFtiProgress() {
-        createWindow();
-        auto* progress = m_window->findChild<QProgressBar*>(QStringLiteral("ThreadProgressBar"));
-        QWidget* progressPanel = progress->parentWidget();
-        QVERIFY(progressPanel->isHidden());
-        QCOMPARE(progressPanel->maximumWidth(), 0);
-        m_window->ShowFtiProgress(250, 40);
-        QVERIFY(!progressPanel->isHidden());
-        QCOMPARE(progressPanel->width(), 80);
-        QCOMPARE(progress->maximum(), 250);
-        QCOMPARE(progress->value(), 40);
-        QCOMPARE(progress->toolTip(), QStringLiteral("aktualisiere Gesamtindex"));
-        QCOMPARE(progress->statusTip(),
-                 QStringLiteral("aktualisiere Gesamtindex: noch 210 Wörter"));
-        m_window->ShowFtiProgress(250, 250);
-        QCOMPARE(progress->statusTip(), QStringLiteral("aktualisiere Gesamtindex: noch 0 Wörter"));
-        m_window->ShowFtiProgress(0, 0);
-        QVERIFY(progressPanel->isHidden());
-        QCOMPARE(progressPanel->maximumWidth(), 0);
-    }
-
-    // ---- Hint popup
-
-    // The popup outlives input until its timer ran out; a second notice moves
-    // the one popup and restarts the timer.
-    void testHintPopupStaysItsTime() {
-        createWindow();
-        m_window->ShowHintPopup(QStringLiteral("Dokument ist gesperrt"), 300, 200,
-                                QColor(Qt::yellow), 0);
-        HintPopup* popup = onlyPopup();
-        QVERIFY(popup);
-        QVERIFY(popup->isVisible());
-        QVERIFY(popup->windowFlags().testFlag(Qt::ToolTip));
-        QCOMPARE(popup->pos(), QPoint(300, 200));
-        QCOMPARE(popup->text(), QStringLiteral("Dokument ist gesperrt"));
-        QCOMPARE(popup->palette().color(QPalette::Window), QColor(Qt::yellow));
-        QCOMPARE(popup->ClosingTimer()->interval(), 2000);
-
-        sendTo(m_window.get(), QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
-        QVERIFY(popup->isVisible());
-
-        QTest::qWait(300);
-        const QString longText = QStringLiteral("Das Dateiformat wird nicht unterstützt, die "
-                                                "Vorschau bleibt leer");
-        m_window->ShowHintPopup(longText, 0, 0, QColor(), 0);
-        QCOMPARE(onlyPopup(), popup);
-        const QStatusBar* bar = m_window->statusBar();
-        QCOMPARE(popup->pos(),
-                 m_window->mapToGlobal(QPoint(bar->width() - 200, bar->geometry().top() - 20)));
-        QVERIFY(popup->ClosingTimer()->remainingTime() > 1800);
-        QVERIFY(popup->width() <= 200 + 2 * (popup->margin() + popup->frameWidth()));
-        QVERIFY(popup->height() > popup->fontMetrics().height() * 2);
-
-        QTRY_VERIFY_WITH_TIMEOUT(!popup->ClosingTimer()->isActive(), 3000);
-        QVERIFY(popup->isVisible());
-        sendTo(m_window.get(), QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
-        QVERIFY(!popup->isVisible());
-    }
-
-    // After its time, the first input of any kind closes the popup.
-    void testHintPopupClosingEvents_data() {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("key") << 0;
-        QTest::newRow("mouse button") << 1;
-        QTest::newRow("wheel") << 2;
-        QTest::newRow("deactivation") << 3;
-        QTest::newRow("mouse move stays") << 4;
-    }
-    void testHintPopupClosingEvents() {
-        QFETCH(int, kind);
-        createWindow();
-        m_window->ShowHintPopup(QStringLiteral("Hinweis"));
-        HintPopup* popup = onlyPopup();
-        QVERIFY(popup && popup->isVisible());
-        popup->ClosingTimer()->stop(); // as if the two seconds had passed
-        const QPointF at(5, 5);
-        switch (kind) {
-        case 0:
-            sendTo(m_window.get(), QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-            break;
-        case 1:
-            sendTo(m_window.get(), QMouseEvent(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton,
-                                               Qt::LeftButton, Qt::NoModifier));
-            break;
-        case 2:
-            sendTo(m_window.get(), QWheelEvent(at, at, QPoint(), QPoint(0, 120), Qt::NoButton,
-                                               Qt::NoModifier, Qt::NoScrollPhase, false));
-            break;
-        case 3:
-            sendTo(m_window.get(), QEvent(QEvent::WindowDeactivate));
-            break;
-        default:
-            sendTo(m_window.get(), QMouseEvent(QEvent::MouseMove, at, at, at, Qt::NoButton,
-                                               Qt::NoButton, Qt::NoModifier));
-            break;
-        }
-        QCOMPARE(popup->isVisible(), kind == 4);
-    }
-
-    // ---- Recently opened documents
-
-    void testLastOpenedDocuments() {
-        createWindowOnArchive(
-            12, {QStringLiteral("UPDATE DOCUMENT SET NAME = NULL, "
-                                "FILENAME = '/ablage/2024/brief.pdf' WHERE DOCID = 5")});
-        TVxArchive& archive = *m_dm->DocArchive();
-        auto* menu = m_window->findChild<QMenu*>(QStringLiteral("MenuLastOpenedDocuments"));
-        QVERIFY(menu);
-        QCOMPARE(menu->title(), QStringLiteral("&Erneut öffnen"));
-        QVERIFY(!menu->isEnabled());
-
-        const auto open = [&](int docId) {
-            QVERIFY(archive.LocateDocID(docId));
-            m_window->AddLastOpenedDocument(docId);
-        };
-        for (int docId = 1; docId <= 11; ++docId)
-            open(docId);
-        QVERIFY(menu->isEnabled());
-        QStringList expected;
-        for (int docId = 2; docId <= 11; ++docId)
-            expected << (docId == 5 ? QStringLiteral("5: brief.pdf")
-                                    : QStringLiteral("%1: Dokument %1").arg(docId));
-        QCOMPARE(m_window->LastOpenedDocuments(), expected);
-
-        // Opening the oldest again moves it to the end; nothing drops out.
-        open(2);
-        expected.append(expected.takeFirst());
-        QCOMPARE(m_window->LastOpenedDocuments(), expected);
-        QCOMPARE(menu->actions().size(), 10);
-        QCOMPARE(menu->actions().last()->text(), QStringLiteral("2: Dokument 2"));
-        QCOMPARE(menu->actions().last()->data().toInt(), 2);
-
-        // Closing the archive empties the list.
-        QVERIFY(m_window->CloseDocumentDatabase());
-        QCOMPARE(m_window->LastOpenedDocuments(), QStringList());
-        QVERIFY(menu->actions().isEmpty());
-        QVERIFY(!menu->isEnabled());
     }
 
     // ---- Activation
@@ -486,6 +238,58 @@ private Q_SLOTS:
         createWindow();
         QVERIFY(widget("PanelProjectNav")->isHidden());
         QVERIFY(!widget("PanelCmbxDBSelect")->isHidden());
+    }
+
+    // ---- The preview shown again
+
+    // Closing the window stores whether the preview was docked; the next
+    // start-up shows a docked one again, on the document query.
+    void testDockedPreviewSurvivesTheSession_data() {
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<bool>("shownAgain");
+        QTest::newRow("docked") << false << true;
+        QTest::newRow("floating") << true << false;
+    }
+    void testDockedPreviewSurvivesTheSession() {
+        QFETCH(bool, floating);
+        QFETCH(bool, shownAgain);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(path(QStringLiteral("bild.png"))));
+        vxtest::runSqliteStatements(
+            path(QStringLiteral("archive.vxp")),
+            {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME, "
+                            "USERNAME) VALUES (1, 'Bild', 'Bild', 'D', '%1', 'anna')")
+                 .arg(path(QStringLiteral("bild.png")))});
+        const auto startShown = [this] {
+            createWindowOnArchive(0);
+            m_window->resize(1000, 700);
+            m_window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        };
+        startShown();
+        PreviewController& preview = m_window->Preview();
+        QVERIFY(!preview.FormPreview());
+        preview.ShowPreviewWindow(*m_dm->DocArchive()->QueryDoc());
+        preview.FormPreview()->setFloating(floating);
+        QVERIFY(m_window->close());
+        {
+            Registry registry(RegAccess::Read);
+            registry.setRootKey(RootKey::CurrentUser);
+            QVERIFY(registry.openKeyReadOnly(settingsKey()));
+            QCOMPARE(registry.readBool(u"ShowDockedPreview"_s), shownAgain);
+        }
+        m_window.reset();
+        m_dm.reset();
+
+        startShown();
+        const TFormPreview* shown = m_window->Preview().FormPreview();
+        QCOMPARE(shown != nullptr, shownAgain);
+        if (!shownAgain)
+            return;
+        QVERIFY(shown->isVisible());
+        QVERIFY(!shown->isFloating());
+        QCOMPARE(shown->DataSet(), m_dm->DocArchive()->QueryDoc());
     }
 };
 

@@ -1,16 +1,17 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/CaptureFakes.h"
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxArchive.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
+#include "mainwindow/todo/ToDoController.h"
 #include "platform/core/PlatformPaths.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/CaptureFakes.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -276,7 +277,7 @@ private Q_SLOTS:
     void testComponentSettingsStoredOrWiped() {
         QFETCH(bool, resetAll);
         start();
-        m_window->ActViewToDoExecute(); // a window that keeps its place as it goes
+        m_window->ToDo().ActViewToDoExecute(); // a window that keeps its place as it goes
         if (resetAll) {
             scriptedUi().answerNext(mrAll);
             scriptedUi().answerNext(mrOk);

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/FrameVxPreview.h"
+#include "mainwindow/previewwindow/FrameVxPreview.h"
 
 #include "ThumbnailFixture.h"
 #include "foundation/program/ProgramContext.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/FormPreview.h"
+#include "mainwindow/previewwindow/FormPreview.h"
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
@@ -9,8 +9,8 @@
 #include "foundation/settings/RegTool.h"
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/previewwindow/FrameVxPreview.h"
 #include "mainwindow/ui/WidgetHint.h"
-#include "mainwindow/widgets/FrameVxPreview.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 

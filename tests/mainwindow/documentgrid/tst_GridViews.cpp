@@ -1,7 +1,6 @@
 #include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
+#include "GridHost.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
@@ -9,8 +8,8 @@
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GridGroupPanel.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
-#include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
@@ -19,11 +18,11 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -34,24 +33,14 @@ using namespace vxtest;
 
 namespace {
 
-// The shell: records the files whose menu it showed.
-class RecordingShell : public DocTypeServices {
-public:
-    QStringList shellMenus;
-    ShellMenuChoice ShowShellContextMenu(const QString& FileName, const QPoint&) override {
-        shellMenus << QFileInfo(FileName).fileName();
-        return ShellMenuChoice::Nothing;
-    }
-};
-
 const QString NoEditRightText =
     QStringLiteral("Sie haben keine Berechtigung, dieses Dokument zu bearbeiten.");
 
 } // namespace
 
-// The document grid's views on the real window with an SQLite archive of six
-// documents: projects "Bau" (3) and "Nord\Süd" (2) and none (1), states "neu"
-// and "alt", a whole-number field AMOUNT.
+// The document grid controller's views alone on a shown host window, with an
+// SQLite archive of six documents: projects "Bau" (3) and "Nord\Süd" (2) and
+// none (1), states "neu" and "alt", a whole-number field AMOUNT.
 class TestGridViews : public QObject {
     Q_OBJECT
 private:
@@ -59,12 +48,15 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
-    std::shared_ptr<RecordingShell> m_shell;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<GridHost> m_host;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     TVxArchive& archive() const { return *m_dm->DocArchive(); }
-    QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
+    DocumentGridController& controller() const { return *m_host->grid; }
+    ActionRegistry& actions() const { return *m_host->host.actions; }
+    ArchiveSession& session() const { return *m_host->host.session; }
+    RecordingStatus& status() const { return m_host->host.status; }
+    QTreeView* grid() const { return controller().Grid(); }
     GroupingProxyModel* grouping() const {
         return qobject_cast<GroupingProxyModel*>(grid()->model());
     }
@@ -73,23 +65,22 @@ private:
     }
     int column(const QString& field) const { return columns()->ColumnOfField(field); }
     QAction* headerItem(const char* name) const {
-        return m_window->DocumentGrid().PopupDBGridHeader()->findChild<QAction*>(
-            QLatin1String(name));
+        return controller().PopupDBGridHeader()->findChild<QAction*>(QLatin1String(name));
     }
 
-    void start(bool loadAll = true) {
+    // The counting and summing items show to users of [V7] Active: they are
+    // on unless a case says otherwise.
+    void start(bool loadAll = true, bool v7Active = true) {
         m_dm = std::make_unique<TDModul>();
         m_config = vxtest::caseConfiguration(m_dir->path());
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
         m_config->LoadAllRecords = loadAll;
+        m_config->V7Active = v7Active;
         program().SetConfiguration(m_config);
-        m_shell = std::make_shared<RecordingShell>();
-        m_dm->SetDocTypes(m_shell);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_window->DelayedStartUp();
-        m_window->ApplyLoadAllRecords();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_host = std::make_unique<GridHost>(*m_dm);
+        m_host->open(path(QStringLiteral("types.apl")), path(QStringLiteral("archive.vxp")));
+        m_host->host.window.resize(1000, 700);
+        m_host->host.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host->host.window));
         QCOMPARE(grouping()->InMemory(), loadAll);
     }
     // The right mouse button released on the header of the field's column.
@@ -99,14 +90,13 @@ private:
         const QPoint pos(header->sectionViewportPosition(section) +
                              header->sectionSize(section) / 2,
                          header->height() / 2);
-        m_window->DocumentGrid().DBGridDocRightClick(header, pos);
-        m_window->DocumentGrid().PopupDBGridHeader()->close();
+        controller().DBGridDocRightClick(header, pos);
+        controller().PopupDBGridHeader()->close();
     }
     void rightClickCell(const QModelIndex& index) {
         grid()->scrollTo(index);
-        m_window->DocumentGrid().DBGridDocRightClick(grid()->viewport(),
-                                                     grid()->visualRect(index).center());
-        m_window->DocumentGrid().PopupDBGrid()->close();
+        controller().DBGridDocRightClick(grid()->viewport(), grid()->visualRect(index).center());
+        controller().PopupDBGrid()->close();
     }
     void groupBy(const QString& field) {
         rightClickHeader(field);
@@ -174,7 +164,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        const QString unexpected = vxtest::endWindowCase(m_window, m_dm);
+        const QString unexpected = vxtest::endWindowCase(m_host, m_dm);
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
         m_dir.reset();
     }
@@ -187,12 +177,12 @@ private Q_SLOTS:
         groupBy(QStringLiteral("STATE"));
         QCOMPARE(grouping()->GroupColumns(),
                  (QList<int>{column(QStringLiteral("PROJECT")), column(QStringLiteral("STATE"))}));
-        auto* panel = m_window->findChild<GridGroupPanel*>();
+        auto* panel = m_host->host.window.findChild<GridGroupPanel*>();
         QCOMPARE(panel->Columns(), grouping()->GroupColumns());
         QVERIFY(!panel->isVisible());
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewShowGroupPanel")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewShowGroupPanel")));
         QVERIFY(panel->isVisible());
-        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewShowGroupPanel")));
+        QVERIFY(actions().IsActionChecked(QStringLiteral("ActViewShowGroupPanel")));
 
         rightClickHeader(QStringLiteral("NAME"));
         headerItem("PopupDBGridHeaderCount")->trigger();
@@ -210,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(!headerItem("PopupDBGridHeaderGroup")->isEnabled());
         QVERIFY(!headerItem("PopupDBGridHeaderHideColumn")->isEnabled());
 
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewEndGrouping")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewEndGrouping")));
         QVERIFY(grouping()->GroupColumns().isEmpty());
         QVERIFY(panel->Columns().isEmpty());
         QCOMPARE(grouping()->rowCount(), 6);
@@ -236,11 +226,10 @@ private Q_SLOTS:
         QFETCH(QString, status);
         start();
         QVERIFY(column(field) >= 0);
-        QCOMPARE(m_window->DocumentGrid().DBGridDocAddGroupColumn(column(field)), status.isEmpty());
+        QCOMPARE(controller().DBGridDocAddGroupColumn(column(field)), status.isEmpty());
         QCOMPARE(grouping()->GroupColumns().size(), status.isEmpty() ? 1 : 0);
         if (!status.isEmpty())
-            QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("StatusPanelText"))->text(),
-                     status);
+            QCOMPARE(this->status().texts.value(this->status().texts.size() - 1), status);
     }
 
     void testFieldSum() {
@@ -250,10 +239,9 @@ private Q_SLOTS:
         QVERIFY(grouping()->SumColumns().isEmpty()); // a text column: nothing
         rightClickHeader(QStringLiteral("AMOUNT"));
         headerItem("PopupDBGridHeaderSum")->trigger();
-        QCOMPARE(m_window->DocumentGrid().GridFooterText(column(QStringLiteral("AMOUNT"))),
+        QCOMPARE(controller().GridFooterText(column(QStringLiteral("AMOUNT"))),
                  QStringLiteral("43"));
-        QCOMPARE(m_window->DocumentGrid().GridFooterText(column(QStringLiteral("NAME"))),
-                 QString());
+        QCOMPARE(controller().GridFooterText(column(QStringLiteral("NAME"))), QString());
     }
 
     // Without all records in memory counting and summing explain themselves.
@@ -280,8 +268,32 @@ private Q_SLOTS:
         scriptedUi().answerNext(mrOk);
         headerItem(qPrintable(item))->trigger();
         QCOMPARE(scriptedUi().shownTexts().value(0), text);
-        QCOMPARE(m_window->DocumentGrid().GridFooterText(column(QStringLiteral("AMOUNT"))),
-                 QString());
+        QCOMPARE(controller().GridFooterText(column(QStringLiteral("AMOUNT"))), QString());
+    }
+
+    // Counting and summing are offered to users of [V7] Active alone, with the
+    // rows in memory or not (without them they explain themselves); marking
+    // the menu for a column leaves that as it is.
+    void testCountAndSumShownByV7Active_data() {
+        QTest::addColumn<bool>("v7Active");
+        QTest::addColumn<bool>("loadAll");
+        QTest::newRow("V7, in memory") << true << true;
+        QTest::newRow("V7, rows as they come") << true << false;
+        QTest::newRow("without V7, in memory") << false << true;
+        QTest::newRow("without V7, rows as they come") << false << false;
+    }
+    void testCountAndSumShownByV7Active() {
+        QFETCH(bool, v7Active);
+        QFETCH(bool, loadAll);
+        start(loadAll, v7Active);
+        for (const bool grouped : {false, true}) {
+            if (grouped && loadAll)
+                groupBy(QStringLiteral("STATE"));
+            rightClickHeader(QStringLiteral("AMOUNT"));
+            for (const char* name : {"PopupDBGridHeaderCount", "PopupDBGridHeaderSum"})
+                QVERIFY2(headerItem(name)->isVisible() == v7Active, name);
+            QVERIFY(headerItem("PopupDBGridHeaderHideColumn")->isVisible());
+        }
     }
 
     // Without all records in memory the grid reads rows as it scrolls: a
@@ -299,8 +311,8 @@ private Q_SLOTS:
                  qPrintable(QString::number(query.fetchedRowCount())));
         // Opened again while the window shows.
         QTRY_VERIFY(!archive().FtiThreadRunning());
-        QVERIFY(m_window->CloseDocumentDatabase());
-        m_window->OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
+        QVERIFY(session().CloseDocumentDatabase());
+        session().OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
         QTest::qWait(200);
         const int firstScreens = query.fetchedRowCount();
         QVERIFY2(firstScreens < 2000, qPrintable(QString::number(firstScreens)));
@@ -311,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(query.fetchedRowCount() > firstScreens);
         QVERIFY2(query.fetchedRowCount() < 5000,
                  qPrintable(QString::number(query.fetchedRowCount())));
-        m_window->findChild<QAction*>(QStringLiteral("dxBarDBNavLast"))->trigger();
+        m_host->host.window.findChild<QAction*>(QStringLiteral("dxBarDBNavLast"))->trigger();
         QCOMPARE(query.fetchedRowCount(), 20006);
         QCOMPARE(selectedQueryRows(), QList<int>{20005});
     }
@@ -356,22 +368,39 @@ private Q_SLOTS:
         QTest::keyClick(grid(), Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(selectedQueryRows(), QList<int>{2});
         QCOMPARE(archive().QueryDoc()->RecNo(), 4);
-        QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("LabelTableInfo"))
-                    ->text()
-                    .endsWith(QStringLiteral("1 markiert")));
+        QCOMPARE(status().marked, 1);
+    }
+
+    // After the first search the focused document is the one marked; an
+    // empty result marks none.
+    void testFirstSearchMarksTheFocusedDocument_data() {
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<int>("marked");
+        QTest::newRow("documents") << false << 1;
+        QTest::newRow("none") << true << 0;
+    }
+    void testFirstSearchMarksTheFocusedDocument() {
+        QFETCH(bool, empty);
+        QFETCH(int, marked);
+        if (empty)
+            vxtest::runSqliteStatements(path(QStringLiteral("archive.vxp")),
+                                        {QStringLiteral("DELETE FROM DOCUMENT")});
+        start();
+        QCOMPARE(status().marked, marked);
+        QCOMPARE(selectedQueryRows().size(), marked);
     }
 
     void testQueryMovesTheGridFocus() {
         start();
         QVERIFY(archive().LocateDocID(4));
-        QCOMPARE(m_window->DocumentGrid().FocusedQueryRow(), archive().QueryDoc()->RecNo() - 1);
+        QCOMPARE(controller().FocusedQueryRow(), archive().QueryDoc()->RecNo() - 1);
         QCOMPARE(selectedQueryRows(), QList<int>{archive().QueryDoc()->RecNo() - 1});
     }
 
     void testNavigationButtons() {
         start();
         const auto press = [this](const char* name) {
-            m_window->findChild<QAction*>(QLatin1String(name))->trigger();
+            m_host->host.window.findChild<QAction*>(QLatin1String(name))->trigger();
             return selectedQueryRows();
         };
         QCOMPARE(press("dxBarDBNavLast"), QList<int>{5});
@@ -388,15 +417,14 @@ private Q_SLOTS:
         const QModelIndex cell = grouping()->index(5, column(QStringLiteral("NAME")));
         grid()->setCurrentIndex(cell);
         rightClickCell(cell);
-        QCOMPARE(m_window->DocumentGrid().HeaderColumn, QStringLiteral("NAME"));
-        QCOMPARE(m_window->DocumentGrid().ClickedCellText,
-                 QStringLiteral("Vertrag über eine lange Laufzeit"));
-        const QAction* search = m_window->Action(QStringLiteral("ActSearchForGridColumn"));
+        QCOMPARE(controller().HeaderColumn, QStringLiteral("NAME"));
+        QCOMPARE(controller().ClickedCellText, QStringLiteral("Vertrag über eine lange Laufzeit"));
+        const QAction* search = actions().Action(QStringLiteral("ActSearchForGridColumn"));
         QVERIFY(search->isEnabled());
         QCOMPARE(search->statusTip(),
                  QStringLiteral("Suche Name=Vertrag über eine lange Laufzeit"));
         QCOMPARE(search->text(), QStringLiteral("Suche Name=Vertrag übe..eit"));
-        QVERIFY(!m_window->IsActionVisible(QStringLiteral("ActViewFullExpand")));
+        QVERIFY(!actions().IsActionVisible(QStringLiteral("ActViewFullExpand")));
     }
 
     void testShellMenuWithUseSystemPopupMenu_data() {
@@ -415,10 +443,10 @@ private Q_SLOTS:
         m_config->UseSystemPopupMenu = useSystemMenu;
         const QModelIndex cell = grouping()->index(row, column(QStringLiteral("NAME")));
         grid()->setCurrentIndex(cell);
+        QSignalSpy shellMenus(&controller(), &DocumentGridController::ShellMenuRequested);
         rightClickCell(cell);
-        QCOMPARE(m_shell->shellMenus,
-                 shellMenu ? QStringList{QStringLiteral("brief.txt")} : QStringList());
-        QCOMPARE(m_window->DocumentGrid().HeaderColumn.isEmpty(), shellMenu);
+        QCOMPARE(shellMenus.size(), shellMenu ? 1 : 0);
+        QCOMPARE(controller().HeaderColumn.isEmpty(), shellMenu);
     }
 
     // ---- Editing in place
@@ -430,8 +458,8 @@ private Q_SLOTS:
                             "WHEN NEW.NAME = 'verboten' BEGIN SELECT RAISE(ABORT, 'kein "
                             "verbotener Name'); END")});
         start();
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridEditing")));
-        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewGridEditing")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewGridEditing")));
+        QVERIFY(actions().IsActionChecked(QStringLiteral("ActViewGridEditing")));
         QCOMPARE(grid()->toolTip(), QStringLiteral("Dokumentattribute bearbeiten"));
         QCOMPARE(grid()->selectionBehavior(), QAbstractItemView::SelectItems);
         const QModelIndex cell = grouping()->index(1, column(QStringLiteral("NAME")));
@@ -451,7 +479,7 @@ private Q_SLOTS:
         QCOMPARE(archiveValue(QStringLiteral("SELECT NAME FROM DOCUMENT WHERE DOCID = 2")),
                  QStringLiteral("Schlussrechnung"));
 
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridEditing")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewGridEditing")));
         QCOMPARE(grid()->toolTip(),
                  QStringLiteral("Suchergebnis, Doppelklick öffnet das Dokument"));
         QVERIFY(!grouping()->flags(cell).testFlag(Qt::ItemIsEditable));
@@ -462,7 +490,7 @@ private Q_SLOTS:
     void testLockedDocumentRefusesEditing() {
         start();
         m_config->LockedDocuments = {QStringLiteral("gesperrt=.acthiddendoceditatt.")};
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridEditing")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewGridEditing")));
         const QModelIndex cell = grouping()->index(5, column(QStringLiteral("NAME")));
         grid()->setCurrentIndex(cell);
         scriptedUi().answerNext(mrOk);
@@ -485,8 +513,8 @@ private Q_SLOTS:
         rightClickHeader(QStringLiteral("AMOUNT"));
         headerItem("PopupDBGridHeaderHideColumn")->trigger();
         QVERIFY(grid()->isColumnHidden(column(QStringLiteral("AMOUNT"))));
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewGridColCustomiz")));
-        auto* list = m_window->findChild<QListWidget*>(QStringLiteral("GridColumnList"));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewGridColCustomiz")));
+        auto* list = m_host->host.window.findChild<QListWidget*>(QStringLiteral("GridColumnList"));
         QVERIFY(list);
         const QList<QListWidgetItem*> items =
             list->findItems(QStringLiteral("Betrag"), Qt::MatchExactly);
@@ -523,9 +551,9 @@ private Q_SLOTS:
         grid()->header()->resizeSection(column(QStringLiteral("NAME")), 177);
 
         QTRY_VERIFY(!archive().FtiThreadRunning());
-        QVERIFY(m_window->CloseDocumentDatabase());
+        QVERIFY(session().CloseDocumentDatabase());
         QVERIFY(grouping()->GroupColumns().isEmpty());
-        m_window->OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
+        session().OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
         QCOMPARE(grouping()->GroupColumns(), QList<int>{column(QStringLiteral("STATE"))});
         QVERIFY(grouping()->CountGroups());
         QCOMPARE(grouping()->SortOrderOf(column(QStringLiteral("NAME"))), Qt::DescendingOrder);

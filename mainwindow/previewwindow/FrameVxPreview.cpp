@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/FrameVxPreview.h"
+#include "mainwindow/previewwindow/FrameVxPreview.h"
 
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/HelpTopics.h"

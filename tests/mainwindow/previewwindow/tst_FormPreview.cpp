@@ -1,15 +1,16 @@
-#include "mainwindow/widgets/FormPreview.h"
+#include "mainwindow/previewwindow/FormPreview.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/preview/OfficePdfConverter.h"
-#include "mainwindow/widgets/FormVxMain.h"
-#include "mainwindow/widgets/FrameVxPreview.h"
+#include "mainwindow/previewwindow/FrameVxPreview.h"
+#include "mainwindow/previewwindow/PreviewController.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
@@ -22,6 +23,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +35,7 @@ using namespace vxtest;
 
 namespace {
 
-// The stored values: (name, integer or Boolean) under FormPreview or FormVxMain.
+// The stored values: (name, integer or Boolean) under FormPreview.
 using StoredValues = QList<QPair<QString, QVariant>>;
 
 void writeStored(const QString& form, const StoredValues& values) {
@@ -68,9 +70,10 @@ void doubleClick(QWidget* widget) {
 
 } // namespace
 
-// The preview window on the real main window with an SQLite archive: five
-// pictures of the type "Bild" (preview kind G, DOCID 1 to 5) and a PDF of the
-// type "Akte" (kind P, DOCID 6), and one version of document 1.
+// The preview controller alone on a shown host window, with the grid's inner
+// window as the main window makes it, on an SQLite archive: five pictures of
+// the type "Bild" (preview kind G, DOCID 1 to 5) and a PDF of the type "Akte"
+// (kind P, DOCID 6), and one version of document 1.
 class TestFormPreview : public QObject {
     Q_OBJECT
 private:
@@ -78,33 +81,49 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<ControllerHost> m_host;
+    QMainWindow* m_docking = nullptr;          // PanelDockingAtGrid
+    PreviewController* m_controller = nullptr; // children of the host window
+    int m_documentsOpened = 0;                 // runs of the stand-in ActDocOpen
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     TVxArchive& archive() const { return *m_dm->DocArchive(); }
     VxDataSet& documents() const { return *archive().QueryDoc(); }
-    TFormPreview* preview() const { return m_window->FormPreview(); }
+    TFormPreview* preview() const { return m_controller->FormPreview(); }
     QString currentFile() const {
         return documents().FieldByName(QStringLiteral("FILENAME")).AsString();
     }
 
+    // The controller on the docking panel beside a grid's place; the type
+    // database and the archive open with all documents found.
     void start() {
         m_dm = std::make_unique<TDModul>();
         m_config = vxtest::caseConfiguration(m_dir->path());
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
         program().SetConfiguration(m_config);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_window->resize(1000, 700);
-        m_window->DelayedStartUp();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        m_documentsOpened = 0;
+        m_host->actions->Add(QStringLiteral("ActDocOpen"), QStringLiteral("Ö&ffnen"),
+                             [this](QObject*) { ++m_documentsOpened; });
+        m_docking = new QMainWindow(&m_host->window);
+        m_docking->setWindowFlags(Qt::Widget);
+        m_docking->setObjectName(QStringLiteral("PanelDockingAtGrid"));
+        m_docking->setDockOptions(QMainWindow::AnimatedDocks);
+        m_docking->setCentralWidget(new QWidget(m_docking));
+        m_host->window.setCentralWidget(m_docking);
+        m_controller = new PreviewController(m_host->window, *m_dm, *m_host->actions, *m_docking);
+        m_host->session->OpenApplDatabase(path(QStringLiteral("types.apl")));
+        m_host->session->OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
+        archive().SelectAllDocuments();
+        m_host->window.resize(1000, 700);
+        m_host->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
         QVERIFY(documents().Active());
     }
     void goToDocument(int docId) { QVERIFY(documents().Locate(QStringLiteral("DOCID"), {docId})); }
     // The window shown on the document query at docId, its first load done.
     void showOn(int docId) {
         goToDocument(docId);
-        m_window->ShowPreviewWindow(documents());
+        m_controller->ShowPreviewWindow(documents());
         QVERIFY(preview());
         QVERIFY(preview()->isVisible());
         QCOMPARE(preview()->FramePreview()->FileName(), currentFile());
@@ -157,7 +176,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        const QString unexpected = vxtest::endWindowCase(m_window, m_dm);
+        const QString unexpected = vxtest::endWindowCase(m_host, m_dm);
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
         m_dir.reset();
     }
@@ -218,7 +237,7 @@ private Q_SLOTS:
         goToDocument(docId);
         if (removeFile)
             QVERIFY(QFile::remove(currentFile()));
-        m_window->ShowPreviewWindow(documents());
+        m_controller->ShowPreviewWindow(documents());
         QCOMPARE(preview()->StatusViewerText(), viewerText);
         // The name shortened to its panel keeps its end.
         const QString shown = preview()->StatusFileText();
@@ -235,7 +254,7 @@ private Q_SLOTS:
         VX_REQUIRE_TOOL(OfficePdfConverter::Available(), "soffice is not installed");
         start();
         goToDocument(7);
-        m_window->ShowPreviewWindow(documents());
+        m_controller->ShowPreviewWindow(documents());
         QSignalSpy finished(preview()->FramePreview(), &TFrameVxPreview::PreviewFinished);
         QCOMPARE(preview()->StatusViewerText(), QStringLiteral("OLE"));
         auto* zoom = preview()->findChild<QToolButton*>(QStringLiteral("BtnZoomPopup"));
@@ -255,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(versions.Active());
         QVERIFY(!versions.IsEmpty());
         QSignalSpy loads(preview(), &TFormPreview::Previewed);
-        m_window->ShowPreviewWindow(versions);
+        m_controller->ShowPreviewWindow(versions);
         QCOMPARE(preview()->KeyFieldName(), QStringLiteral("DOCVERS"));
         QCOMPARE(preview()->DataSet(), &versions);
         QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 5000);
@@ -284,8 +303,7 @@ private Q_SLOTS:
         start();
         showOn(1);
         QVERIFY(!preview()->isFloating());
-        QCOMPARE(m_window->PanelDockingAtGrid()->dockWidgetArea(preview()),
-                 Qt::RightDockWidgetArea);
+        QCOMPARE(m_docking->dockWidgetArea(preview()), Qt::RightDockWidgetArea);
         QTRY_COMPARE(preview()->width(), shownWidth);
         QCOMPARE(preview()->UndockWidth(), 310);
         // Docked, the window is part of the grid: no tools, no status bar, and a
@@ -298,6 +316,7 @@ private Q_SLOTS:
         QVERIFY(picture && picture->isVisible());
         doubleClick(picture->viewport());
         QCOMPARE(opens.count(), 1);
+        QCOMPARE(m_documentsOpened, 1);
 
         // Floating again, at its undock width, the tools back and no opening.
         preview()->setFloating(true);
@@ -305,6 +324,7 @@ private Q_SLOTS:
         QCOMPARE(preview()->width(), 310);
         doubleClick(picture->viewport());
         QCOMPARE(opens.count(), 1);
+        QCOMPARE(m_documentsOpened, 1);
     }
 
     void testMinimumSizeExceptWhileBusy() {
@@ -366,10 +386,10 @@ private Q_SLOTS:
         QVERIFY(!preview()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         if (!floating) {
             preview()->setFloating(false);
-            m_window->PanelDockingAtGrid()->resizeDocks({preview()}, {320}, Qt::Horizontal);
+            m_docking->resizeDocks({preview()}, {320}, Qt::Horizontal);
             QTRY_COMPARE(preview()->width(), 320);
         }
-        m_window.reset();
+        m_host.reset();
 
         QCOMPARE(readStored(Preview, QStringLiteral("Floating"), true), QVariant(floating));
         QCOMPARE(readStored(Preview, QStringLiteral("FormWidth")), QVariant(floating ? 300 : 320));
@@ -419,34 +439,61 @@ private Q_SLOTS:
         QVERIFY(!preview()->findChild<QWidget*>(QStringLiteral("SpeedPanel"))->isHidden());
     }
 
-    // The main window shows a docked preview again at its next start.
-    void testDockedPreviewSurvivesTheSession_data() {
-        QTest::addColumn<bool>("floating");
-        QTest::addColumn<bool>("shownAgain");
-        QTest::newRow("docked") << false << true;
-        QTest::newRow("floating") << true << false;
-    }
-    void testDockedPreviewSurvivesTheSession() {
-        QFETCH(bool, floating);
-        QFETCH(bool, shownAgain);
+    // ---- The controller
+
+    // The document-type runtime closes the preview of a data set that goes:
+    // another data set's closing leaves it as it is.
+    void testClosePreviewOnlyOfItsDataSet() {
         start();
-        QVERIFY(!preview());
+        showOn(1);
+        archive().SelectDocVersions(1);
+        m_controller->ClosePreview(*archive().QueryDocVers());
+        QVERIFY(preview()->isVisible());
+        QVERIFY(preview()->Following());
+        m_controller->ClosePreview(documents());
+        QVERIFY(!preview()->isVisible());
+        QVERIFY(!preview()->Following());
+        m_controller->ClosePreview(documents()); // closed already: nothing
+        QVERIFY(!preview()->isVisible());
+    }
+
+    // What the window stores as "ShowDockedPreview" when it closes.
+    void testPreviewDocked_data() {
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("docked");
+        QTest::newRow("docked") << false << false << true;
+        QTest::newRow("floating") << true << false << false;
+        QTest::newRow("docked, closed") << false << true << false;
+    }
+    void testPreviewDocked() {
+        QFETCH(bool, floating);
+        QFETCH(bool, closed);
+        QFETCH(bool, docked);
+        start();
+        QVERIFY(!m_controller->PreviewDocked()); // none made yet
         showOn(1);
         preview()->setFloating(floating);
-        QVERIFY(m_window->close());
-        QCOMPARE(
-            readStored(QStringLiteral("FormVxMain"), QStringLiteral("ShowDockedPreview"), true),
-            QVariant(shownAgain));
-        m_window.reset();
-        m_dm.reset();
+        if (closed)
+            preview()->close();
+        QCOMPARE(m_controller->PreviewDocked(), docked);
+    }
 
+    // The window goes at once with its stored values written; the next
+    // showing makes a new one from them.
+    void testDeletedPreviewWindowComesBackAsStored() {
         start();
-        QCOMPARE(preview() != nullptr, shownAgain);
-        if (shownAgain) {
-            QVERIFY(preview()->isVisible());
-            QVERIFY(!preview()->isFloating());
-            QCOMPARE(preview()->DataSet(), &documents());
-        }
+        showOn(1);
+        preview()->setFloating(false);
+        QTRY_VERIFY(preview()->findChild<QWidget*>(QStringLiteral("SpeedPanel"))->isHidden());
+        QPointer<TFormPreview> first = preview();
+        m_controller->DeletePreviewWindow();
+        QVERIFY(!first);
+        QVERIFY(!preview());
+        QCOMPARE(readStored(Preview, QStringLiteral("Floating"), true), QVariant(false));
+        showOn(2);
+        QVERIFY(!preview()->isFloating());
+        QCOMPARE(m_docking->dockWidgetArea(preview()), Qt::RightDockWidgetArea);
     }
 };
 

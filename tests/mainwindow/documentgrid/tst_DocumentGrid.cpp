@@ -1,17 +1,18 @@
-#include "mainwindow/grid/DocumentGrid.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
+#include "GridHost.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
-#include "mainwindow/documentgrid/DocumentGridController.h"
+#include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/session/ArchiveSession.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -62,6 +63,8 @@ QByteArray pngImage() {
 
 } // namespace
 
+// The document grid controller alone on a host window, on an SQLite archive
+// with a field of every edit style.
 class TestDocumentGrid : public QObject {
     Q_OBJECT
 private:
@@ -69,30 +72,34 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<GridHost> m_host;
     QString m_programDir;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString archive() const { return path(QStringLiteral("fields.vxp")); }
+    DocumentGridController& controller() const { return *m_host->grid; }
+    ArchiveSession& session() const { return *m_host->host.session; }
 
-    void createWindow() {
-        m_window.reset();
+    // A new run: the data module, then the grid as the window makes it.
+    void createGrid() {
+        m_host.reset();
         m_dm = std::make_unique<TDModul>();
-        if (!m_config) {
+        if (!m_config)
             m_config = vxtest::caseConfiguration(m_dir->path());
-            m_config->DocDataBase = archive();
-        }
         // The data module reads the stores anew; a later run finds the
         // settings of the earlier one.
         program().SetConfiguration(m_config);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        m_host = std::make_unique<GridHost>(*m_dm);
     }
-    void startWindow() {
-        createWindow();
-        m_window->DelayedStartUp();
+    void openArchive() {
+        m_host->open(path(QStringLiteral("types.apl")), archive());
         QVERIFY(m_dm->DocArchive()->IsConnected());
     }
-    QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
+    void startGrid() {
+        createGrid();
+        openArchive();
+    }
+    QTreeView* grid() const { return controller().Grid(); }
     GroupingProxyModel* rows() const { return qobject_cast<GroupingProxyModel*>(grid()->model()); }
     DocumentGridModel* columns() const {
         return qobject_cast<DocumentGridModel*>(rows()->sourceModel());
@@ -150,7 +157,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        m_window.reset();
+        m_host.reset();
         m_dm.reset();
         m_config.reset();
         program().SetConfiguration(nullptr);
@@ -220,12 +227,12 @@ private Q_SLOTS:
         QFETCH(bool, readOnly);
         QFETCH(bool, inSearchMenu);
         program().DeveloperModeActive = developer;
-        startWindow();
+        startGrid();
 
         const DocumentGridColumn* made = column(field);
         QCOMPARE(made != nullptr, hasColumn);
         bool listed = false;
-        for (const auto& item : m_window->DocumentGrid().SearchFieldItems())
+        for (const auto& item : controller().SearchFieldItems())
             listed = listed || item.second == field;
         QCOMPARE(listed, inSearchMenu);
         if (!made)
@@ -234,14 +241,14 @@ private Q_SLOTS:
         QCOMPARE(made->Kind, kind);
         QCOMPARE(made->ReadOnly, readOnly);
         if (inSearchMenu)
-            QVERIFY(m_window->DocumentGrid().SearchFieldItems().contains(
+            QVERIFY(controller().SearchFieldItems().contains(
                 qMakePair(QString(made->Caption + QStringLiteral("...")), field)));
     }
 
     // Drop-down columns carry their field's list and the admin.ini row count;
     // styles 2 and 4 allow only list entries.
     void testDropDownColumns() {
-        startWindow();
+        startGrid();
         QCOMPARE(column(QStringLiteral("F1"))->PickItems,
                  (QStringList{QStringLiteral("Bau"), QStringLiteral("Büro")}));
         QCOMPARE(column(QStringLiteral("F1"))->DropDownCount, m_config->DropDownCount);
@@ -256,7 +263,7 @@ private Q_SLOTS:
 
     // A value added to a field's list reaches its drop-down column.
     void testNewPickListItemReachesTheColumn() {
-        startWindow();
+        startGrid();
         TVxDBField* f1 = m_dm->DocArchive()->DBFields()->FindField(QStringLiteral("F1"));
         QVERIFY(f1->AddItemToPickList(QStringLiteral("Archiv"), true));
         QVERIFY(column(QStringLiteral("F1"))->PickItems.contains(QStringLiteral("Archiv")));
@@ -281,11 +288,11 @@ private Q_SLOTS:
         QFETCH(bool, developer);
         QFETCH(bool, readOnly);
         QFETCH(bool, upperCase);
-        createWindow();
+        createGrid();
         m_config->AllowEditDocNumber = allowEdit;
         m_config->NoUppercase = noUppercase;
         program().DeveloperModeActive = developer;
-        m_window->DelayedStartUp();
+        openArchive();
         const DocumentGridColumn* docNo = column(QStringLiteral("DOCNO"));
         QVERIFY(docNo);
         QCOMPARE(docNo->Kind, GridColumnKind::Text);
@@ -299,7 +306,7 @@ private Q_SLOTS:
         vxtest::runSqliteStatements(archive(), styleField(QStringLiteral("F14"), 14) +
                                                    styleField(QStringLiteral("F20"), 20));
         scriptedUi().answerNext(mrOk);
-        startWindow();
+        startGrid();
         QCOMPARE(scriptedUi().shownTexts().size(), 1);
         QVERIFY(scriptedUi().shownTexts().first().startsWith(
             QStringLiteral("Invalide EditStyle in field definition")));
@@ -308,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(columns()->ColumnOfField(QStringLiteral("F13")) >= 0);
 
         scriptedUi().answerNext(mrOk);
-        m_window->OpenDocumentDatabase(archive());
+        session().OpenDocumentDatabase(archive());
         QCOMPARE(scriptedUi().shownTexts().size(), 2);
     }
 
@@ -317,7 +324,7 @@ private Q_SLOTS:
     void testFieldWithoutDefinition() {
         vxtest::runSqliteStatements(
             archive(), {QStringLiteral("ALTER TABLE DOCUMENT ADD COLUMN NODEF VARCHAR(20)")});
-        startWindow();
+        startGrid();
         QVERIFY(fileText(ErrorLogFile())
                     .contains(QStringLiteral("Error: Datafield \"NODEF\" has no fielddefinition, "
                                              "create default definition")));
@@ -331,8 +338,8 @@ private Q_SLOTS:
         QCOMPARE(definition->EditStyle, 0);
         QCOMPARE(definition->DbEditTabSh, 6);
 
-        QVERIFY(m_window->CloseDocumentDatabase());
-        m_window.reset();
+        QVERIFY(session().CloseDocumentDatabase());
+        m_host.reset();
         m_dm.reset();
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("c"));
         db.setDatabaseName(archive());
@@ -349,17 +356,17 @@ private Q_SLOTS:
 
     // Closing clears the columns; opening again builds each one once.
     void testReopeningRebuildsEveryColumn() {
-        startWindow();
+        startGrid();
         QStringList first;
         for (const DocumentGridColumn& made : columns()->Columns())
             first << made.FieldName;
         QVERIFY(first.contains(QStringLiteral("F0")));
         QVERIFY(first.contains(QStringLiteral("APPLNAME")));
 
-        QVERIFY(m_window->CloseDocumentDatabase());
+        QVERIFY(session().CloseDocumentDatabase());
         QCOMPARE(columns()->columnCount(), 0);
 
-        m_window->OpenDocumentDatabase(archive());
+        session().OpenDocumentDatabase(archive());
         QStringList second;
         for (const DocumentGridColumn& made : columns()->Columns())
             second << made.FieldName;
@@ -367,35 +374,35 @@ private Q_SLOTS:
         QCOMPARE(grid()->header()->count(), first.size());
 
         // Opening the open archive again closes it first.
-        m_window->OpenDocumentDatabase(archive());
+        session().OpenDocumentDatabase(archive());
         QCOMPARE(columns()->columnCount(), first.size());
     }
 
     // ---- The layout
 
     void testLayoutSurvivesClosingAndReopening() {
-        startWindow();
+        startGrid();
         QHeaderView* header = grid()->header();
         const int f1 = columns()->ColumnOfField(QStringLiteral("F1"));
         header->moveSection(header->visualIndex(f1), 0);
         header->resizeSection(columns()->ColumnOfField(QStringLiteral("F0")), 123);
-        m_window->DocumentGrid().SetGridColumnVisible(QStringLiteral("F6"), false);
+        controller().SetGridColumnVisible(QStringLiteral("F6"), false);
         const QStringList order = fieldsInOrder();
         QCOMPARE(order.first(), QStringLiteral("F1"));
 
-        QVERIFY(m_window->CloseDocumentDatabase());
+        QVERIFY(session().CloseDocumentDatabase());
         QVERIFY(m_config->UserSettingsFound);
         Registry registry(RegAccess::Read);
         QVERIFY(registry.openKeyReadOnly(program().ComponentSettingsPath +
                                          QStringLiteral("FormMain.DBGridDoc")));
 
-        // The same window, then a new one of the next run.
+        // The same grid, then a new one of the next run.
         for (int run = 0; run < 2; ++run) {
             if (run == 1) {
-                m_window->CloseDocumentDatabase();
-                createWindow();
+                session().CloseDocumentDatabase();
+                createGrid();
             }
-            m_window->OpenDocumentDatabase(archive());
+            session().OpenDocumentDatabase(archive());
             QCOMPARE(fieldsInOrder(), order);
             QCOMPARE(grid()->header()->sectionSize(columns()->ColumnOfField(QStringLiteral("F0"))),
                      123);
@@ -407,10 +414,10 @@ private Q_SLOTS:
     // A search (a new query) keeps the columns' order, widths and visibility.
     void testSearchKeepsTheLayout() {
         addDocuments();
-        startWindow();
+        startGrid();
         QCOMPARE(columns()->rowCount(), 3);
         grid()->header()->resizeSection(columns()->ColumnOfField(QStringLiteral("F0")), 77);
-        m_window->DocumentGrid().SetGridColumnVisible(QStringLiteral("F8"), false);
+        controller().SetGridColumnVisible(QStringLiteral("F8"), false);
         QSignalSpy inserted(columns(), &QAbstractItemModel::rowsInserted);
         m_dm->DocArchive()->SelectAllDocuments();
         QCOMPARE(inserted.count(), 1);
@@ -435,9 +442,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(bool, applied);
         QVERIFY(writeFile(program().ProgramDir + QStringLiteral("default.grd"), content));
-        createWindow();
+        createGrid();
         QVERIFY(!m_config->UserSettingsFound);
-        m_window->DelayedStartUp();
+        openArchive();
         const int f9 = columns()->ColumnOfField(QStringLiteral("F9"));
         const int f0 = columns()->ColumnOfField(QStringLiteral("F0"));
         QCOMPARE(fieldsInOrder().first() == u"F9", applied);
@@ -451,7 +458,7 @@ private Q_SLOTS:
     // Each type shows its picture; one that does not load gets the default
     // picture and a log line.
     void testTypeImages() {
-        startWindow();
+        startGrid();
         VxDataSet& appl = *m_dm->ApplDatabase()->TableAppl();
         const QList<std::pair<QString, QByteArray>> types = {
             {QStringLiteral("Bild"), pngImage()}, {QStringLiteral("Kaputt"), "kein Bild"}};
@@ -477,10 +484,10 @@ private Q_SLOTS:
 
     void testLoadAllRecords() {
         addDocuments();
-        createWindow();
+        createGrid();
         m_config->LoadAllRecords = true;
-        m_window->ApplyLoadAllRecords();
-        m_window->DelayedStartUp();
+        controller().ApplyLoadAllRecords();
+        openArchive();
         QVERIFY(grid()->header()->isSortIndicatorShown());
         const int f0 = columns()->ColumnOfField(QStringLiteral("F0"));
         grid()->sortByColumn(f0, Qt::AscendingOrder);
@@ -491,7 +498,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 
         m_config->LoadAllRecords = false;
-        m_window->ApplyLoadAllRecords();
+        controller().ApplyLoadAllRecords();
         QVERIFY(!grid()->header()->isSortIndicatorShown());
         QVERIFY(rows()->SortKeys().isEmpty());
         QCOMPARE(grid()->header()->sortIndicatorSection(), -1);
