@@ -37,8 +37,7 @@ class StatusDisplay;
 // Registers: ActViewGridEditing, ActViewShowGroupPanel, ActViewEndGrouping,
 // ActViewFullExpand, ActViewFullCollapse, ActViewGridColCustomiz (menu
 // "&Ansicht"), the bar dxBarDBNavigatorDokSQL, the menus PopupDBGridHeader
-// (its counting and summing items shown with admin.ini [V7] Active) and
-// PopupDBGrid. Takes part in the session: builds its columns and loads
+// and PopupDBGrid. Takes part in the session: builds its columns and loads
 // its layout when an archive opens, stores the layout and clears the columns
 // when it closes, reloads the type pictures when the type database changes.
 //

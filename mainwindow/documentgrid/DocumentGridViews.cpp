@@ -144,18 +144,13 @@ void DocumentGridController::createGridMenus() {
                         QStringLiteral("Nach diesem Feld &gruppieren")),
             &QAction::triggered, this, [this] { DBGridDocAddGroupColumn(headerColumnIndex()); });
     header->addAction(m_actions.Action(QStringLiteral("ActViewEndGrouping")));
-    QAction* count = AddMenuItem(header, "PopupDBGridHeaderCount",
-                                 QStringLiteral("Gruppierte Dokumente z&ählen"), true);
-    connect(count, &QAction::triggered, this,
-            [this](bool checked) { countGroupedDocuments(checked); });
-    QAction* sum =
-        AddMenuItem(header, "PopupDBGridHeaderSum", QStringLiteral("&Feldsumme einblenden"));
-    connect(sum, &QAction::triggered, this, [this] { showFieldSum(); });
-    // Counting and sums are offered only with admin.ini [V7] Active; once
-    // chosen, they check their own conditions.
-    const bool v7Active = ConfigurationInForce()->V7Active;
-    count->setVisible(v7Active);
-    sum->setVisible(v7Active);
+    // Counting and sums check their own conditions when chosen (all rows in
+    // memory, a grouped grid, a number column): they are always offered.
+    connect(AddMenuItem(header, "PopupDBGridHeaderCount",
+                        QStringLiteral("Gruppierte Dokumente z&ählen"), true),
+            &QAction::triggered, this, [this](bool checked) { countGroupedDocuments(checked); });
+    connect(AddMenuItem(header, "PopupDBGridHeaderSum", QStringLiteral("&Feldsumme einblenden")),
+            &QAction::triggered, this, [this] { showFieldSum(); });
     header->addSeparator();
     connect(
         AddMenuItem(header, "PopupDBGridHeaderHideColumn", QStringLiteral("Spalte a&usblenden")),

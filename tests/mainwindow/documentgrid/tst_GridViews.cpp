@@ -68,9 +68,9 @@ private:
         return controller().PopupDBGridHeader()->findChild<QAction*>(QLatin1String(name));
     }
 
-    // The counting and summing items show to users of [V7] Active: they are
-    // on unless a case says otherwise.
-    void start(bool loadAll = true, bool v7Active = true) {
+    // admin.ini [V7] Active switches other features on; the header menu
+    // must not depend on it (the counting and summing case varies it).
+    void start(bool loadAll = true, bool v7Active = false) {
         m_dm = std::make_unique<TDModul>();
         m_config = vxtest::caseConfiguration(m_dir->path());
         m_config->LoadAllRecords = loadAll;
@@ -271,10 +271,10 @@ private Q_SLOTS:
         QCOMPARE(controller().GridFooterText(column(QStringLiteral("AMOUNT"))), QString());
     }
 
-    // Counting and summing are offered to users of [V7] Active alone, with the
-    // rows in memory or not (without them they explain themselves); marking
-    // the menu for a column leaves that as it is.
-    void testCountAndSumShownByV7Active_data() {
+    // Counting and summing are offered whatever admin.ini [V7] Active says,
+    // with the rows in memory or not (without them they explain themselves);
+    // marking the menu for a column leaves that as it is.
+    void testCountAndSumOfferedWithoutV7_data() {
         QTest::addColumn<bool>("v7Active");
         QTest::addColumn<bool>("loadAll");
         QTest::newRow("V7, in memory") << true << true;
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QTest::newRow("without V7, in memory") << false << true;
         QTest::newRow("without V7, rows as they come") << false << false;
     }
-    void testCountAndSumShownByV7Active() {
+    void testCountAndSumOfferedWithoutV7() {
         QFETCH(bool, v7Active);
         QFETCH(bool, loadAll);
         start(loadAll, v7Active);
@@ -291,7 +291,7 @@ private Q_SLOTS:
                 groupBy(QStringLiteral("STATE"));
             rightClickHeader(QStringLiteral("AMOUNT"));
             for (const char* name : {"PopupDBGridHeaderCount", "PopupDBGridHeaderSum"})
-                QVERIFY2(headerItem(name)->isVisible() == v7Active, name);
+                QVERIFY2(headerItem(name)->isVisible(), name);
             QVERIFY(headerItem("PopupDBGridHeaderHideColumn")->isVisible());
         }
     }
