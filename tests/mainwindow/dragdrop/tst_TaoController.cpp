@@ -193,7 +193,7 @@ private Q_SLOTS:
             data.setData(format, "x");
         const auto names = [&] {
             QStringList result;
-            for (const TtaoInCustomFormat* format : controller.MatchedFormats())
+            for (const TtaoInCustomFormat* format : controller.MatchedFormats(TtaoOutKind::okPaste))
                 result.append(format->FormatName());
             return result;
         };
