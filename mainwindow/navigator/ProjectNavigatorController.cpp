@@ -1,41 +1,44 @@
-// The project navigator's menu, which edits the pick list of PROJECT in
-// place, the view switches of the navigator and the archive quick choice.
+// The project navigator's panel, its menu, which edits the pick list of
+// PROJECT in place, and the view switches of the navigator and the archive
+// quick choice.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/navigator/ProjectNavigatorController.h"
 
-#include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDB.h"
 #include "archive/VxDBFields.h"
 #include "foundation/files/PathParts.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/PickListEditing.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/navigator/ArchiveQuickChoice.h"
+#include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/ui/EventHook.h"
+#include "mainwindow/ui/WidgetHint.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 
 namespace {
 
 const QString ProjectField = QStringLiteral("PROJECT");
-const QString OtherArchiveEntry = QStringLiteral("(andere...)");
 constexpr int NavigatorHelpTopic = 1510;
-constexpr int OpenLockedHelpContext = 16100;
+// The narrowest the navigator may become beside its splitter.
+constexpr int PanelMinimumWidth = 30;
 
 // The node at a position counted over all nodes in display order.
 QTreeWidgetItem* nodeAtPosition(QTreeWidget& tree, int position) {
@@ -45,87 +48,134 @@ QTreeWidgetItem* nodeAtPosition(QTreeWidget& tree, int position) {
     return nullptr;
 }
 
-// The keys that open a combo box's list.
-bool opensPopup(const QKeyEvent& event) {
-    return event.key() == Qt::Key_F4 ||
-           ((event.key() == Qt::Key_Down || event.key() == Qt::Key_Up) &&
-            event.modifiers().testFlag(Qt::AltModifier)) ||
-           event.key() == Qt::Key_Space;
+// Ctrl+A, the developer switch (the controller leaves the key to the tree).
+bool isDeveloperSwitchKey(const QEvent& Event) {
+    if (Event.type() != QEvent::KeyPress)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(Event);
+    return key.key() == Qt::Key_A && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+// The splitter the window placed the panel in; null before.
+QSplitter* splitterOf(QWidget* Panel) {
+    return qobject_cast<QSplitter*>(Panel->parentWidget());
 }
 
 } // namespace
 
-void TFormVxMain::createProjectNavActions() {
-    TMainActionList& actions = *m_actions;
-    QMenu* view = Menu(QStringLiteral("&Ansicht"));
+ProjectNavigatorController::ProjectNavigatorController(QWidget& Window, ArchiveSession& Session,
+                                                       ActionRegistry& Actions)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_actions(Actions) {
+    setObjectName(QStringLiteral("ProjectNavigatorController"));
+    m_panel = createPanel();
+    connect(&m_actions, &ActionRegistry::VisibilityUpdated, this,
+            &ProjectNavigatorController::followActionVisibility);
+}
 
+ProjectNavigatorController::~ProjectNavigatorController() = default;
+
+QWidget* ProjectNavigatorController::createPanel() {
+    auto* panel = new QWidget(&m_window);
+    panel->setObjectName(QStringLiteral("PanelProjectNav"));
+    panel->setMinimumWidth(PanelMinimumWidth);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_label = new QLabel(QStringLiteral("  Projektnavigator"), panel);
+    m_label->setObjectName(QStringLiteral("LabelProjectNav"));
+    layout->addWidget(m_label);
+
+    m_quickChoice = new ArchiveQuickChoice(m_window, m_session, m_actions, *panel);
+    layout->addWidget(m_quickChoice->Panel());
+
+    m_navigator = new TVxTreeView(panel);
+    m_navigator->setObjectName(QStringLiteral("ProjectNavigator"));
+    setHint(m_navigator, QStringLiteral("Projektauswahl"));
+    m_navigator->SetEmptySearchText(QStringLiteral("<<LEER>>"));
+    // Installed before the transfer controller's filter, so that the
+    // controller, which leaves Ctrl+A to the tree, sees the key first.
+    m_navigator->installEventFilter(new EventHook(this, [this](QObject*, QEvent* event) {
+        if (!isDeveloperSwitchKey(*event))
+            return false;
+        if (DeveloperSwitch)
+            DeveloperSwitch();
+        return true;
+    }));
+    layout->addWidget(m_navigator, 1);
+    return panel;
+}
+
+bool ProjectNavigatorController::NavigatorShown() const {
+    return m_actions.IsActionChecked(QStringLiteral("ActViewShowProjectNav"));
+}
+
+void ProjectNavigatorController::CreateActions(MainMenus& Menus) {
+    QMenu* view = Menus.Menu(QStringLiteral("&Ansicht"));
     QAction* showNav =
-        actions.Add(QStringLiteral("ActViewShowProjectNav"), QStringLiteral("Projekt&navigator"),
-                    [this](QObject*) { showProjectNavigator(m_panelProjectNav->isHidden()); });
+        m_actions.Add(QStringLiteral("ActViewShowProjectNav"), QStringLiteral("Projekt&navigator"),
+                      [this](QObject*) { showProjectNavigator(m_panel->isHidden()); });
     showNav->setCheckable(true);
     view->addAction(showNav);
-    QAction* showCombo =
-        actions.Add(QStringLiteral("ActViewShowDbCombo"), QStringLiteral("&Archiv-Schnellzugriff"),
-                    [this](QObject*) { showArchiveQuickChoice(m_panelCmbxDBSelect->isHidden()); });
+    QAction* showCombo = m_actions.Add(
+        QStringLiteral("ActViewShowDbCombo"), QStringLiteral("&Archiv-Schnellzugriff"),
+        [this](QObject*) { showArchiveQuickChoice(m_quickChoice->Panel()->isHidden()); });
     showCombo->setCheckable(true);
     view->addAction(showCombo);
     // The ticks follow the panels, whoever showed or hid them.
-    actions.SetUpdateRule(QStringLiteral("ActViewShowProjectNav"), [this] {
-        SetActionChecked(QStringLiteral("ActViewShowProjectNav"), !m_panelProjectNav->isHidden());
+    m_actions.SetUpdateRule(QStringLiteral("ActViewShowProjectNav"), [this] {
+        m_actions.SetActionChecked(QStringLiteral("ActViewShowProjectNav"), !m_panel->isHidden());
         return true;
     });
-    actions.SetUpdateRule(QStringLiteral("ActViewShowDbCombo"), [this] {
-        const bool enabled = !isActionHidden(QStringLiteral("ActFileDbOpen"));
+    m_actions.SetUpdateRule(QStringLiteral("ActViewShowDbCombo"), [this] {
+        QWidget* panel = m_quickChoice->Panel();
+        const bool enabled = !m_actions.IsActionHidden(QStringLiteral("ActFileDbOpen"));
         if (!enabled)
-            m_panelCmbxDBSelect->hide();
-        SetActionChecked(QStringLiteral("ActViewShowDbCombo"), !m_panelCmbxDBSelect->isHidden());
+            panel->hide();
+        m_actions.SetActionChecked(QStringLiteral("ActViewShowDbCombo"), !panel->isHidden());
         return enabled;
     });
-
-    m_panelCmbxDBSelect = findChild<QWidget*>(QStringLiteral("PanelCmbxDBSelect"));
-    m_quickChoice = findChild<QComboBox*>(QStringLiteral("CmBxDBSelect"));
-    m_quickChoice->installEventFilter(new EventHook(
-        m_quickChoice, [this](QObject*, QEvent* event) { return quickChoiceEvent(event); }));
-    connect(m_quickChoice, &QComboBox::activated, this, [this] { quickChoiceChanged(); });
 
     createPopupPrjNav();
 }
 
-void TFormVxMain::createPopupPrjNav() {
-    m_popupPrjNav = new QMenu(this);
+void ProjectNavigatorController::createPopupPrjNav() {
+    m_popupPrjNav = new QMenu(&m_window);
     m_popupPrjNav->setObjectName(QStringLiteral("PopupPrjNav"));
     const auto item = [this](QMenu* menu, const char* name, const QString& caption,
-                             void (TFormVxMain::*handler)()) {
+                             void (ProjectNavigatorController::*handler)()) {
         QAction* action = menu->addAction(caption, this, handler);
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    if (QAction* search = Action(QStringLiteral("ActSearchExecute")))
+    if (QAction* search = m_actions.Action(QStringLiteral("ActSearchExecute")))
         m_popupPrjNav->addAction(search);
-    item(m_popupPrjNav, "PopupPrjNavExpand", QStringLiteral("&Knoten öffnen"),
-         &TFormVxMain::expandProjectNodes);
-    item(m_popupPrjNav, "PopupPrjNavCollapse", QStringLiteral("Knoten &schließen"),
-         &TFormVxMain::collapseProjectNodes);
-    m_popupPrjNav->addAction(Action(QStringLiteral("ActViewShowDbCombo")));
+    m_popupPrjNav->addAction(QStringLiteral("&Knoten öffnen"), m_navigator, &QTreeView::expandAll)
+        ->setObjectName(QStringLiteral("PopupPrjNavExpand"));
+    m_popupPrjNav
+        ->addAction(QStringLiteral("Knoten &schließen"), m_navigator, &QTreeView::collapseAll)
+        ->setObjectName(QStringLiteral("PopupPrjNavCollapse"));
+    m_popupPrjNav->addAction(m_actions.Action(QStringLiteral("ActViewShowDbCombo")));
     m_popupPrjNav->addSeparator();
 
-    QMenu* projects = m_popupPrjNav->addMenu(QStringLiteral("&Projekte"));
-    projects->setObjectName(QStringLiteral("PopupPrjNavProjects"));
-    item(projects, "PopupPrjNavNewItem", QStringLiteral("&Neuer Eintrag..."),
-         &TFormVxMain::newProjectEntry);
-    item(projects, "PopupPrjNavNewChildItem", QStringLiteral("Neuer &Untereintrag..."),
-         &TFormVxMain::newProjectSubEntry);
-    item(projects, "PopupPrjNavEditItem", QStringLiteral("Än&dern..."),
-         &TFormVxMain::renameProjectEntry);
-    item(projects, "PopupPrjNavDeleteItem", QStringLiteral("&Löschen..."),
-         &TFormVxMain::deleteProjectEntry);
+    m_projectsMenu = m_popupPrjNav->addMenu(QStringLiteral("&Projekte"));
+    m_projectsMenu->setObjectName(QStringLiteral("PopupPrjNavProjects"));
+    item(m_projectsMenu, "PopupPrjNavNewItem", QStringLiteral("&Neuer Eintrag..."),
+         &ProjectNavigatorController::newProjectEntry);
+    item(m_projectsMenu, "PopupPrjNavNewChildItem", QStringLiteral("Neuer &Untereintrag..."),
+         &ProjectNavigatorController::newProjectSubEntry);
+    item(m_projectsMenu, "PopupPrjNavEditItem", QStringLiteral("Än&dern..."),
+         &ProjectNavigatorController::renameProjectEntry);
+    item(m_projectsMenu, "PopupPrjNavDeleteItem", QStringLiteral("&Löschen..."),
+         &ProjectNavigatorController::deleteProjectEntry);
     // The pick-list editor is entered by other work, perhaps after this menu
     // was made: it joins the menu when the menu opens.
-    connect(projects, &QMenu::aboutToShow, this, [this, projects] {
-        QAction* choiceLists = Action(QStringLiteral("ActOptionsChoiceLists"));
-        if (choiceLists && !projects->actions().contains(choiceLists)) {
-            projects->addSeparator();
-            projects->addAction(choiceLists);
+    connect(m_projectsMenu, &QMenu::aboutToShow, this, [this] {
+        QAction* choiceLists = m_actions.Action(QStringLiteral("ActOptionsChoiceLists"));
+        if (choiceLists && !m_projectsMenu->actions().contains(choiceLists)) {
+            m_projectsMenu->addSeparator();
+            m_projectsMenu->addAction(choiceLists);
         }
     });
     m_popupPrjNav->addSeparator();
@@ -133,42 +183,49 @@ void TFormVxMain::createPopupPrjNav() {
         ->addAction(QStringLiteral("Direkt&hilfe"), this, [] { ShowHelpTopic(NavigatorHelpTopic); })
         ->setObjectName(QStringLiteral("PopupPrjNavHelp"));
 
-    m_projectNavigator->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(
-        m_projectNavigator, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-            if (QTreeWidgetItem* node = m_projectNavigator->itemAt(pos))
-                m_projectNavigator->setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect);
-            m_popupPrjNav->popup(m_projectNavigator->viewport()->mapToGlobal(pos));
-        });
+    m_navigator->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_navigator, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QTreeWidgetItem* node = m_navigator->itemAt(pos))
+            m_navigator->setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect);
+        m_popupPrjNav->popup(m_navigator->viewport()->mapToGlobal(pos));
+    });
     // The entry commands follow the selection, so that they are right
     // whenever the menu opens.
-    connect(m_projectNavigator, &QTreeWidget::itemSelectionChanged, this,
-            &TFormVxMain::updateProjectMenuItems);
+    connect(m_navigator, &QTreeWidget::itemSelectionChanged, this,
+            &ProjectNavigatorController::updateProjectMenuItems);
     updateProjectMenuItems();
+}
+
+// The submenu of the entry commands goes with the pick-list editor's action.
+void ProjectNavigatorController::followActionVisibility() {
+    if (m_projectsMenu)
+        m_projectsMenu->menuAction()->setVisible(
+            !m_actions.IsActionHidden(QStringLiteral("ActOptionsChoiceLists")));
 }
 
 // ---- The navigator's menu
 
-bool TFormVxMain::isNavigatorFirstNode(const QTreeWidgetItem* Node) const {
-    return m_projectNavigator->FirstNodeType() != vxtvfnNormal &&
-           Node == m_projectNavigator->topLevelItem(0);
+bool ProjectNavigatorController::isNavigatorFirstNode(const QTreeWidgetItem* Node) const {
+    return m_navigator->FirstNodeType() != vxtvfnNormal && Node == m_navigator->topLevelItem(0);
 }
 
-QTreeWidgetItem* TFormVxMain::selectedProjectNode() const {
-    const QList<QTreeWidgetItem*> selected = m_projectNavigator->selectedItems();
+QTreeWidgetItem* ProjectNavigatorController::SelectedProjectNode() const {
+    const QList<QTreeWidgetItem*> selected = m_navigator->selectedItems();
     if (selected.isEmpty())
         return nullptr;
-    QTreeWidgetItem* current = m_projectNavigator->currentItem();
+    QTreeWidgetItem* current = m_navigator->currentItem();
     return selected.contains(current) ? current : selected.first();
 }
 
 // A project node: one selected that is not the first node.
-QTreeWidgetItem* TFormVxMain::selectedProjectEntry() const {
-    QTreeWidgetItem* node = selectedProjectNode();
+QTreeWidgetItem* ProjectNavigatorController::selectedProjectEntry() const {
+    QTreeWidgetItem* node = SelectedProjectNode();
     return node && !isNavigatorFirstNode(node) ? node : nullptr;
 }
 
-void TFormVxMain::updateProjectMenuItems() {
+void ProjectNavigatorController::updateProjectMenuItems() {
+    if (!m_popupPrjNav)
+        return;
     const bool entry = selectedProjectEntry() != nullptr;
     for (const char* name :
          {"PopupPrjNavNewChildItem", "PopupPrjNavEditItem", "PopupPrjNavDeleteItem"})
@@ -176,23 +233,15 @@ void TFormVxMain::updateProjectMenuItems() {
             action->setEnabled(entry);
 }
 
-void TFormVxMain::expandProjectNodes() {
-    m_projectNavigator->expandAll();
-}
-
-void TFormVxMain::collapseProjectNodes() {
-    m_projectNavigator->collapseAll();
-}
-
 // The size of the document query's PROJECT field; 0 when it cannot be read.
-int TFormVxMain::projectEntryMaxLength() const {
-    VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+int ProjectNavigatorController::projectEntryMaxLength() const {
+    VxDataSet* query = m_session.Archive().QueryDoc();
     const VxField* field = query ? query->FindField(ProjectField) : nullptr;
     return field ? field->Size() : 0;
 }
 
-void TFormVxMain::newProjectEntry() {
-    QTreeWidgetItem* selected = selectedProjectNode();
+void ProjectNavigatorController::newProjectEntry() {
+    QTreeWidgetItem* selected = SelectedProjectNode();
     TextRequest request{QStringLiteral("Hinzufügen"), QStringLiteral("Neues Projekt"), QString()};
     if (!userInterface().askForText(request))
         return;
@@ -203,11 +252,11 @@ void TFormVxMain::newProjectEntry() {
     if (parent)
         new QTreeWidgetItem(parent, QStringList{request.text});
     else
-        new QTreeWidgetItem(m_projectNavigator, QStringList{request.text});
+        new QTreeWidgetItem(m_navigator, QStringList{request.text});
     storeAndSelectProject(parentPath + request.text);
 }
 
-void TFormVxMain::newProjectSubEntry() {
+void ProjectNavigatorController::newProjectSubEntry() {
     QTreeWidgetItem* selected = selectedProjectEntry();
     if (!selected)
         return;
@@ -222,7 +271,7 @@ void TFormVxMain::newProjectSubEntry() {
     storeAndSelectProject(parentPath + request.text);
 }
 
-void TFormVxMain::renameProjectEntry() {
+void ProjectNavigatorController::renameProjectEntry() {
     QTreeWidgetItem* selected = selectedProjectEntry();
     if (!selected)
         return;
@@ -237,16 +286,16 @@ void TFormVxMain::renameProjectEntry() {
     selected->setText(0, request.text);
     try {
         SavePrjNavItems();
-        m_dm.DocArchive()->RenameProject(parentPath + oldText, parentPath + request.text);
+        m_session.Archive().RenameProject(parentPath + oldText, parentPath + request.text);
     } catch (const EAbort&) {
         // Refused and reported already.
     } catch (const Exception& error) {
         ReportError(error.message());
     }
-    m_projectNavigator->SelectOriItem(parentPath + request.text, false);
+    m_navigator->SelectOriItem(parentPath + request.text, false);
 }
 
-void TFormVxMain::deleteProjectEntry() {
+void ProjectNavigatorController::deleteProjectEntry() {
     QTreeWidgetItem* selected = selectedProjectEntry();
     if (!selected)
         return;
@@ -257,7 +306,7 @@ void TFormVxMain::deleteProjectEntry() {
     delete selected;
     // The entry of the node the tree selected in its place, taken before the
     // tree is built again.
-    QTreeWidgetItem* next = selectedProjectNode();
+    QTreeWidgetItem* next = SelectedProjectNode();
     const QString nextEntry = next && !isNavigatorFirstNode(next)
                                   ? GetPickListParentPath(next) + next->text(0)
                                   : QString();
@@ -266,7 +315,7 @@ void TFormVxMain::deleteProjectEntry() {
 
 // Stores the edited tree; the rebuilt tree then shows Entry selected (the
 // first node for an empty Entry).
-void TFormVxMain::storeAndSelectProject(const QString& Entry) {
+void ProjectNavigatorController::storeAndSelectProject(const QString& Entry) {
     try {
         SavePrjNavItems();
     } catch (const EAbort&) {
@@ -274,40 +323,41 @@ void TFormVxMain::storeAndSelectProject(const QString& Entry) {
     } catch (const Exception& error) {
         ReportError(error.message());
     }
-    if (!Entry.isEmpty() && m_projectNavigator->SelectOriItem(Entry, false))
+    if (!Entry.isEmpty() && m_navigator->SelectOriItem(Entry, false))
         return;
-    if (Entry.isEmpty() && m_projectNavigator->topLevelItemCount() > 0)
-        m_projectNavigator->setCurrentItem(m_projectNavigator->topLevelItem(0), 0,
-                                           QItemSelectionModel::ClearAndSelect);
+    if (Entry.isEmpty() && m_navigator->topLevelItemCount() > 0)
+        m_navigator->setCurrentItem(m_navigator->topLevelItem(0), 0,
+                                    QItemSelectionModel::ClearAndSelect);
 }
 
 // ---- The navigator and the pick list of PROJECT
 
-void TFormVxMain::SavePrjNavItems() {
-    const TVxDBFields* fields = m_dm.DocArchive()->DBFields();
+void ProjectNavigatorController::SavePrjNavItems() {
+    const TVxDBFields* fields = m_session.Archive().DBFields();
     TVxDBField* field = fields ? fields->FindField(ProjectField) : nullptr;
     if (!field) {
         WriteErrorLog(QStringLiteral("VxDBField PROJECT not found"));
         return;
     }
     // The tree leaves its extra first node out of its items.
-    m_projectNavigator->CreateOriItemsFromTree();
-    field->PickItems = m_projectNavigator->OriItems;
+    m_navigator->CreateOriItemsFromTree();
+    field->PickItems = m_navigator->OriItems;
     field->SavePickItems();
-    UpdatePickListControls(*field);
+    if (UpdatePickListControls)
+        UpdatePickListControls(*field);
 }
 
-void TFormVxMain::LoadPrjNavItems() {
-    const TVxDBFields* fields = m_dm.DocArchive()->DBFields();
+void ProjectNavigatorController::LoadPrjNavItems() {
+    const TVxDBFields* fields = m_session.Archive().DBFields();
     const TVxDBField* field = fields ? fields->FindField(ProjectField) : nullptr;
-    const QString selected = m_projectNavigator->GetSelectedOriItem();
+    const QString selected = m_navigator->GetSelectedOriItem();
     {
         // Building the tree is no choice of the user: no search runs.
-        const QSignalBlocker detached(m_projectNavigator);
+        const QSignalBlocker detached(m_navigator);
         // Without the definition no projects of an archive opened before stay.
-        m_projectNavigator->OriItems = field ? field->PickItems : QStringList();
+        m_navigator->OriItems = field ? field->PickItems : QStringList();
         try {
-            m_projectNavigator->BuildTree();
+            m_navigator->BuildTree();
         } catch (const EAbort&) {
             throw;
         } catch (const Exception& error) {
@@ -318,157 +368,99 @@ void TFormVxMain::LoadPrjNavItems() {
     updateProjectMenuItems();
     if (selected.isEmpty())
         return;
-    const qsizetype position = m_projectNavigator->OriItems.indexOf(selected);
+    const qsizetype position = m_navigator->OriItems.indexOf(selected);
     if (position < 0)
         return;
-    const int shift = m_projectNavigator->FirstNodeType() == vxtvfnNormal ? 0 : 1;
-    if (QTreeWidgetItem* node = nodeAtPosition(*m_projectNavigator, int(position) + shift)) {
-        m_projectNavigator->setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect);
+    const int shift = m_navigator->FirstNodeType() == vxtvfnNormal ? 0 : 1;
+    if (QTreeWidgetItem* node = nodeAtPosition(*m_navigator, int(position) + shift)) {
+        m_navigator->setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect);
         return;
     }
     // The tree stopped early at a faulty line.
-    m_projectNavigator->clearSelection();
-    m_projectNavigator->setCurrentItem(nullptr);
+    m_navigator->clearSelection();
+    m_navigator->setCurrentItem(nullptr);
     WriteErrorLog(QStringLiteral("FormMain.LoadPrjNavItems: Selected := nil"));
 }
 
-// ---- Showing the navigator and the quick choice
-
-void TFormVxMain::showProjectNavigator(bool Visible) {
-    m_panelProjectNav->setVisible(Visible);
-    if (Visible) {
-        const int minimum = m_panelProjectNav->minimumWidth();
-        const QList<int> sizes = m_splitterProjectNav->sizes();
-        if (sizes.size() == 2 && sizes[0] < minimum)
-            m_splitterProjectNav->setSizes({minimum, std::max(0, sizes[0] + sizes[1] - minimum)});
-    }
-    SetActionChecked(QStringLiteral("ActViewShowProjectNav"), Visible);
-}
-
-void TFormVxMain::showArchiveQuickChoice(bool Visible) {
-    m_panelCmbxDBSelect->setVisible(Visible);
-    SetActionChecked(QStringLiteral("ActViewShowDbCombo"), Visible);
-    if (Visible && m_dm.DocArchive()->IsConnected())
-        SelectArchiveInQuickChoice(m_dm.DocArchive()->DatabaseName());
-}
-
-// ---- The archive quick choice
-
-// The list is read again each time it opens, so that archives added to the
-// archive folder meanwhile show; the press or key that opens it reaches this
-// filter before the box, so the items are in place when the list shows.
-bool TFormVxMain::quickChoiceEvent(QEvent* Event) {
-    const bool opens =
-        (Event->type() == QEvent::MouseButtonPress &&
-         static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) ||
-        (Event->type() == QEvent::KeyPress && opensPopup(*static_cast<QKeyEvent*>(Event)));
-    if (opens)
-        FillArchiveQuickChoice();
-    return false;
-}
-
-void TFormVxMain::FillArchiveQuickChoice() {
-    const QString shown = m_quickChoice->currentText();
+void ProjectNavigatorController::ApplyProjectNavigatorOptions() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
-    if (config && config->DropDownCount > 0)
-        m_quickChoice->setMaxVisibleItems(config->DropDownCount);
-    const QDir folder(toNativePath(ArchiveFolder()));
-    QStringList entries;
-    for (const char* pattern : {"*.vxp", "*.vxcs"})
-        entries << folder.entryList({QLatin1String(pattern)}, QDir::Files, QDir::Name);
-    entries << OtherArchiveEntry;
-    const QSignalBlocker quiet(m_quickChoice);
-    m_quickChoice->clear();
-    m_quickChoice->addItems(entries);
-    if (!shown.isEmpty() && shown != OtherArchiveEntry)
-        SelectArchiveInQuickChoice(shown);
+    if (!config)
+        return;
+    if (!config->PrjPreselect)
+        config->AllowAllProjects = true;
+    m_navigator->SetFirstNodeType(
+        !config->PrjPreselect || config->AllowAllProjects ? vxtvfnAllItems : vxtvfnEmptyItem);
+    m_navigator->SetOperatorOR(config->SearchOperatorOR);
 }
 
-void TFormVxMain::SelectArchiveInQuickChoice(const QString& FileName) {
-    if (!m_quickChoice->isVisibleTo(this) || FileName.isEmpty())
-        return;
-    const QString name = fileNamePart(toNativePath(FileName));
-    const QSignalBlocker quiet(m_quickChoice);
-    if (m_quickChoice->findText(name) < 0)
-        m_quickChoice->addItem(name);
-    m_quickChoice->setCurrentIndex(m_quickChoice->findText(name));
-}
-
-void TFormVxMain::quickChoiceChanged() {
-    TVxArchive& archive = *m_dm.DocArchive();
-    const QString current = archive.DatabaseName();
-    if (isActionHidden(QStringLiteral("ActFileDbOpen"))) {
-        MessageDlg(QStringLiteral("\"Datenbank öffnen\" wurde vom Administrator gesperrt."),
-                   mtWarning, TMsgDlgButtons(mbOK) | mbHelp, OpenLockedHelpContext);
-        // The box goes on showing the open archive.
-        SelectArchiveInQuickChoice(current);
-        return;
-    }
-    const QString typesName = m_dm.ApplDatabase()->DatabaseName();
-    try {
-        archive.QueryDocBrowseMode(pcmPost);
-    } catch (const Exception& error) {
-        ReportError(error.message());
-        SelectArchiveInQuickChoice(current);
-        return;
-    }
-    const QString entry = m_quickChoice->currentText();
-    if (archive.FtiThreadRunning()) {
-        ShowFtiUpdateRunning();
-        SelectArchiveInQuickChoice(current);
-    } else if (entry == OtherArchiveEntry) {
-        openOtherArchive();
-        if (m_quickChoice->currentText() == OtherArchiveEntry)
-            SelectArchiveInQuickChoice(archive.DatabaseName());
+// The navigator is named after the caption of the field PROJECT.
+void ProjectNavigatorController::setNavigatorCaptions() {
+    const TVxDBFields* fields = m_session.Archive().DBFields();
+    const QString caption =
+        fields ? fields->GetFieldCaption(ProjectField) : QStringLiteral("Projekt");
+    if (caption == u"Projekt") {
+        m_label->setText(QStringLiteral("  Projektnavigator"));
+        m_navigator->SetFirstNodeTextAll(QStringLiteral("[alle Projekte]"));
+        m_navigator->SetFirstNodeTextEmpty(QStringLiteral("[ohne Projekt]"));
     } else {
-        openArchiveOfQuickChoice(toNativePath(ArchiveFolder()) + entry);
+        m_label->setText(QStringLiteral("  ") + caption + QStringLiteral("-Navigator"));
+        m_navigator->SetFirstNodeTextAll(QStringLiteral("[alle]"));
+        m_navigator->SetFirstNodeTextEmpty(QStringLiteral("[ohne ") + caption + QLatin1Char(']'));
     }
-    if (m_dm.ApplDatabase()->DatabaseName() != typesName)
-        ReloadTypeImages();
 }
 
-// The archive file dialog: the action's once it is entered, else the same
-// choice through the file picker.
-void TFormVxMain::openOtherArchive() {
-    if (Action(QStringLiteral("ActFileDbOpen"))) {
-        ExecuteAction(QStringLiteral("ActFileDbOpen"), ActionSource::Menu);
-        return;
-    }
-    FileRequest request;
-    request.mode = FileRequest::OpenFile;
-    request.caption = QStringLiteral("Datenbank öffnen");
-    request.directory = toNativePath(ArchiveFolder());
-    request.filter = QStringLiteral("Dokumentarchive (*.vxp *.vxcs)");
-    const QStringList chosen = userInterface().askForFiles(request);
-    if (!chosen.isEmpty())
-        openArchiveOfQuickChoice(chosen.first());
-}
+// ---- Projects
 
-void TFormVxMain::openArchiveOfQuickChoice(const QString& FileName) {
-    try {
-        OpenDocumentDatabase(FileName);
-    } catch (const EAbort&) {
-        // Refused and reported already.
-    } catch (const Exception& error) {
-        ReportError(QStringLiteral("Datenbank konnte nicht geöffnet werden:\r") + error.message());
-    }
-    if (m_dm.DocArchive()->IsConnected())
-        return;
-    if (Action(QStringLiteral("ActFileDbClose")))
-        ExecuteAction(QStringLiteral("ActFileDbClose"), ActionSource::Name);
-    else
-        CloseDocumentDatabase();
-}
-
-QString TFormVxMain::projectPathOf(const QTreeWidgetItem* Node) const {
+QString ProjectNavigatorController::ProjectPathOf(const QTreeWidgetItem* Node) const {
     if (!Node || isNavigatorFirstNode(Node))
         return {};
     return GetPickListParentPath(Node) + Node->text(0);
 }
 
-QString TFormVxMain::SelectedProjectPath() const {
+QString ProjectNavigatorController::SelectedProjectPath() const {
     const std::shared_ptr<const TConfiguration> config = ConfigurationInForce();
-    if (!IsActionChecked(QStringLiteral("ActViewShowProjectNav")) && !config->PrjPreselect)
+    if (!NavigatorShown() && !config->PrjPreselect)
         return {};
-    return projectPathOf(selectedProjectEntry());
+    return ProjectPathOf(selectedProjectEntry());
+}
+
+// ---- Showing the navigator and the quick choice
+
+void ProjectNavigatorController::showProjectNavigator(bool Visible) {
+    m_panel->setVisible(Visible);
+    QSplitter* splitter = splitterOf(m_panel);
+    if (Visible && splitter) {
+        const int minimum = m_panel->minimumWidth();
+        const QList<int> sizes = splitter->sizes();
+        if (sizes.size() == 2 && sizes[0] < minimum)
+            splitter->setSizes({minimum, std::max(0, sizes[0] + sizes[1] - minimum)});
+    }
+    m_actions.SetActionChecked(QStringLiteral("ActViewShowProjectNav"), Visible);
+}
+
+void ProjectNavigatorController::showArchiveQuickChoice(bool Visible) {
+    m_quickChoice->ShowArchiveQuickChoice(Visible);
+    m_actions.SetActionChecked(QStringLiteral("ActViewShowDbCombo"), Visible);
+}
+
+void ProjectNavigatorController::FormResize() {
+    QSplitter* splitter = splitterOf(m_panel);
+    if (!splitter || m_panel->isHidden() || m_panel->width() >= PanelMinimumWidth)
+        return;
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.size() == 2)
+        splitter->setSizes(
+            {PanelMinimumWidth, std::max(0, sizes[0] + sizes[1] - PanelMinimumWidth)});
+}
+
+// ---- The session
+
+void ProjectNavigatorController::ArchiveConnected() {
+    m_quickChoice->SelectArchiveInQuickChoice(
+        fileNamePart(toNativePath(m_session.Archive().DatabaseName())));
+}
+
+void ProjectNavigatorController::ArchiveOpened() {
+    setNavigatorCaptions();
+    LoadPrjNavItems();
 }
