@@ -49,6 +49,14 @@ QString tooLongText(int maximum) {
         .arg(maximum);
 }
 
+// The steps of the session that close or open an archive.
+class StepLog : public SessionParticipant {
+public:
+    QStringList steps;
+    void ArchiveOpened() override { steps << QStringLiteral("opened"); }
+    void ArchiveClosing() override { steps << QStringLiteral("closing"); }
+};
+
 } // namespace
 
 class TestProjectNavigator : public QObject {
@@ -446,6 +454,28 @@ private Q_SLOTS:
         QCOMPARE(documentProjects(), expected);
     }
 
+    // A project renamed to nothing would take its documents and those of its
+    // sub-projects out of every project: refused, nothing changes.
+    void testRenameToBlankIsRefused_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("empty") << QString(QLatin1String(""));
+        QTest::newRow("blanks") << QStringLiteral("   ");
+    }
+    void testRenameToBlankIsRefused() {
+        QFETCH(QString, answer);
+        start();
+        const QMap<int, QString> before = documentProjects();
+        select(QStringLiteral("Nord"));
+        scriptedUi().answerNextText(answer);
+        scriptedUi().answerNext(mrOk);
+        menuItem("PopupPrjNavEditItem")->trigger();
+        QCOMPARE(scriptedUi().shownTexts(), QStringList{"Der Eintrag darf nicht leer sein."});
+        QCOMPARE(storedProjects(), Projects);
+        QCOMPARE(navigator().OriItems, Projects);
+        QCOMPARE(navigator().GetSelectedOriItem(), QStringLiteral("Nord"));
+        QCOMPARE(documentProjects(), before);
+    }
+
     void testDeletingTheOnlyEntryKeepsDocuments() {
         start({QStringLiteral("Nord")});
         const QMap<int, QString> before = documentProjects();
@@ -571,6 +601,37 @@ private Q_SLOTS:
             QCOMPARE(toNativePath(scriptedUi().fileRequests().first().directory),
                      toNativePath(archiveFolder()));
         }
+    }
+
+    // The entry of the archive shown is no choice of another one: the
+    // archive stays open as it is, also one outside the archive folder.
+    void testChoosingTheShownArchiveKeepsIt_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("outsideFolder");
+        QTest::newRow("in the archive folder") << QStringLiteral("archive.vxp") << false;
+        QTest::newRow("outside the archive folder") << QStringLiteral("extern.vxp") << true;
+    }
+    void testChoosingTheShownArchiveKeepsIt() {
+        QFETCH(QString, entry);
+        QFETCH(bool, outsideFolder);
+        start();
+        QString opened = archive().DatabaseName();
+        if (outsideFolder) {
+            opened = path(entry);
+            QVERIFY(QFile::copy(archiveFolder() + QStringLiteral("archive.vxp"), opened));
+            m_host->session->OpenDocumentDatabase(opened);
+        }
+        StepLog log;
+        m_host->session->AddParticipant(log);
+        const auto leave = qScopeGuard([this, &log] { m_host->session->RemoveParticipant(log); });
+        openQuickChoice();
+        QCOMPARE(quickChoice().currentText(), entry);
+        choose(entry);
+        QCOMPARE(log.steps, QStringList());
+        QVERIFY(archive().IsConnected());
+        QCOMPARE(archive().DatabaseName(), opened);
+        QCOMPARE(quickChoice().currentText(), entry);
+        QCOMPARE(scriptedUi().shownTexts(), QStringList());
     }
 
     // Once the archive file dialog is entered, "(andere...)" runs it.
