@@ -280,6 +280,12 @@ void ProjectNavigatorController::renameProjectEntry() {
                         QStringLiteral("Neuer Projektname:"), oldText};
     if (!userInterface().askForText(request) || request.text == oldText)
         return;
+    // A blank name would take the project from its documents and those of
+    // its sub-projects.
+    if (request.text.trimmed().isEmpty()) {
+        MessageDlg(QStringLiteral("Der Eintrag darf nicht leer sein."), mtError, mbOK);
+        return;
+    }
     const QString parentPath = GetPickListParentPath(selected);
     if (!ValidatePickListItem(parentPath, request.text, projectEntryMaxLength()))
         return;
