@@ -105,9 +105,18 @@ void ArchiveQuickChoice::SelectArchiveInQuickChoice(const QString& FileName) {
     m_box->setCurrentIndex(m_box->findText(name));
 }
 
+// The entry that names the open archive; it may lie outside the archive
+// folder, where no file of that name need be.
+bool ArchiveQuickChoice::isOpenArchive(const QString& Entry) const {
+    const TVxArchive& archive = m_session.Archive();
+    return archive.IsConnected() && Entry == fileNamePart(toNativePath(archive.DatabaseName()));
+}
+
 void ArchiveQuickChoice::quickChoiceChanged() {
     TVxArchive& archive = m_session.Archive();
     const QString current = archive.DatabaseName();
+    if (isOpenArchive(m_box->currentText()))
+        return;
     if (m_actions.IsActionHidden(QStringLiteral("ActFileDbOpen"))) {
         MessageDlg(QStringLiteral("\"Datenbank öffnen\" wurde vom Administrator gesperrt."),
                    mtWarning, TMsgDlgButtons(mbOK) | mbHelp, OpenLockedHelpContext);

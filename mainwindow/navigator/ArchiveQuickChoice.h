@@ -15,7 +15,8 @@ class QWidget;
 // CmBxDBSelect (hint "Archiv-Schnellauswahl") in its panel PanelCmbxDBSelect.
 // Its list is read anew whenever it opens, from the archives of the archive
 // folder; choosing an entry opens that archive, "(andere...)" the archive
-// file dialog. The entry of the open archive stays selected.
+// file dialog. The entry of the open archive stays selected; choosing it
+// does nothing.
 //
 // Hook the window wires: ReloadTypeImages (opening an archive switched the
 // type database).
@@ -44,6 +45,7 @@ public:
 private:
     bool quickChoiceEvent(QEvent* Event);
     void quickChoiceChanged();
+    bool isOpenArchive(const QString& Entry) const;
     void openOtherArchive();
     void openArchiveOfQuickChoice(const QString& FileName);
 
