@@ -1,7 +1,7 @@
 // Drag and drop on the document grid and the project navigator: what their
-// controllers accept and offer, the window's own drags inside the program
-// (rows onto a group row or onto a project) and what becomes of dropped or
-// pasted data.
+// transfer controllers accept and offer, the drags inside the program (rows
+// onto a group row or onto a project) and what becomes of dropped or pasted
+// data.
 
 #include "mainwindow/exchange/DragDropController.h"
 
@@ -245,8 +245,8 @@ void DragDropController::setDataHandlers() {
     };
 }
 
-// Drags inside the program (from the grid or the navigator) are the
-// window's; any other drag goes on to the controller once drag and drop is
+// Drags inside the program (from the grid or the navigator) are handled
+// here; any other drag goes on to the controller once drag and drop is
 // allowed. Answers whether the event is used up.
 bool DragDropController::dragEvent(QWidget* Target, QEvent* Event) {
     const QEvent::Type type = Event->type();

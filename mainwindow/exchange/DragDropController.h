@@ -24,13 +24,13 @@ class TtaoWinControl;
 class TVxTreeView;
 
 // Drag and drop on the document grid and the project navigator, and what
-// their clipboard controllers (ClipboardController) offer and accept: the
-// formats and data handlers of both, the window's own drags inside the
-// program (rows onto a group row or onto a project, projects onto a
-// project), and what becomes of dropped or pasted data: new documents from
-// own document cells, files and messages handed to the capture's imports,
-// project lists into the pick list of PROJECT. See docs/main-window.md, "Drag
-// and drop".
+// their transfer controllers (ClipboardController) offer and accept: the
+// formats and data handlers of both, the drags inside the program (rows onto
+// a group row or onto a project, projects onto a project), and what becomes
+// of dropped or pasted data: new documents from own document cells, files and
+// messages handed to the capture's imports, project lists into the pick list
+// of PROJECT. Rows stand for the documents the user means (every document of
+// a selected group, each once). See docs/main-window.md, "Drag and drop".
 //
 // Owns the timer TimerExpandTreeNode (400 ms), which opens the navigator's
 // node under a resting drag.
