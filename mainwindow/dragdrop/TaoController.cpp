@@ -274,7 +274,8 @@ void TtaoController::AddFormat(TtaoFormat* Format) {
             m_accepted.append(in);
         connect(in, &QObject::destroyed, this, [this, in] {
             m_accepted.removeAll(in);
-            m_matched.removeAll(in);
+            m_matchedPaste.removeAll(in);
+            m_matchedDrop.removeAll(in);
         });
     } else if (auto* out = qobject_cast<TtaoOutCustomFormat*>(Format)) {
         if (!m_offered.contains(out))
@@ -291,17 +292,31 @@ void TtaoController::RemoveFormat(TtaoFormat* Format) {
     disconnect(Format, &QObject::destroyed, this, nullptr);
     m_accepted.removeAll(Format);
     m_offered.removeAll(Format);
-    m_matched.removeAll(Format);
+    m_matchedPaste.removeAll(Format);
+    m_matchedDrop.removeAll(Format);
     Format->SetHost(nullptr);
     if (Format->parent() == this)
         Format->setParent(nullptr);
 }
 
+QList<TtaoInCustomFormat*>* TtaoController::matchedList(TtaoOutKind Kind) {
+    switch (Kind) {
+    case TtaoOutKind::okPaste:
+        return &m_matchedPaste;
+    case TtaoOutKind::okTarget:
+        return &m_matchedDrop;
+    default:
+        return nullptr;
+    }
+}
+
 bool TtaoController::ChooseFormats(const QMimeData& Data, TtaoOutKind Kind, bool StopAtTag,
                                    bool KeepAll) {
-    m_matched.clear();
-    const bool accepted = Kind == TtaoOutKind::okPaste || Kind == TtaoOutKind::okTarget;
-    if (!accepted || m_accepted.isEmpty())
+    QList<TtaoInCustomFormat*>* matched = matchedList(Kind);
+    if (!matched)
+        return false;
+    matched->clear();
+    if (m_accepted.isEmpty())
         return false;
     QList<bool> marked(m_accepted.size(), false);
     const bool ours = StopAtTag && TaoDragTag::IsOurs(Data);
@@ -320,12 +335,12 @@ bool TtaoController::ChooseFormats(const QMimeData& Data, TtaoOutKind Kind, bool
     }
     for (qsizetype i = 0; i < m_accepted.size(); ++i) {
         if (marked[i]) {
-            m_matched.append(m_accepted[i]);
+            matched->append(m_accepted[i]);
             if (!KeepAll)
                 break;
         }
     }
-    return !m_matched.isEmpty();
+    return !matched->isEmpty();
 }
 
 // --- can-queries and commands -------------------------------------------
@@ -375,12 +390,12 @@ void TtaoController::PasteFromClipboard(bool Special) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !ChooseFormats(*data, TtaoOutKind::okPaste, false, Special))
         return;
-    TtaoInCustomFormat* format = m_matched.first();
+    TtaoInCustomFormat* format = m_matchedPaste.first();
     if (Special) {
         const int chosen = ExecutePasteSpecialDialog();
-        if (chosen < 0 || chosen >= m_matched.size())
+        if (chosen < 0 || chosen >= m_matchedPaste.size())
             return;
-        format = m_matched[chosen];
+        format = m_matchedPaste[chosen];
         // The dialog ran the event loop: the clipboard may hold other data now.
         data = QGuiApplication::clipboard()->mimeData();
         if (!data)
@@ -400,7 +415,7 @@ void TtaoController::deliverPaste(TtaoInCustomFormat& Format, const QMimeData& D
 
 int TtaoController::ExecutePasteSpecialDialog() {
     QList<TtaoPasteSpecialDialog::Entry> entries;
-    for (const TtaoInCustomFormat* format : std::as_const(m_matched)) {
+    for (const TtaoInCustomFormat* format : std::as_const(m_matchedPaste)) {
         entries.append(
             {QString(format->PasteSpecialName).replace(QStringLiteral("%s"), format->FormatName()),
              QString(format->PasteSpecialResult)
@@ -725,7 +740,7 @@ bool TtaoController::handleDrag(QDropEvent& Event, QEvent::Type Type) {
     m_dragSource = nullptr;
     m_dragAccepted = false;
     if (action == Qt::IgnoreAction) {
-        m_matched.clear();
+        m_matchedDrop.clear();
         Event.ignore();
         return true;
     }
@@ -740,16 +755,16 @@ bool TtaoController::handleDrag(QDropEvent& Event, QEvent::Type Type) {
         } catch (const Exception& e) {
             // As below: the drop runs inside the drag's loop.
             qWarning("TtaoController drop: %s", qPrintable(e.message()));
-            m_matched.clear();
+            m_matchedDrop.clear();
         }
         Event.ignore();
         return true;
     }
-    if (!accepted || m_matched.isEmpty()) {
+    if (!accepted || m_matchedDrop.isEmpty()) {
         Event.ignore();
         return true;
     }
-    TtaoInCustomFormat* format = m_matched.first();
+    TtaoInCustomFormat* format = m_matchedDrop.first();
     m_currentDropEffect = DropEffectOf(action);
     try {
         TtaoDataPtr dropped;
@@ -759,19 +774,19 @@ bool TtaoController::handleDrag(QDropEvent& Event, QEvent::Type Type) {
         // A drop runs inside the desktop's drag loop: the error ends here.
         qWarning("TtaoController drop: %s", qPrintable(e.message()));
         m_currentDropEffect = TtaoDropEffect::deNone;
-        m_matched.clear();
+        m_matchedDrop.clear();
         Event.ignore();
         return true;
     }
     m_currentDropEffect = TtaoDropEffect::deNone;
-    m_matched.clear();
+    m_matchedDrop.clear();
     Event.setDropAction(action);
     Event.accept();
     return true;
 }
 
 void TtaoController::dragLeft() {
-    m_matched.clear();
+    m_matchedDrop.clear();
     m_dragSource = nullptr;
     m_dragAccepted = false;
     StopAutoScroll();
@@ -803,12 +818,12 @@ bool TtaoController::DropFromController(TtaoController& Source, const QPoint& Po
     Qt::DropActions effect = Source.SourceEffects(true) & TargetEffects(true);
     ResolveDropEffect(Modifiers, effect);
     if (!effect) {
-        m_matched.clear();
+        m_matchedDrop.clear();
         return false;
     }
     const bool move = effect == Qt::MoveAction;
-    TtaoInCustomFormat* format = m_matched.first();
-    m_matched.clear();
+    TtaoInCustomFormat* format = m_matchedDrop.first();
+    m_matchedDrop.clear();
     TtaoDataPtr dropped;
     format->ReadData(*data, dropped);
     if (m_control && !m_control->hasFocus())

@@ -117,13 +117,18 @@ public:
     void RemoveFormat(TtaoFormat* Format);
     const QList<TtaoInCustomFormat*>& AcceptedFormats() const { return m_accepted; }
     const QList<TtaoOutCustomFormat*>& OfferedFormats() const { return m_offered; }
-    // Accepted formats found in the data of the current drop or paste, best first.
-    const QList<TtaoInCustomFormat*>& MatchedFormats() const { return m_matched; }
+    // Accepted formats found in the data of the current paste (okPaste) or
+    // drop (okTarget), best first. Each keeps its own list: the edit actions'
+    // paste check runs while a drag is over the widget.
+    const QList<TtaoInCustomFormat*>& MatchedFormats(TtaoOutKind Kind) const {
+        return Kind == TtaoOutKind::okTarget ? m_matchedDrop : m_matchedPaste;
+    }
 
     TtaoDropEffect CurrentDropEffect() const override { return m_currentDropEffect; }
     void SetCurrentDropEffect(TtaoDropEffect Effect) override { m_currentDropEffect = Effect; }
 
-    // Chooses the accepted formats found in Data for Kind (okPaste, okTarget):
+    // Chooses the accepted formats found in Data for Kind (okPaste, okTarget)
+    // into that kind's list:
     // the controller's order beats the data's. With StopAtTag our own tag
     // found before any match ends the choice empty (an in-program drag); with
     // KeepAll every match is kept, else the first only. True when any matched.
@@ -156,7 +161,8 @@ public:
     void HandlePasteSpecial();
     void HandleClear();
 
-    // The index into MatchedFormats() the user chose, -1 when cancelled.
+    // The index into the paste's MatchedFormats the user chose, -1 when
+    // cancelled.
     virtual int ExecutePasteSpecialDialog();
 
     // Leaving the clipboard: while data of this controller is still the
@@ -234,13 +240,15 @@ private:
     void SetScrollDirections(ScrollDirections Directions);
     void hoverCheck();
     void deliverPaste(TtaoInCustomFormat& Format, const QMimeData& Data);
+    QList<TtaoInCustomFormat*>* matchedList(TtaoOutKind Kind);
 
     QPointer<QWidget> m_control;
     QPointer<QWidget> m_eventWidget;
     TtaoControllerOptions m_options;
     QList<TtaoInCustomFormat*> m_accepted;
     QList<TtaoOutCustomFormat*> m_offered;
-    QList<TtaoInCustomFormat*> m_matched;
+    QList<TtaoInCustomFormat*> m_matchedPaste;
+    QList<TtaoInCustomFormat*> m_matchedDrop;
     TtaoDropEffect m_currentDropEffect = TtaoDropEffect::deNone;
     TtaoDataPtr m_snapshot;
     quint64 m_id;

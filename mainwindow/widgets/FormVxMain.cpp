@@ -12,7 +12,10 @@
 #include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/actions/MainMenus.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/dragdrop/TaoController.h"
+#include "mainwindow/exchange/ClipboardController.h"
+#include "mainwindow/exchange/DragDropController.h"
+#include "mainwindow/navigator/ArchiveQuickChoice.h"
+#include "mainwindow/navigator/ProjectNavigatorController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/session/ArchiveSession.h"
@@ -26,7 +29,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -50,9 +52,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The narrowest the project navigator may become beside its splitter.
-constexpr int SplitterProjectNavMinSize = 30;
 
 // The registry key of the bar layout and its one value.
 QString barLayoutKey() {
@@ -91,18 +90,27 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
             &TFormVxMain::UpdateDocumentActions);
     connect(m_documentGrid, &DocumentGridController::ShellMenuRequested, this,
             &TFormVxMain::ShowDocumentShellMenu);
+    m_projectNavigatorController = new ProjectNavigatorController(*this, *m_session, *m_registry);
+    m_panelProjectNav = m_projectNavigatorController->Panel();
+    m_projectNavigator = &m_projectNavigatorController->Navigator();
+    m_projectNavigatorController->UpdatePickListControls = [this](TVxDBField& Field) {
+        UpdatePickListControls(Field);
+    };
+    m_projectNavigatorController->DeveloperSwitch = [this] { DeveloperSwitch(); };
+    m_projectNavigatorController->QuickChoice().ReloadTypeImages = [this] { ReloadTypeImages(); };
     m_session->AddParticipant(*m_documentGrid);
+    m_session->AddParticipant(*m_projectNavigatorController);
     m_session->AddParticipant(*this);
     m_toDoController = new ToDoController(*this, *m_session, *m_registry, *m_documentGrid);
     m_session->AddParticipant(*m_toDoController);
     createComponents();
     m_previewController = new PreviewController(*this, m_dm, *m_registry, *m_panelDockingAtGrid);
     createActions();
-    createTransferControllers();
     // Around the recent archives and documents, after the common update rules.
     createFileActions();
     createTimers();
-    createDragDrop();
+    m_dragDrop = new DragDropController(*this, *m_session, *m_registry, *m_status, *m_documentGrid,
+                                        *m_projectNavigatorController, *m_clipboard);
     m_dm.SetWindow(this);
     FormCreate();
 }
@@ -113,9 +121,10 @@ TFormVxMain::~TFormVxMain() {
     for (QObject* object : objects)
         if (dynamic_cast<EventHook*>(object))
             delete object;
-    // The controllers leave the clipboard and their widgets while both exist.
-    delete m_taoGrid;
-    delete m_taoNavigator;
+    // The transfer controllers leave the clipboard and their widgets while
+    // both exist.
+    delete m_dragDrop;
+    delete m_clipboard;
     if (&m_dm.Window() == this)
         m_dm.SetWindow(nullptr);
 }
@@ -138,37 +147,11 @@ void TFormVxMain::createComponents() {
     m_splitterProjectNav->setObjectName(QStringLiteral("SplitterProjectNav"));
     m_splitterProjectNav->setChildrenCollapsible(false);
     mainLayout->addWidget(m_splitterProjectNav);
-    m_splitterProjectNav->addWidget(createProjectNav());
+    m_splitterProjectNav->addWidget(m_projectNavigatorController->Panel());
     m_splitterProjectNav->addWidget(createTableAndFields());
     m_splitterProjectNav->setStretchFactor(1, 1);
 
     setStatusBar(m_status->StatusBar());
-}
-
-QWidget* TFormVxMain::createProjectNav() {
-    m_panelProjectNav = panel("PanelProjectNav", nullptr);
-    m_panelProjectNav->setMinimumWidth(SplitterProjectNavMinSize);
-    auto* layout = new QVBoxLayout(m_panelProjectNav);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_labelProjectNav = new QLabel(QStringLiteral("  Projektnavigator"), m_panelProjectNav);
-    m_labelProjectNav->setObjectName(QStringLiteral("LabelProjectNav"));
-    layout->addWidget(m_labelProjectNav);
-
-    QWidget* dbSelectPanel = panel("PanelCmbxDBSelect", m_panelProjectNav);
-    auto* dbSelectLayout = new QHBoxLayout(dbSelectPanel);
-    dbSelectLayout->setContentsMargins(0, 0, 0, 0);
-    auto* dbSelect = new QComboBox(dbSelectPanel);
-    dbSelect->setObjectName(QStringLiteral("CmBxDBSelect"));
-    setHint(dbSelect, QStringLiteral("Archiv-Schnellauswahl"));
-    dbSelectLayout->addWidget(dbSelect);
-    layout->addWidget(dbSelectPanel);
-
-    m_projectNavigator = new TVxTreeView(m_panelProjectNav);
-    m_projectNavigator->setObjectName(QStringLiteral("ProjectNavigator"));
-    setHint(m_projectNavigator, QStringLiteral("Projektauswahl"));
-    m_projectNavigator->installEventFilter(this);
-    layout->addWidget(m_projectNavigator, 1);
-    return m_panelProjectNav;
 }
 
 QWidget* TFormVxMain::createTableAndFields() {
@@ -261,8 +244,10 @@ void TFormVxMain::createActions() {
     createSearchActions();
     createDocumentActions();
     m_documentGrid->CreateActions(*m_menus);
-    createProjectNavActions();
-    createEditActions();
+    m_projectNavigatorController->CreateActions(*m_menus);
+    m_clipboard =
+        new ClipboardController(*this, *m_session, *m_registry, *m_grid, *m_projectNavigator);
+    m_clipboard->CreateActions(*m_menus);
     installUpdateRules();
     // Its rules join the record editor's presence to the common ones.
     createNewDocumentActions();
@@ -270,6 +255,7 @@ void TFormVxMain::createActions() {
     // After the common rules: mail joins the send-mail dialog's presence.
     createSendToActions();
     createDocInfoActions();
+    m_clipboard->CreateDeleteAndSelectAllActions(*m_menus);
     createDeleteActions();
     createScanActions();
     createCaptureActions();
@@ -302,7 +288,6 @@ void TFormVxMain::createTimers() {
             &TFormVxMain::TimerImportListOnTimer);
     m_timerImpFax = timer("TimerImpFax", 120000);
     connect(m_timerImpFax, &QTimer::timeout, this, &TFormVxMain::TimerImpFaxTimer);
-    timer("TimerExpandTreeNode", 400);
 }
 
 // ---- Creation
@@ -313,7 +298,6 @@ void TFormVxMain::FormCreate() {
     ShowMainPanel(false, false);
     m_defaultFont = font();
     setWindowTitle(program().FullProgramName);
-    m_projectNavigator->SetEmptySearchText(QStringLiteral("<<LEER>>"));
     setDockOptions(dockOptions() & ~QMainWindow::AllowNestedDocks);
     m_groupingValues.clear();
 
@@ -346,7 +330,7 @@ void TFormVxMain::FormCreate() {
     }
 
     m_dm.LoadUsers();
-    ApplyProjectNavigatorOptions();
+    m_projectNavigatorController->ApplyProjectNavigatorOptions();
     if (config && !config->UserSettingsFound)
         applyNewUserLayout();
 
@@ -407,17 +391,6 @@ void TFormVxMain::applyNewUserLayout() {
     resize(formWidth, formHeight);
 }
 
-void TFormVxMain::ApplyProjectNavigatorOptions() {
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
-    if (!config)
-        return;
-    if (!config->PrjPreselect)
-        config->AllowAllProjects = true;
-    m_projectNavigator->SetFirstNodeType(
-        !config->PrjPreselect || config->AllowAllProjects ? vxtvfnAllItems : vxtvfnEmptyItem);
-    m_projectNavigator->SetOperatorOR(config->SearchOperatorOR);
-}
-
 // ---- Events
 
 void TFormVxMain::showEvent(QShowEvent* Event) {
@@ -430,18 +403,7 @@ void TFormVxMain::showEvent(QShowEvent* Event) {
 
 void TFormVxMain::resizeEvent(QResizeEvent* Event) {
     QMainWindow::resizeEvent(Event);
-    FormResize();
-}
-
-// A navigator squeezed below the splitter's minimum gets that minimum back.
-void TFormVxMain::FormResize() {
-    if (m_panelProjectNav->isHidden() || m_panelProjectNav->width() >= SplitterProjectNavMinSize)
-        return;
-    const QList<int> sizes = m_splitterProjectNav->sizes();
-    if (sizes.size() == 2)
-        m_splitterProjectNav->setSizes(
-            {SplitterProjectNavMinSize,
-             std::max(0, sizes[0] + sizes[1] - SplitterProjectNavMinSize)});
+    m_projectNavigatorController->FormResize();
 }
 
 // Status tips are the long part of the hints: they go to status panel 1, not

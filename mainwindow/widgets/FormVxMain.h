@@ -22,16 +22,18 @@
 struct ActionGroup;
 class ActionRegistry;
 class ArchiveSession;
+class ClipboardController;
 class DocumentGridController;
 class DocumentGridModel;
+class DragDropController;
 class GroupingProxyModel;
 class MainMenus;
 class PreviewController;
+class ProjectNavigatorController;
 class StatusPresenter;
 class ToDoController;
 struct MakerAddressTable;
 class QAction;
-class QComboBox;
 class QEvent;
 class QIcon;
 class Registry;
@@ -47,11 +49,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeView;
-class QTreeWidgetItem;
 class TInfoForm;
-class TtaoCells;
-class TtaoData;
-class TtaoWinControl;
 class TVxTreeView;
 class VxDataSet;
 
@@ -76,6 +74,9 @@ public:
     DocumentGridController& DocumentGrid() const { return *m_documentGrid; }
     PreviewController& Preview() const { return *m_previewController; }
     ToDoController& ToDo() const { return *m_toDoController; }
+    ProjectNavigatorController& ProjectNavigator() const { return *m_projectNavigatorController; }
+    ClipboardController& Clipboard() const { return *m_clipboard; }
+    DragDropController& DragDrop() const { return *m_dragDrop; }
 
     // ---- Start-up
     // Runs once, queued from the first showing; public for tests.
@@ -100,7 +101,6 @@ public:
 
     // ---- SessionParticipant (the steps not yet in controllers of their own)
     void ArchiveAboutToOpen() override;
-    void ArchiveConnected() override;
     void ArchiveNotOpened() override;
     void ArchiveOpened() override;
     void ArchiveShown() override;
@@ -273,10 +273,8 @@ private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     void FormCreate();
-    void FormResize();
     void saveBarLayout();
     void createComponents();
-    QWidget* createProjectNav();
     QWidget* createTableAndFields();
     void createActions();
     void installUpdateRules();
@@ -285,12 +283,10 @@ private:
     void followActionVisibility();
     void setMenuShown(const QString& Caption, bool Visible);
     int selectedRowCount() const;
-    static bool isDeveloperSwitchKey(const QEvent& Event);
     void terminateApplication();
     void createTimers();
     void loadBarLayout();
     void applyNewUserLayout();
-    void ApplyProjectNavigatorOptions();
     void runStartUp();
     void chooseAndOpenDatabases();
     void openStartApplDatabase(const QString& FileName);
@@ -301,8 +297,6 @@ private:
     void createStandardFolders();
     void createNoArchiveScreen();
     void noArchiveLinkClicked(int Tag);
-    void setNavigatorCaptions();
-    void LoadPrjNavItems();
     QWidget* createDockingAtGrid(QWidget* Parent);
     void updateTypeIcon();
     bool archivedDocumentsShown() const;
@@ -343,6 +337,9 @@ private:
     DocumentGridController* m_documentGrid = nullptr;
     PreviewController* m_previewController = nullptr;
     ToDoController* m_toDoController = nullptr;
+    ProjectNavigatorController* m_projectNavigatorController = nullptr;
+    ClipboardController* m_clipboard = nullptr;
+    DragDropController* m_dragDrop = nullptr;
     bool m_startUpQueued = false;
     bool m_startUpRunning = false;
     bool m_startUpDone = false;
@@ -353,11 +350,9 @@ private:
     QMainWindow* m_panelDockingAtGrid = nullptr;
     QWidget* m_panelMain = nullptr;
     QWidget* m_noArchiveScreen = nullptr;
+    // The navigator's panel and tree, as its controller made them.
     QWidget* m_panelProjectNav = nullptr;
-    QLabel* m_labelProjectNav = nullptr;
     TVxTreeView* m_projectNavigator = nullptr;
-    TtaoWinControl* m_taoGrid = nullptr;
-    TtaoWinControl* m_taoNavigator = nullptr;
     QSplitter* m_splitterProjectNav = nullptr;
     QWidget* m_panelTableAndFields = nullptr;
     QToolButton* m_btnSearch = nullptr;
@@ -371,105 +366,12 @@ private:
     bool m_scanShowSource = false;
     bool m_showDockedPreview = false;
 
-    // ---- The project navigator's menu, its view switches and the archive
-    // quick choice (FormVxMainProjectNav.cpp; docs/main-window.md, "Project
-    // navigator and archive quick choice")
 public:
-    // Stores the navigator's tree as the pick list of PROJECT and reloads
-    // every control that shows it; logs when PROJECT has no definition.
-    // Errors of storing propagate.
-    void SavePrjNavItems();
-    // Adds the archive's file name to the quick choice when missing and
-    // selects it; only while the quick choice is shown.
-    void SelectArchiveInQuickChoice(const QString& FileName);
-    // The quick choice's entries: the archives of the archive folder, *.vxp
-    // then *.vxcs, and "(andere...)"; the entry shown stays selected. Runs
-    // whenever its list opens.
-    void FillArchiveQuickChoice();
-
-private:
-    void createProjectNavActions();
-    // The clipboard (FormVxMainClipboard.cpp)
-    void createEditActions();
-    void createTransferControllers();
-    void createPopupPrjNav();
-    bool isNavigatorFirstNode(const QTreeWidgetItem* Node) const;
-    QTreeWidgetItem* selectedProjectNode() const;
-    QTreeWidgetItem* selectedProjectEntry() const;
-    void updateProjectMenuItems();
-    void expandProjectNodes();
-    void collapseProjectNodes();
-    int projectEntryMaxLength() const;
-    void newProjectEntry();
-    void newProjectSubEntry();
-    void renameProjectEntry();
-    void deleteProjectEntry();
-    void storeAndSelectProject(const QString& Entry);
-    void showProjectNavigator(bool Visible);
-    void showArchiveQuickChoice(bool Visible);
-    bool quickChoiceEvent(QEvent* Event);
-    void quickChoiceChanged();
-    void openOtherArchive();
-    void openArchiveOfQuickChoice(const QString& FileName);
-    QMenu* m_popupPrjNav = nullptr;
-    QWidget* m_panelCmbxDBSelect = nullptr;
-    QComboBox* m_quickChoice = nullptr;
-
-    // ---- Drag and drop on the grid and the navigator, and their clipboard
-    // data (FormVxMainDragDrop.cpp; docs/main-window.md, "Drag and drop")
-public:
-    // The first line of the navigator's project list text.
-    static const QString ProjectItemsMarker;
-    // The record editor is closed and ActDocExplorer visible (the
-    // administrator hides it to forbid drag and drop); WithMessage: a
-    // refusal is explained.
-    bool DragDropAllowed(bool WithMessage);
-    // List := "field=value" of the grid's grouping columns at Row (a group
-    // row: its first document); read-only fields are warned about and left out.
-    void DnDGetTargetFieldValues(QStringList& List, const QModelIndex& Row);
-    // Sets the lines "field=value" in every selected document, each posted
-    // on its own; with Report locked and failed documents are reported.
-    void SetFieldValuesOfSelected(const QStringList& Values, bool Report);
-    // New documents (or an import) from dropped or pasted data; every new
-    // document takes TargetValues.
-    void ImportDroppedData(const std::shared_ptr<TtaoData>& Data, const QStringList& TargetValues);
-    // Project list text (marker first) into the pick list of PROJECT below
-    // TargetPath, after the user's confirmation.
-    void ImportProjectItems(const QStringList& Lines, const QString& TargetPath);
-    // The project entries ImportProjectItems creates: Lines without the
-    // marker below TargetPath, entries of Existing renamed "Kopie von ...".
-    static QStringList ProjectItemsToCreate(const QStringList& Lines, const QString& TargetPath,
-                                            const QStringList& Existing);
-    // The confirmation text for the entries.
-    static QString ProjectItemsQuestion(const QStringList& Items);
-    // The selected navigator entry's full path when the navigator is shown
-    // or [Optimize] PrjPreselect is on; else empty.
-    QString SelectedProjectPath() const;
     // The values a new document takes from where the user stands: those of
     // the focused group row when the grid is grouped, and PROJECT from the
     // navigator when they hold none.
     QStringList GroupAndProjectValues();
-    // The window's own drag handlers; Source is the widget an in-program drag
-    // comes from (the grid or the navigator), null for any other. Points are
-    // in the viewport's coordinates.
-    void DBGridDocDragOver(QObject* Source, const QPoint& Pos, bool& Accept);
-    void DBGridDocDragDrop(QObject* Source, const QPoint& Pos);
-    void ProjectNavigatorDragOver(QObject* Source, const QPoint& Pos, bool& Accept);
-    void ProjectNavigatorDragDrop(QObject* Source, const QPoint& Pos);
-    void TimerExpandTreeNodeTimer();
 
-private:
-    void createDragDrop();
-    bool dragEvent(QWidget* Target, QEvent* Event);
-    void gridGetDataOut(std::shared_ptr<TtaoData>& Data);
-    void navigatorGetDataOut(std::shared_ptr<TtaoData>& Data);
-    void navigatorSetData(const std::shared_ptr<TtaoData>& Data, const QString& Path, bool Paste);
-    QString projectPathOf(const QTreeWidgetItem* Node) const;
-    void importDocumentCells(const TtaoCells& Cells, const QStringList& TargetValues);
-    void importMessage(const TtaoCells& Cells, const QStringList& TargetValues);
-    void importNamedFormat(const QString& Name, const QStringList& TargetValues);
-    QTimer* m_timerExpandTreeNode = nullptr;
-    QPoint m_expandPoint; // the navigator's last drag point of another program's drag
     // ---- New documents (FormVxMainNewDocument.cpp; docs/main-window.md, "New
     // documents")
 public:
@@ -567,8 +469,8 @@ private:
     QString m_openDialogFolder; // empty until the open dialog's first choice
     QMenu* m_adminTablesMenu = nullptr;
 
-    // ---- Document information, the CAD menus, the edit menu's delete and
-    // select-all and the developer menu (FormVxMainDocInfo.cpp)
+    // ---- Document information, the CAD menus and the developer menu
+    // (FormVxMainDocInfo.cpp)
 public:
     // "Datei-Eigenschaften": the file manager's properties of each selected
     // document's file, else a small window of ours.
@@ -585,9 +487,6 @@ public:
     void ActMegaCadOpenMenuExecute();
     // The question whether to set up the CAD type ApplIntern.
     void AskStartCadSetup(const QString& ApplIntern);
-    // The focused widget is a line edit, an editable combo box or a text edit.
-    bool IsEditControlActive() const;
-    bool EditControlHasSelection() const;
     // Null until "Makromonitor" was first chosen.
     TInfoForm* MacroMonitor() const { return m_macroMonitor; }
 
@@ -596,9 +495,6 @@ private:
     bool cadProgramInstalled(const QString& ActionName) const;
     void startCadCommand(const QString& ApplIntern, const QString& CmdName, bool InProgramFolder);
     void ActAutoCadOpenIniExecute();
-    bool gridFocusedForEdit() const;
-    void ActEditDeleteExecute();
-    void ActEditSelectAllExecute();
     void MDevMacroMonitorClick();
     void MDevStepMacroClick(bool Checked);
     void MDevExecuteMacroFileClick();

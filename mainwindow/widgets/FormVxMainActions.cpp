@@ -288,9 +288,6 @@ void TFormVxMain::followActionVisibility() {
 
     if (QAction* hideColumn = findChild<QAction*>(QStringLiteral("PopupDBGridHeaderHideColumn")))
         hideColumn->setVisible(!isActionHidden(QStringLiteral("ActViewGridColCustomiz")));
-    if (QMenu* projects = findChild<QMenu*>(QStringLiteral("PopupPrjNavProjects")))
-        projects->menuAction()->setVisible(
-            !isActionHidden(QStringLiteral("ActOptionsChoiceLists")));
 }
 
 bool TFormVxMain::isActionHidden(const QString& ActionName) const {

@@ -10,7 +10,6 @@
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/UserInterface.h"
 
-#include <QKeyEvent>
 #include <QMenu>
 
 void TFormVxMain::CheckAdminPassword(const QString& Prompt) {
@@ -68,11 +67,4 @@ void TFormVxMain::DeveloperSwitch() {
         return;
     setMenuShown(QStringLiteral("&Entwickler"), true);
     program().DeveloperModeActive = true;
-}
-
-bool TFormVxMain::isDeveloperSwitchKey(const QEvent& Event) {
-    if (Event.type() != QEvent::KeyPress)
-        return false;
-    const auto& key = static_cast<const QKeyEvent&>(Event);
-    return key.key() == Qt::Key_A && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }

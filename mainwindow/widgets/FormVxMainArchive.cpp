@@ -4,19 +4,15 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "archive/VxArchive.h"
-#include "archive/VxDBFields.h"
-#include "foundation/files/PathParts.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/HelpTopics.h"
-#include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentArchives.h"
 #include "mainwindow/status/StatusPresenter.h"
-#include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QAction>
@@ -68,17 +64,11 @@ void TFormVxMain::ArchiveAboutToOpen() {
     SetActionChecked(QStringLiteral("ActViewDtsDocument"), true);
 }
 
-void TFormVxMain::ArchiveConnected() {
-    SelectArchiveInQuickChoice(fileNamePart(toNativePath(m_dm.DocArchive()->DatabaseName())));
-}
-
 void TFormVxMain::ArchiveNotOpened() {
     ShowMainPanel(false, true);
 }
 
 void TFormVxMain::ArchiveOpened() {
-    setNavigatorCaptions();
-    LoadPrjNavItems();
     LoadSearchLayout(m_dm.DocArchive()->GetLayoutFileName());
 }
 
@@ -103,23 +93,6 @@ void TFormVxMain::ArchiveClosed() {
 
 void TFormVxMain::TypeDatabaseSwitched(bool) {
     UpdateDocumentActions();
-}
-
-// The navigator is named after the caption of the field PROJECT.
-void TFormVxMain::setNavigatorCaptions() {
-    const TVxDBFields* fields = m_dm.DocArchive()->DBFields();
-    const QString caption =
-        fields ? fields->GetFieldCaption(QStringLiteral("PROJECT")) : QStringLiteral("Projekt");
-    if (caption == u"Projekt") {
-        m_labelProjectNav->setText(QStringLiteral("  Projektnavigator"));
-        m_projectNavigator->SetFirstNodeTextAll(QStringLiteral("[alle Projekte]"));
-        m_projectNavigator->SetFirstNodeTextEmpty(QStringLiteral("[ohne Projekt]"));
-    } else {
-        m_labelProjectNav->setText(QStringLiteral("  ") + caption + QStringLiteral("-Navigator"));
-        m_projectNavigator->SetFirstNodeTextAll(QStringLiteral("[alle]"));
-        m_projectNavigator->SetFirstNodeTextEmpty(QStringLiteral("[ohne ") + caption +
-                                                  QLatin1Char(']'));
-    }
 }
 
 void TFormVxMain::ShowAllDocuments() {
@@ -198,10 +171,6 @@ bool TFormVxMain::eventFilter(QObject* Watched, QEvent* Event) {
         static_cast<QMouseEvent*>(Event)->button() == Qt::RightButton &&
         (Watched == m_btnSearch || Watched->objectName() == u"BtnLockSearch")) {
         showSearchButtonPopup(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
-        return true;
-    }
-    if (Watched == m_projectNavigator && isDeveloperSwitchKey(*Event)) {
-        DeveloperSwitch();
         return true;
     }
     if (Event->type() == QEvent::MouseButtonRelease &&

@@ -11,6 +11,7 @@
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/actions/MainMenus.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
+#include "mainwindow/navigator/ProjectNavigatorController.h"
 #include "mainwindow/status/StatusPresenter.h"
 #include "mainwindow/widgets/BarCustomizeDialog.h"
 #include "platform/core/Registry.h"
@@ -59,7 +60,7 @@ void TFormVxMain::createBarActions() {
 
     addCustomizeItem(m_documentGrid->PopupDBGrid(), QStringLiteral("Dokumenttabelle"));
     addCustomizeItem(m_documentGrid->PopupDBGridHeader(), QStringLiteral("Spaltenkopf"));
-    addCustomizeItem(m_popupPrjNav, QStringLiteral("Projektnavigator"));
+    addCustomizeItem(m_projectNavigatorController->PopupPrjNav(), QStringLiteral("Projektnavigator"));
 }
 
 // The separator and "Menü anpassen..." stay the menu's last items, also when

@@ -14,6 +14,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
+#include "mainwindow/navigator/ProjectNavigatorController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "platform/core/NativePath.h"
@@ -59,7 +60,7 @@ QTreeWidgetItem* nodeAtAbsoluteIndex(QTreeWidget& tree, int index) {
 void TFormVxMain::UpdatePickListControls(TVxDBField& Field) {
     m_dm.RecordEntry().UpdatePickList(Field);
     if (Field.FieldName.compare(QStringLiteral("PROJECT"), Qt::CaseInsensitive) == 0)
-        LoadPrjNavItems();
+        m_projectNavigatorController->LoadPrjNavItems();
     m_documentGrid->UpdateGridPickList(Field.FieldName, Field.PickItems);
 }
 

@@ -1,7 +1,6 @@
 // Information about the selected documents' files (properties, dependent
 // files, the shell menu, the access report), the "&Dokument" menu's refresh,
-// the AutoCAD and MegaCAD menus with their program starts, the edit menu's
-// delete and select-all on the grid or the focused editor, and the developer
+// the AutoCAD and MegaCAD menus with their program starts, and the developer
 // menu's macro tools. CAD assistants, the access report and the macro engine
 // are reached through the neighbours.
 
@@ -18,7 +17,6 @@
 #include "foundation/program/ProgramStart.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/InfoForm.h"
-#include "mainwindow/dragdrop/EditBox.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "platform/core/NativePath.h"
@@ -28,7 +26,6 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QCursor>
 #include <QDateTime>
 #include <QDialog>
@@ -37,16 +34,12 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QTextCursor>
-#include <QTextEdit>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cerrno>
@@ -60,11 +53,6 @@ constexpr int ReportSeparatorLength = 91;
 
 const QString AutoCadDrawing = QStringLiteral("AutoCAD.Drawing");
 const QString MegaCadDrawing = QStringLiteral("MegaCAD Prt");
-
-// The focused edit box; the clipboard actions decide by the same widgets.
-EditBox focusedEditor() {
-    return EditBoxOf(QApplication::focusWidget());
-}
 
 // Notes an Escape key while the access report lets events through.
 class EscapeWatch : public QObject {
@@ -233,34 +221,6 @@ void TFormVxMain::createDocInfoActions() {
     for (const char* name : {"ActAutoCadExecuteAssist", "ActMegaCadExecuteAssist"})
         m_actions->SetUpdateRule(QLatin1String(name),
                                  [this] { return m_dm.DocTypes().HasCadSetup(); });
-
-    // ---- The edit menu
-    QMenu* edit = Menu(QStringLiteral("&Bearbeiten"));
-    QAction* editDelete =
-        add("ActEditDelete", "&Löschen", [this](QObject*) { ActEditDeleteExecute(); });
-    edit->addAction(editDelete);
-    edit->addAction(add("ActEditSelectAll", "&Alles markieren",
-                        [this](QObject*) { ActEditSelectAllExecute(); }));
-    m_actions->SetUpdateRule(QStringLiteral("ActEditDelete"), [this, editDelete] {
-        const bool grid = gridFocusedForEdit();
-        const QString hint = grid ? QStringLiteral("Löscht die markierten Dokumente")
-                                  : QStringLiteral("Löscht den markierten Text");
-        editDelete->setToolTip(QStringLiteral("Löschen"));
-        editDelete->setStatusTip(hint);
-        if (!grid)
-            return EditControlHasSelection();
-        QAction* docDelete = Action(QStringLiteral("ActDocDelete"));
-        if (!docDelete)
-            return false;
-        m_actions->Update(docDelete);
-        return m_actions->IsEnabled(docDelete);
-    });
-    m_actions->SetUpdateRule(QStringLiteral("ActEditSelectAll"), [this] {
-        if (!gridFocusedForEdit())
-            return IsEditControlActive();
-        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
-        return query && query->Active() && !query->IsEmpty();
-    });
 
     // ---- The developer menu
     QMenu* developer = Menu(QStringLiteral("&Entwickler"));
@@ -453,38 +413,6 @@ void TFormVxMain::ActAutoCadOpenIniExecute() {
     const QString iniFile = toNativePath(config->CommonFilesPath + QStringLiteral("acad.ini"));
     if (QFileInfo::exists(iniFile))
         ShellExecuteFile(QStringLiteral("open"), iniFile, QString(), SW_SHOWNORMAL, true);
-}
-
-// ---- The edit menu
-
-// A cell being edited has the focus in its own editor, which counts as an
-// edit box: the grid itself has it only outside cell editing.
-bool TFormVxMain::gridFocusedForEdit() const {
-    return QApplication::focusWidget() == m_grid;
-}
-
-bool TFormVxMain::IsEditControlActive() const {
-    return focusedEditor().valid();
-}
-
-bool TFormVxMain::EditControlHasSelection() const {
-    return focusedEditor().hasSelection();
-}
-
-void TFormVxMain::ActEditDeleteExecute() {
-    if (gridFocusedForEdit()) {
-        ExecuteAction(QStringLiteral("ActDocDelete"));
-        return;
-    }
-    focusedEditor().deleteSelection();
-}
-
-void TFormVxMain::ActEditSelectAllExecute() {
-    if (gridFocusedForEdit()) {
-        m_grid->selectAll();
-        return;
-    }
-    focusedEditor().selectAll();
 }
 
 // ---- The developer menu

@@ -20,8 +20,10 @@
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/PickListEditing.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/navigator/ProjectNavigatorController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/status/StatusPresenter.h"
 #include "platform/core/IniFile.h"
@@ -136,7 +138,7 @@ bool TFormVxMain::BeginNewDocument() {
         return false;
     m_groupingValues.clear();
     if (!m_grouping->GroupColumns().isEmpty())
-        DnDGetTargetFieldValues(m_groupingValues, m_grid->currentIndex());
+        m_documentGrid->DnDGetTargetFieldValues(m_groupingValues, m_grid->currentIndex());
     RecordEntryServices& editor = m_dm.RecordEntry();
     editor.BindRecordEditor(*query, EditModeNewRecord);
     try {
@@ -174,7 +176,7 @@ bool TFormVxMain::EditNewDocument(bool SetType, const QStringList& Values,
         assign(line, SetType);
     if (VxField* project = query.FindField(QStringLiteral("PROJECT"));
         project && project->AsString().isEmpty()) {
-        const QString path = SelectedProjectPath();
+        const QString path = m_projectNavigatorController->SelectedProjectPath();
         if (!path.isEmpty())
             project->SetAsString(path);
     }
@@ -450,13 +452,14 @@ void TFormVxMain::ActEditReplaceValuesExecute() {
 QStringList TFormVxMain::GroupAndProjectValues() {
     QStringList values;
     if (!m_grouping->GroupColumns().isEmpty())
-        DnDGetTargetFieldValues(values, m_grid->currentIndex());
+        m_documentGrid->DnDGetTargetFieldValues(values, m_grid->currentIndex());
     const bool hasProject = std::any_of(values.cbegin(), values.cend(), [](const QString& line) {
         return line.section(QLatin1Char('='), 0, 0)
                    .trimmed()
                    .compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) == 0;
     });
-    if (const QString project = SelectedProjectPath(); !hasProject && !project.isEmpty())
+    if (const QString project = m_projectNavigatorController->SelectedProjectPath();
+        !hasProject && !project.isEmpty())
         values << QStringLiteral("PROJECT=") + project;
     return values;
 }

@@ -193,7 +193,7 @@ private Q_SLOTS:
             data.setData(format, "x");
         const auto names = [&] {
             QStringList result;
-            for (const TtaoInCustomFormat* format : controller.MatchedFormats())
+            for (const TtaoInCustomFormat* format : controller.MatchedFormats(TtaoOutKind::okPaste))
                 result.append(format->FormatName());
             return result;
         };
@@ -550,6 +550,43 @@ private Q_SLOTS:
         QCOMPARE(target.dropped, QStringList{"/tmp/brief.pdf"});
         QCOMPARE(target.dropEffects, QList{TtaoDropEffect::deMove});
         QCOMPARE(target.controller.CurrentDropEffect(), TtaoDropEffect::deNone);
+    }
+
+    // The edit actions' periodic paste check asks the clipboard while another
+    // program's drag is over the widget: the drop still reads its own format,
+    // and the check answers for the clipboard alone.
+    void testPasteCheckDuringDragKeepsTheDrop_data() {
+        QTest::addColumn<QString>("clipboardFormat");
+        QTest::addColumn<bool>("canPaste");
+        QTest::newRow("nothing to paste") << QStringLiteral("fmt/foreign") << false;
+        QTest::newRow("another accepted format") << QStringLiteral("fmt/other") << true;
+        QTest::newRow("the drag's format") << QStringLiteral("fmt/text") << true;
+    }
+    void testPasteCheckDuringDragKeepsTheDrop() {
+        QFETCH(QString, clipboardFormat);
+        QFETCH(bool, canPaste);
+        Controlled target;
+        target.controller.AddFormat(textIn(QStringLiteral("fmt/other")));
+        auto* clipboard = new QMimeData;
+        clipboard->setData(clipboardFormat, "eingefügt");
+        QGuiApplication::clipboard()->setMimeData(clipboard);
+
+        QMimeData dragged;
+        dragged.setData(QStringLiteral("fmt/text"), "gezogen");
+        QWidget* widget = target.controller.EventWidget();
+        const QPoint point(20, 20);
+        QDragEnterEvent enter(point, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(target.controller.CanPaste(), canPaste);
+        QDragMoveEvent move(point, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &move);
+        QCOMPARE(target.controller.CanPaste(), canPaste);
+        QDropEvent drop(point, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(target.dropped, QStringList{"gezogen"});
+        QVERIFY(target.pasted.isEmpty());
     }
 
     // A drag of one controller dropped on another: data straight from the

@@ -379,46 +379,6 @@ private Q_SLOTS:
         QCOMPARE(capture->searchesBefore, QList<int>{3});
     }
 
-    // The navigator is named after the field PROJECT and lists its pick list.
-    void testProjectNavigator_data() {
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("allText");
-        QTest::addColumn<QString>("emptyText");
-        QTest::newRow("Projekt") << QStringLiteral("Projekt")
-                                 << QStringLiteral("  Projektnavigator")
-                                 << QStringLiteral("[alle Projekte]")
-                                 << QStringLiteral("[ohne Projekt]");
-        QTest::newRow("another caption")
-            << QStringLiteral("Projekte") << QStringLiteral("  Projekte-Navigator")
-            << QStringLiteral("[alle]") << QStringLiteral("[ohne Projekte]");
-    }
-
-    void testProjectNavigator() {
-        QFETCH(QString, caption);
-        QFETCH(QString, label);
-        QFETCH(QString, allText);
-        QFETCH(QString, emptyText);
-        vxtest::runSqliteStatements(
-            path(QStringLiteral("a1.vxp")),
-            {QStringLiteral("UPDATE DOCFLD SET CAPTION = '%1' WHERE FIELDNAME = 'PROJECT'")
-                 .arg(caption),
-             QStringLiteral("DELETE FROM ITEMLISTS WHERE ITMNAME = 'PROJECT'"),
-             QStringLiteral("INSERT INTO ITEMLISTS (ITMNAME, ITMLIST) VALUES "
-                            "('PROJECT', 'Bau' || char(13, 10) || 'Büro')")});
-        createWindow();
-        m_config->DocDataBase = path(QStringLiteral("a1.vxp"));
-        m_window->DelayedStartUp();
-
-        QCOMPARE(this->label("LabelProjectNav")->text(), label);
-        const auto* navigator =
-            m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
-        QCOMPARE(navigator->FirstNodeTextAll(), allText);
-        QCOMPARE(navigator->FirstNodeTextEmpty(), emptyText);
-        QCOMPARE(navigator->OriItems, (QStringList{QStringLiteral("Bau"), QStringLiteral("Büro")}));
-        QCOMPARE(navigator->topLevelItemCount(), 3); // the "all" node first
-    }
-
     // Opening another archive closes the open one first.
     void testOpeningAnotherArchive() {
         createWindow();

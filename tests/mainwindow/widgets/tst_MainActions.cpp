@@ -1,6 +1,5 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ErrorLog.h"
@@ -9,12 +8,12 @@
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -670,44 +668,6 @@ private Q_SLOTS:
         scriptedUi().answerNext(mrOk);
         QVERIFY(m_window->ExecuteMainAction(QStringLiteral("ActAdminLogin")));
         QVERIFY(program().AdminLevelActive);
-    }
-
-    // The edit actions work on the focused widget: a line edit copies its
-    // own selection; the grid pastes only what it accepts.
-    void testEditActionsFollowTheFocus() {
-        createWindow();
-        start();
-        auto* fti = m_window->findChild<QLineEdit*>(QStringLiteral("EditFTI"));
-        fti->show();
-        fti->setText(QStringLiteral("Rechnung 2024"));
-        fti->setFocus();
-        QTRY_VERIFY(fti->hasFocus());
-        QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
-        // Without a selection there is nothing to copy.
-        m_window->ExecuteAction(QStringLiteral("ActEditCopy"));
-        QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActEditCopy")));
-        fti->setSelection(0, 8);
-        m_window->ExecuteAction(QStringLiteral("ActEditCopy"));
-        QVERIFY(m_window->IsActionEnabled(QStringLiteral("ActEditCopy")));
-        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Rechnung"));
-        fti->setSelection(9, 4);
-        m_window->ExecuteAction(QStringLiteral("ActEditPaste"));
-        QTRY_COMPARE(fti->text(), QStringLiteral("Rechnung Rechnung"));
-
-        auto* grid = m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc"));
-        grid->setFocus();
-        QTRY_VERIFY(grid->hasFocus());
-        // Text is on the clipboard, but the grid accepts none of it.
-        m_window->ExecuteAction(QStringLiteral("ActEditPaste"));
-        QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActEditPaste")));
-        m_window->ExecuteAction(QStringLiteral("ActEditShowPasteErrors"));
-        QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActEditShowPasteErrors")));
-        // The grid's own one-cell copy does not run: the controller copies the
-        // documents in the program's own format.
-        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
-        QVERIFY(copied && copied->hasFormat(QStringLiteral("application/x-vexaro-document")));
-        QVERIFY(QGuiApplication::clipboard()->text() != QStringLiteral("Rechnung"));
     }
 
     void testDeveloperSwitch_data() {

@@ -1,31 +1,35 @@
-#include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/exchange/DragDropController.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/dragdrop/TaoController.h"
+#include "mainwindow/exchange/ClipboardController.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/navigator/ProjectNavigatorController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/status/HintPopup.h"
 #include "mainwindow/transfer/TransferCells.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +37,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vxtest;
@@ -84,14 +89,18 @@ private:
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
     std::shared_ptr<RecordingCapture> m_capture;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<ControllerHost> m_host;
+    // Children of the host window, made as the window makes them.
+    DocumentGridController* m_grid = nullptr;
+    ProjectNavigatorController* m_navigator = nullptr;
+    ClipboardController* m_clipboard = nullptr;
+    DragDropController* m_dragDrop = nullptr;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     TVxArchive& archive() const { return *m_dm->DocArchive(); }
-    QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
-    TVxTreeView* navigator() const {
-        return m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
-    }
+    QTreeView* grid() const { return m_grid->Grid(); }
+    TVxTreeView* navigator() const { return &m_navigator->Navigator(); }
+    ActionRegistry& actions() const { return *m_host->actions; }
     GroupingProxyModel* grouping() const {
         return qobject_cast<GroupingProxyModel*>(grid()->model());
     }
@@ -101,35 +110,62 @@ private:
     QString values(const QString& sql, const QString& file = SourceArchive) const {
         return sqliteValues(path(file), sql);
     }
+    // The last notice of the hint popup; empty when none was shown.
     QString hint() const {
-        const QList<HintPopup*> popups = m_window->findChildren<HintPopup*>();
-        return popups.size() == 1 && popups.first()->isVisible() ? popups.first()->text()
-                                                                 : QString();
+        const QStringList& notices = m_host->status.notices;
+        return notices.isEmpty() ? QString() : notices.last();
     }
 
+    // The grid, the navigator, their clipboard and the drag and drop on the
+    // host, placed and wired as the window does, on the source archive with
+    // all its documents shown; the navigator holds Projects.
     void start(const QStringList& projects = {}) {
         m_dm = std::make_unique<TDModul>();
         m_config = caseConfiguration(m_dir->path());
-        m_config->DocDataBase = path(SourceArchive);
         m_config->LoadAllRecords = true;
         m_config->LockedDocuments = {QStringLiteral("gesperrt=.actdocsendto.acthiddendoceditatt.")};
         program().SetConfiguration(m_config);
         m_capture = std::make_shared<RecordingCapture>();
         m_dm->SetCapture(m_capture);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_window->DelayedStartUp();
-        m_window->ApplyLoadAllRecords();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(archive().IsConnected());
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        QMainWindow& window = m_host->window;
+        m_grid = new DocumentGridController(window, *m_host->session, actions(), m_host->status);
+        m_navigator = new ProjectNavigatorController(window, *m_host->session, actions());
+        m_host->session->AddParticipant(*m_grid);
+        m_host->session->AddParticipant(*m_navigator);
+        auto* splitter = new QSplitter(&window);
+        splitter->addWidget(m_navigator->Panel());
+        splitter->addWidget(m_grid->GridView());
+        window.setCentralWidget(splitter);
+        m_navigator->CreateActions(*m_host->menus);
+        m_clipboard =
+            new ClipboardController(window, *m_host->session, actions(), *grid(), *navigator());
+        // The document actions are other work; a stand-in carries the name
+        // whose visibility allows drag and drop.
+        actions().Add(QStringLiteral("ActDocExplorer"), QStringLiteral("Explorer"),
+                      [](QObject*) {});
+        m_dragDrop = new DragDropController(window, *m_host->session, actions(), m_host->status,
+                                            *m_grid, *m_navigator, *m_clipboard);
+        m_navigator->ApplyProjectNavigatorOptions();
+        openArchive(path(SourceArchive));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        actions().UpdateActions();
         setProjects(projects);
+    }
+    // The archive opened with all its documents, as the first search shows them.
+    void openArchive(const QString& fileName) {
+        m_host->session->OpenDocumentDatabase(fileName);
+        QVERIFY(archive().IsConnected());
+        archive().SelectAllDocuments();
+        m_grid->ApplyLoadAllRecords();
     }
     void setProjects(const QStringList& projects) {
         TVxDBField* field = archive().DBFields()->FindField(QStringLiteral("PROJECT"));
         QVERIFY(field);
         field->PickItems = projects;
         field->SavePickItems();
-        m_window->UpdatePickListControls(*field);
+        m_navigator->LoadPrjNavItems();
         navigator()->expandAll();
     }
     // The grid's data row of the document.
@@ -152,7 +188,7 @@ private:
     }
     void groupBy(const QStringList& fields) {
         for (const QString& field : fields)
-            QVERIFY(m_window->DocumentGrid().DBGridDocAddGroupColumn(column(field)));
+            QVERIFY(m_grid->DBGridDocAddGroupColumn(column(field)));
         grid()->expandAll();
     }
     QTreeWidgetItem* projectNode(const QString& entry) const {
@@ -222,7 +258,8 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        const QString unexpected = endWindowCase(m_window, m_dm);
+        QGuiApplication::clipboard()->clear();
+        const QString unexpected = endWindowCase(m_host, m_dm);
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
         m_dir.reset();
     }
@@ -256,6 +293,56 @@ private Q_SLOTS:
             QStringLiteral("B/alt|B/alt|B/gesperrt|C/neu"));
     }
 
+    // A collapsed group stands for all of its documents: dragged onto a
+    // group row or onto a project, every one of them takes the values.
+    void testCollapsedGroupMovesAllItsDocuments_data() {
+        QTest::addColumn<bool>("ontoProject");
+        QTest::addColumn<QString>("expected"); // PROJECT/STATE by DOCID
+        QTest::newRow("onto a group row")
+            << false << QStringLiteral("A/alt|B/alt|B/gesperrt|C/alt");
+        QTest::newRow("onto a project") << true << QStringLiteral("Z/neu|B/alt|B/gesperrt|Z/neu");
+    }
+    void testCollapsedGroupMovesAllItsDocuments() {
+        QFETCH(bool, ontoProject);
+        QFETCH(QString, expected);
+        start({QStringLiteral("Z")});
+        groupBy({QStringLiteral("STATE")});
+        grid()->collapseAll();
+        const QModelIndex group = rowOf(1).parent(); // "neu": documents 1 and 4
+        QVERIFY(grouping()->IsGroupRow(group));
+        QCOMPARE(rowOf(4).parent(), group);
+        QVERIFY(!grid()->isExpanded(group));
+        select({group});
+        auto data = dragFrom(grid());
+        if (ontoProject)
+            QVERIFY(
+                dragAndDrop(navigator(), data.get(), pointOf(projectNode(QStringLiteral("Z")))));
+        else
+            QVERIFY(
+                dragAndDrop(grid(), data.get(), grid()->visualRect(rowOf(2).parent()).center()));
+        QCOMPARE(
+            values(QStringLiteral("SELECT PROJECT || '/' || STATE FROM DOCUMENT ORDER BY DOCID")),
+            expected);
+    }
+
+    // A document meant twice, by its group and by its own row, is changed
+    // and counted once: the locked one is one of two in the report.
+    void testDocumentOfGroupAndRowCountsOnce() {
+        start();
+        groupBy({QStringLiteral("STATE")});
+        const QModelIndex locked = rowOf(3); // "gesperrt": its attributes are locked
+        select({locked.parent(), locked, rowOf(4)});
+        auto data = dragFrom(grid());
+        scriptedUi().answerNext(mrOk); // the batch result
+        QVERIFY(dragAndDrop(grid(), data.get(), grid()->visualRect(rowOf(2).parent()).center()));
+        const QStringList shown = scriptedUi().shownTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("1 von 2 Dokumenten")),
+                 qPrintable(shown.first()));
+        QCOMPARE(values(QStringLiteral("SELECT STATE FROM DOCUMENT ORDER BY DOCID")),
+                 QStringLiteral("neu|alt|gesperrt|alt"));
+    }
+
     // Without grouping the grid refuses its own rows.
     void testOwnRowsRefusedWithoutGrouping() {
         start();
@@ -280,17 +367,17 @@ private Q_SLOTS:
     // timer; its tick opens the node under the mouse.
     void testDragOverProjectExpandsIt() {
         start({QStringLiteral("A"), QStringLiteral("A\\B")});
-        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewShowProjectNav")));
+        QVERIFY(actions().IsActionChecked(QStringLiteral("ActViewShowProjectNav")));
         QTreeWidgetItem* node = projectNode(QStringLiteral("A"));
         node->setExpanded(false);
         select({rowOf(1)});
         auto data = dragFrom(grid());
         QVERIFY(dragAndDrop(navigator(), data.get(), pointOf(node), false));
-        auto* timer = m_window->findChild<QTimer*>(QStringLiteral("TimerExpandTreeNode"));
+        auto* timer = m_host->window.findChild<QTimer*>(QStringLiteral("TimerExpandTreeNode"));
         QVERIFY(timer && timer->isActive());
         QCOMPARE(timer->interval(), 400);
         QCursor::setPos(navigator()->viewport()->mapToGlobal(pointOf(node)));
-        m_window->TimerExpandTreeNodeTimer();
+        m_dragDrop->TimerExpandTreeNodeTimer();
         QVERIFY(!timer->isActive());
         QVERIFY(node->isExpanded());
     }
@@ -300,7 +387,7 @@ private Q_SLOTS:
         start();
         auto editor = std::make_shared<ShowingRecordEditor>();
         m_dm->SetRecordEntry(editor);
-        QVERIFY(!m_window->DragDropAllowed(false));
+        QVERIFY(!m_dragDrop->DragDropAllowed(false));
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path(QStringLiteral("brief1.txt")))});
         QVERIFY(!dragAndDrop(grid(), &data, QPoint(5, 5)));
@@ -330,7 +417,7 @@ private Q_SLOTS:
         QCOMPARE(cells->ColCount(), 2 + 2 * int(archive().QueryDoc()->Fields().size()));
 
         QTRY_VERIFY(!archive().FullTextRetrieval()->UpdateThreadRunning());
-        m_window->OpenDocumentDatabase(path(TargetArchive));
+        openArchive(path(TargetArchive));
         QCOMPARE(archive().DatabaseName(), path(TargetArchive));
         setProjects({QStringLiteral("Ziel")});
         navigator()->setCurrentItem(projectNode(QStringLiteral("Ziel")), 0,
@@ -343,6 +430,41 @@ private Q_SLOTS:
         QString expected = QStringLiteral("Importiert/Kopiert aus ") + source;
         expected.remove(u'"').remove(u'\'');
         QCOMPARE(values(QStringLiteral("SELECT PROTOCOL FROM DOCPRTCL"), TargetArchive), expected);
+    }
+
+    // Copied cells hold every document of the selected groups once, also
+    // when a document's own row is selected besides its collapsed group.
+    void testCopiedCellsHoldEachDocumentOnce() {
+        start();
+        groupBy({QStringLiteral("STATE")});
+        grid()->collapseAll();
+        select({rowOf(1).parent(), rowOf(4), rowOf(2).parent()}); // "neu" (1, 4), 4, "alt" (2)
+        TtaoController* gridController = FindController(grid());
+        QVERIFY(gridController->CopyToClipboard());
+        const auto* cells = dynamic_cast<const TtaoCells*>(gridController->Snapshot().get());
+        QVERIFY(cells);
+        QList<int> docIDs;
+        for (int row = 0; row < cells->RowCount(); ++row)
+            for (int col = 2; col + 1 < cells->ColCount(); col += 2)
+                if (cells->GetCell(col, row).toString() == u"DOCID")
+                    docIDs << cells->GetCell(col + 1, row).toInt();
+        std::sort(docIDs.begin(), docIDs.end());
+        QCOMPARE(docIDs, (QList<int>{1, 2, 4}));
+        QCOMPARE(cells->RowCount(), 3);
+    }
+
+    // Ctrl+C on the focused grid is its controller's copy: the documents in
+    // the program's own format, never the view's copy of a cell's text.
+    void testCopyKeyOnGridCopiesDocuments() {
+        start();
+        select({rowOf(1)});
+        grid()->setFocus();
+        QTRY_VERIFY(grid()->hasFocus());
+        QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied && copied->hasFormat(QStringLiteral("application/x-vexaro-document")));
+        QVERIFY(QGuiApplication::clipboard()->text() != QStringLiteral("vorher"));
     }
 
     // Own cells from another program: only copyable fields of the query take
@@ -364,7 +486,7 @@ private Q_SLOTS:
         for (int i = 0; i < bad.size(); ++i)
             cells->SetCell(2 + i, 1, bad[i]);
         const int beeps = scriptedUi().beeps();
-        m_window->ImportDroppedData(cells, {QStringLiteral("PROJECT=Z")});
+        m_dragDrop->ImportDroppedData(cells, {QStringLiteral("PROJECT=Z")});
         QCOMPARE(values(QStringLiteral("SELECT NAME || '/' || STATE || '/' || PROJECT FROM "
                                        "DOCUMENT WHERE DOCID > 4")),
                  QStringLiteral("Neu/frisch/Z"));
@@ -432,8 +554,8 @@ private Q_SLOTS:
     // With ActDocExplorer hidden drags are refused and a drop explains it.
     void testHiddenExplorerForbidsDragAndDrop() {
         start();
-        m_window->SetActionVisible(QStringLiteral("ActDocExplorer"), false);
-        QVERIFY(!m_window->DragDropAllowed(false));
+        actions().SetActionVisible(QStringLiteral("ActDocExplorer"), false);
+        QVERIFY(!m_dragDrop->DragDropAllowed(false));
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path(QStringLiteral("brief1.txt")))});
         scriptedUi().answerNext(mrOk);
@@ -451,7 +573,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QStringList>("created");
-        const QString m = TFormVxMain::ProjectItemsMarker;
+        const QString m = DragDropController::ProjectItemsMarker;
         QTest::newRow("A and A\\B into a list holding A")
             << QStringList{m, "A", "A\\B"} << QString() << QStringList{"A"}
             << QStringList{"Kopie von A", "Kopie von A\\B"};
@@ -474,7 +596,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QStringList, existing);
         QFETCH(QStringList, created);
-        QCOMPARE(TFormVxMain::ProjectItemsToCreate(lines, target, existing), created);
+        QCOMPARE(DragDropController::ProjectItemsToCreate(lines, target, existing), created);
     }
 
     void testProjectItemsQuestion_data() {
@@ -490,7 +612,7 @@ private Q_SLOTS:
         QStringList items;
         for (int i = 1; i <= count; ++i)
             items << QStringLiteral("P%1").arg(i);
-        const QString text = TFormVxMain::ProjectItemsQuestion(items);
+        const QString text = DragDropController::ProjectItemsQuestion(items);
         QVERIFY(text.startsWith(QStringLiteral("Folgende Projekte erstellen?\n- P1\n- P2\n")));
         QVERIFY2(text.endsWith(end), qPrintable(text));
         QCOMPARE(text.count(QStringLiteral("\n- ")), 10);
@@ -516,14 +638,13 @@ private Q_SLOTS:
     void testProtectedPickListsRefuseProjectItems() {
         start({QStringLiteral("A")});
         // The options dialog is other work; a stand-in carries the action's name.
-        if (!m_window->Action(QStringLiteral("ActOptionsChoiceLists")))
-            m_window->MainActionList().Add(QStringLiteral("ActOptionsChoiceLists"),
-                                           QStringLiteral("Auswahllisten..."), [](QObject*) {});
+        actions().Add(QStringLiteral("ActOptionsChoiceLists"), QStringLiteral("Auswahllisten..."),
+                      [](QObject*) {});
         m_config->ProtectedActions = {QStringLiteral("ActOptionsChoiceLists=(vxAdmin)")};
-        m_window->UpdateActionVisibility();
+        actions().UpdateActionVisibility();
         scriptedUi().answerNext(mrOk);
-        m_window->ImportProjectItems({TFormVxMain::ProjectItemsMarker, QStringLiteral("N")},
-                                     QString());
+        m_dragDrop->ImportProjectItems(
+            {DragDropController::ProjectItemsMarker, QStringLiteral("N")}, QString());
         QCOMPARE(scriptedUi().shown().size(), 1);
         QVERIFY2(scriptedUi().shownTexts().first().startsWith(QStringLiteral(
                      "Projektimport oder -kopie ist nicht möglich, weil der Administrator "

@@ -1,9 +1,9 @@
 // Drag and drop on the document grid and the project navigator: what their
-// controllers accept and offer, the window's own drags inside the program
-// (rows onto a group row or onto a project) and what becomes of dropped or
-// pasted data.
+// transfer controllers accept and offer, the drags inside the program (rows
+// onto a group row or onto a project) and what becomes of dropped or pasted
+// data.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/exchange/DragDropController.h"
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
@@ -13,18 +13,23 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
-#include "foundation/widgets/PickListEditing.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/dragdrop/TaoController.h"
-#include "mainwindow/grid/DocumentGrid.h"
+#include "mainwindow/exchange/ClipboardController.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/navigator/ProjectNavigatorController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "mainwindow/transfer/CellsFormat.h"
 #include "mainwindow/transfer/FileDropFormat.h"
 #include "mainwindow/transfer/MessageFormat.h"
 #include "mainwindow/transfer/TextFormat.h"
 #include "mainwindow/ui/EventHook.h"
+#include "platform/core/UserInterface.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/VxDataSet.h"
 
@@ -42,7 +47,7 @@
 
 #include <algorithm>
 
-const QString TFormVxMain::ProjectItemsMarker =
+const QString DragDropController::ProjectItemsMarker =
     QStringLiteral("{Vexaro by Brannholt: PROJECTITEMS}");
 
 namespace {
@@ -83,9 +88,49 @@ QString CellText(const TtaoCells& Cells, int Col, int Row) {
 
 } // namespace
 
+DragDropController::DragDropController(QWidget& Window, ArchiveSession& Session,
+                                       ActionRegistry& Actions, StatusDisplay& Status,
+                                       DocumentGridController& Grid,
+                                       ProjectNavigatorController& Navigator,
+                                       ClipboardController& Clipboard)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_documentGrid(Grid)
+    , m_navigator(Navigator)
+    , m_grid(Grid.Grid())
+    , m_projectNavigator(&Navigator.Navigator())
+    , m_taoGrid(&Clipboard.GridTransfer())
+    , m_taoNavigator(&Clipboard.NavigatorTransfer()) {
+    setObjectName(QStringLiteral("DragDropController"));
+    addFormats();
+    setDataHandlers();
+
+    m_timerExpandTreeNode = new QTimer(this);
+    m_timerExpandTreeNode->setObjectName(QStringLiteral("TimerExpandTreeNode"));
+    m_timerExpandTreeNode->setInterval(400);
+    connect(m_timerExpandTreeNode, &QTimer::timeout, this,
+            &DragDropController::TimerExpandTreeNodeTimer);
+    // The drag handlers see the drags first: installed after the transfer
+    // controllers, the hooks run before them.
+    auto* hook = new EventHook(this, [this](QObject* watched, QEvent* event) {
+        if (watched == m_grid->viewport())
+            return dragEvent(m_grid, event);
+        if (watched == m_projectNavigator->viewport())
+            return dragEvent(m_projectNavigator, event);
+        return false;
+    });
+    m_grid->viewport()->installEventFilter(hook);
+    m_projectNavigator->viewport()->installEventFilter(hook);
+}
+
+DragDropController::~DragDropController() = default;
+
 // ---- The controllers' formats and handlers
 
-void TFormVxMain::createDragDrop() {
+void DragDropController::addFormats() {
     // The foreign formats are read as their name alone: the import routines
     // fetch their data themselves.
     const auto customFormatInSetData = [](TtaoInFormat& Sender, const QMimeData&,
@@ -143,7 +188,9 @@ void TFormVxMain::createDragDrop() {
     AddFormat<TtaoInText>(*m_taoNavigator, "taoDnDControlNavigatorInVXPrjItems")->PlainText = true;
     AddFormat<TtaoOutText>(*m_taoNavigator, "taoDnDControlNavigatorOutVXPrjItems")->DisplayStyle =
         QStringLiteral("Text");
+}
 
+void DragDropController::setDataHandlers() {
     // Drags start on a selected row (or entry).
     m_taoGrid->OnPickTest = [this](TtaoWinControl&, int X, int Y, bool& PickUp) {
         const QModelIndex index = m_grid->indexAt(QPoint(X, Y));
@@ -162,13 +209,13 @@ void TFormVxMain::createDragDrop() {
     // would end inside the desktop's drag loop and are logged.
     m_taoGrid->OnSetDataPaste = [this](TtaoWinControl&, const TtaoDataPtr& Data) {
         QStringList values;
-        DnDGetTargetFieldValues(values, m_grid->currentIndex());
+        m_documentGrid.DnDGetTargetFieldValues(values, m_grid->currentIndex());
         ImportDroppedData(Data, values);
     };
     m_taoGrid->OnSetDataTarget = [this](TtaoWinControl&, const TtaoDataPtr& Data, int X, int Y) {
         try {
             QStringList values;
-            DnDGetTargetFieldValues(values, m_grid->indexAt(QPoint(X, Y)));
+            m_documentGrid.DnDGetTargetFieldValues(values, m_grid->indexAt(QPoint(X, Y)));
             ImportDroppedData(Data, values);
         } catch (const Exception& error) {
             WriteErrorLog(QStringLiteral("taoDnDControlGridSetDataTarget: ") + error.message());
@@ -178,13 +225,13 @@ void TFormVxMain::createDragDrop() {
         navigatorGetDataOut(Data);
     };
     m_taoNavigator->OnSetDataPaste = [this](TtaoWinControl&, const TtaoDataPtr& Data) {
-        navigatorSetData(Data, projectPathOf(selectedProjectNode()), true);
+        navigatorSetData(Data, m_navigator.ProjectPathOf(m_navigator.SelectedProjectNode()), true);
     };
     m_taoNavigator->OnSetDataTarget = [this](TtaoWinControl&, const TtaoDataPtr& Data, int X,
                                              int Y) {
         QString path;
         try {
-            path = projectPathOf(m_projectNavigator->itemAt(QPoint(X, Y)));
+            path = m_navigator.ProjectPathOf(m_projectNavigator->itemAt(QPoint(X, Y)));
         } catch (const Exception&) {
             WriteErrorLog(QStringLiteral(
                 "taoDnDControlNavigatorSetDataTarget: Exception bei Projektnavigator"));
@@ -196,28 +243,12 @@ void TFormVxMain::createDragDrop() {
                           error.message());
         }
     };
-
-    // The window's drag handlers see the drags first: installed after the
-    // controllers, the hooks run before them.
-    m_timerExpandTreeNode = findChild<QTimer*>(QStringLiteral("TimerExpandTreeNode"));
-    if (m_timerExpandTreeNode)
-        connect(m_timerExpandTreeNode, &QTimer::timeout, this,
-                &TFormVxMain::TimerExpandTreeNodeTimer);
-    auto* hook = new EventHook(this, [this](QObject* watched, QEvent* event) {
-        if (watched == m_grid->viewport())
-            return dragEvent(m_grid, event);
-        if (watched == m_projectNavigator->viewport())
-            return dragEvent(m_projectNavigator, event);
-        return false;
-    });
-    m_grid->viewport()->installEventFilter(hook);
-    m_projectNavigator->viewport()->installEventFilter(hook);
 }
 
-// Drags inside the program (from the grid or the navigator) are the
-// window's; any other drag goes on to the controller once drag and drop is
+// Drags inside the program (from the grid or the navigator) are handled
+// here; any other drag goes on to the controller once drag and drop is
 // allowed. Answers whether the event is used up.
-bool TFormVxMain::dragEvent(QWidget* Target, QEvent* Event) {
+bool DragDropController::dragEvent(QWidget* Target, QEvent* Event) {
     const QEvent::Type type = Event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
@@ -232,7 +263,7 @@ bool TFormVxMain::dragEvent(QWidget* Target, QEvent* Event) {
 
     if (type == QEvent::Drop) {
         if (!source) {
-            if (!onGrid && m_timerExpandTreeNode)
+            if (!onGrid)
                 m_timerExpandTreeNode->stop();
             if (DragDropAllowed(true))
                 return false;
@@ -272,9 +303,9 @@ bool TFormVxMain::dragEvent(QWidget* Target, QEvent* Event) {
     return true;
 }
 
-bool TFormVxMain::DragDropAllowed(bool WithMessage) {
-    const bool editorShowing = m_dm.RecordEntry().RecordEditorShowing();
-    const bool explorer = IsActionVisible(QStringLiteral("ActDocExplorer"));
+bool DragDropController::DragDropAllowed(bool WithMessage) {
+    const bool editorShowing = m_session.DataModule().RecordEntry().RecordEditorShowing();
+    const bool explorer = m_actions.IsActionVisible(QStringLiteral("ActDocExplorer"));
     if (WithMessage && !explorer)
         MessageDlg(QStringLiteral("Die Drag&Drop-Funktion wurde vom Administrator gesperrt."),
                    mtWarning, TMsgDlgButtons(mbOK) | mbHelp, 16100);
@@ -284,7 +315,7 @@ bool TFormVxMain::DragDropAllowed(bool WithMessage) {
 // ---- The grid
 
 // For another program's drag Accept stays true: the controller decides.
-void TFormVxMain::DBGridDocDragOver(QObject* Source, const QPoint&, bool& Accept) {
+void DragDropController::DBGridDocDragOver(QObject* Source, const QPoint&, bool& Accept) {
     Accept = false;
     if (!DragDropAllowed(false) || Source == m_projectNavigator)
         return;
@@ -292,46 +323,42 @@ void TFormVxMain::DBGridDocDragOver(QObject* Source, const QPoint&, bool& Accept
         Accept = true;
         return;
     }
-    Accept = !m_grouping->GroupColumns().isEmpty() && m_documentGrid->Count() > 0;
+    Accept = !m_documentGrid.Grouping()->GroupColumns().isEmpty() && m_documentGrid.Count() > 0;
 }
 
-void TFormVxMain::DBGridDocDragDrop(QObject* Source, const QPoint& Pos) {
+void DragDropController::DBGridDocDragDrop(QObject* Source, const QPoint& Pos) {
     if (Source != m_grid) {
         if (DragDropAllowed(true))
             ControllerDragDrop(m_grid->viewport(), Source, Pos.x(), Pos.y());
         return;
     }
-    if (m_grouping->GroupColumns().isEmpty() || m_documentGrid->Count() == 0)
+    if (m_documentGrid.Grouping()->GroupColumns().isEmpty() || m_documentGrid.Count() == 0)
         return;
     QStringList values;
-    DnDGetTargetFieldValues(values, m_grid->indexAt(Pos));
+    m_documentGrid.DnDGetTargetFieldValues(values, m_grid->indexAt(Pos));
     SetFieldValuesOfSelected(values, true);
-}
-
-void TFormVxMain::DnDGetTargetFieldValues(QStringList& List, const QModelIndex& Row) {
-    m_documentGrid->DnDGetTargetFieldValues(List, Row);
 }
 
 // The documents are taken by DOCID first: a post may search again and move
 // the rows.
-void TFormVxMain::SetFieldValuesOfSelected(const QStringList& Values, bool Report) {
-    TVxArchive& archive = *m_dm.DocArchive();
+void DragDropController::SetFieldValuesOfSelected(const QStringList& Values, bool Report) {
+    TVxArchive& archive = m_session.Archive();
     VxDataSet* query = archive.QueryDoc();
     if (!query || !query->Active())
         return;
     // Every document of a selected group goes along, each once.
-    QList<int> docIDs = m_documentGrid->DocIDs();
+    QList<int> docIDs = m_documentGrid.DocIDs();
     std::reverse(docIDs.begin(), docIDs.end());
 
     int counted = 0;
     int locked = 0;
     int errors = 0;
     {
-        SetWaitCursor(true);
+        m_status.SetWaitCursor(true);
         query->DisableControls();
         const auto restore = qScopeGuard([query, this] {
             query->EnableControls();
-            SetWaitCursor(false);
+            m_status.SetWaitCursor(false);
         });
         for (int docID : docIDs) {
             ++counted;
@@ -368,13 +395,13 @@ void TFormVxMain::SetFieldValuesOfSelected(const QStringList& Values, bool Repor
 
 // The selected documents as the own document cells: each document once,
 // locked ones left out with a hint.
-void TFormVxMain::gridGetDataOut(TtaoDataPtr& Data) {
-    TVxArchive& archive = *m_dm.DocArchive();
+void DragDropController::gridGetDataOut(TtaoDataPtr& Data) {
+    TVxArchive& archive = m_session.Archive();
     VxDataSet* query = archive.QueryDoc();
     if (!query || !query->Active())
         return;
-    selectFocusedRow();
-    const QList<int> docIDs = selectedDocIDs();
+    m_documentGrid.SelectFocusedRow();
+    const QList<int> docIDs = m_documentGrid.DocIDs();
     const QList<VxField*>& fields = query->Fields();
     auto cells = std::make_shared<TtaoCells>(2 + 2 * int(fields.size()), int(docIDs.size()));
     cells->SetProperty(QStringLiteral("FilePath"), 0);
@@ -407,19 +434,21 @@ void TFormVxMain::gridGetDataOut(TtaoDataPtr& Data) {
         cells->DeleteRow(cells->RowCount() - 1);
     Data = cells;
     if (locked > 0)
-        ShowHintPopup(QString::number(locked) +
-                      QStringLiteral(" Dokument(e) sind gesperrt und werden nicht kopiert!"));
+        m_status.ShowHintPopup(
+            QString::number(locked) +
+            QStringLiteral(" Dokument(e) sind gesperrt und werden nicht kopiert!"));
 }
 
 // ---- Importing dropped or pasted data
 
-void TFormVxMain::ImportDroppedData(const TtaoDataPtr& Data, const QStringList& TargetValues) {
-    TVxArchive& archive = *m_dm.DocArchive();
+void DragDropController::ImportDroppedData(const TtaoDataPtr& Data,
+                                           const QStringList& TargetValues) {
+    TVxArchive& archive = m_session.Archive();
     archive.BeginDocImport();
     const auto endImport = qScopeGuard([&archive] { archive.EndDocImport(); });
     const auto* cells = dynamic_cast<const TtaoCells*>(Data.get());
     if (!cells) {
-        ShowHintPopup(UnsupportedHint);
+        m_status.ShowHintPopup(UnsupportedHint);
     } else {
         const QString compName = cells->GetProperty(QStringLiteral("CompName")).toString();
         const auto isFormat = [&](auto* tag) {
@@ -433,7 +462,7 @@ void TFormVxMain::ImportDroppedData(const TtaoDataPtr& Data, const QStringList& 
             QStringList files;
             for (int row = 0; row < cells->RowCount(); ++row)
                 files << CellText(*cells, 0, row);
-            m_dm.Capture().ImportFiles(files, TargetValues);
+            m_session.DataModule().Capture().ImportFiles(files, TargetValues);
         } else if (isFormat(static_cast<TtaoInOEMessage*>(nullptr))) {
             importMessage(*cells, TargetValues);
         } else {
@@ -444,7 +473,7 @@ void TFormVxMain::ImportDroppedData(const TtaoDataPtr& Data, const QStringList& 
                                   TargetValues);
             } catch (const Exception& error) {
                 WriteErrorLog(QStringLiteral("ImportDroppedData: ") + error.message());
-                ShowHintPopup(UnsupportedHint);
+                m_status.ShowHintPopup(UnsupportedHint);
             }
         }
     }
@@ -453,8 +482,9 @@ void TFormVxMain::ImportDroppedData(const TtaoDataPtr& Data, const QStringList& 
 // One new document a row; a failing row is cancelled and the next follows.
 // Only the query's fields that may be copied take a value: the names come
 // from another program and never reach SQL.
-void TFormVxMain::importDocumentCells(const TtaoCells& Cells, const QStringList& TargetValues) {
-    TVxArchive& archive = *m_dm.DocArchive();
+void DragDropController::importDocumentCells(const TtaoCells& Cells,
+                                             const QStringList& TargetValues) {
+    TVxArchive& archive = m_session.Archive();
     VxDataSet* query = archive.QueryDoc();
     if (!query || !query->Active())
         return;
@@ -482,14 +512,14 @@ void TFormVxMain::importDocumentCells(const TtaoCells& Cells, const QStringList&
                 query->Cancel();
             WriteErrorLog(QStringLiteral("ImportDroppedData: ") + error.message());
             userInterface().beep();
-            ShowHintPopup(QStringLiteral("Fehler beim Einfügen des Dokuments"));
+            m_status.ShowHintPopup(QStringLiteral("Fehler beim Einfügen des Dokuments"));
         }
     }
 }
 
 // A mail message: its bytes into a new ".eml" file of the user's temporary
 // folder, which the mail import takes like any dropped file.
-void TFormVxMain::importMessage(const TtaoCells& Cells, const QStringList& TargetValues) {
+void DragDropController::importMessage(const TtaoCells& Cells, const QStringList& TargetValues) {
     const QString folder = ProgramTempFolder();
     if (folder.isEmpty())
         throw Exception(QStringLiteral("Kein temporärer Ordner für die Nachricht"));
@@ -501,11 +531,11 @@ void TFormVxMain::importMessage(const TtaoCells& Cells, const QStringList& Targe
                         file.fileName());
     const QString fileName = file.fileName();
     file.close();
-    m_dm.Capture().ImportFiles({fileName}, TargetValues);
+    m_session.DataModule().Capture().ImportFiles({fileName}, TargetValues);
 }
 
-void TFormVxMain::importNamedFormat(const QString& Name, const QStringList& TargetValues) {
-    CaptureServices& capture = m_dm.Capture();
+void DragDropController::importNamedFormat(const QString& Name, const QStringList& TargetValues) {
+    CaptureServices& capture = m_session.DataModule().Capture();
     if (Name == QLatin1String("EudoraTransferClipboardFormat")) {
         capture.ImportEudoraMessages(TargetValues);
     } else if (Name == QLatin1String("Notes Private Data")) {
@@ -515,33 +545,33 @@ void TFormVxMain::importNamedFormat(const QString& Name, const QStringList& Targ
             QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         capture.ImportLotusNotesDocument(TargetValues, &lines);
     } else if (Name == QLatin1String("Link Source Descriptor")) {
-        TApplDatabase* types = m_dm.ApplDatabase();
+        TApplDatabase* types = &m_session.Types();
         if (types &&
             types->LocateAppl(QStringLiteral("APPLINTERN"), QStringLiteral("Lotus Notes"))) {
             capture.ImportLotusNotesDocument(TargetValues, nullptr);
         } else {
-            raise();
-            activateWindow();
+            m_window.raise();
+            m_window.activateWindow();
             MessageDlg(QStringLiteral("DnD: Keine geeignete Anwendung für \"") + Name +
                            QStringLiteral("\" gefunden."),
                        mtInformation, TMsgDlgButtons(mbOK) | mbHelp, 14002);
         }
     } else {
-        ShowHintPopup(QStringLiteral("Format \"") + Name +
-                      QStringLiteral("\" wird nicht unterstützt."));
+        m_status.ShowHintPopup(QStringLiteral("Format \"") + Name +
+                               QStringLiteral("\" wird nicht unterstützt."));
     }
 }
 
 // ---- The navigator
 
-void TFormVxMain::navigatorGetDataOut(TtaoDataPtr& Data) {
+void DragDropController::navigatorGetDataOut(TtaoDataPtr& Data) {
     if (!ConfigurationInForce()->V7Active)
         return;
     // The navigator's order, not the order of selecting.
     QStringList lines{ProjectItemsMarker};
     for (QTreeWidgetItemIterator it(m_projectNavigator, QTreeWidgetItemIterator::Selected); *it;
          ++it) {
-        const QString path = projectPathOf(*it);
+        const QString path = m_navigator.ProjectPathOf(*it);
         if (!path.isEmpty())
             lines << path;
     }
@@ -550,7 +580,8 @@ void TFormVxMain::navigatorGetDataOut(TtaoDataPtr& Data) {
     Data = cells;
 }
 
-void TFormVxMain::navigatorSetData(const TtaoDataPtr& Data, const QString& Path, bool Paste) {
+void DragDropController::navigatorSetData(const TtaoDataPtr& Data, const QString& Path,
+                                          bool Paste) {
     if (const auto* cells = dynamic_cast<const TtaoCells*>(Data.get())) {
         const QString compName = cells->GetProperty(QStringLiteral("CompName")).toString();
         if (IsFormatOf<TtaoInText>(m_taoNavigator, compName) && cells->RowCount() > 0 &&
@@ -563,17 +594,20 @@ void TFormVxMain::navigatorSetData(const TtaoDataPtr& Data, const QString& Path,
             }
         }
     }
-    ImportDroppedData(Data, {QStringLiteral("PROJECT=") + (Paste ? SelectedProjectPath() : Path)});
+    ImportDroppedData(
+        Data, {QStringLiteral("PROJECT=") + (Paste ? m_navigator.SelectedProjectPath() : Path)});
 }
 
-void TFormVxMain::ProjectNavigatorDragOver(QObject* Source, const QPoint& Pos, bool& Accept) {
+void DragDropController::ProjectNavigatorDragOver(QObject* Source, const QPoint& Pos,
+                                                  bool& Accept) {
     Accept = false;
-    if (Source == m_projectNavigator && IsActionProtected(QStringLiteral("ActOptionsChoiceLists")))
+    if (Source == m_projectNavigator &&
+        m_actions.IsActionProtected(QStringLiteral("ActOptionsChoiceLists")))
         return;
     if (Source) {
         const bool overNode = m_projectNavigator->itemAt(Pos) != nullptr;
         Accept = overNode;
-        if (overNode && m_timerExpandTreeNode)
+        if (overNode)
             m_timerExpandTreeNode->start();
         return;
     }
@@ -581,31 +615,27 @@ void TFormVxMain::ProjectNavigatorDragOver(QObject* Source, const QPoint& Pos, b
         return;
     Accept = true;
     // Another program's drag expands a node only while the mouse rests.
-    if (m_timerExpandTreeNode) {
-        if (Pos != m_expandPoint) {
-            m_timerExpandTreeNode->stop();
-            m_expandPoint = Pos;
-        } else if (!m_timerExpandTreeNode->isActive()) {
-            m_timerExpandTreeNode->start();
-        }
+    if (Pos != m_expandPoint) {
+        m_timerExpandTreeNode->stop();
+        m_expandPoint = Pos;
+    } else if (!m_timerExpandTreeNode->isActive()) {
+        m_timerExpandTreeNode->start();
     }
 }
 
-void TFormVxMain::ProjectNavigatorDragDrop(QObject* Source, const QPoint& Pos) {
+void DragDropController::ProjectNavigatorDragDrop(QObject* Source, const QPoint& Pos) {
     if (Source != m_grid && DragDropAllowed(true))
         ControllerDragDrop(m_projectNavigator->viewport(), Source, Pos.x(), Pos.y());
-    if (m_timerExpandTreeNode)
-        m_timerExpandTreeNode->stop();
-    if (Source == m_grid && IsActionChecked(QStringLiteral("ActViewShowProjectNav")) &&
-        m_documentGrid->Count() > 0)
-        SetFieldValuesOfSelected(
-            {QStringLiteral("PROJECT=") + projectPathOf(m_projectNavigator->itemAt(Pos))}, true);
+    m_timerExpandTreeNode->stop();
+    if (Source == m_grid && m_navigator.NavigatorShown() && m_documentGrid.Count() > 0)
+        SetFieldValuesOfSelected({QStringLiteral("PROJECT=") +
+                                  m_navigator.ProjectPathOf(m_projectNavigator->itemAt(Pos))},
+                                 true);
 }
 
-void TFormVxMain::TimerExpandTreeNodeTimer() {
-    if (m_timerExpandTreeNode)
-        m_timerExpandTreeNode->stop();
-    if (!IsActionChecked(QStringLiteral("ActViewShowProjectNav")))
+void DragDropController::TimerExpandTreeNodeTimer() {
+    m_timerExpandTreeNode->stop();
+    if (!m_navigator.NavigatorShown())
         return;
     QWidget* viewport = m_projectNavigator->viewport();
     const QPoint pos = viewport->mapFromGlobal(QCursor::pos());
@@ -618,8 +648,9 @@ void TFormVxMain::TimerExpandTreeNodeTimer() {
 
 // ---- Project lists
 
-QStringList TFormVxMain::ProjectItemsToCreate(const QStringList& Lines, const QString& TargetPath,
-                                              const QStringList& Existing) {
+QStringList DragDropController::ProjectItemsToCreate(const QStringList& Lines,
+                                                     const QString& TargetPath,
+                                                     const QStringList& Existing) {
     QString prefix = TargetPath;
     if (!prefix.isEmpty() && !prefix.endsWith(u'\\'))
         prefix += u'\\';
@@ -653,7 +684,7 @@ QStringList TFormVxMain::ProjectItemsToCreate(const QStringList& Lines, const QS
     return items;
 }
 
-QString TFormVxMain::ProjectItemsQuestion(const QStringList& Items) {
+QString DragDropController::ProjectItemsQuestion(const QStringList& Items) {
     QString text = QStringLiteral("Folgende Projekte erstellen?");
     for (qsizetype i = 0; i < Items.size() && i < 10; ++i)
         text += QStringLiteral("\n- ") + Items[i];
@@ -662,15 +693,15 @@ QString TFormVxMain::ProjectItemsQuestion(const QStringList& Items) {
     return text;
 }
 
-void TFormVxMain::ImportProjectItems(const QStringList& Lines, const QString& TargetPath) {
-    if (IsActionProtected(QStringLiteral("ActOptionsChoiceLists"))) {
+void DragDropController::ImportProjectItems(const QStringList& Lines, const QString& TargetPath) {
+    if (m_actions.IsActionProtected(QStringLiteral("ActOptionsChoiceLists"))) {
         MessageDlg(QStringLiteral("Projektimport oder -kopie ist nicht möglich, weil der "
                                   "Administrator die Bearbeitung von Auswahllisten gesperrt hat.") +
                        u'\n' + AdministratorText(),
                    mtError, TMsgDlgButtons(mbOK) | mbHelp, 16100);
         return;
     }
-    TVxArchive& archive = *m_dm.DocArchive();
+    TVxArchive& archive = m_session.Archive();
     const TVxDBFields* fields = archive.DBFields();
     TVxDBField* field = fields ? fields->FindField(QStringLiteral("PROJECT")) : nullptr;
     if (!field) {
@@ -685,10 +716,10 @@ void TFormVxMain::ImportProjectItems(const QStringList& Lines, const QString& Ta
     {
         const bool hourglass = items.size() > 40;
         if (hourglass)
-            SetWaitCursor(true);
+            m_status.SetWaitCursor(true);
         const auto restore = qScopeGuard([hourglass, this] {
             if (hourglass)
-                SetWaitCursor(false);
+                m_status.SetWaitCursor(false);
         });
         for (const QString& item : items)
             field->AddItemToPickList(item, false);

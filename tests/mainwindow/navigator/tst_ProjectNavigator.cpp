@@ -1,6 +1,5 @@
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/navigator/ProjectNavigatorController.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
 #include "foundation/program/ErrorLog.h"
@@ -8,8 +7,12 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/text/TreeComb.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/navigator/ArchiveQuickChoice.h"
+#include "mainwindow/session/SessionParticipant.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
@@ -21,7 +24,11 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +49,14 @@ QString tooLongText(int maximum) {
         .arg(maximum);
 }
 
+// The steps of the session that close or open an archive.
+class StepLog : public SessionParticipant {
+public:
+    QStringList steps;
+    void ArchiveOpened() override { steps << QStringLiteral("opened"); }
+    void ArchiveClosing() override { steps << QStringLiteral("closing"); }
+};
+
 } // namespace
 
 class TestProjectNavigator : public QObject {
@@ -51,45 +66,67 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<ControllerHost> m_host;
+    ProjectNavigatorController* m_navigator = nullptr; // a child of the host window
+    QStringList m_pickListUpdates; // the fields whose controls were to reload, in order
+    int m_developerSwitches = 0;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     // The archive folder of the case, where the quick choice looks.
     QString archiveFolder() const { return path(QStringLiteral("common/Archive/")); }
     TVxArchive& archive() { return *m_dm->DocArchive(); }
-    TVxTreeView& navigator() {
-        return *m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
-    }
-    QComboBox& quickChoice() {
-        return *m_window->findChild<QComboBox*>(QStringLiteral("CmBxDBSelect"));
-    }
+    TVxTreeView& navigator() { return m_navigator->Navigator(); }
+    QComboBox& quickChoice() { return *m_navigator->QuickChoice().Box(); }
     TVxDBField& projectField() {
         return *archive().DBFields()->FindField(QStringLiteral("PROJECT"));
     }
+    QMenu* popup() { return m_host->window.findChild<QMenu*>(QStringLiteral("PopupPrjNav")); }
     QAction* menuItem(const char* name) {
-        return m_window->findChild<QMenu*>(QStringLiteral("PopupPrjNav"))
-            ->findChild<QAction*>(QLatin1String(name));
+        return popup()->findChild<QAction*>(QLatin1String(name));
     }
+    ActionRegistry& actions() { return *m_host->actions; }
 
-    // The window on the archive "archive.vxp" of the archive folder; the
-    // navigator holds Items; Prepare runs before the start-up.
-    void start(const QStringList& items = Projects, const std::function<void()>& prepare = {}) {
+    // The navigator on the host, placed beside another panel as the window
+    // places it, wired as the window wires it; Prepare runs before its
+    // actions are entered. Without stored settings the quick choice starts
+    // hidden.
+    void makeNavigator(const std::function<void()>& prepare = {}) {
         m_dm = std::make_unique<TDModul>();
-        m_config = caseConfiguration(m_dir->path());
-        m_config->DocDataBase = archiveFolder() + QStringLiteral("archive.vxp");
         program().SetConfiguration(m_config);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        m_navigator =
+            new ProjectNavigatorController(m_host->window, *m_host->session, *m_host->actions);
+        m_navigator->UpdatePickListControls = [this](TVxDBField& field) {
+            m_pickListUpdates << field.FieldName;
+            if (field.FieldName == u"PROJECT")
+                m_navigator->LoadPrjNavItems();
+        };
+        m_navigator->DeveloperSwitch = [this] { ++m_developerSwitches; };
+        m_host->session->AddParticipant(*m_navigator);
+        auto* splitter = new QSplitter(&m_host->window);
+        splitter->addWidget(m_navigator->Panel());
+        splitter->addWidget(new QWidget(splitter));
+        m_host->window.setCentralWidget(splitter);
+        m_navigator->QuickChoice().Panel()->hide();
         if (prepare)
             prepare();
-        m_window->DelayedStartUp();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_navigator->CreateActions(*m_host->menus);
+        m_navigator->ApplyProjectNavigatorOptions();
+    }
+    // The navigator on the archive "archive.vxp" of the archive folder,
+    // holding Items.
+    void start(const QStringList& items = Projects, const std::function<void()>& prepare = {}) {
+        makeNavigator(prepare);
+        m_host->session->OpenDocumentDatabase(archiveFolder() + QStringLiteral("archive.vxp"));
+        m_host->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
         QVERIFY(archive().IsConnected());
         if (TVxDBField* field = archive().DBFields()->FindField(QStringLiteral("PROJECT"))) {
             field->PickItems = items;
             field->SavePickItems();
-            m_window->UpdatePickListControls(*field);
+            m_navigator->LoadPrjNavItems();
         }
+        m_pickListUpdates.clear();
     }
     // The list as stored, read again.
     QStringList storedProjects() {
@@ -104,7 +141,7 @@ private:
     }
     QMap<int, QString> documentProjects() {
         QMap<int, QString> projects;
-        m_window->ShowAllDocuments();
+        archive().SelectAllDocuments();
         VxDataSet& query = *archive().QueryDoc();
         for (query.First(); !query.Eof(); query.Next())
             projects.insert(query.FieldByName(QStringLiteral("DOCID")).AsInteger(),
@@ -118,8 +155,8 @@ private:
     }
     // Shows the quick choice and opens its list once, as the user does.
     void openQuickChoice() {
-        if (quickChoice().isHidden() || !quickChoice().isVisibleTo(m_window.get()))
-            QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewShowDbCombo")));
+        if (quickChoice().isHidden() || !quickChoice().isVisibleTo(&m_host->window))
+            QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewShowDbCombo")));
         QVERIFY(quickChoice().isVisible());
         QTest::mouseClick(&quickChoice(), Qt::LeftButton);
         quickChoice().hidePopup();
@@ -146,8 +183,11 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_dir = vxtest::newWindowCase(m_templates);
+        m_dir = newWindowCase(m_templates);
         QVERIFY(m_dir);
+        m_config = caseConfiguration(m_dir->path());
+        m_pickListUpdates.clear();
+        m_developerSwitches = 0;
         QVERIFY(QDir().mkpath(archiveFolder()));
         QVERIFY(QFile::rename(path(QStringLiteral("archive.vxp")),
                               archiveFolder() + QStringLiteral("archive.vxp")));
@@ -160,11 +200,51 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        m_window.reset();
+        m_host.reset();
+        m_navigator = nullptr;
         m_dm.reset();
         program().SetConfiguration(nullptr);
         QCOMPARE(scriptedUi().unexpected(), 0);
         m_dir.reset();
+    }
+
+    // ---- Opening an archive
+
+    // The navigator is named after the caption of PROJECT and holds its pick
+    // list, the first node before the entries.
+    void testOpeningNamesAndFillsTheNavigator_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("allText");
+        QTest::addColumn<QString>("emptyText");
+        QTest::newRow("the standard caption")
+            << QStringLiteral("Projekt") << QStringLiteral("  Projektnavigator")
+            << QStringLiteral("[alle Projekte]") << QStringLiteral("[ohne Projekt]");
+        QTest::newRow("another caption")
+            << QStringLiteral("Projekte") << QStringLiteral("  Projekte-Navigator")
+            << QStringLiteral("[alle]") << QStringLiteral("[ohne Projekte]");
+    }
+    void testOpeningNamesAndFillsTheNavigator() {
+        QFETCH(QString, caption);
+        QFETCH(QString, label);
+        QFETCH(QString, allText);
+        QFETCH(QString, emptyText);
+        runSqliteStatements(
+            archiveFolder() + QStringLiteral("archive.vxp"),
+            {QStringLiteral("UPDATE DOCFLD SET CAPTION = '%1' WHERE FIELDNAME = 'PROJECT'")
+                 .arg(caption),
+             QStringLiteral("DELETE FROM ITEMLISTS WHERE ITMNAME = 'PROJECT'"),
+             QStringLiteral("INSERT INTO ITEMLISTS (ITMNAME, ITMLIST) VALUES "
+                            "('PROJECT', 'Bau' || char(13, 10) || 'Büro')")});
+        makeNavigator();
+        m_host->session->OpenDocumentDatabase(archiveFolder() + QStringLiteral("archive.vxp"));
+        QCOMPARE(m_host->window.findChild<QLabel*>(QStringLiteral("LabelProjectNav"))->text(),
+                 label);
+        QCOMPARE(navigator().FirstNodeTextAll(), allText);
+        QCOMPARE(navigator().FirstNodeTextEmpty(), emptyText);
+        QCOMPARE(navigator().OriItems,
+                 (QStringList{QStringLiteral("Bau"), QStringLiteral("Büro")}));
+        QCOMPARE(navigator().topLevelItemCount(), 3); // the "all" node first
     }
 
     // ---- The entry commands
@@ -278,6 +358,8 @@ private Q_SLOTS:
         QCOMPARE(shown, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(storedProjects(), stored);
         QCOMPARE(navigator().OriItems, stored);
+        // A stored change reloads every control of the list once.
+        QCOMPARE(m_pickListUpdates, stored == Projects ? QStringList() : QStringList{"PROJECT"});
         if (!selectedAfter.isNull())
             QCOMPARE(navigator().GetSelectedOriItem(), selectedAfter);
         if (asks)
@@ -310,11 +392,56 @@ private Q_SLOTS:
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos,
                                 navigator().viewport()->mapToGlobal(pos));
         QApplication::sendEvent(navigator().viewport(), &event);
-        auto* menu = m_window->findChild<QMenu*>(QStringLiteral("PopupPrjNav"));
-        QVERIFY(menu->isVisible());
-        menu->hide();
+        QVERIFY(popup()->isVisible());
+        popup()->hide();
         QCOMPARE(navigator().GetSelectedOriItem(), QStringLiteral("Süd"));
         QVERIFY(menuItem("PopupPrjNavDeleteItem")->isEnabled());
+    }
+
+    // The entry commands' submenu goes with the pick-list editor: hidden
+    // while that is protected, and the editor joins it when it opens.
+    void testProjectsSubmenuFollowsThePickListEditor() {
+        start(Projects, [this] {
+            // The options dialog is other work; a stand-in carries the action's name.
+            actions().Add(QStringLiteral("ActOptionsChoiceLists"),
+                          QStringLiteral("Auswahllisten..."), [](QObject*) {});
+        });
+        auto* projects = m_host->window.findChild<QMenu*>(QStringLiteral("PopupPrjNavProjects"));
+        QAction* choiceLists = actions().Action(QStringLiteral("ActOptionsChoiceLists"));
+        Q_EMIT projects->aboutToShow();
+        Q_EMIT projects->aboutToShow();
+        QCOMPARE(projects->actions().count(choiceLists), 1);
+
+        m_config->ProtectedActions = {QStringLiteral("ActOptionsChoiceLists=(vxAdmin)")};
+        actions().UpdateActionVisibility();
+        QVERIFY(!projects->menuAction()->isVisible());
+        program().AdminLevelActive = true;
+        const auto below = qScopeGuard([] { program().AdminLevelActive = false; });
+        actions().UpdateActionVisibility();
+        QVERIFY(projects->menuAction()->isVisible());
+    }
+
+    // Ctrl+A on the navigator is the developer switch.
+    void testCtrlAIsTheDeveloperSwitch_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("switches");
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << 1;
+        QTest::newRow("Ctrl+A on the keypad")
+            << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::KeypadModifier) << 1;
+        QTest::newRow("Ctrl+Shift+A")
+            << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::ShiftModifier) << 0;
+        QTest::newRow("A alone") << int(Qt::Key_A) << 0 << 0;
+        QTest::newRow("Ctrl+B") << int(Qt::Key_B) << int(Qt::ControlModifier) << 0;
+    }
+    void testCtrlAIsTheDeveloperSwitch() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, switches);
+        start();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers::fromInt(modifiers));
+        QApplication::sendEvent(&navigator(), &press);
+        QCOMPARE(m_developerSwitches, switches);
     }
 
     void testRenameMovesDocumentsOfSubProjects() {
@@ -325,6 +452,28 @@ private Q_SLOTS:
         const QMap<int, QString> expected{
             {1, "neu"}, {2, "neu\\Ost"}, {3, "Nordsee"}, {4, "Süd"}, {5, "neu\\Ost\\Hafen"}};
         QCOMPARE(documentProjects(), expected);
+    }
+
+    // A project renamed to nothing would take its documents and those of its
+    // sub-projects out of every project: refused, nothing changes.
+    void testRenameToBlankIsRefused_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("empty") << QString(QLatin1String(""));
+        QTest::newRow("blanks") << QStringLiteral("   ");
+    }
+    void testRenameToBlankIsRefused() {
+        QFETCH(QString, answer);
+        start();
+        const QMap<int, QString> before = documentProjects();
+        select(QStringLiteral("Nord"));
+        scriptedUi().answerNextText(answer);
+        scriptedUi().answerNext(mrOk);
+        menuItem("PopupPrjNavEditItem")->trigger();
+        QCOMPARE(scriptedUi().shownTexts(), QStringList{"Der Eintrag darf nicht leer sein."});
+        QCOMPARE(storedProjects(), Projects);
+        QCOMPARE(navigator().OriItems, Projects);
+        QCOMPARE(navigator().GetSelectedOriItem(), QStringLiteral("Nord"));
+        QCOMPARE(documentProjects(), before);
     }
 
     void testDeletingTheOnlyEntryKeepsDocuments() {
@@ -360,7 +509,7 @@ private Q_SLOTS:
         select(selected);
         projectField().PickItems.append(added);
         SortPathItems(projectField().PickItems);
-        m_window->UpdatePickListControls(projectField());
+        m_navigator->LoadPrjNavItems();
         QVERIFY(navigator().OriItems.contains(added));
         QCOMPARE(navigator().GetSelectedOriItem(), selected);
         QCOMPARE(navigator().currentItem()->text(0), selected.section(u'\\', -1));
@@ -371,29 +520,31 @@ private Q_SLOTS:
         archive().DBFields()->DeleteField(QStringLiteral("PROJECT"), false);
         QVERIFY(!archive().DBFields()->FindField(QStringLiteral("PROJECT")));
         QFile::remove(ErrorLogFile());
-        m_window->SavePrjNavItems();
+        m_navigator->SavePrjNavItems();
         QVERIFY(fileText(ErrorLogFile()).contains(QStringLiteral("VxDBField PROJECT not found")));
+        QVERIFY(m_pickListUpdates.isEmpty());
     }
 
     // ---- The view switches
 
     void testViewSwitchesShowAndTick() {
         start();
-        auto* nav = m_window->findChild<QWidget*>(QStringLiteral("PanelProjectNav"));
-        auto* combo = m_window->findChild<QWidget*>(QStringLiteral("PanelCmbxDBSelect"));
+        auto* nav = m_host->window.findChild<QWidget*>(QStringLiteral("PanelProjectNav"));
+        auto* combo = m_host->window.findChild<QWidget*>(QStringLiteral("PanelCmbxDBSelect"));
         const bool navShown = nav->isVisible();
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewShowProjectNav")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewShowProjectNav")));
         QCOMPARE(nav->isVisible(), !navShown);
-        QCOMPARE(m_window->IsActionChecked(QStringLiteral("ActViewShowProjectNav")), !navShown);
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewShowProjectNav")));
+        QCOMPARE(actions().IsActionChecked(QStringLiteral("ActViewShowProjectNav")), !navShown);
+        QCOMPARE(m_navigator->NavigatorShown(), !navShown);
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewShowProjectNav")));
         QCOMPARE(nav->isVisible(), navShown);
 
-        QVERIFY(!combo->isVisible()); // no stored settings: hidden
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewShowDbCombo")));
+        QVERIFY(!combo->isVisible()); // as without stored settings: hidden
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewShowDbCombo")));
         QVERIFY(combo->isVisible());
-        m_window->UpdateActions();
-        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewShowDbCombo")));
-        QVERIFY(m_window->IsActionEnabled(QStringLiteral("ActViewShowDbCombo")));
+        actions().UpdateActions();
+        QVERIFY(actions().IsActionChecked(QStringLiteral("ActViewShowDbCombo")));
+        QVERIFY(actions().IsActionEnabled(QStringLiteral("ActViewShowDbCombo")));
     }
 
     // ---- The archive quick choice
@@ -452,6 +603,51 @@ private Q_SLOTS:
         }
     }
 
+    // The entry of the archive shown is no choice of another one: the
+    // archive stays open as it is, also one outside the archive folder.
+    void testChoosingTheShownArchiveKeepsIt_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("outsideFolder");
+        QTest::newRow("in the archive folder") << QStringLiteral("archive.vxp") << false;
+        QTest::newRow("outside the archive folder") << QStringLiteral("extern.vxp") << true;
+    }
+    void testChoosingTheShownArchiveKeepsIt() {
+        QFETCH(QString, entry);
+        QFETCH(bool, outsideFolder);
+        start();
+        QString opened = archive().DatabaseName();
+        if (outsideFolder) {
+            opened = path(entry);
+            QVERIFY(QFile::copy(archiveFolder() + QStringLiteral("archive.vxp"), opened));
+            m_host->session->OpenDocumentDatabase(opened);
+        }
+        StepLog log;
+        m_host->session->AddParticipant(log);
+        const auto leave = qScopeGuard([this, &log] { m_host->session->RemoveParticipant(log); });
+        openQuickChoice();
+        QCOMPARE(quickChoice().currentText(), entry);
+        choose(entry);
+        QCOMPARE(log.steps, QStringList());
+        QVERIFY(archive().IsConnected());
+        QCOMPARE(archive().DatabaseName(), opened);
+        QCOMPARE(quickChoice().currentText(), entry);
+        QCOMPARE(scriptedUi().shownTexts(), QStringList());
+    }
+
+    // Once the archive file dialog is entered, "(andere...)" runs it.
+    void testOtherRunsTheOpenAction() {
+        int runs = 0;
+        start(Projects, [this, &runs] {
+            actions().Add(QStringLiteral("ActFileDbOpen"), QStringLiteral("Ö&ffnen..."),
+                          [&runs](QObject*) { ++runs; });
+        });
+        openQuickChoice();
+        choose(Other);
+        QCOMPARE(runs, 1);
+        QVERIFY(scriptedUi().fileRequests().isEmpty());
+        QCOMPARE(quickChoice().currentText(), QStringLiteral("archive.vxp"));
+    }
+
     void testUnopenableArchiveIsReported() {
         QFile broken(archiveFolder() + QStringLiteral("kaputt.vxp"));
         QVERIFY(broken.open(QIODevice::WriteOnly));
@@ -473,12 +669,12 @@ private Q_SLOTS:
         addSecondArchive();
         start(Projects, [this] {
             // Opening archives is entered by other work; a stand-in carries its name.
-            m_window->MainActionList().Add(QStringLiteral("ActFileDbOpen"),
-                                           QStringLiteral("Ö&ffnen..."), [](QObject*) {});
+            actions().Add(QStringLiteral("ActFileDbOpen"), QStringLiteral("Ö&ffnen..."),
+                          [](QObject*) {});
         });
         openQuickChoice();
         m_config->ProtectedActions = {QStringLiteral("ActFileDbOpen=(vxAdmin)")};
-        m_window->UpdateActionVisibility();
+        actions().UpdateActionVisibility();
         scriptedUi().answerNext(mrOk);
         choose(QStringLiteral("zweites.vxp"));
         QCOMPARE(scriptedUi().shownTexts(),
@@ -487,10 +683,10 @@ private Q_SLOTS:
         QCOMPARE(openArchiveName(), QStringLiteral("archive.vxp"));
         QCOMPARE(quickChoice().currentText(), QStringLiteral("archive.vxp"));
 
-        m_window->UpdateActions();
-        QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActViewShowDbCombo")));
-        QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("PanelCmbxDBSelect"))->isVisible());
-        QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActViewShowDbCombo")));
+        actions().UpdateActions();
+        QVERIFY(!actions().IsActionEnabled(QStringLiteral("ActViewShowDbCombo")));
+        QVERIFY(!m_navigator->QuickChoice().Panel()->isVisible());
+        QVERIFY(!actions().IsActionChecked(QStringLiteral("ActViewShowDbCombo")));
     }
 };
 
