@@ -12,6 +12,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/actions/AdminLevel.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentArchives.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -202,7 +204,7 @@ bool TFormVxMain::eventFilter(QObject* Watched, QEvent* Event) {
         return true;
     }
     if (Watched == m_projectNavigator && isDeveloperSwitchKey(*Event)) {
-        DeveloperSwitch();
+        m_adminLevel->DeveloperSwitch();
         return true;
     }
     if (Event->type() == QEvent::MouseButtonRelease &&
@@ -214,6 +216,13 @@ bool TFormVxMain::eventFilter(QObject* Watched, QEvent* Event) {
         }
     }
     return QMainWindow::eventFilter(Watched, Event);
+}
+
+bool TFormVxMain::isDeveloperSwitchKey(const QEvent& Event) {
+    if (Event.type() != QEvent::KeyPress)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(Event);
+    return key.key() == Qt::Key_A && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
 void TFormVxMain::noArchiveLinkClicked(int Tag) {

@@ -22,6 +22,7 @@
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/menus/CadMenuController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/status/StatusPresenter.h"
 #include "platform/core/IniFile.h"
@@ -120,7 +121,7 @@ void TFormVxMain::createNewDocumentActions() {
     for (const char* name : {"ActAutoCadNewDrawing", "ActAutoCadNewBlock", "ActMegaCadNewDrawing",
                              "ActMegaCadNewMacro"})
         m_actions->SetUpdateRule(QLatin1String(name), [this, name, queryOpen, editor] {
-            return editor() && queryOpen() && cadProgramInstalled(QLatin1String(name));
+            return editor() && queryOpen() && m_cadMenus->cadProgramInstalled(QLatin1String(name));
         });
     m_actions->SetUpdateRule(QStringLiteral("ActEditReplaceValues"), [this, queryOpen, editor] {
         return editor() && queryOpen() && m_dm.DocArchive()->CanEditDocAttributes();

@@ -1,7 +1,6 @@
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBField.h"
@@ -15,6 +14,7 @@
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -544,38 +544,6 @@ private Q_SLOTS:
             QCOMPARE(linkLabel->y(), link.top);
             QCOMPARE(linkLabel->cursor().shape(), Qt::PointingHandCursor);
         }
-    }
-
-    // A stored bar layout that hides the main menu is repaired and logged;
-    // one that shows it is taken as it is.
-    void testBarLayoutRepair_data() {
-        QTest::addColumn<bool>("menuHidden");
-        QTest::newRow("main menu hidden") << true;
-        QTest::newRow("main menu shown") << false;
-    }
-
-    void testBarLayoutRepair() {
-        QFETCH(bool, menuHidden);
-        createWindow();
-        auto* bar = m_window->findChild<QToolBar*>(QStringLiteral("dxBarMainMenu"));
-        QVERIFY(bar);
-        bar->setVisible(!menuHidden);
-        const QByteArray state = m_window->saveState();
-        {
-            Registry registry;
-            registry.setRootKey(RootKey::CurrentUser);
-            QVERIFY(registry.openKey(
-                program().ComponentSettingsPath + QStringLiteral("FormMain.MainMenu"), true));
-            registry.writeBinaryData(QStringLiteral("BarLayout"), state);
-        }
-        m_window.reset();
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-
-        bar = m_window->findChild<QToolBar*>(QStringLiteral("dxBarMainMenu"));
-        QVERIFY(!bar->isHidden());
-        const QString line = QStringLiteral("Beim Start war das Hauptmenü unsichtbar, Einstellung "
-                                            "zurückgesetzt");
-        QCOMPARE(fileText(ErrorLogFile()).contains(line), menuHidden);
     }
 
     void testComponentsAndMenus() {

@@ -1,16 +1,17 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/CaptureFakes.h"
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxArchive.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
+#include "mainwindow/bars/BarLayouts.h"
 #include "platform/core/PlatformPaths.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/CaptureFakes.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -280,8 +281,8 @@ private Q_SLOTS:
         if (resetAll) {
             scriptedUi().answerNext(mrAll);
             scriptedUi().answerNext(mrOk);
-            m_window->ActOptionsExBarResetExecute();
-            QVERIFY(m_window->ResetAllMenuSettings());
+            m_window->Bars().ActOptionsExBarResetExecute();
+            QVERIFY(m_window->Bars().ResetAllMenuSettings());
             scriptedUi().clear();
         }
         QVERIFY(m_window->close());
