@@ -113,7 +113,7 @@ bool OptionsMenuController::ShowOptionsDialog(const QString& Page, bool ArchiveO
     }
     AdminServices& admin = m_session.DataModule().Admin();
     if (!admin.HasOptionsDialog())
-        return true;
+        return false;
     const std::shared_ptr<TConfiguration> before = program().Configuration();
     const QString commonFiles = before ? before->CommonFilesPath : QString();
     admin.ShowOptionsDialog(Page, ArchiveOpen);

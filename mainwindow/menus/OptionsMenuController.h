@@ -41,7 +41,8 @@ public:
 
     // Opens the options dialog on Page (none: its first) and tells it whether
     // an archive is open; logs in first when ActAdminPreferences is reserved
-    // for the administrator. False when the administrator level stayed off.
+    // for the administrator. False when the administrator level stayed off
+    // or there is no options dialog: the dialog was not shown.
     bool ShowOptionsDialog(const QString& Page, bool ArchiveOpen);
     // The current settings object freed and created anew from all stores.
     void RecreateSettings();

@@ -295,7 +295,8 @@ private Q_SLOTS:
 
     // ---- The options dialog
 
-    // Not without the administrator level where the dialog is reserved.
+    // The answer is whether the dialog was shown: not without the
+    // administrator level where it is reserved, nor without a dialog.
     void testShowOptionsDialogGate_data() {
         QTest::addColumn<bool>("reserved"); // ActAdminPreferences=(vxAdmin)
         QTest::addColumn<std::optional<QString>>("password");
@@ -308,6 +309,9 @@ private Q_SLOTS:
         QTest::newRow("not reserved: no login") << false << cancelled << true << true << false;
         QTest::newRow("reserved, login cancelled") << true << cancelled << true << false << false;
         QTest::newRow("reserved, login succeeds") << true << right << true << true << true;
+        QTest::newRow("no options dialog") << false << cancelled << false << false << false;
+        QTest::newRow("reserved, login succeeds, no options dialog")
+            << true << right << false << false << true;
     }
 
     void testShowOptionsDialogGate() {
