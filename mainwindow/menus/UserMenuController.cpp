@@ -21,8 +21,10 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QToolBar>
 
 namespace {
@@ -39,6 +41,30 @@ const char* const MacroCmdProperty = "MacroCmd";
 const QStringList ListMenus = {QStringLiteral("MDocOtherCmds"),
                                QStringLiteral("MenuRecentArchives"),
                                QStringLiteral("MenuLastOpenedDocuments")};
+
+// A sub-menu of the window by its component name: one the window owns, or
+// one that another module linked into the window's menus or tool bars
+// without giving it to the window.
+QMenu* subMenuNamed(const QMainWindow& window, const QString& name) {
+    if (auto* menu = window.findChild<QMenu*>(name))
+        return menu;
+    QList<QAction*> items;
+    for (const QMenuBar* bar : window.findChildren<QMenuBar*>())
+        items << bar->actions();
+    for (const QToolBar* bar : window.findChildren<QToolBar*>())
+        items << bar->actions();
+    QSet<const QMenu*> seen;
+    while (!items.isEmpty()) {
+        QMenu* menu = items.takeFirst()->menu();
+        if (!menu || seen.contains(menu))
+            continue;
+        if (menu->objectName() == name)
+            return menu;
+        seen.insert(menu);
+        items << menu->actions();
+    }
+    return nullptr;
+}
 
 // The rule of component names: letters, digits and "_", not starting with a
 // digit.
@@ -132,7 +158,7 @@ void UserMenuController::LoadUserMenu() {
             const QString parentName = ini.readString(section, QStringLiteral("Parent"));
             QMenu* parentMenu = parentName.isEmpty() || ListMenus.contains(parentName)
                                     ? nullptr
-                                    : m_window.findChild<QMenu*>(parentName);
+                                    : subMenuNamed(m_window, parentName);
             if (!parentMenu)
                 continue;
 

@@ -219,6 +219,38 @@ private Q_SLOTS:
         QCOMPARE(logCount(QStringLiteral("UserCmd")), 0);
     }
 
+    // A sub-menu that another module hangs into the window's menus without
+    // giving it to the window (the new-document sub-menu MDocSubNew of
+    // "&Dokument", a menu of a tool bar's button) is a parent like the
+    // window's own, also at a place.
+    void testParentSubMenuLinkedIntoTheMenus_data() {
+        QTest::addColumn<QString>("where"); // the menu bar or a tool bar
+        QTest::newRow("in the document menu") << QStringLiteral("menu");
+        QTest::newRow("behind a tool bar's button") << QStringLiteral("bar");
+    }
+    void testParentSubMenuLinkedIntoTheMenus() {
+        QFETCH(QString, where);
+        QVERIFY(writeUserMenu(QStringLiteral("[UserNew]\nParent=MDocSubNew\nCaption=Neu\n"
+                                             "Position=1\n")));
+        createWindow();
+        QMenu subMenu(QStringLiteral("&Neues Dokument"));
+        subMenu.setObjectName(QStringLiteral("MDocSubNew"));
+        subMenu.addAction(QStringLiteral("Brief"));
+        QToolBar bar;
+        if (where == u"menu") {
+            menu("MainMenuDocument")->addMenu(&subMenu);
+        } else {
+            window().addToolBar(&bar); // the bar is the window's child now
+            bar.addAction(subMenu.menuAction());
+        }
+        m_userMenu->LoadUserMenu();
+        QCOMPARE(texts(subMenu.actions()),
+                 (QStringList{QStringLiteral("Neu"), QStringLiteral("Brief")}));
+        QCOMPARE(item("UserNew")->parent(), &window());
+        if (where == u"bar")
+            window().removeToolBar(&bar);
+    }
+
     // FileMustExists is expanded by the macro engine before the test.
     void testFileMustExists_data() {
         QTest::addColumn<QString>("mustExist");
