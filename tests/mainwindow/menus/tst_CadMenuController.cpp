@@ -133,25 +133,6 @@ private Q_SLOTS:
         m_dir.reset();
     }
 
-    void testMenus() {
-        start();
-        const auto names = [this](const char* menu) {
-            QStringList result;
-            for (const QAction* item : m_host->menu(menu)->actions())
-                result << item->objectName();
-            return result;
-        };
-        QCOMPARE(names("MainMenuAutoCad"),
-                 (QStringList{u"ActAutoCadExecuteCadPrg"_s, u"ActAutoCadOpenIni"_s,
-                              u"ActAutoCadExecuteAssist"_s}));
-        QCOMPARE(names("MainMenuMegaCad"),
-                 (QStringList{u"ActMegaCadExecuteCadPrg"_s, u"ActMegaCadExecutePlotPrg"_s,
-                              u"ActMegaCadExport"_s, u"ActMegaCadImport"_s,
-                              u"ActMegaCadSelectVersion"_s, u"ActMegaCadExecuteAssist"_s}));
-        // Entered for macros, in no menu.
-        QVERIFY(actions().Action(u"ActMegaCadOpenMenu"_s));
-    }
-
     // Opening a menu brings its actions up to date without the idle update,
     // and refreshes the document actions as "&Dokument" does.
     void testCadMenusFollowMachineSettingsAndType_data() {

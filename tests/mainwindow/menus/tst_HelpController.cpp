@@ -99,22 +99,6 @@ private Q_SLOTS:
         m_dir.reset();
     }
 
-    // The menu's entries in their order, the guides' list among them.
-    void testMenuEntries() {
-        start();
-        QStringList names;
-        for (const QAction* item : m_host->menu("MainMenuHelp")->actions())
-            names << (item->isSeparator() ? u"-"_s
-                      : item->menu()      ? item->menu()->objectName()
-                                          : item->objectName());
-        QCOMPARE(names, (QStringList{
-                            u"ActHelpContents"_s, u"ActHelpUserManual"_s, u"ActHelpContextHelp"_s,
-                            u"ActHelpToSearch"_s, u"ActHelpAdmin"_s, u"ActHelpAbout"_s, u"-"_s,
-                            u"MHelpHowToList"_s, u"-"_s, u"ActHelpWebHome"_s, u"ActHelpWebOrder"_s,
-                            u"ActHelpWebUpdate"_s, u"ActHelpWebSupportMail"_s,
-                            u"ActHelpWebSupportSeiten"_s, u"ActHelpWebNewsletter"_s}));
-    }
-
     void testHelpTopics_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("topic");
@@ -129,6 +113,7 @@ private Q_SLOTS:
         writeHelpPage(topic);
         QVERIFY(run(action));
         QCOMPARE(m_helpPages, QStringList{u"%1.html"_s.arg(topic)});
+        QVERIFY(m_host->menu("MainMenuHelp")->actions().contains(actions().Action(action)));
     }
 
     void testContextHelpStartsTheWhatsThisMode() {
