@@ -10,12 +10,20 @@
 #include "foundation/widgets/FormSettings.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/AdminLevel.h"
 #include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/bars/BarLayouts.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/exchange/ClipboardController.h"
 #include "mainwindow/exchange/DragDropController.h"
 #include "mainwindow/navigator/ArchiveQuickChoice.h"
 #include "mainwindow/navigator/ProjectNavigatorController.h"
+#include "mainwindow/menus/AdminMenuController.h"
+#include "mainwindow/menus/CadMenuController.h"
+#include "mainwindow/menus/DeveloperMenuController.h"
+#include "mainwindow/menus/HelpController.h"
+#include "mainwindow/menus/OptionsMenuController.h"
+#include "mainwindow/menus/UserMenuController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/session/ArchiveSession.h"
@@ -24,13 +32,11 @@
 #include "mainwindow/todo/ToDoController.h"
 #include "mainwindow/ui/EventHook.h"
 #include "mainwindow/ui/WidgetHint.h"
-#include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -53,11 +59,6 @@
 
 namespace {
 
-// The registry key of the bar layout and its one value.
-QString barLayoutKey() {
-    return program().ComponentSettingsPath + QStringLiteral("FormMain.MainMenu");
-}
-const QString BarLayoutValue = QStringLiteral("BarLayout");
 
 QWidget* panel(const char* name, QWidget* parent) {
     auto* widget = new QWidget(parent);
@@ -81,6 +82,11 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
             &TFormVxMain::followActionVisibility);
     m_status = new StatusPresenter(*this, *m_dm.DocArchive());
     m_menus = new MainMenus(*this);
+    m_adminLevel = new AdminLevel(*this, *m_registry, *m_menus);
+    m_adminLevel->AskAdminPassword = [this](const QString& Prompt, QString& Password) {
+        return m_dm.Admin().AskAdminPassword(Prompt, Password);
+    };
+    m_adminLevel->UpdateCaption = [this] { UpdateCaption(); };
     m_session = new ArchiveSession(*this, m_dm, *m_status, *Menu(QStringLiteral("Da&tei")));
     m_documentGrid = new DocumentGridController(*this, *m_session, *m_registry, *m_status);
     m_grid = m_documentGrid->Grid();
@@ -96,7 +102,7 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     m_projectNavigatorController->UpdatePickListControls = [this](TVxDBField& Field) {
         UpdatePickListControls(Field);
     };
-    m_projectNavigatorController->DeveloperSwitch = [this] { DeveloperSwitch(); };
+    m_projectNavigatorController->DeveloperSwitch = [this] { m_adminLevel->DeveloperSwitch(); };
     m_projectNavigatorController->QuickChoice().ReloadTypeImages = [this] { ReloadTypeImages(); };
     m_session->AddParticipant(*m_documentGrid);
     m_session->AddParticipant(*m_projectNavigatorController);
@@ -231,16 +237,10 @@ void TFormVxMain::createActions() {
         Menu(QStringLiteral("&Dokument"))->addMenu(QStringLiteral("benutzerdefinierte Befehle"));
     m_otherCmdsMenu->setObjectName(QStringLiteral("MDocOtherCmds"));
     connect(m_otherCmdsMenu, &QMenu::aboutToShow, this, &TFormVxMain::MDocOtherCmdsGetData);
-    m_lockBars =
-        Menu(QStringLiteral("&Optionen"))->addAction(QStringLiteral("Symbolleisten fi&xieren"));
-    m_lockBars->setObjectName(QStringLiteral("dxBarBtnLockBars"));
-    m_lockBars->setCheckable(true);
+    m_barLayouts = new BarLayouts(*this, *m_session, *m_registry, *m_menus);
+    createMenuControllers();
 
-    QAction* adminLogin =
-        m_actions->Add(QStringLiteral("ActAdminLogin"), QStringLiteral("&Administrator..."),
-                       [this](QObject* sender) { ActAdminLoginExecute(sender); });
-    Menu(QStringLiteral("Ad&ministrator"))->addAction(adminLogin);
-    Menu(QStringLiteral("&Entwickler"))->addAction(adminLogin);
+    m_adminLevel->CreateActions();
     createSearchActions();
     createDocumentActions();
     m_documentGrid->CreateActions(*m_menus);
@@ -260,10 +260,46 @@ void TFormVxMain::createActions() {
     createScanActions();
     createCaptureActions();
     createImportActions();
-    createAdminMenuActions();
-    createOptionsActions();
-    createBarActions();
-    createHelpActions();
+    m_adminMenu->CreateActions();
+    m_optionsMenu->CreateActions();
+    m_barLayouts->CreateActions();
+    m_barLayouts->AddCustomizeItem(m_documentGrid->PopupDBGrid(),
+                                   QStringLiteral("Dokumenttabelle"));
+    m_barLayouts->AddCustomizeItem(m_documentGrid->PopupDBGridHeader(),
+                                   QStringLiteral("Spaltenkopf"));
+    m_barLayouts->AddCustomizeItem(m_projectNavigatorController->PopupPrjNav(),
+                                   QStringLiteral("Projektnavigator"));
+    m_help->CreateActions();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState State) {
+                if (State == Qt::ApplicationActive)
+                    AppActivate();
+            });
+}
+
+// The controllers of the menus that are not about documents; each enters its
+// actions where createActions calls it, so that the menus keep their order.
+void TFormVxMain::createMenuControllers() {
+    m_userMenu = new UserMenuController(*this, *m_session, *m_registry);
+    m_help = new HelpController(*this, *m_session, *m_registry, *m_menus, m_arguments);
+    m_help->UpdateCaption = [this] { UpdateCaption(); };
+    m_optionsMenu = new OptionsMenuController(*this, *m_session, *m_registry, *m_menus, *m_status,
+                                              *m_adminLevel);
+    m_optionsMenu->ApplySettings = [this] { ApplySettings(); };
+    m_optionsMenu->UpdatePickListControls = [this](TVxDBField& Field) {
+        UpdatePickListControls(Field);
+    };
+    m_optionsMenu->CurrentDocChanged = [this] { CurrentDocChanged(); };
+    m_optionsMenu->UpdateCaption = [this] { UpdateCaption(); };
+    m_optionsMenu->SearchPanel = [this] { return searchPanel(); };
+    m_adminMenu = new AdminMenuController(*this, *m_session, *m_registry, *m_menus, *m_status,
+                                          *m_documentGrid, *m_optionsMenu);
+    m_adminMenu->SetNavigatorOperatorOR = [this](const QString& Operator) {
+        m_projectNavigator->SetOperatorOR(Operator);
+    };
+    m_developerMenu = new DeveloperMenuController(*this, *m_session, *m_menus);
+    m_cadMenus = new CadMenuController(*this, *m_session, *m_registry, *m_menus);
+    m_cadMenus->MainMenuDocumentClick = [this] { MainMenuDocumentClick(); };
 }
 
 void TFormVxMain::ImportListReady() {
@@ -302,15 +338,12 @@ void TFormVxMain::FormCreate() {
     m_groupingValues.clear();
 
     setMenuShown(QStringLiteral("&Entwickler"), false);
-    m_lockBars->setChecked(!config || config->BarCustomizing != 2);
     LoadMainComponentSettings();
-    loadBarLayout();
-    LoadUserMenu();
+    m_barLayouts->LoadBarLayout();
+    m_userMenu->LoadUserMenu();
     // After the user menu: its items are part of the menus as built.
-    loadBarContents();
+    m_barLayouts->LoadBarContents();
 
-    SetActionVisible(QStringLiteral("ActHelpUserManual"),
-                     QFileInfo::exists(program().ProgramDir + QStringLiteral("handbuch.pdf")));
     SetActionVisible(QStringLiteral("ActDocRecoverDoc"), false);
 
     if (config) {
@@ -337,38 +370,6 @@ void TFormVxMain::FormCreate() {
     ApplyLoadAllRecords();
     if (config && config->Watch)
         m_dm.Capture().DirWatchStart();
-}
-
-// A stored layout that hides the main menu would leave the user without any
-// menu: every bar is shown again and the repair is logged. The layout as
-// built is kept first: the menu reset goes back to it.
-void TFormVxMain::loadBarLayout() {
-    keepBuiltInBars();
-    Registry registry(RegAccess::Read);
-    registry.setRootKey(RootKey::CurrentUser);
-    try {
-        if (!registry.openKeyReadOnly(barLayoutKey()) || !registry.valueExists(BarLayoutValue))
-            return;
-        restoreState(registry.readBinaryData(BarLayoutValue));
-    } catch (const ERegistryException& error) {
-        WriteErrorLog(QStringLiteral("TFormVxMain.FormCreate: ") + error.message());
-        return;
-    }
-    if (!m_menus->MainMenuBar()->isHidden())
-        return;
-    for (QToolBar* bar : findChildren<QToolBar*>())
-        bar->setVisible(true);
-    WriteErrorLog(QStringLiteral("Beim Start war das Hauptmenü unsichtbar, Einstellung "
-                                 "zurückgesetzt"));
-}
-
-void TFormVxMain::saveBarLayout() {
-    Registry registry;
-    registry.setRootKey(RootKey::CurrentUser);
-    if (!registry.openKey(barLayoutKey(), true))
-        return;
-    registry.writeBinaryData(BarLayoutValue, saveState());
-    saveBarContents(registry);
 }
 
 void TFormVxMain::applyNewUserLayout() {

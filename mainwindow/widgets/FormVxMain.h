@@ -19,24 +19,28 @@
 #include <functional>
 #include <memory>
 
-struct ActionGroup;
 class ActionRegistry;
+class AdminLevel;
+class AdminMenuController;
 class ArchiveSession;
 class ClipboardController;
+class BarLayouts;
+class CadMenuController;
+class DeveloperMenuController;
 class DocumentGridController;
 class DocumentGridModel;
 class DragDropController;
 class GroupingProxyModel;
+class HelpController;
 class MainMenus;
+class OptionsMenuController;
 class PreviewController;
 class ProjectNavigatorController;
 class StatusPresenter;
 class ToDoController;
-struct MakerAddressTable;
 class QAction;
 class QEvent;
 class QIcon;
-class Registry;
 class QImage;
 class QLabel;
 class QLineEdit;
@@ -49,8 +53,8 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeView;
-class TInfoForm;
 class TVxTreeView;
+class UserMenuController;
 class VxDataSet;
 
 // The program's main window: project navigator on the left, the search panel
@@ -77,6 +81,14 @@ public:
     ProjectNavigatorController& ProjectNavigator() const { return *m_projectNavigatorController; }
     ClipboardController& Clipboard() const { return *m_clipboard; }
     DragDropController& DragDrop() const { return *m_dragDrop; }
+    AdminLevel& Level() const { return *m_adminLevel; }
+    BarLayouts& Bars() const { return *m_barLayouts; }
+    UserMenuController& UserMenu() const { return *m_userMenu; }
+    HelpController& Help() const { return *m_help; }
+    AdminMenuController& AdminMenu() const { return *m_adminMenu; }
+    OptionsMenuController& OptionsMenu() const { return *m_optionsMenu; }
+    DeveloperMenuController& DeveloperMenu() const { return *m_developerMenu; }
+    CadMenuController& CadMenus() const { return *m_cadMenus; }
 
     // ---- Start-up
     // Runs once, queued from the first showing; public for tests.
@@ -191,14 +203,6 @@ public:
     // After the options dialog.
     void ApplySettings();
 
-    // ---- The administrator level and developer mode
-    // Asks for the administrator password and sets the levels from the answer.
-    void CheckAdminPassword(const QString& Prompt = QString());
-    // Enters or leaves the administrator level; Sender null: no hint box.
-    void ActAdminLoginExecute(QObject* Sender);
-    // Ctrl+A in the project navigator.
-    void DeveloperSwitch();
-
     // ---- TDModulWindow
     void CurrentDocChanged() override;
     void UpdatePickListControls(TVxDBField& Field) override;
@@ -209,16 +213,6 @@ public:
     void SetActionChecked(const QString& ActionName, bool Checked) override;
     bool IsActionChecked(const QString& ActionName) const override;
     void SetActionVisible(const QString& ActionName, bool Visible) override;
-
-    // ---- The user menu (CommonFilesPath + "usermenu.ini"; docs/main-window.md, "User menu")
-    // Builds the user commands, or updates them when they exist: at creation
-    // and again after the setup assistant wrote entries.
-    void LoadUserMenu();
-    // The click of every user command: runs its macro text (the property
-    // "MacroCmd"), then drops the macro engine's private variables.
-    void UserMenuItemClick(QAction& Item);
-    // Links a sub-menu into the main menu bar unless it is linked already.
-    void AddToMainMenu(QMenu* SubMenu);
 
     // The macro text of the "{" arguments, as the start-up ran it (tests).
     QString StartMacroText() const { return m_macroText; }
@@ -273,10 +267,10 @@ private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     void FormCreate();
-    void saveBarLayout();
     void createComponents();
     QWidget* createTableAndFields();
     void createActions();
+    void createMenuControllers();
     void installUpdateRules();
     void setActionEnabled(const QString& ActionName, bool Enabled);
     bool isActionHidden(const QString& ActionName) const;
@@ -285,7 +279,6 @@ private:
     int selectedRowCount() const;
     void terminateApplication();
     void createTimers();
-    void loadBarLayout();
     void applyNewUserLayout();
     void runStartUp();
     void chooseAndOpenDatabases();
@@ -340,6 +333,14 @@ private:
     ProjectNavigatorController* m_projectNavigatorController = nullptr;
     ClipboardController* m_clipboard = nullptr;
     DragDropController* m_dragDrop = nullptr;
+    AdminLevel* m_adminLevel = nullptr;
+    BarLayouts* m_barLayouts = nullptr;
+    UserMenuController* m_userMenu = nullptr;
+    HelpController* m_help = nullptr;
+    AdminMenuController* m_adminMenu = nullptr;
+    OptionsMenuController* m_optionsMenu = nullptr;
+    DeveloperMenuController* m_developerMenu = nullptr;
+    CadMenuController* m_cadMenus = nullptr;
     bool m_startUpQueued = false;
     bool m_startUpRunning = false;
     bool m_startUpDone = false;
@@ -359,7 +360,6 @@ private:
     QLabel* m_labelFti = nullptr;
     QLineEdit* m_editFti = nullptr;
     TMainActionList* m_actions = nullptr; // the registry's list
-    QAction* m_lockBars = nullptr;
     QMenu* m_otherCmdsMenu = nullptr;
     QTimer* m_timerImpFax = nullptr;
     bool m_lockSearch = false;
@@ -469,7 +469,7 @@ private:
     QString m_openDialogFolder; // empty until the open dialog's first choice
     QMenu* m_adminTablesMenu = nullptr;
 
-    // ---- Document information, the CAD menus and the developer menu
+    // ---- Document information
     // (FormVxMainDocInfo.cpp)
 public:
     // "Datei-Eigenschaften": the file manager's properties of each selected
@@ -483,22 +483,9 @@ public:
     // Opening "&Dokument": with [Optimize] EnableAct off the document actions
     // follow the current document only here.
     void MainMenuDocumentClick();
-    void MainMenuAutoCADClick();
-    void ActMegaCadOpenMenuExecute();
-    // The question whether to set up the CAD type ApplIntern.
-    void AskStartCadSetup(const QString& ApplIntern);
-    // Null until "Makromonitor" was first chosen.
-    TInfoForm* MacroMonitor() const { return m_macroMonitor; }
 
 private:
     void createDocInfoActions();
-    bool cadProgramInstalled(const QString& ActionName) const;
-    void startCadCommand(const QString& ApplIntern, const QString& CmdName, bool InProgramFolder);
-    void ActAutoCadOpenIniExecute();
-    void MDevMacroMonitorClick();
-    void MDevStepMacroClick(bool Checked);
-    void MDevExecuteMacroFileClick();
-    TInfoForm* m_macroMonitor = nullptr; // a child of the window
 
     // ---- Deleting, archiving, recovering and versions (FormVxMainDelete.cpp)
 public:
@@ -633,107 +620,11 @@ private:
     bool m_endAsked = false;               // the user was asked about that request
     bool m_importQuestionAnswered = false; // "Nein" to it during a batch: the close asks no more
 
-    // ---- Customizing the menus and tool bars, their reset and the lock of
-    // the tool bars (FormVxMainBars.cpp)
-public:
-    // "Menüs anpassen...": the menus and tool bars of the window with the
-    // menu look; OK applies both.
-    void ActOptionsExBarCustomizingExecute();
-    // "Menüs zurücksetzen": "Ja" puts every bar back as built; "Alles" with
-    // OK only marks the stored component settings for deletion at the end.
-    void ActOptionsExBarResetExecute();
-    // Every bar back to its built contents and place.
-    void ResetBarsToBuiltIn();
-    // The user's stored component settings are to be deleted when the
-    // program ends (instead of storing the bar layout).
-    bool ResetAllMenuSettings() const { return m_resetAllMenuSettings; }
-
-private:
-    struct BuiltInBar {
-        QPointer<QWidget> Bar;
-        QList<QPointer<QAction>> Actions;
-    };
-    void createBarActions();
-    void addCustomizeItem(QMenu* Menu, const QString& Caption);
-    void customizeContextMenu(QMenu* Menu, const QString& Caption);
-    QList<ActionGroup> barActionGroups() const;
-    // The bar layout as built, before a stored one is applied.
-    void keepBuiltInBars();
-    void keepBuiltInContents(QWidget* Bar);
-    void lockBarsClick(bool Checked);
-    // The actions of the bars the user changed, stored beside the bar layout
-    // (one value "Bar." + the bar's name), and applied again at creation.
-    void saveBarContents(Registry& Layout);
-    void loadBarContents();
-    bool m_resetAllMenuSettings = false;
-    QByteArray m_builtInBarLayout;
-    std::vector<BuiltInBar> m_builtInBars;
-
-    // ---- The help menu, the grid's what's-this help and the application's
-    // activation (FormVxMainHelp.cpp)
+    // ---- The application's activation (FormVxMainStatus.cpp)
 public:
     // The application became active again: the current document's
     // "OnFileChange" command when its file changed since it was indexed, its
     // index, and the access rights still to be set on its file. Installed on
     // the application's state; public for tests.
     void AppActivate();
-    // The maker's addresses behind the web and mail entries of "&Hilfe"; an
-    // empty one hides its entry. Set from MakerAddresses at creation.
-    void SetHelpAddresses(const MakerAddressTable& Addresses);
-    // "Liste der Kurzanleitungen": the guides ProgramDir + "HowTo/*.pdf",
-    // each "&" + its name; filled whenever the list opens.
-    void MHelpHowToListGetData();
-    // The help context of the document grid's part at Pos of Where (its
-    // header's or cells' viewport or the group panel); 0: none.
-    int GridWhatsThisContext(const QWidget& Where, const QPoint& Pos) const;
-
-private:
-    void createHelpActions();
-    void openHelpAddress(const QString& ActionName);
-    QMenu* m_howToMenu = nullptr;
-
-    // ---- The administrator's menu, the options menu's own actions, the
-    // options dialog and the full-text information (FormVxMainAdminMenu.cpp,
-    // FormVxMainOptions.cpp)
-public:
-    // Opens the options dialog on Page (none: its first) and tells it whether
-    // an archive is open; logs in first when ActAdminPreferences is reserved
-    // for the administrator. False when the administrator level stayed off.
-    bool ShowOptionsDialog(const QString& Page, bool ArchiveOpen);
-    // "Lo&gdatei öffnen": Error.log of the common files folder in a text
-    // window over 90 % of the screen; at the administrator level deleting
-    // it is offered.
-    void ActAdminShowErrorLogExecute();
-    // "Info &Volltextindex" and the text it shows.
-    void ActAdminInfoFTIExecute();
-    struct FullTextInfo {
-        QString IndexStatistics;
-        bool UseSearchWords = false;
-        QString WordList;
-        int CreateMode = 0;
-        QString FileTypes;
-        bool IndexerService = false; // [FullTextIndex] DuvuvoZazudar
-        QString IndexerQueueInfo;
-        bool DocumentSelected = false;
-        QString DocWordList;
-    };
-    static QString FullTextInfoText(const FullTextInfo& Info);
-    // The current settings object freed and created anew from all stores.
-    void RecreateSettings();
-
-private:
-    void createAdminMenuActions();
-    void createOptionsActions();
-    void ActAdminPreferencesExecute();
-    void ActAdminOpenIniExecute();
-    void ActAdminReloadIniExecute();
-    void ActAdminDuvuvoZazudarExecute();
-    void ActAdminVxAPIExecute();
-    void ActOptionsChoiceListsExecute();
-    void ActOptionsApplicationExecute(QObject* Sender);
-    void ActOptionsAssistExecute();
-    void ActOptionsLayoutSearchFieldsExecute();
-    void ActOptionsLayoutDBEditExecute(RecordEntryServices::EditorLayoutPanel Panel);
-    void ActOptionsUpdateLayoutFileExecute();
-    void rewriteIndexerIni();
 };

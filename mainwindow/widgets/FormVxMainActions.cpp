@@ -109,7 +109,7 @@ void TFormVxMain::installUpdateRules() {
     } rules[] = {
         // ActDocDBConnectedUpdate
         {{"ActSearchLock", "ActSearchCurrent", "ActSearchAll", "ActSearchReset", "ActSearchOthers",
-          "ActSearchDefineSQL", "ActSearchSQLExecute", "ActAdminInfoFTI"},
+          "ActSearchDefineSQL", "ActSearchSQLExecute"},
          connected},
         // ActFtiThreadNotRunningUpdate
         {{"ActFileDbClose", "ActFileDbRepair"},
@@ -117,8 +117,7 @@ void TFormVxMain::installUpdateRules() {
         // ActDocQueryActiveUpdate
         {{"ActFileDbImport", "ActFileDbExport", "ActFileDbExportHtml", "ActFileDbCheckFiles",
           "ActFileDBFields", "ActFileDbChangeFilePath", "ActViewShowGroupPanel",
-          "ActViewFullCollapse", "ActViewFullExpand", "ActViewGridColCustomiz",
-          "ActOptionsExBarReset", "ActOptionsUpdateLayoutFile", "ActMegaCadImport"},
+          "ActViewFullCollapse", "ActViewFullExpand", "ActViewGridColCustomiz"},
          queryOpen},
         // ActDocDbSelectedUpdate
         {{"ActDocSendTo", "ActDocSendToEMail", "ActDocSendToEMailNewDoc", "ActDocSendToDisk"},
@@ -156,20 +155,12 @@ void TFormVxMain::installUpdateRules() {
         // ActSearchFulltextIndexUpdate
         {{"ActSearchFulltextIndex"},
          [connected] { return connected() && ConfigurationInForce()->CreateMode != 0; }},
-        // ActApplDBConnectedUpdate
-        {{"ActOptionsApplication", "ActOptionsAssist"},
-         [this] { return m_dm.ApplDatabase()->IsConnected(); }},
         // ActFileDbPropertiesUpdate
         {{"ActFileDbProperties"},
          [this] {
              return m_dm.DocArchive()->IsConnectionFile() ||
                     m_dm.ApplDatabase()->IsConnectionFile();
          }},
-        // ActOptionsStartLayoutDesignerUpdate
-        {{"ActOptionsLayout_DBEditDefault", "ActOptionsLayout_DBEditDrawing",
-          "ActOptionsLayout_DBEditEditing", "ActOptionsLayout_DBEditOther",
-          "ActOptionsLayout_SearchFields"},
-         [this, queryOpen] { return !m_dm.RecordEntry().LayoutDesignerShowing() && queryOpen(); }},
     };
     for (const auto& row : rules)
         for (const char* name : row.actions)
@@ -272,20 +263,9 @@ void TFormVxMain::UpdateActionVisibility() {
     m_registry->UpdateActionVisibility();
 }
 
-// What follows the actions' visibility: the administrator's menu, the
-// customizing of the bars and the menu items that mirror hidden actions.
+// What follows the actions' visibility here: the menu items that mirror
+// hidden actions (the administrator level and the bars follow on their own).
 void TFormVxMain::followActionVisibility() {
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
-    setMenuShown(QStringLiteral("Ad&ministrator"), program().AdminLevelActive);
-
-    // Customizing the bars: not at all, with the bars locked, or free. The
-    // lock button is hidden either way; its state still decides.
-    const bool customizing = !isActionHidden(QStringLiteral("ActOptionsExBarCustomizing"));
-    m_lockBars->setVisible(false);
-    if (config)
-        config->BarCustomizing = !customizing ? 0 : (m_lockBars->isChecked() ? 1 : 2);
-    ApplyBarManagerSettings(this);
-
     if (QAction* hideColumn = findChild<QAction*>(QStringLiteral("PopupDBGridHeaderHideColumn")))
         hideColumn->setVisible(!isActionHidden(QStringLiteral("ActViewGridColCustomiz")));
 }

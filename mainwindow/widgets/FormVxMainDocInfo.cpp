@@ -1,12 +1,8 @@
 // Information about the selected documents' files (properties, dependent
 // files, the shell menu, the access report), the "&Dokument" menu's refresh,
-// the AutoCAD and MegaCAD menus with their program starts, and the developer
-// menu's macro tools. CAD assistants, the access report and the macro engine
-// are reached through the neighbours.
 
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/desktop/FileProperties.h"
 #include "foundation/files/FileDates.h"
@@ -14,13 +10,13 @@
 #include "foundation/files/ShellFileOps.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/program/ProgramStart.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/InfoForm.h"
+#include "mainwindow/menus/CadMenuController.h"
+#include "mainwindow/menus/DeveloperMenuController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "platform/core/NativePath.h"
-#include "platform/core/WindowsErrors.h"
 #include "platform/data/VxDataSet.h"
 
 #include <QAbstractItemView>
@@ -38,7 +34,6 @@
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -51,8 +46,6 @@ namespace {
 constexpr int FileAccessInfoHelpContext = 16300;
 constexpr int ReportSeparatorLength = 91;
 
-const QString AutoCadDrawing = QStringLiteral("AutoCAD.Drawing");
-const QString MegaCadDrawing = QStringLiteral("MegaCAD Prt");
 
 // Notes an Escape key while the access report lets events through.
 class EscapeWatch : public QObject {
@@ -177,70 +170,11 @@ void TFormVxMain::createDocInfoActions() {
         return m_session->CurrentFileExists() && m_dm.Admin().HasFileAccessRightsReport();
     });
 
-    // ---- The CAD menus
-    QMenu* autoCad = Menu(QStringLiteral("Auto&CAD"));
-    autoCad->addAction(add("ActAutoCadExecuteCadPrg", "Auto&CAD", [this](QObject*) {
-        startCadCommand(AutoCadDrawing, QStringLiteral("ExecuteCad"), false);
-    }));
-    autoCad->addAction(add("ActAutoCadOpenIni", "acad.ini öffnen",
-                           [this](QObject*) { ActAutoCadOpenIniExecute(); }));
-    autoCad->addAction(add("ActAutoCadExecuteAssist", "AutoCAD &einrichten...", [this](QObject*) {
-        m_dm.DocTypes().ShowCadSetup(AutoCadDrawing.toLower());
-    }));
-    connect(autoCad, &QMenu::aboutToShow, this, &TFormVxMain::MainMenuAutoCADClick);
+    // The CAD menus' actions come between the document's and the edit menu's.
+    m_cadMenus->CreateActions();
 
-    QMenu* megaCad = Menu(QStringLiteral("&MegaCAD"));
-    megaCad->addAction(add("ActMegaCadExecuteCadPrg", "MegaCAD", [this](QObject*) {
-        startCadCommand(MegaCadDrawing, QStringLiteral("ExecuteCad"), false);
-    }));
-    megaCad->addAction(add("ActMegaCadExecutePlotPrg", "Plotprogramm", [this](QObject*) {
-        startCadCommand(MegaCadDrawing, QStringLiteral("ExecutePlot"), true);
-    }));
-    megaCad->addAction(add("ActMegaCadExport", "Exportieren...",
-                           [this](QObject*) { ExecuteAction(QStringLiteral("ActDocSendTo")); }));
-    megaCad->addAction(add("ActMegaCadImport", "Importieren",
-                           [this](QObject*) { ExecuteAction(QStringLiteral("ActDocExplorer")); }));
-    megaCad->addAction(add("ActMegaCadSelectVersion", "Version wählen...", [](QObject*) {}));
-    megaCad->addAction(add("ActMegaCadExecuteAssist", "MegaCAD &einrichten...", [this](QObject*) {
-        m_dm.DocTypes().ShowCadSetup(MegaCadDrawing.toLower());
-    }));
-    // Run by opening the menu; a macro may run it too.
-    add("ActMegaCadOpenMenu", "MegaCAD", [this](QObject*) { ActMegaCadOpenMenuExecute(); });
-    connect(megaCad, &QMenu::aboutToShow, this, &TFormVxMain::ActMegaCadOpenMenuExecute);
 
-    // The export follows the current document's type when the menu opens.
-    m_actions->SetEnabled(Action(QStringLiteral("ActMegaCadExport")), false);
-    m_actions->SetUpdateRule(QStringLiteral("ActAutoCadExecuteCadPrg"), [this] {
-        return cadProgramInstalled(QStringLiteral("ActAutoCadExecuteCadPrg"));
-    });
-    // The common rule (the document query is open) joined by the program's presence.
-    m_actions->SetUpdateRule(QStringLiteral("ActMegaCadImport"), [this] {
-        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
-        return query && query->Active() && cadProgramInstalled(QStringLiteral("ActMegaCadImport"));
-    });
-    for (const char* name : {"ActAutoCadExecuteAssist", "ActMegaCadExecuteAssist"})
-        m_actions->SetUpdateRule(QLatin1String(name),
-                                 [this] { return m_dm.DocTypes().HasCadSetup(); });
-
-    // ---- The developer menu
-    QMenu* developer = Menu(QStringLiteral("&Entwickler"));
-    QAction* monitor = developer->addAction(QStringLiteral("Makromonitor"), this,
-                                            &TFormVxMain::MDevMacroMonitorClick);
-    monitor->setObjectName(QStringLiteral("MDevMacroMonitor"));
-    QAction* step = developer->addAction(QStringLiteral("Makro Eingabeaufforderung"));
-    step->setObjectName(QStringLiteral("MDevStepMacro"));
-    step->setCheckable(true);
-    connect(step, &QAction::toggled, this, &TFormVxMain::MDevStepMacroClick);
-    QAction* macroFile = developer->addAction(QStringLiteral("Makrodatei ausführen..."), this,
-                                              &TFormVxMain::MDevExecuteMacroFileClick);
-    macroFile->setObjectName(QStringLiteral("MDevExecuteMacroFile"));
-    const auto macroTools = [this, monitor, step, macroFile] {
-        const bool available = m_dm.DocTypes().HasMacroTools();
-        for (QAction* item : {monitor, step, macroFile})
-            item->setEnabled(available);
-    };
-    macroTools();
-    connect(developer, &QMenu::aboutToShow, this, macroTools);
+    m_developerMenu->CreateActions();
 }
 
 // ---- Document information
@@ -323,141 +257,4 @@ void TFormVxMain::ActDocShowFileAccessInfoExecute() {
 void TFormVxMain::MainMenuDocumentClick() {
     if (!ConfigurationInForce()->EnableAct)
         UpdateDocumentActions();
-}
-
-// ---- The CAD menus
-
-bool TFormVxMain::cadProgramInstalled(const QString& ActionName) const {
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
-    if (!config)
-        return false;
-    if (ActionName.startsWith(QLatin1String("ActAutoCad")))
-        return config->AutoCAD;
-    return ActionName.startsWith(QLatin1String("ActMegaCad")) && config->MegaCAD;
-}
-
-void TFormVxMain::MainMenuAutoCADClick() {
-    for (const char* name :
-         {"ActAutoCadNewBlock", "ActAutoCadExecuteCadPrg", "ActAutoCadNewDrawing"})
-        if (QAction* action = Action(QLatin1String(name)))
-            m_actions->Update(action);
-    MainMenuDocumentClick();
-}
-
-void TFormVxMain::ActMegaCadOpenMenuExecute() {
-    TApplDatabase& types = *m_dm.ApplDatabase();
-    const bool drawing =
-        types.LocateCurrDocAppl() && types.TableAppl()
-                                             ->FieldByName(QStringLiteral("APPLINTERN"))
-                                             .AsString()
-                                             .compare(MegaCadDrawing, Qt::CaseInsensitive) == 0;
-    m_actions->SetEnabled(Action(QStringLiteral("ActMegaCadExport")), drawing);
-    for (const char* name : {"ActMegaCadImport", "ActMegaCadNewDrawing", "ActMegaCadNewMacro"})
-        if (QAction* action = Action(QLatin1String(name)))
-            m_actions->Update(action);
-    MainMenuDocumentClick();
-}
-
-void TFormVxMain::AskStartCadSetup(const QString& ApplIntern) {
-    const QString missing = QStringLiteral("Dokumenttyp %1 nicht gefunden.").arg(ApplIntern);
-    DocTypeServices& docTypes = m_dm.DocTypes();
-    // Without the assistants there is nothing to offer.
-    if (!docTypes.HasCadSetup()) {
-        ShowMessage(missing);
-        return;
-    }
-    if (MessageDlg(missing + QStringLiteral("\rSoll jetzt der Assistenten für die CAD-Einrichtung "
-                                            "gestartet werden?"),
-                   mtConfirmation, mbYesNo) != mrYes)
-        return;
-    const QString name = ApplIntern.toLower();
-    if (name == AutoCadDrawing.toLower() || name == MegaCadDrawing.toLower())
-        docTypes.ShowCadSetup(name);
-}
-
-// The program of the CAD type's command, started directly (no shell, no
-// arguments); the plot program runs in its own folder.
-void TFormVxMain::startCadCommand(const QString& ApplIntern, const QString& CmdName,
-                                  bool InProgramFolder) {
-    TApplDatabase& types = *m_dm.ApplDatabase();
-    if (!types.IsConnected()) {
-        AskStartCadSetup(ApplIntern);
-        return;
-    }
-    const QString remembered = types.GetApplName();
-    const auto back = qScopeGuard([&types, remembered] {
-        if (!remembered.isEmpty())
-            types.LocateApplName(remembered);
-    });
-    if (!types.LocateAppl(QStringLiteral("APPLINTERN"), ApplIntern) ||
-        !types.LocateApplCmd(CmdName)) {
-        AskStartCadSetup(ApplIntern);
-        return;
-    }
-    const QString program = nativeFormOf(types.GetDefaultCmdExe());
-    QProcess process;
-    process.setProgram(program);
-    if (InProgramFolder)
-        process.setWorkingDirectory(QFileInfo(program).absolutePath());
-    if (!program.isEmpty() && process.startDetached())
-        return;
-    const int code =
-        QFileInfo(program).isFile() ? ERROR_ACCESS_DENIED : windowsErrorForMissingPath(program);
-    MessageDlg(SystemErrorText(code).trimmed() + QStringLiteral("\r") + program, mtError, mbOK);
-}
-
-void TFormVxMain::ActAutoCadOpenIniExecute() {
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
-    if (!config)
-        return;
-    const QString iniFile = toNativePath(config->CommonFilesPath + QStringLiteral("acad.ini"));
-    if (QFileInfo::exists(iniFile))
-        ShellExecuteFile(QStringLiteral("open"), iniFile, QString(), SW_SHOWNORMAL, true);
-}
-
-// ---- The developer menu
-
-void TFormVxMain::MDevMacroMonitorClick() {
-    try {
-        if (!m_macroMonitor) {
-            auto monitor = std::make_unique<TInfoForm>(this);
-            monitor->setObjectName(QStringLiteral("MacroMonitor"));
-            m_dm.DocTypes().ConnectMacroMonitor(*monitor);
-            m_macroMonitor = monitor.release(); // the window owns it from now on
-        }
-        m_macroMonitor->ShowAsMacroMonitor();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& error) {
-        ReportError(error.message());
-    }
-}
-
-void TFormVxMain::MDevStepMacroClick(bool Checked) {
-    try {
-        m_dm.DocTypes().SetMacroStepMode(Checked);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& error) {
-        ReportError(error.message());
-    }
-}
-
-void TFormVxMain::MDevExecuteMacroFileClick() {
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
-    FileRequest request;
-    request.caption = QStringLiteral("Makro ausführen");
-    request.filter = QStringLiteral("Alle Dateien (*)");
-    if (config)
-        request.directory = toNativePath(config->CommonFilesPath);
-    const QStringList files = userInterface().askForFiles(request);
-    if (files.isEmpty())
-        return;
-    try {
-        m_dm.DocTypes().ExecuteMacroFile(files.first());
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& error) {
-        ReportError(error.message());
-    }
 }

@@ -24,6 +24,7 @@
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/navigator/ProjectNavigatorController.h"
+#include "mainwindow/menus/CadMenuController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/status/StatusPresenter.h"
 #include "platform/core/IniFile.h"
@@ -122,7 +123,7 @@ void TFormVxMain::createNewDocumentActions() {
     for (const char* name : {"ActAutoCadNewDrawing", "ActAutoCadNewBlock", "ActMegaCadNewDrawing",
                              "ActMegaCadNewMacro"})
         m_actions->SetUpdateRule(QLatin1String(name), [this, name, queryOpen, editor] {
-            return editor() && queryOpen() && cadProgramInstalled(QLatin1String(name));
+            return editor() && queryOpen() && m_cadMenus->cadProgramInstalled(QLatin1String(name));
         });
     m_actions->SetUpdateRule(QStringLiteral("ActEditReplaceValues"), [this, queryOpen, editor] {
         return editor() && queryOpen() && m_dm.DocArchive()->CanEditDocAttributes();

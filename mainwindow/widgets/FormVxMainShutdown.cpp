@@ -10,6 +10,7 @@
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
+#include "mainwindow/bars/BarLayouts.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/session/ArchiveSession.h"
@@ -135,8 +136,8 @@ void TFormVxMain::FormDestroy() {
     } catch (const ERegistryException& error) {
         WriteErrorLog(QStringLiteral("TFormVxMain.FormDestroy: ") + error.message());
     }
-    if (!ResetAllMenuSettings()) {
-        saveBarLayout();
+    if (!m_barLayouts->ResetAllMenuSettings()) {
+        m_barLayouts->SaveBarLayout();
         return;
     }
     // The windows that keep their settings as they go go first, so that

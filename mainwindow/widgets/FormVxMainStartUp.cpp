@@ -12,6 +12,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/actions/AdminLevel.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/previewwindow/PreviewController.h"
@@ -118,7 +119,7 @@ bool TFormVxMain::LoginUser() {
                 AdministratorText();
             if (MessageDlg(text, mtInformation, TMsgDlgButtons(mbOK) | mbIgnore | mbHelp, 1940) ==
                 mrIgnore)
-                CheckAdminPassword();
+                m_adminLevel->CheckAdminPassword();
             if (program().AdminLevelActive) {
                 program().UserName = QStringLiteral("Administrator");
                 return true;

@@ -1,6 +1,5 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
@@ -9,6 +8,7 @@
 #include "foundation/widgets/InfoForm.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/SessionBus.h"
 #include "tests/support/TestFixtures.h"
@@ -37,22 +37,6 @@ using namespace vxtest;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The CAD assistants: recorded, present or not.
-class FakeDocTypes : public DocTypeServices {
-public:
-    bool cadSetup = true;
-    QStringList setups;
-    bool HasCadSetup() const override { return cadSetup; }
-    void ShowCadSetup(const QString& ApplIntern) override { setups << ApplIntern; }
-    // The macro engine's tools: recorded as "monitor", "step 1", "file F".
-    bool macroTools = true;
-    QStringList macroCalls;
-    bool HasMacroTools() const override { return macroTools; }
-    void ConnectMacroMonitor(TInfoForm&) override { macroCalls << u"monitor"_s; }
-    void SetMacroStepMode(bool Step) override { macroCalls << u"step %1"_s.arg(int(Step)); }
-    void ExecuteMacroFile(const QString& FileName) override { macroCalls << u"file "_s + FileName; }
-};
 
 // The access report: one line per file; the first report presses Escape.
 class FakeAdmin : public AdminServices {
@@ -86,7 +70,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
-    std::shared_ptr<FakeDocTypes> m_docTypes;
     std::shared_ptr<FakeAdmin> m_admin;
     std::unique_ptr<TFormVxMain> m_window;
     QStringList m_ran; // the actions asked to run, in order
@@ -101,8 +84,6 @@ private:
         m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
         m_config->LoadAllRecords = true;
         program().SetConfiguration(m_config);
-        m_docTypes = std::make_shared<FakeDocTypes>();
-        m_dm->SetDocTypes(m_docTypes);
         m_admin = std::make_shared<FakeAdmin>();
         m_dm->SetAdmin(m_admin);
         m_dm->SetRecordEntry(std::make_shared<PresentRecordEditor>());
@@ -144,9 +125,6 @@ private:
         return vxtest::sqliteValues(path(QStringLiteral("archive.vxp")),
                                     QStringLiteral("SELECT COUNT(*) FROM DOCUMENT"))
             .toInt();
-    }
-    void addTypes(const QStringList& statements) {
-        vxtest::runSqliteStatements(path(QStringLiteral("types.apl")), statements);
     }
 
 private Q_SLOTS:
@@ -308,168 +286,6 @@ private Q_SLOTS:
         focus(line);
         QVERIFY(run(QStringLiteral("ActEditSelectAll")));
         QCOMPARE(line->selectedText(), QStringLiteral("Projekt Nord"));
-    }
-
-    // ---- The CAD menus
-
-    void testCadMenusFollowMachineSettingsAndType_data() {
-        QTest::addColumn<bool>("autoCad");
-        QTest::addColumn<bool>("megaCad");
-        QTest::addColumn<int>("currentRow");
-        QTest::addColumn<QStringList>("enabled");
-        QTest::addColumn<QStringList>("disabled");
-        const QStringList autoCadActions{u"ActAutoCadExecuteCadPrg"_s, u"ActAutoCadNewDrawing"_s,
-                                         u"ActAutoCadNewBlock"_s};
-        const QStringList megaCadActions{u"ActMegaCadImport"_s, u"ActMegaCadNewDrawing"_s,
-                                         u"ActMegaCadNewMacro"_s};
-        const QString exportAction = u"ActMegaCadExport"_s;
-        QTest::newRow("none installed, a letter")
-            << false << false << 0 << QStringList()
-            << autoCadActions + megaCadActions + QStringList{exportAction};
-        QTest::newRow("AutoCAD, a letter")
-            << true << false << 0 << autoCadActions << megaCadActions + QStringList{exportAction};
-        QTest::newRow("MegaCAD, a letter")
-            << false << true << 0 << megaCadActions << autoCadActions + QStringList{exportAction};
-        QTest::newRow("MegaCAD, a drawing")
-            << false << true << 3 << megaCadActions + QStringList{exportAction} << autoCadActions;
-        QTest::newRow("none installed, a drawing")
-            << false << false << 3 << QStringList{exportAction} << autoCadActions + megaCadActions;
-    }
-    void testCadMenusFollowMachineSettingsAndType() {
-        QFETCH(bool, autoCad);
-        QFETCH(bool, megaCad);
-        QFETCH(int, currentRow);
-        QFETCH(QStringList, enabled);
-        QFETCH(QStringList, disabled);
-        start();
-        m_config->AutoCAD = autoCad;
-        m_config->MegaCAD = megaCad;
-        select({currentRow});
-        m_window->UpdateActions();
-        Q_EMIT m_window->Menu(QStringLiteral("Auto&CAD"))->aboutToShow();
-        Q_EMIT m_window->Menu(QStringLiteral("&MegaCAD"))->aboutToShow();
-        for (const QString& name : enabled)
-            QVERIFY2(m_window->IsActionEnabled(name), qPrintable(name));
-        for (const QString& name : disabled)
-            QVERIFY2(!m_window->IsActionEnabled(name), qPrintable(name));
-    }
-
-    // Without the type "MegaCAD Prt" the set-up is offered; without the
-    // assistants only the missing type is named.
-    void testMissingCadTypeOffersSetUp_data() {
-        QTest::addColumn<bool>("assistants");
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QStringList>("setups");
-        const QString question =
-            u"\rSoll jetzt der Assistenten für die CAD-Einrichtung gestartet werden?"_s;
-        QTest::newRow("MegaCAD") << true << u"ActMegaCadExecuteCadPrg"_s
-                                 << u"Dokumenttyp MegaCAD Prt nicht gefunden."_s + question
-                                 << QStringList{u"megacad prt"_s};
-        QTest::newRow("MegaCAD plot") << true << u"ActMegaCadExecutePlotPrg"_s
-                                      << u"Dokumenttyp MegaCAD Prt nicht gefunden."_s + question
-                                      << QStringList{u"megacad prt"_s};
-        QTest::newRow("AutoCAD") << true << u"ActAutoCadExecuteCadPrg"_s
-                                 << u"Dokumenttyp AutoCAD.Drawing nicht gefunden."_s + question
-                                 << QStringList{u"autocad.drawing"_s};
-        QTest::newRow("no assistants")
-            << false << u"ActMegaCadExecuteCadPrg"_s << u"Dokumenttyp MegaCAD Prt nicht gefunden."_s
-            << QStringList();
-    }
-    void testMissingCadTypeOffersSetUp() {
-        QFETCH(bool, assistants);
-        QFETCH(QString, action);
-        QFETCH(QString, shown);
-        QFETCH(QStringList, setups);
-        // The drawing type exists, but under another APPLINTERN.
-        addTypes({u"UPDATE APPL SET APPLINTERN = 'megacad mac' WHERE APPLNAME = 'Zeichnung'"_s});
-        start();
-        m_config->AutoCAD = true;
-        m_docTypes->cadSetup = assistants;
-        if (assistants)
-            scriptedUi().answerNext(mrYes);
-        else
-            scriptedUi().answerNext(mrOk);
-        QVERIFY(run(action));
-        QCOMPARE(scriptedUi().shownTexts(), QStringList{shown});
-        QCOMPARE(m_docTypes->setups, setups);
-    }
-
-    // The type's command names the program; it starts directly, with no
-    // arguments, the plot program in its own folder.
-    void testCadCommandStartsItsProgram_data() {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<bool>("inProgramFolder");
-        QTest::newRow("MegaCAD") << u"ActMegaCadExecuteCadPrg"_s << u"executecad"_s << false;
-        QTest::newRow("plot program") << u"ActMegaCadExecutePlotPrg"_s << u"ExecutePlot"_s << true;
-    }
-    void testCadCommandStartsItsProgram() {
-        QFETCH(QString, action);
-        QFETCH(QString, command);
-        QFETCH(bool, inProgramFolder);
-        VX_REQUIRE_TOOL(haveTool(u"sh"_s), "sh is needed for the recording program");
-        const QString folder = path(QStringLiteral("cad programme"));
-        QVERIFY(QDir().mkpath(folder));
-        const QString record = path(QStringLiteral("aufruf.txt"));
-        const QString program = folder + QStringLiteral("/mega cad.sh");
-        QVERIFY(writeFile(program, QStringLiteral("#!/bin/sh\n"
-                                                  "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; "
-                                                  "done; pwd -P; } > \"%1.tmp\"\n"
-                                                  "mv \"%1.tmp\" \"%1\"\n")
-                                       .arg(record)
-                                       .toUtf8()));
-        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
-        addTypes({u"INSERT INTO APPLCMD (APPLNAME, CMDNAME, CMDCAPTION, APPLEXE) VALUES "
-                  "('Zeichnung', '%1', 'CAD', '%2')"_s.arg(command, program)});
-        start();
-        select({0});
-        TApplDatabase& types = *m_dm->ApplDatabase();
-        QVERIFY(types.LocateApplName(QStringLiteral("Brief")));
-        QVERIFY(run(action));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 30000);
-        QFile file(record);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).trimmed().split(u'\n');
-        const QString expectedFolder =
-            QFileInfo(inProgramFolder ? folder : QDir::currentPath()).canonicalFilePath();
-        QCOMPARE(lines, (QStringList{u"0"_s, expectedFolder}));
-        QCOMPARE(types.GetApplName(), QStringLiteral("Brief"));
-        QCOMPARE(scriptedUi().shownTexts(), QStringList());
-    }
-
-    // ---- The developer menu
-
-    void testDeveloperMacroTools_data() {
-        QTest::addColumn<bool>("available");
-        QTest::newRow("macro engine present") << true;
-        QTest::newRow("no macro engine") << false;
-    }
-    void testDeveloperMacroTools() {
-        QFETCH(bool, available);
-        start();
-        m_docTypes->macroTools = available;
-        Q_EMIT m_window->Menu(u"&Entwickler"_s)->aboutToShow();
-        const auto item = [this](const char* name) {
-            return m_window->findChild<QAction*>(QLatin1String(name));
-        };
-        for (const char* name : {"MDevMacroMonitor", "MDevStepMacro", "MDevExecuteMacroFile"})
-            QCOMPARE(item(name)->isEnabled(), available);
-        if (!available)
-            return;
-        const QString macro = path(u"makro.txt"_s);
-        scriptedUi().answerNextFiles({macro});
-        item("MDevExecuteMacroFile")->trigger();
-        QCOMPARE(scriptedUi().fileRequests().size(), 1);
-        QCOMPARE(scriptedUi().fileRequests().first().caption, u"Makro ausführen"_s);
-        QCOMPARE(QDir(scriptedUi().fileRequests().first().directory).canonicalPath(),
-                 QDir(path(u"common"_s)).canonicalPath());
-        item("MDevStepMacro")->setChecked(true);
-        item("MDevMacroMonitor")->trigger();
-        item("MDevMacroMonitor")->trigger(); // made and connected once
-        QCOMPARE(m_docTypes->macroCalls,
-                 (QStringList{u"file "_s + macro, u"step 1"_s, u"monitor"_s}));
-        QVERIFY(m_window->MacroMonitor() && m_window->MacroMonitor()->isVisible());
     }
 
     // ---- Document information

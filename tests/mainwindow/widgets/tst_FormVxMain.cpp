@@ -508,38 +508,6 @@ private Q_SLOTS:
         }
     }
 
-    // A stored bar layout that hides the main menu is repaired and logged;
-    // one that shows it is taken as it is.
-    void testBarLayoutRepair_data() {
-        QTest::addColumn<bool>("menuHidden");
-        QTest::newRow("main menu hidden") << true;
-        QTest::newRow("main menu shown") << false;
-    }
-
-    void testBarLayoutRepair() {
-        QFETCH(bool, menuHidden);
-        createWindow();
-        auto* bar = m_window->findChild<QToolBar*>(QStringLiteral("dxBarMainMenu"));
-        QVERIFY(bar);
-        bar->setVisible(!menuHidden);
-        const QByteArray state = m_window->saveState();
-        {
-            Registry registry;
-            registry.setRootKey(RootKey::CurrentUser);
-            QVERIFY(registry.openKey(
-                program().ComponentSettingsPath + QStringLiteral("FormMain.MainMenu"), true));
-            registry.writeBinaryData(QStringLiteral("BarLayout"), state);
-        }
-        m_window.reset();
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-
-        bar = m_window->findChild<QToolBar*>(QStringLiteral("dxBarMainMenu"));
-        QVERIFY(!bar->isHidden());
-        const QString line = QStringLiteral("Beim Start war das Hauptmenü unsichtbar, Einstellung "
-                                            "zurückgesetzt");
-        QCOMPARE(fileText(ErrorLogFile()).contains(line), menuHidden);
-    }
-
     void testComponentsAndMenus() {
         createWindow();
         for (const char* name : {"PanelMain",

@@ -1,7 +1,6 @@
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/MakerAddresses.h"
 #include "foundation/program/ProgramContext.h"
@@ -15,6 +14,7 @@
 #include "mainwindow/todo/FormToDo.h"
 #include "mainwindow/todo/ToDoForms.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
@@ -480,128 +480,15 @@ private Q_SLOTS:
         start();
         QTreeView& view = *grid();
         const QPoint pos = view.visualRect(view.model()->index(0, 1)).center();
-        QCOMPARE(m_window->GridWhatsThisContext(*view.viewport(), pos), 0);
+        QCOMPARE(m_window->DocumentGrid().GridWhatsThisContext(*view.viewport(), pos), 0);
         const int name = columns().ColumnOfField(u"NAME"_s);
         const QPoint onName(view.header()->sectionViewportPosition(name) + 5,
                             view.header()->height() / 2);
-        QCOMPARE(m_window->GridWhatsThisContext(*view.header()->viewport(), onName), 201);
+        QCOMPARE(m_window->DocumentGrid().GridWhatsThisContext(*view.header()->viewport(), onName),
+                 201);
     }
 
     // ---- The help menu
-
-    void testHelpTopics_data() {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<int>("topic");
-        QTest::newRow("contents") << u"ActHelpContents"_s << 0;
-        QTest::newRow("search functions") << u"ActHelpToSearch"_s << 1500;
-        QTest::newRow("administrator") << u"ActHelpAdmin"_s << 21;
-    }
-    void testHelpTopics() {
-        QFETCH(QString, action);
-        QFETCH(int, topic);
-        start();
-        writeHelpPage(topic);
-        QVERIFY(run(action));
-        QCOMPARE(m_helpPages, QStringList{u"%1.html"_s.arg(topic)});
-        QVERIFY(m_window->Menu(u"&Hilfe"_s)->actions().contains(m_window->Action(action)));
-    }
-
-    void testContextHelpStartsTheWhatsThisMode() {
-        start();
-        QCOMPARE(m_window->Action(u"ActHelpContextHelp"_s)->shortcut(),
-                 QKeySequence(Qt::SHIFT | Qt::Key_F1));
-        QVERIFY(run(u"ActHelpContextHelp"_s));
-        QVERIFY(QWhatsThis::inWhatsThisMode());
-    }
-
-    // The manual shows when the program folder holds it and opens maximised
-    // through the shell.
-    void testUserManual() {
-        QVERIFY(writeFile(path(u"programm/handbuch.pdf"_s), "%PDF-1.4\n%%EOF\n"));
-        start();
-        QVERIFY(m_window->IsActionVisible(u"ActHelpUserManual"_s));
-        QVERIFY(run(u"ActHelpUserManual"_s));
-        QCOMPARE(m_launched, QStringList{u"xdg-open "_s + path(u"programm/handbuch.pdf"_s)});
-    }
-
-    void testAboutBoxIsShown() {
-        start();
-        QString title;
-        scriptedUi().answerNextDialog([&title](QWidget& dialog) {
-            title = dialog.windowTitle();
-            return mrOk;
-        });
-        QVERIFY(run(u"ActHelpAbout"_s));
-        QCOMPARE(scriptedUi().dialogsRun(), 1);
-        QVERIFY2(title.startsWith(u"Info über den "_s), qPrintable(title));
-    }
-
-    // The list shows the guides ("&" + name, sorted, any case of ".pdf") each
-    // time it opens, and a click opens that guide.
-    void testHowToList() {
-        for (const char* name : {"Scannen.pdf", "ablage.PDF", "Neue Dokumente.pdf", "liesmich.txt"})
-            QVERIFY(writeFile(path(u"programm/HowTo/"_s) + QLatin1String(name), "%PDF-1.4\n"));
-        QVERIFY(QDir().mkpath(path(u"programm/HowTo/alt.pdf"_s)));
-        start();
-        auto* list = m_window->findChild<QMenu*>(u"MHelpHowToList"_s);
-        QVERIFY(list);
-        QCOMPARE(list->title(), u"Liste der Kurzanleitungen"_s);
-        const auto captions = [list] {
-            QStringList result;
-            for (const QAction* item : list->actions())
-                result << item->text();
-            return result;
-        };
-        const QStringList expected{u"&ablage"_s, u"&Neue Dokumente"_s, u"&Scannen"_s};
-        Q_EMIT list->aboutToShow();
-        QCOMPARE(captions(), expected);
-        Q_EMIT list->aboutToShow();
-        QCOMPARE(captions(), expected);
-        list->actions().at(1)->trigger();
-        QCOMPARE(m_launched,
-                 QStringList{u"xdg-open "_s + path(u"programm/HowTo/Neue Dokumente.pdf"_s)});
-    }
-
-    // An empty address hides its entry; the others open their address, the
-    // mail with the subject percent-encoded.
-    void testWebEntries_data() {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("opened"); // empty: hidden
-        QTest::newRow("home page") << u"ActHelpWebHome"_s << u"https://example.org/"_s;
-        QTest::newRow("shop") << u"ActHelpWebOrder"_s << u"https://example.org/shop"_s;
-        QTest::newRow("update") << u"ActHelpWebUpdate"_s << QString();
-        QTest::newRow("support mail")
-            << u"ActHelpWebSupportMail"_s
-            << u"mailto:hilfe@example.org?subject=Vexaro%20Pro%C3%9F%20Support-Anfrage"_s;
-        QTest::newRow("support pages") << u"ActHelpWebSupportSeiten"_s << QString();
-        QTest::newRow("newsletter") << u"ActHelpWebNewsletter"_s << u"https://example.org/news"_s;
-    }
-    void testWebEntries() {
-        QFETCH(QString, action);
-        QFETCH(QString, opened);
-        start();
-        // The build's own addresses are empty: every entry is hidden.
-        QVERIFY(!m_window->IsActionVisible(action));
-        const QString fullName = program().FullProgramName;
-        program().FullProgramName = u"Vexaro Proß"_s;
-        const auto restore = qScopeGuard([&] { program().FullProgramName = fullName; });
-        m_window->SetHelpAddresses({u"https://example.org/", u"hilfe@example.org",
-                                    u"https://example.org/shop", u"", u"",
-                                    u"https://example.org/news"});
-        QCOMPARE(m_window->IsActionVisible(action), !opened.isEmpty());
-        if (opened.isEmpty())
-            return;
-        QVERIFY(run(action));
-        QCOMPARE(m_launched, QStringList{u"xdg-open "_s + opened});
-    }
-
-    void testHomePageEntryNamesTheProgram() {
-        start();
-        m_window->SetHelpAddresses({u"https://example.org/", u"", u"", u"", u"", u""});
-        const QAction* home = m_window->Action(u"ActHelpWebHome"_s);
-        QCOMPARE(home->text(), program().ProgramName + u"-Homepage"_s);
-        QCOMPARE(home->statusTip(), u"https://example.org/"_s);
-    }
 
     // The to-do list's help menu carries the main window's contents and about.
     void testToDoWindowHelpMenu() {

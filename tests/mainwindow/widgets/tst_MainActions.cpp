@@ -97,9 +97,6 @@ public:
     }
 };
 
-const QString BlockedDelete =
-    QStringLiteral("Aufruf der gesperrten Funktion \"Löschen\" (ActDocDelete) wurde geblockt.");
-
 } // namespace
 
 class TestMainActions : public QObject {
@@ -165,7 +162,6 @@ private:
             grid->selectionModel()->select(grid->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    int logCount(const QString& line) const { return int(fileText(ErrorLogFile()).count(line)); }
     bool enabled(const char* name) const { return m_window->IsActionEnabled(QLatin1String(name)); }
 
 private Q_SLOTS:
@@ -215,154 +211,6 @@ private Q_SLOTS:
         program().DeveloperModeActive = false;
         QCOMPARE(scriptedUi().unexpected(), 0);
         m_dir.reset();
-    }
-
-    // ---- The one path of every run
-
-    void testDispatcher_data() {
-        QTest::addColumn<QString>("source"); // menu, shortcut or name
-        QTest::addColumn<QStringList>("protectedActions");
-        QTest::addColumn<QStringList>("accounts");
-        QTest::addColumn<bool>("admin");
-        QTest::addColumn<bool>("ran");
-        QTest::addColumn<int>("blockedLines");
-
-        const QStringList adminOnly{QStringLiteral("ActDocDelete=(vxAdmin)")};
-        for (const char* source : {"menu", "shortcut", "name"}) {
-            const QString s = QLatin1String(source);
-            const bool viaMenu = s == u"menu";
-            QTest::addRow("%s: no rules", source)
-                << s << QStringList() << QStringList() << false << true << 0;
-            // A hidden item cannot be clicked: only key and name reach the gate.
-            if (!viaMenu)
-                QTest::addRow("%s: (vxAdmin) blocks a user", source)
-                    << s << adminOnly << QStringList() << false << false << 1;
-            QTest::addRow("%s: (vxAdmin) runs for the administrator", source)
-                << s << adminOnly << QStringList() << true << true << 0;
-            QTest::addRow("%s: the user in the list", source)
-                << s << QStringList{QStringLiteral("actdocdelete=bert,anna")}
-                << QStringList{QStringLiteral("anna")} << false << true << 0;
-            QTest::addRow("%s: a group of the user in the list", source)
-                << s << QStringList{QStringLiteral("ActDocDelete=buero,\"Ver waltung\"")}
-                << QStringList{QStringLiteral("anna"), QStringLiteral("Ver waltung")} << false
-                << true << 0;
-            if (!viaMenu)
-                QTest::addRow("%s: neither user nor group in the list", source)
-                    << s << QStringList{QStringLiteral("ActDocDelete=bert,buero")}
-                    << QStringList{QStringLiteral("anna"), QStringLiteral("lager")} << false
-                    << false << 1;
-            QTest::addRow("%s: the rule of another action", source)
-                << s << QStringList{QStringLiteral("ActDocPrint=(vxAdmin)")} << QStringList()
-                << false << true << 0;
-        }
-    }
-
-    void testDispatcher() {
-        QFETCH(QString, source);
-        QFETCH(QStringList, protectedActions);
-        QFETCH(QStringList, accounts);
-        QFETCH(bool, admin);
-        QFETCH(bool, ran);
-        QFETCH(int, blockedLines);
-
-        createWindow();
-        m_config->ProtectedActions = protectedActions;
-        m_admin->accounts = accounts;
-        program().AdminLevelActive = admin;
-        QAction* action = addAction(QStringLiteral("ActDocDelete"), QStringLiteral("&Löschen"),
-                                    QKeySequence(Qt::CTRL | Qt::Key_Delete));
-        start();
-        select({1});
-        QCOMPARE(action->isVisible(), ran);
-
-        if (source == u"menu") {
-            action->trigger();
-        } else if (source == u"shortcut") {
-            m_window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-            QTest::keyClick(m_window.get(), Qt::Key_Delete, Qt::ControlModifier);
-        } else {
-            QVERIFY(m_window->ExecuteMainAction(QStringLiteral("actdocdelete")));
-        }
-        QCOMPARE(m_ran, ran ? QStringList{QStringLiteral("ActDocDelete")} : QStringList());
-        QCOMPARE(logCount(BlockedDelete), blockedLines);
-    }
-
-    void testRunByName_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QStringList>("protectedActions");
-        QTest::addColumn<bool>("admin");
-        QTest::addColumn<bool>("matched");
-        QTest::addColumn<QStringList>("ran");
-        QTest::addColumn<QString>("logLine");
-
-        QTest::newRow("a name no action has") << QStringLiteral("ActGibtEsNicht") << QStringList()
-                                              << false << false << QStringList() << QString();
-        QTest::newRow("hidden by the window, no rules: runs")
-            << QStringLiteral("ActOptionsLayout_DBEditEditing") << QStringList() << false << true
-            << QStringList{QStringLiteral("ActOptionsLayout_DBEditEditing")} << QString();
-        QTest::newRow("hidden by the window, rules: blocked")
-            << QStringLiteral("ActOptionsLayout_DBEditEditing")
-            << QStringList{QStringLiteral("ActDocPrint=(vxAdmin)")} << false << true
-            << QStringList()
-            << QStringLiteral("Aufruf der gesperrten Funktion \"Layout bearbeiten\" "
-                              "(ActOptionsLayout_DBEditEditing) wurde geblockt.");
-        QTest::newRow("an administrator action below the level")
-            << QStringLiteral("actadminvxapi") << QStringList() << false << true << QStringList()
-            << QStringLiteral("Aufruf der gesperrten Funktion \"API-Befehl...\" (ActAdminVxAPI) "
-                              "wurde geblockt.");
-        QTest::newRow("an administrator action at the level")
-            << QStringLiteral("ActAdminVxAPI") << QStringList() << true << true
-            << QStringList{QStringLiteral("ActAdminVxAPI")} << QString();
-        QTest::newRow("a disabled action does not run")
-            << QStringLiteral("ActFileDbProperties") << QStringList() << false << true
-            << QStringList() << QString();
-    }
-
-    void testRunByName() {
-        QFETCH(QString, name);
-        QFETCH(QStringList, protectedActions);
-        QFETCH(bool, admin);
-        QFETCH(bool, matched);
-        QFETCH(QStringList, ran);
-        QFETCH(QString, logLine);
-
-        createWindow();
-        m_config->ProtectedActions = protectedActions;
-        program().AdminLevelActive = admin;
-        addAction(QStringLiteral("ActOptionsLayout_DBEditEditing"),
-                  QStringLiteral("Layout &bearbeiten"));
-        m_window->SetActionVisible(QStringLiteral("ActOptionsLayout_DBEditEditing"), false);
-        addAction(QStringLiteral("ActAdminVxAPI"), QStringLiteral("A&PI-Befehl..."));
-        // An archive file, not a connection file: it has no properties to show.
-        addAction(QStringLiteral("ActFileDbProperties"), QStringLiteral("&Eigenschaften..."));
-        start();
-
-        QCOMPARE(m_window->ExecuteMainAction(name), matched);
-        QCOMPARE(m_ran, ran);
-        if (logLine.isEmpty())
-            QVERIFY(!fileText(ErrorLogFile()).contains(QStringLiteral("gesperrten Funktion")));
-        else
-            QCOMPARE(logCount(logLine), 1);
-    }
-
-    void testIsActionProtected() {
-        createWindow();
-        addAction(QStringLiteral("ActDocDelete"), QStringLiteral("&Löschen"));
-        addAction(QStringLiteral("ActDocPrint"), QStringLiteral("&Drucken"));
-        start();
-        QVERIFY(!m_window->IsActionProtected(QStringLiteral("actdocdelete"))); // no rules
-
-        m_config->ProtectedActions = {QStringLiteral("ActDocDelete=(vxAdmin)")};
-        m_window->UpdateActionVisibility();
-        QVERIFY(m_window->IsActionProtected(QStringLiteral("actdocdelete")));
-        QVERIFY(!m_window->IsActionProtected(QStringLiteral("ActDocPrint")));
-        QVERIFY(!m_window->IsActionProtected(QStringLiteral("ActGibtEsNicht")));
-        // "(vxAdmin)" is compared with case: another spelling is a user list.
-        m_config->ProtectedActions = {QStringLiteral("ActDocDelete=(VXADMIN)")};
-        program().AdminLevelActive = true;
-        m_window->UpdateActionVisibility();
-        QVERIFY(m_window->IsActionProtected(QStringLiteral("ActDocDelete")));
     }
 
     // ---- Update rules over the archive's states
@@ -500,43 +348,6 @@ private Q_SLOTS:
 
     // ---- Visibility and settings
 
-    void testUpdateActionVisibility_data() {
-        QTest::addColumn<bool>("admin");
-        QTest::addColumn<QStringList>("protectedActions");
-        QTest::addColumn<bool>("lockDown");
-        QTest::addColumn<int>("barCustomizing");
-
-        QTest::newRow("customizing free") << false << QStringList() << false << 2;
-        QTest::newRow("customizing with the bars locked") << true << QStringList() << true << 1;
-        QTest::newRow("customizing reserved for the administrator")
-            << false << QStringList{QStringLiteral("ActOptionsExBarCustomizing=(vxAdmin)")} << false
-            << 0;
-    }
-
-    void testUpdateActionVisibility() {
-        QFETCH(bool, admin);
-        QFETCH(QStringList, protectedActions);
-        QFETCH(bool, lockDown);
-        QFETCH(int, barCustomizing);
-
-        createWindow();
-        addAction(QStringLiteral("ActOptionsExBarCustomizing"),
-                  QStringLiteral("Menüs anpassen..."));
-        start();
-        m_config->ProtectedActions = protectedActions;
-        program().AdminLevelActive = admin;
-        QAction* lock = m_window->findChild<QAction*>(QStringLiteral("dxBarBtnLockBars"));
-        lock->setChecked(lockDown);
-        m_window->UpdateActionVisibility();
-
-        QCOMPARE(m_window->Menu(QStringLiteral("Ad&ministrator"))->menuAction()->isVisible(),
-                 admin);
-        QCOMPARE(m_config->BarCustomizing, barCustomizing);
-        QVERIFY(!lock->isVisible());
-        auto* toolBar = m_window->findChild<QToolBar*>(QStringLiteral("dxBarMainMenu"));
-        QCOMPARE(toolBar->isFloatable(), barCustomizing == 2);
-    }
-
     void testApplySettings() {
         createWindow();
         start();
@@ -561,114 +372,7 @@ private Q_SLOTS:
         QCOMPARE(m_capture->calls, QStringList{QStringLiteral("stop")});
     }
 
-    // ---- The administrator level
-
-    void testAdminLogin_data() {
-        QTest::addColumn<QString>("password"); // empty: none defined
-        QTest::addColumn<bool>("withSender");
-        QTest::addColumn<QStringList>("entries"); // "<cancel>" cancels
-        QTest::addColumn<bool>("admin");
-        QTest::addColumn<bool>("developer");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<int>("logLines"); // "Es ist kein Passwort definiert!"
-
-        const QString info = QStringLiteral(
-            "Administrator-Zugriff aktiviert.\n\nHinweis: Um das System vor unberechtigten "
-            "Zugriffen zu schützen, können Sie ein Administrator-Passwort definieren (Menü "
-            "Ansicht-Optionen-Einstellungen).");
-        QTest::newRow("no password, from the menu")
-            << QString() << true << QStringList() << true << false << QStringList{info} << 1;
-        QTest::newRow("no password, by the program")
-            << QString() << false << QStringList() << true << false << QStringList() << 0;
-        QTest::newRow("the password in other case")
-            << QStringLiteral("Geheim") << true << QStringList{QStringLiteral("gEHEIM")} << true
-            << false << QStringList{QStringLiteral("Guten Tag Administrator")} << 0;
-        QTest::newRow("password and suffix in any case")
-            << QStringLiteral("Geheim") << true << QStringList{QStringLiteral("GeheimkorbLINSE")}
-            << true << true << QStringList() << 0;
-        QTest::newRow("a wrong password")
-            << QStringLiteral("Geheim") << true << QStringList{QStringLiteral("geheimer")} << false
-            << false
-            << QStringList{QStringLiteral("Zugriff auf die Administrator-Ebene verweigert!")} << 0;
-        QTest::newRow("cancelled")
-            << QStringLiteral("Geheim") << true << QStringList{QStringLiteral("<cancel>")} << false
-            << false << QStringList() << 0;
-    }
-
-    void testAdminLogin() {
-        QFETCH(QString, password);
-        QFETCH(bool, withSender);
-        QFETCH(QStringList, entries);
-        QFETCH(bool, admin);
-        QFETCH(bool, developer);
-        QFETCH(QStringList, boxes);
-        QFETCH(int, logLines);
-
-        createWindow();
-        start();
-        m_config->SetAdminPass(password);
-        m_config->SetDeveloperPasswordSuffix(QStringLiteral("KorbLinse"));
-        for (const QString& entry : entries)
-            m_admin->passwords << (entry == u"<cancel>" ? std::nullopt : std::optional(entry));
-        for (int i = 0; i < boxes.size(); ++i)
-            scriptedUi().answerNext(mrOk);
-
-        m_window->ActAdminLoginExecute(withSender ? m_window.get() : nullptr);
-
-        QCOMPARE(program().AdminLevelActive, admin);
-        QCOMPARE(program().DeveloperModeActive, developer);
-        QStringList shown = scriptedUi().shownTexts();
-        for (QString& text : shown)
-            text = text.section(QLatin1Char('\r'), 0,
-                                0); // the error box adds the administrator's text
-        QCOMPARE(shown, boxes);
-        QCOMPARE(m_admin->prompts.size(), entries.size());
-        QCOMPARE(logCount(QStringLiteral("Administratorebene aktiviert. Es ist kein Passwort "
-                                         "definiert!")),
-                 logLines);
-        QCOMPARE(m_window->Menu(QStringLiteral("Ad&ministrator"))->menuAction()->isVisible(),
-                 admin);
-        QVERIFY(!fileText(ErrorLogFile()).contains(QStringLiteral("Geheim"), Qt::CaseInsensitive));
-    }
-
-    void testLeavingTheLevel() {
-        createWindow();
-        start();
-        program().AdminLevelActive = true;
-        program().DeveloperModeActive = true;
-        scriptedUi().answerNext(mrNo);
-        m_window->ActAdminLoginExecute(m_window.get());
-        QVERIFY(program().AdminLevelActive);
-        scriptedUi().answerNext(mrYes);
-        m_window->ActAdminLoginExecute(m_window.get());
-        QVERIFY(!program().AdminLevelActive);
-        QVERIFY(program().DeveloperModeActive);
-        QCOMPARE(scriptedUi().shownTexts().last(), QStringLiteral("Administratorebene verlassen?"));
-        QVERIFY(!m_window->Menu(QStringLiteral("Ad&ministrator"))->menuAction()->isVisible());
-
-        // A wrong password in a later prompt drops the level too.
-        program().AdminLevelActive = true;
-        m_config->SetAdminPass(QStringLiteral("Geheim"));
-        m_admin->passwords << QStringLiteral("falsch");
-        scriptedUi().answerNext(mrOk);
-        m_window->CheckAdminPassword(QStringLiteral("Altes Passwort eingeben:"));
-        QVERIFY(!program().AdminLevelActive);
-        QCOMPARE(m_admin->prompts.last(), QStringLiteral("Altes Passwort eingeben:"));
-    }
-
-    void testLoginActionInBothMenus() {
-        createWindow();
-        start();
-        QAction* login = m_window->Action(QStringLiteral("ActAdminLogin"));
-        QVERIFY(login);
-        QCOMPARE(login->text(), QStringLiteral("&Administrator..."));
-        QVERIFY(m_window->Menu(QStringLiteral("Ad&ministrator"))->actions().contains(login));
-        QVERIFY(m_window->Menu(QStringLiteral("&Entwickler"))->actions().contains(login));
-        // Below the level the menu is hidden, yet the login runs by name.
-        scriptedUi().answerNext(mrOk);
-        QVERIFY(m_window->ExecuteMainAction(QStringLiteral("ActAdminLogin")));
-        QVERIFY(program().AdminLevelActive);
-    }
+    // ---- The developer switch: Ctrl+A on the navigator
 
     void testDeveloperSwitch_data() {
         QTest::addColumn<TModalResult>("answer");

@@ -7,6 +7,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/todo/ToDoController.h"
+#include "mainwindow/bars/BarLayouts.h"
 #include "platform/core/PlatformPaths.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
@@ -281,8 +282,8 @@ private Q_SLOTS:
         if (resetAll) {
             scriptedUi().answerNext(mrAll);
             scriptedUi().answerNext(mrOk);
-            m_window->ActOptionsExBarResetExecute();
-            QVERIFY(m_window->ResetAllMenuSettings());
+            m_window->Bars().ActOptionsExBarResetExecute();
+            QVERIFY(m_window->Bars().ResetAllMenuSettings());
             scriptedUi().clear();
         }
         QVERIFY(m_window->close());

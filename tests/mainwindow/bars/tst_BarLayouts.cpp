@@ -1,11 +1,13 @@
-#include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/bars/BarLayouts.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
+#include "archive/VxArchive.h"
+#include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
-#include "mainwindow/widgets/BarCustomizeDialog.h"
+#include "mainwindow/bars/BarCustomizeDialog.h"
 #include "platform/core/Registry.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
@@ -15,8 +17,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -95,37 +99,80 @@ void runSteps(QWidget& dialog, const QStringList& steps) {
 
 } // namespace
 
-// Customizing the main window's menus and tool bars, the menu reset and the
-// lock of the tool bars, on a window with a real SQLite archive.
-class TestBarCustomizing : public QObject {
+// The bar layouts alone on a host window that stands in for the main
+// window's bars: a view and a search menu of registered actions, the record
+// navigator's tool bar "Datensatz" and the three context menus that carry
+// "Menü anpassen...". The stored layout, customizing, the menu reset and the
+// lock of the tool bars.
+class TestBarLayouts : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_templates;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<ControllerHost> m_host;
+    BarLayouts* m_bars = nullptr;
 
+    // The host's bars as the window builds them, then the stored layout and
+    // contents as the window's creation applies them; not shown.
     void createWindow() {
         if (!m_dm) {
             m_dm = std::make_unique<TDModul>();
             m_config = caseConfiguration(m_dir->path());
-            m_config->DocDataBase = m_dir->filePath(QStringLiteral("archive.vxp"));
             program().SetConfiguration(m_config);
         }
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        ActionRegistry& actions = *m_host->actions;
+        m_bars = new BarLayouts(m_host->window, *m_host->session, actions, *m_host->menus);
+        const auto add = [&actions](const char* menu, const char* name, const char* caption) {
+            QAction* action =
+                actions.Add(QLatin1String(name), QString::fromUtf8(caption), [](QObject*) {});
+            actions.Window().findChild<QMenu*>(QLatin1String(menu))->addAction(action);
+        };
+        add("MainMenuView", "ActViewShowGroupPanel", "&Gruppierungsfeld");
+        add("MainMenuView", "ActViewToDo", "Auf&gaben");
+        add("MainMenuView", "ActViewFullExpand", "Alles &aufklappen");
+        add("MainMenuSearch", "ActSearchExecute", "&Suchen");
+        auto* navigator = new QToolBar(QStringLiteral("Datensatz"), &m_host->window);
+        navigator->setObjectName(NavigatorBar);
+        for (const QString& name : NavigatorButtons)
+            navigator->addAction(name)->setObjectName(name);
+        m_host->menus->AddToolBar(navigator);
+        m_bars->CreateActions();
+        for (const auto& [name, caption] : {std::pair{"PopupDBGrid", "Dokumenttabelle"},
+                                            std::pair{"PopupDBGridHeader", "Spaltenkopf"},
+                                            std::pair{"PopupPrjNav", "Projektnavigator"}}) {
+            auto* popup = new QMenu(&m_host->window);
+            popup->setObjectName(QLatin1String(name));
+            popup->addAction(QStringLiteral("Eins"))->setObjectName(QLatin1String(name) + u"One"_s);
+            popup->addAction(QStringLiteral("Zwei"))->setObjectName(QLatin1String(name) + u"Two"_s);
+            m_bars->AddCustomizeItem(popup, QString::fromUtf8(caption));
+        }
+        m_bars->LoadBarLayout();
+        m_bars->LoadBarContents();
     }
+    // The window shown on an open archive, the visibility updated as at the
+    // start-up: the update rules run and the bars have their look.
     void start() {
         createWindow();
-        m_window->DelayedStartUp();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_host->session->OpenDocumentDatabase(m_dir->filePath(QStringLiteral("archive.vxp")));
+        m_host->actions->UpdateActionVisibility();
+        m_host->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
     }
-    QToolBar* navigatorBar() const { return m_window->findChild<QToolBar*>(NavigatorBar); }
-    QMenu* menu(const QString& name) const { return m_window->findChild<QMenu*>(name); }
+    // The window closes as the program's end does: the layout is stored.
+    void closeWindow() {
+        m_bars->SaveBarLayout();
+        m_host.reset();
+    }
+    QMainWindow& window() const { return m_host->window; }
+    QToolBar* navigatorBar() const { return window().findChild<QToolBar*>(NavigatorBar); }
+    QMenu* menu(const QString& name) const { return window().findChild<QMenu*>(name); }
     QAction* lockButton() const {
-        return m_window->findChild<QAction*>(QStringLiteral("dxBarBtnLockBars"));
+        return window().findChild<QAction*>(QStringLiteral("dxBarBtnLockBars"));
     }
+    bool run(const QString& name) { return m_host->actions->ExecuteAction(name); }
     // The next dialog is edited by steps and closed with result.
     void scriptDialog(const QStringList& steps, TModalResult result) {
         scriptedUi().answerNextDialog([steps, result](QWidget& dialog) {
@@ -155,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(m_dir);
     }
     void cleanup() {
-        const QString unexpected = endWindowCase(m_window, m_dm);
+        const QString unexpected = endWindowCase(m_host, m_dm);
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
         m_dir.reset();
     }
@@ -202,12 +249,45 @@ private Q_SLOTS:
         start();
         QCOMPARE(actionNames(*navigatorBar()), NavigatorButtons);
         scriptDialog(QStringList{u"bar:Datensatz"_s} + steps, mrOk);
-        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarCustomizing"_s));
+        QVERIFY(run(u"ActOptionsExBarCustomizing"_s));
         QCOMPARE(scriptedUi().dialogsRun(), 1);
         QCOMPARE(actionNames(*navigatorBar()), expected);
         // The buttons are the bar's own: one per action, in order.
         for (int i = 0; i < expected.size(); ++i)
             QVERIFY(navigatorBar()->widgetForAction(navigatorBar()->actions().at(i)));
+    }
+
+    // The tool bars and the main menu's shown menus are the dialog's bars; the
+    // groups are the shown menus and every shown command.
+    void testDialogOffersBarsAndGroups() {
+        start();
+        m_host->menus->SetMenuShown(QStringLiteral("&Entwickler"), false);
+        m_host->actions->SetActionVisible(u"ActViewFullExpand"_s, false);
+        QStringList bars;
+        QStringList groups;
+        QStringList viewGroup;
+        scriptedUi().answerNextDialog([&](QWidget& dialog) {
+            auto* barCombo = dialog.findChild<QComboBox*>(u"ComboBars"_s);
+            for (int i = 0; i < barCombo->count(); ++i)
+                bars << barCombo->itemText(i);
+            auto* groupCombo = dialog.findChild<QComboBox*>(u"ComboGroups"_s);
+            for (int i = 0; i < groupCombo->count(); ++i)
+                groups << groupCombo->itemText(i);
+            groupCombo->setCurrentIndex(groupCombo->findText(u"Ansicht"_s));
+            auto* groupList = dialog.findChild<QListWidget*>(u"ListGroupActions"_s);
+            for (int row = 0; row < groupList->count(); ++row)
+                viewGroup << groupList->item(row)->toolTip();
+            return mrCancel;
+        });
+        QVERIFY(run(u"ActOptionsExBarCustomizing"_s));
+        QVERIFY(bars.contains(u"Hauptmenü - Ansicht"_s));
+        QVERIFY(bars.contains(u"Datensatz"_s));
+        QVERIFY(!bars.contains(u"Hauptmenü - Entwickler"_s));
+        QVERIFY(!bars.contains(u"Hauptmenü"_s)); // the menu bar's own bar
+        QCOMPARE(groups.first(), u"Datei"_s);
+        QVERIFY(!groups.contains(u"Entwickler"_s));
+        QCOMPARE(groups.last(), u"Alle Befehle"_s);
+        QCOMPARE(viewGroup, (QStringList{u"ActViewShowGroupPanel"_s, u"ActViewToDo"_s}));
     }
 
     // A main menu is a bar of the dialog too; a menu left alone is not touched.
@@ -220,7 +300,7 @@ private Q_SLOTS:
         scriptDialog({u"bar:Hauptmenü - Ansicht"_s,
                       u"row:%1"_s.arg(before.indexOf(u"ActViewToDo"_s)), u"remove"_s},
                      mrOk);
-        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarCustomizing"_s));
+        QVERIFY(run(u"ActOptionsExBarCustomizing"_s));
         QStringList expected = before;
         expected.removeOne(u"ActViewToDo"_s);
         QCOMPARE(actionNames(*view), expected);
@@ -238,21 +318,19 @@ private Q_SLOTS:
                       u"row:%1"_s.arg(before.indexOf(u"ActViewToDo"_s)), u"remove"_s,
                       u"bar:Datensatz"_s, u"row:0"_s, u"down"_s},
                      mrOk);
-        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarCustomizing"_s));
+        QVERIFY(run(u"ActOptionsExBarCustomizing"_s));
         const QStringList changedView = actionNames(*view);
         const QStringList changedNavigator = actionNames(*navigatorBar());
         QVERIFY(changedNavigator != navigator);
-        QVERIFY(m_window->close());
-        m_window.reset();
+        closeWindow();
 
         start();
         QCOMPARE(actionNames(*menu(u"MainMenuView"_s)), changedView);
         QCOMPARE(actionNames(*navigatorBar()), changedNavigator);
         scriptedUi().answerNext(mrYes);
-        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarReset"_s));
+        QVERIFY(run(u"ActOptionsExBarReset"_s));
         QCOMPARE(actionNames(*menu(u"MainMenuView"_s)), before);
-        QVERIFY(m_window->close());
-        m_window.reset();
+        closeWindow();
 
         start();
         QCOMPARE(actionNames(*menu(u"MainMenuView"_s)), before);
@@ -266,7 +344,7 @@ private Q_SLOTS:
         scriptDialog({u"bar:Datensatz"_s, u"row:0"_s, u"remove"_s, u"bar:Hauptmenü - Ansicht"_s,
                       u"row:0"_s, u"remove"_s, u"tick:CbLargeIcons"_s},
                      mrCancel);
-        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarCustomizing"_s));
+        QVERIFY(run(u"ActOptionsExBarCustomizing"_s));
         QCOMPARE(actionNames(*navigatorBar()), NavigatorButtons);
         QCOMPARE(actionNames(*menu(u"MainMenuView"_s)), view);
         QVERIFY(!m_config->MenuLargeImages);
@@ -321,7 +399,7 @@ private Q_SLOTS:
             runSteps(dialog, steps);
             return mrOk;
         });
-        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarCustomizing"_s));
+        QVERIFY(run(u"ActOptionsExBarCustomizing"_s));
         QCOMPARE(m_config->MenuLargeImages, largeIcons);
         QCOMPARE(m_config->ShowHint, showHint);
         QCOMPARE(m_config->HintShortCuts, hintShortCuts);
@@ -336,34 +414,34 @@ private Q_SLOTS:
     // and a hidden bar: the bars as built.
     void testYesRestoresTheBuiltBars() {
         createWindow();
-        m_window->addToolBar(Qt::LeftToolBarArea, navigatorBar());
+        window().addToolBar(Qt::LeftToolBarArea, navigatorBar());
         {
             Registry registry;
             registry.setRootKey(RootKey::CurrentUser);
             QVERIFY(registry.openKey(
                 program().ComponentSettingsPath + QStringLiteral("FormMain.MainMenu"), true));
-            registry.writeBinaryData(QStringLiteral("BarLayout"), m_window->saveState());
+            registry.writeBinaryData(QStringLiteral("BarLayout"), window().saveState());
         }
-        m_window.reset();
+        m_host.reset();
         start();
-        QCOMPARE(m_window->toolBarArea(navigatorBar()), Qt::LeftToolBarArea);
+        QCOMPARE(window().toolBarArea(navigatorBar()), Qt::LeftToolBarArea);
         QMenu* view = menu(u"MainMenuView"_s);
-        QMenu* grid = m_window->DocumentGrid().PopupDBGrid();
+        QMenu* grid = menu(u"PopupDBGrid"_s);
         const QStringList viewBuilt = actionNames(*view);
         const QStringList gridBuilt = actionNames(*grid);
         scriptDialog({u"bar:Datensatz"_s, u"row:0"_s, u"remove"_s, u"row:0"_s, u"down"_s,
                       u"bar:Hauptmenü - Ansicht"_s, u"row:0"_s, u"remove"_s},
                      mrOk);
-        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarCustomizing"_s));
+        QVERIFY(run(u"ActOptionsExBarCustomizing"_s));
         scriptDialog({u"row:0"_s, u"remove"_s}, mrOk);
-        m_window->findChild<QAction*>(u"PopupDBGridCustomize"_s)->trigger();
+        window().findChild<QAction*>(u"PopupDBGridCustomize"_s)->trigger();
         navigatorBar()->hide();
         QVERIFY(actionNames(*navigatorBar()) != NavigatorButtons);
         QVERIFY(actionNames(*view) != viewBuilt);
         QVERIFY(actionNames(*grid) != gridBuilt);
 
         scriptedUi().answerNext(mrYes);
-        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarReset"_s));
+        QVERIFY(run(u"ActOptionsExBarReset"_s));
         QCOMPARE(scriptedUi().shown().size(), 1);
         const MessageRequest& question = scriptedUi().shown().constFirst().request;
         QCOMPARE(question.buttons, TMsgDlgButtons(mbYes) | mbCancel | mbAll);
@@ -373,11 +451,11 @@ private Q_SLOTS:
         QCOMPARE(actionNames(*navigatorBar()), NavigatorButtons);
         QCOMPARE(actionNames(*view), viewBuilt);
         QCOMPARE(actionNames(*grid), gridBuilt);
-        QCOMPARE(m_window->toolBarArea(navigatorBar()), Qt::TopToolBarArea);
+        QCOMPARE(window().toolBarArea(navigatorBar()), Qt::TopToolBarArea);
         QVERIFY(!navigatorBar()->isHidden());
         // The grid menu's own item is still its last.
         QCOMPARE(grid->actions().constLast()->objectName(), u"PopupDBGridCustomize"_s);
-        QVERIFY(!m_window->ResetAllMenuSettings());
+        QVERIFY(!m_bars->ResetAllMenuSettings());
     }
 
     // "Alles" only marks the settings for deletion at the end when the
@@ -396,14 +474,14 @@ private Q_SLOTS:
         QFETCH(bool, flag);
         start();
         scriptDialog({u"bar:Datensatz"_s, u"row:0"_s, u"remove"_s}, mrOk);
-        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarCustomizing"_s));
+        QVERIFY(run(u"ActOptionsExBarCustomizing"_s));
         const QStringList customized = actionNames(*navigatorBar());
-        const QByteArray layout = m_window->saveState();
+        const QByteArray layout = window().saveState();
         const bool storedBefore = barLayoutStored();
 
         for (int answer : answers)
             scriptedUi().answerNext(answer);
-        QVERIFY(m_window->ExecuteAction(u"ActOptionsExBarReset"_s));
+        QVERIFY(run(u"ActOptionsExBarReset"_s));
         QCOMPARE(scriptedUi().shown().size(), answers.size());
         if (answers.size() == 2) {
             const MessageRequest& info = scriptedUi().shown().at(1).request;
@@ -412,13 +490,117 @@ private Q_SLOTS:
                                 "Registerdatenbank entfernt. Starten Sie den "_s +
                                     program().FullProgramName + u" neu."_s);
         }
-        QCOMPARE(m_window->ResetAllMenuSettings(), flag);
+        QCOMPARE(m_bars->ResetAllMenuSettings(), flag);
         QCOMPARE(actionNames(*navigatorBar()), customized);
-        QCOMPARE(m_window->saveState(), layout);
+        QCOMPARE(window().saveState(), layout);
         QCOMPARE(barLayoutStored(), storedBefore);
     }
 
+    // Resetting needs the document query, like every action on the window's
+    // data.
+    void testResetNeedsTheDocumentQuery() {
+        start();
+        m_host->actions->UpdateActions();
+        QVERIFY(m_host->actions->IsActionEnabled(u"ActOptionsExBarReset"_s));
+        QVERIFY(m_host->session->CloseDocumentDatabase());
+        m_host->actions->UpdateActions();
+        QVERIFY(!m_host->actions->IsActionEnabled(u"ActOptionsExBarReset"_s));
+        QVERIFY(run(u"ActOptionsExBarReset"_s)); // by name: the rule stops it, no question
+        QCOMPARE(scriptedUi().shown().size(), 0);
+    }
+
+    // ---- The stored layout
+
+    // A stored bar layout that hides the main menu is repaired and logged;
+    // one that shows it is taken as it is.
+    void testBarLayoutRepair_data() {
+        QTest::addColumn<bool>("menuHidden");
+        QTest::newRow("main menu hidden") << true;
+        QTest::newRow("main menu shown") << false;
+    }
+
+    void testBarLayoutRepair() {
+        QFETCH(bool, menuHidden);
+        createWindow();
+        QToolBar* bar = m_host->menus->MainMenuBar();
+        bar->setVisible(!menuHidden);
+        navigatorBar()->setVisible(!menuHidden);
+        const QByteArray state = window().saveState();
+        {
+            Registry registry;
+            registry.setRootKey(RootKey::CurrentUser);
+            QVERIFY(registry.openKey(
+                program().ComponentSettingsPath + QStringLiteral("FormMain.MainMenu"), true));
+            registry.writeBinaryData(QStringLiteral("BarLayout"), state);
+        }
+        m_host.reset();
+        createWindow();
+
+        QVERIFY(!m_host->menus->MainMenuBar()->isHidden());
+        // The repair shows every bar again.
+        QCOMPARE(navigatorBar()->isHidden(), false);
+        const QString line = QStringLiteral("Beim Start war das Hauptmenü unsichtbar, Einstellung "
+                                            "zurückgesetzt");
+        QCOMPARE(fileText(ErrorLogFile()).contains(line), menuHidden);
+    }
+
+    // ---- What follows the visibility of the actions
+
+    void testVisibilityUpdateSetsTheCustomizingLevel_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QStringList>("protectedActions");
+        QTest::addColumn<bool>("lockDown");
+        QTest::addColumn<int>("barCustomizing");
+
+        QTest::newRow("customizing free") << false << QStringList() << false << 2;
+        QTest::newRow("customizing with the bars locked") << true << QStringList() << true << 1;
+        QTest::newRow("customizing reserved for the administrator")
+            << false << QStringList{QStringLiteral("ActOptionsExBarCustomizing=(vxAdmin)")} << false
+            << 0;
+    }
+
+    // The lock button stays hidden; its state and the customizing action's
+    // protection decide the level, which the bars follow at once.
+    void testVisibilityUpdateSetsTheCustomizingLevel() {
+        QFETCH(bool, admin);
+        QFETCH(QStringList, protectedActions);
+        QFETCH(bool, lockDown);
+        QFETCH(int, barCustomizing);
+
+        start();
+        m_config->ProtectedActions = protectedActions;
+        program().AdminLevelActive = admin;
+        const auto level = qScopeGuard([] { program().AdminLevelActive = false; });
+        lockButton()->setChecked(lockDown);
+        m_host->actions->UpdateActionVisibility();
+
+        QCOMPARE(m_config->BarCustomizing, barCustomizing);
+        QVERIFY(!lockButton()->isVisible());
+        QCOMPARE(m_host->menus->MainMenuBar()->isFloatable(), barCustomizing == 2);
+    }
+
     // ---- The lock of the tool bars
+
+    // The lock starts from the settings: ticked unless customizing is free.
+    void testLockFollowsTheSettingAtCreation_data() {
+        QTest::addColumn<int>("barCustomizing");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("not offered") << 0 << true;
+        QTest::newRow("locked") << 1 << true;
+        QTest::newRow("free") << 2 << false;
+    }
+    void testLockFollowsTheSettingAtCreation() {
+        QFETCH(int, barCustomizing);
+        QFETCH(bool, ticked);
+        m_dm = std::make_unique<TDModul>();
+        m_config = caseConfiguration(m_dir->path());
+        m_config->BarCustomizing = barCustomizing;
+        program().SetConfiguration(m_config);
+        createWindow();
+        QCOMPARE(lockButton()->isChecked(), ticked);
+        QCOMPARE(menu(u"MainMenuOptions"_s)->actions().constLast(), lockButton());
+        QCOMPARE(lockButton()->text(), u"Symbolleisten fi&xieren"_s);
+    }
 
     void testLockButton_data() {
         QTest::addColumn<bool>("ticked");
@@ -440,7 +622,7 @@ private Q_SLOTS:
         QFETCH(bool, buttonDown);
         QFETCH(bool, lockedShown);
         start();
-        m_window->SetActionVisible(u"ActOptionsExBarCustomizing"_s, customizingShown);
+        m_host->actions->SetActionVisible(u"ActOptionsExBarCustomizing"_s, customizingShown);
         m_config->BarCustomizing = 7;
         lockButton()->setChecked(!ticked);
         if (lockedShown)
@@ -490,23 +672,23 @@ private Q_SLOTS:
         QCOMPARE(popup->actions().constLast(), item);
 
         // Hidden with the customizing action.
-        m_window->SetActionVisible(u"ActOptionsExBarCustomizing"_s, false);
+        m_host->actions->SetActionVisible(u"ActOptionsExBarCustomizing"_s, false);
         Q_EMIT popup->aboutToShow();
         QVERIFY(!item->isVisible());
     }
 
     void testLockedContextMenuShowsTheMessage() {
         start();
-        QMenu* popup = m_window->DocumentGrid().PopupDBGrid();
+        QMenu* popup = menu(u"PopupDBGrid"_s);
         const QStringList before = actionNames(*popup);
         m_config->BarCustomizing = 0;
         scriptedUi().answerNext(mrOk);
-        m_window->findChild<QAction*>(u"PopupDBGridCustomize"_s)->trigger();
+        window().findChild<QAction*>(u"PopupDBGridCustomize"_s)->trigger();
         QCOMPARE(scriptedUi().shownTexts(), QStringList{LockedText});
         QCOMPARE(scriptedUi().dialogsRun(), 0);
         QCOMPARE(actionNames(*popup), before);
     }
 };
 
-VX_TEST_MAIN_WIDGETS(TestBarCustomizing)
-#include "tst_BarCustomizing.moc"
+VX_TEST_MAIN_WIDGETS(TestBarLayouts)
+#include "tst_BarLayouts.moc"

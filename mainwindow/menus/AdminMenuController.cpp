@@ -1,9 +1,9 @@
-// The administrator's menu: the options dialog and its gate, the error log,
-// the ini files and their reload, the full-text information, the indexer
-// service's window and the API command. The gate of every run
-// (MainActionListExecute) keeps these actions to the administrator level.
+// The administrator's menu: the options dialog, the error log, the ini files
+// and their reload, the full-text information, the indexer service's window
+// and the API command. The gate of every run (MainActionListExecute) keeps
+// these actions to the administrator level.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/menus/AdminMenuController.h"
 
 #include "archive/VxArchive.h"
 #include "archive/fulltext/FullTextRetrieval.h"
@@ -15,8 +15,14 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/InfoForm.h"
-#include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/documentgrid/DocumentSelection.h"
+#include "mainwindow/menus/OptionsMenuController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
@@ -48,12 +54,27 @@ QString fullTextInfoLine(const QString& Label, const QString& Value) {
 
 } // namespace
 
-void TFormVxMain::createAdminMenuActions() {
+AdminMenuController::AdminMenuController(QWidget& Window, ArchiveSession& Session,
+                                         ActionRegistry& Actions, MainMenus& Menus,
+                                         StatusDisplay& Status, DocumentSelection& Selection,
+                                         OptionsMenuController& Options)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_actions(Actions)
+    , m_menus(Menus)
+    , m_status(Status)
+    , m_selection(Selection)
+    , m_options(Options) {
+    setObjectName(QStringLiteral("AdminMenuController"));
+}
+
+void AdminMenuController::CreateActions() {
     const auto add = [this](const char* name, const char* caption, std::function<void()> run) {
-        return m_actions->Add(QLatin1String(name), QString::fromUtf8(caption),
-                              [run = std::move(run)](QObject*) { run(); });
+        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption),
+                             [run = std::move(run)](QObject*) { run(); });
     };
-    QMenu* menu = Menu(QStringLiteral("Ad&ministrator"));
+    QMenu* menu = m_menus.Menu(QStringLiteral("Ad&ministrator"));
     menu->addSeparator();
     menu->addActions({
         add("ActAdminPreferences", "&Einstellungen...", [this] { ActAdminPreferencesExecute(); }),
@@ -71,82 +92,50 @@ void TFormVxMain::createAdminMenuActions() {
     // Whether there is a log is asked when the menu opens, not at every idle
     // update; the action itself asks again.
     connect(menu, &QMenu::aboutToShow, this, [this] {
-        setActionEnabled(QStringLiteral("ActAdminShowErrorLog"), QFileInfo::exists(errorLogPath()));
+        m_actions.SetActionEnabled(QStringLiteral("ActAdminShowErrorLog"),
+                                   QFileInfo::exists(errorLogPath()));
     });
 
-    m_actions->SetUpdateRule(QStringLiteral("ActAdminPreferences"),
-                             [this] { return m_dm.Admin().HasOptionsDialog(); });
-    m_actions->SetUpdateRule(QStringLiteral("ActAdminDuvuvoZazudar"), [this] {
+    TDModul& dm = m_session.DataModule();
+    m_actions.SetUpdateRule(QStringLiteral("ActAdminPreferences"),
+                            [&dm] { return dm.Admin().HasOptionsDialog(); });
+    m_actions.SetUpdateRule(QStringLiteral("ActAdminInfoFTI"),
+                            [this] { return m_session.Archive().IsConnected(); });
+    m_actions.SetUpdateRule(QStringLiteral("ActAdminDuvuvoZazudar"), [&dm] {
         const std::shared_ptr<const TConfiguration> config = program().Configuration();
-        return config && config->DuvuvoZazudar && m_dm.Admin().HasIndexerInfo();
+        return config && config->DuvuvoZazudar && dm.Admin().HasIndexerInfo();
     });
 }
 
 // ---- The options dialog
 
-// An administrator already at the level is not asked to log in again (the
-// login would offer to leave the level instead).
-bool TFormVxMain::ShowOptionsDialog(const QString& Page, bool ArchiveOpen) {
-    if (!IsActionVisible(QStringLiteral("ActAdminPreferences")) && !program().AdminLevelActive) {
-        ActAdminLoginExecute(this);
-        if (!program().AdminLevelActive)
-            return false;
-    }
-    AdminServices& admin = m_dm.Admin();
-    if (!admin.HasOptionsDialog())
-        return true;
-    const std::shared_ptr<TConfiguration> before = program().Configuration();
-    const QString commonFiles = before ? before->CommonFilesPath : QString();
-    admin.ShowOptionsDialog(Page, ArchiveOpen);
-    ApplySettings();
-    const std::shared_ptr<TConfiguration> after = program().Configuration();
-    if (after && after->CommonFilesPath != commonFiles)
-        MessageDlg(QStringLiteral("Verzeichnis der gemeinsamen Dateien geändert. \n"
-                                  "Beenden Sie das Programm bitte und starten Sie es neu."),
-                   mtInformation, mbOK);
-    return true;
-}
-
 // Other workstations may have changed a shared admin.ini: it is read again
 // before the dialog shows it.
-void TFormVxMain::ActAdminPreferencesExecute() {
+void AdminMenuController::ActAdminPreferencesExecute() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     if (config && GetPathDriveType(config->AdminIniFile) == DRIVE_REMOTE)
-        RecreateSettings();
-    const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+        m_options.RecreateSettings();
+    const VxDataSet* query = m_session.Archive().QueryDoc();
     if (query && query->Active())
-        ShowOptionsDialog(QString(), true);
+        m_options.ShowOptionsDialog(QString(), true);
     else
-        ShowOptionsDialog(QStringLiteral("TabSh2Database"), false);
+        m_options.ShowOptionsDialog(QStringLiteral("TabSh2Database"), false);
 }
 
 // ---- Settings
 
-// What the run set and no store holds goes over to the new object, and the
-// open archive's own options lie over admin.ini again as they did before.
-void TFormVxMain::RecreateSettings() {
-    const std::shared_ptr<TConfiguration> previous = program().Configuration();
-    auto config = std::make_shared<TConfiguration>(true);
-    if (previous) {
-        config->ShowErrorToFile = previous->ShowErrorToFile;
-        config->BarCustomizing = previous->BarCustomizing;
-    }
-    program().SetConfiguration(config);
-    if (m_dm.DocArchive()->IsConnected())
-        m_dm.DocArchive()->LoadAdminOptions();
-}
-
-void TFormVxMain::ActAdminReloadIniExecute() {
-    RecreateSettings();
+void AdminMenuController::ActAdminReloadIniExecute() {
+    m_options.RecreateSettings();
     const std::shared_ptr<TConfiguration> config = program().Configuration();
-    m_projectNavigator->SetOperatorOR(config->SearchOperatorOR);
-    m_dm.Capture().PrintExReloadConfiguration();
+    if (SetNavigatorOperatorOR)
+        SetNavigatorOperatorOR(config->SearchOperatorOR);
+    m_session.DataModule().Capture().PrintExReloadConfiguration();
     ShowMessage(QLatin1Char('\'') + toNativePath(config->AdminIniFile) +
                 QStringLiteral("' eingelesen."));
 }
 
 // Missing macro and indexer files are no error; a missing admin.ini is.
-void TFormVxMain::ActAdminOpenIniExecute() {
+void AdminMenuController::ActAdminOpenIniExecute() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     if (!config)
         return;
@@ -168,12 +157,12 @@ void TFormVxMain::ActAdminOpenIniExecute() {
 
 // ---- The error log
 
-void TFormVxMain::ActAdminShowErrorLogExecute() {
+void AdminMenuController::ActAdminShowErrorLogExecute() {
     const QString file = errorLogPath();
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     {
-        TInfoForm form(this);
+        TInfoForm form(&m_window);
         form.AskForSave = false;
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
@@ -196,7 +185,7 @@ void TFormVxMain::ActAdminShowErrorLogExecute() {
 
 // ---- The full-text information
 
-QString TFormVxMain::FullTextInfoText(const FullTextInfo& Info) {
+QString AdminMenuController::FullTextInfoText(const FullTextInfo& Info) {
     QStringList lines;
     lines << fullTextInfoLine(QStringLiteral("Volltextindex"), Info.IndexStatistics);
     lines << fullTextInfoLine(Info.UseSearchWords ? QStringLiteral("Suchwortliste")
@@ -214,15 +203,15 @@ QString TFormVxMain::FullTextInfoText(const FullTextInfo& Info) {
     return text;
 }
 
-void TFormVxMain::ActAdminInfoFTIExecute() {
-    TFullTextRetrieval* index = m_dm.DocArchive()->FullTextRetrieval();
+void AdminMenuController::ActAdminInfoFTIExecute() {
+    TFullTextRetrieval* index = m_session.Archive().FullTextRetrieval();
     if (!index)
         return;
-    TInfoForm form(this);
+    TInfoForm form(&m_window);
     form.AskForSave = false;
     {
-        SetWaitCursor(true);
-        const auto cursor = qScopeGuard([this] { SetWaitCursor(false); });
+        m_status.SetWaitCursor(true);
+        const auto cursor = qScopeGuard([this] { m_status.SetWaitCursor(false); });
         form.setWindowTitle(QStringLiteral("Info Volltextindex"));
         form.InfoMemo->clear();
         const std::shared_ptr<const TConfiguration> config = program().Configuration();
@@ -237,9 +226,9 @@ void TFormVxMain::ActAdminInfoFTIExecute() {
         }
         if (info.IndexerService)
             info.IndexerQueueInfo = index->GetIndexerQueueInfo();
-        info.DocumentSelected = HasSelectedDocuments();
+        info.DocumentSelected = m_selection.HasSelectedDocuments();
         if (info.DocumentSelected)
-            info.DocWordList = index->GetDocWordList(m_dm.DocArchive()->CurrentDocID());
+            info.DocWordList = index->GetDocWordList(m_session.Archive().CurrentDocID());
         form.InfoMemo->setPlainText(FullTextInfoText(info));
     }
     form.InfoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -250,12 +239,13 @@ void TFormVxMain::ActAdminInfoFTIExecute() {
 
 // ---- The indexer service and the API command
 
-void TFormVxMain::ActAdminDuvuvoZazudarExecute() {
-    if (m_dm.Admin().HasIndexerInfo())
-        m_dm.Admin().ShowIndexerInfo();
+void AdminMenuController::ActAdminDuvuvoZazudarExecute() {
+    AdminServices& admin = m_session.DataModule().Admin();
+    if (admin.HasIndexerInfo())
+        admin.ShowIndexerInfo();
 }
 
-void TFormVxMain::ActAdminVxAPIExecute() {
+void AdminMenuController::ActAdminVxAPIExecute() {
     TextRequest request{program().ProgramName + QStringLiteral(" API"),
                         QStringLiteral("Geben Sie einen Befehl ein"),
                         QStringLiteral("VxAPI:ListMainMenuEntries")};
@@ -264,5 +254,5 @@ void TFormVxMain::ActAdminVxAPIExecute() {
     QString command = request.text;
     if (!command.startsWith(QLatin1Char('{')))
         command = QLatin1Char('{') + command + QLatin1Char('}');
-    m_dm.DocTypes().ConvertCmdString(command);
+    m_session.DataModule().DocTypes().ConvertCmdString(command);
 }

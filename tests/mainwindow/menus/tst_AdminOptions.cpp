@@ -1,6 +1,6 @@
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/menus/AdminMenuController.h"
+#include "mainwindow/menus/OptionsMenuController.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
@@ -9,9 +9,12 @@
 #include "foundation/program/ProgramStart.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/ShellTypes.h"
-#include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/actions/AdminLevel.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/FakeSelection.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
@@ -33,7 +36,7 @@
 using namespace vxtest;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(TFormVxMain::FullTextInfo)
+Q_DECLARE_METATYPE(AdminMenuController::FullTextInfo)
 
 namespace {
 
@@ -110,9 +113,6 @@ public:
         const char* names[] = {"main", "drawing", "other"};
         calls << QStringLiteral("editor ") + QLatin1String(names[int(Panel)]);
     }
-    void UpdatePickList(TVxDBField& Field) override {
-        calls << QStringLiteral("picklist ") + Field.FieldName;
-    }
     void UpdateLayouts() override { calls << QStringLiteral("update layouts"); }
     void CreateLayouts(const QString&) override { calls << QStringLiteral("create layouts"); }
 };
@@ -130,6 +130,10 @@ QString blockedLine(const QString& caption, const QString& name) {
 
 } // namespace
 
+// The administrator's and the options menu on a host window, with the
+// administrator level they log in through; the window's services they call
+// (settings applied, pick-list controls, the current document, the caption,
+// the navigator's operator) are recorded.
 class TestAdminOptions : public QObject {
     Q_OBJECT
 private:
@@ -141,14 +145,52 @@ private:
     std::shared_ptr<FakeDocTypes> m_docTypes;
     std::shared_ptr<FakeRecordEntry> m_entry;
     std::shared_ptr<RecordingCapture> m_capture;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<ControllerHost> m_host;
+    FakeSelection m_selection;
+    AdminLevel* m_level = nullptr;
+    OptionsMenuController* m_options = nullptr;
+    AdminMenuController* m_adminMenu = nullptr;
+    QWidget* m_searchPanel = nullptr;
+    QStringList m_windowCalls; // the window's services called, in order
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString common(const QString& name) const {
         return m_dir->filePath(QStringLiteral("common/") + name);
     }
     int logCount(const QString& line) const { return int(fileText(ErrorLogFile()).count(line)); }
-    bool enabled(const QString& name) const { return m_window->IsActionEnabled(name); }
+    ActionRegistry& actions() const { return *m_host->actions; }
+    bool enabled(const QString& name) const { return actions().IsActionEnabled(name); }
+
+    // The controllers as the window makes them, with its hooks recorded.
+    void createControllers() {
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        m_level = new AdminLevel(m_host->window, actions(), *m_host->menus);
+        m_level->AskAdminPassword = [this](const QString& Prompt, QString& Password) {
+            return m_admin->AskAdminPassword(Prompt, Password);
+        };
+        m_level->CreateActions();
+        m_options = new OptionsMenuController(m_host->window, *m_host->session, actions(),
+                                              *m_host->menus, m_host->status, *m_level);
+        m_options->ApplySettings = [this] { m_windowCalls << QStringLiteral("settings"); };
+        m_options->UpdatePickListControls = [this](TVxDBField& Field) {
+            m_windowCalls << QStringLiteral("picklist ") + Field.FieldName;
+        };
+        m_options->CurrentDocChanged = [this] { m_windowCalls << QStringLiteral("current"); };
+        m_options->UpdateCaption = [this] { m_windowCalls << QStringLiteral("caption"); };
+        m_searchPanel = new QWidget(&m_host->window);
+        m_searchPanel->setObjectName(QStringLiteral("LayoutPanelSearchFields"));
+        m_options->SearchPanel = [this] { return m_searchPanel; };
+        m_adminMenu =
+            new AdminMenuController(m_host->window, *m_host->session, actions(), *m_host->menus,
+                                    m_host->status, m_selection, *m_options);
+        m_adminMenu->SetNavigatorOperatorOR = [this](const QString& Operator) {
+            m_windowCalls << QStringLiteral("operator ") + Operator;
+        };
+        m_adminMenu->CreateActions();
+        m_options->CreateActions();
+        // As the window's creation leaves it.
+        actions().SetActionVisible(QStringLiteral("ActOptionsLayout_DBEditEditing"), false);
+    }
 
     void start(bool archive = true) {
         m_dm = std::make_unique<TDModul>();
@@ -166,15 +208,19 @@ private:
         m_dm->SetDocTypes(m_docTypes);
         m_dm->SetRecordEntry(m_entry);
         m_dm->SetCapture(m_capture);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_window->DelayedStartUp();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        createControllers();
+        m_host->session->OpenApplDatabase(path(QStringLiteral("types.apl")));
+        if (archive)
+            m_host->session->OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
+        m_host->actions->UpdateActionVisibility();
+        m_host->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
         QCOMPARE(m_dm->DocArchive()->IsConnected(), archive);
         m_entry->calls.clear();
         m_docTypes->converted.clear();
+        m_windowCalls.clear();
     }
-    void run(const QString& name) { QVERIFY(m_window->ExecuteAction(name)); }
+    void run(const QString& name) { QVERIFY(actions().ExecuteAction(name)); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -192,7 +238,8 @@ private Q_SLOTS:
     void cleanup() {
         setProgramLauncher({});
         program().AdminLevelActive = false;
-        const QString unexpected = endWindowCase(m_window, m_dm);
+        m_selection.ids.clear();
+        const QString unexpected = endWindowCase(m_host, m_dm);
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
         m_dir.reset();
     }
@@ -230,12 +277,12 @@ private Q_SLOTS:
         QVERIFY(writeFile(common(QStringLiteral("admin.ini")), "[DataBase]\n"));
         QVERIFY(writeFile(common(QStringLiteral("Error.log")), "alt\n"));
         start();
-        m_window->UpdateActions();
+        actions().UpdateActions();
 
         if (byMacro)
-            QVERIFY(m_window->ExecuteMainAction(name.toLower()));
+            QVERIFY(actions().ExecuteMainAction(name.toLower()));
         else
-            QVERIFY(m_window->ExecuteAction(name));
+            QVERIFY(actions().ExecuteAction(name));
 
         QCOMPARE(logCount(blockedLine(caption, name)), 1);
         QCOMPARE(program().Configuration(), m_config);
@@ -248,39 +295,49 @@ private Q_SLOTS:
 
     // ---- The options dialog
 
+    // The answer is whether the dialog was shown: not without the
+    // administrator level where it is reserved, nor without a dialog.
     void testShowOptionsDialogGate_data() {
         QTest::addColumn<bool>("reserved"); // ActAdminPreferences=(vxAdmin)
         QTest::addColumn<std::optional<QString>>("password");
+        QTest::addColumn<bool>("dialog"); // the administration has an options dialog
         QTest::addColumn<bool>("result");
-        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("level");
 
-        QTest::newRow("not reserved: no login")
-            << false << std::optional<QString>() << true << true;
-        QTest::newRow("reserved, login cancelled")
-            << true << std::optional<QString>() << false << false;
-        QTest::newRow("reserved, login succeeds")
-            << true << std::optional<QString>(QStringLiteral("geheim")) << true << true;
+        const std::optional<QString> cancelled;
+        const std::optional<QString> right(QStringLiteral("geheim"));
+        QTest::newRow("not reserved: no login") << false << cancelled << true << true << false;
+        QTest::newRow("reserved, login cancelled") << true << cancelled << true << false << false;
+        QTest::newRow("reserved, login succeeds") << true << right << true << true << true;
+        QTest::newRow("no options dialog") << false << cancelled << false << false << false;
+        QTest::newRow("reserved, login succeeds, no options dialog")
+            << true << right << false << false << true;
     }
 
     void testShowOptionsDialogGate() {
         QFETCH(bool, reserved);
         QFETCH(std::optional<QString>, password);
+        QFETCH(bool, dialog);
         QFETCH(bool, result);
-        QFETCH(bool, shown);
+        QFETCH(bool, level);
         start();
         m_config->SetAdminPass(QStringLiteral("geheim"));
         if (reserved)
             m_config->ProtectedActions = {QStringLiteral("ActAdminPreferences=(vxAdmin)")};
-        m_window->UpdateActionVisibility();
+        actions().UpdateActionVisibility();
         m_admin->password = password;
+        m_admin->options = dialog;
         if (password)
             scriptedUi().answerNext(mrOk); // "Guten Tag Administrator"
 
-        QCOMPARE(m_window->ShowOptionsDialog(QStringLiteral("TabSh7aDefaultFields"), true), result);
-        QCOMPARE(m_admin->calls, shown ? QStringList{QStringLiteral("options TabSh7aDefaultFields "
-                                                                    "offen")}
-                                       : QStringList());
-        QCOMPARE(program().AdminLevelActive, reserved && result);
+        QCOMPARE(m_options->ShowOptionsDialog(QStringLiteral("TabSh7aDefaultFields"), true),
+                 result);
+        QCOMPARE(m_admin->calls, result ? QStringList{QStringLiteral("options TabSh7aDefaultFields "
+                                                                     "offen")}
+                                        : QStringList());
+        QCOMPARE(program().AdminLevelActive, level);
+        // The settings are applied only after the dialog.
+        QCOMPARE(m_windowCalls, result ? QStringList{QStringLiteral("settings")} : QStringList());
     }
 
     void testPreferences_data() {
@@ -301,8 +358,8 @@ private Q_SLOTS:
         QFETCH(QString, call);
         start(archive);
         program().AdminLevelActive = true;
-        m_window->UpdateActionVisibility();
-        m_window->UpdateActions();
+        actions().UpdateActionVisibility();
+        actions().UpdateActions();
         if (moveCommonFiles) {
             m_admin->onOptions = [] {
                 program().Configuration()->CommonFilesPath = QStringLiteral("/srv/gemeinsam/");
@@ -337,9 +394,7 @@ private Q_SLOTS:
         QVERIFY(now != m_config);
         QCOMPARE(now->SearchOperatorOR, QStringLiteral("ODER"));
         QCOMPARE(now->ShowErrorToFile, m_config->ShowErrorToFile);
-        QCOMPARE(
-            m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"))->OperatorOR(),
-            QStringLiteral("ODER"));
+        QCOMPARE(m_windowCalls, QStringList{QStringLiteral("operator ODER")});
         QCOMPARE(m_capture->calls, QStringList{QStringLiteral("print reload")});
         QCOMPARE(scriptedUi().shownTexts(),
                  QStringList{QLatin1Char('\'') + common(QStringLiteral("admin.ini")) +
@@ -406,7 +461,7 @@ private Q_SLOTS:
     void testErrorLogActionFollowsTheFile() {
         start();
         QFile::remove(common(QStringLiteral("Error.log")));
-        QMenu* menu = m_window->Menu(QStringLiteral("Ad&ministrator"));
+        QMenu* menu = m_host->menus->Menu(QStringLiteral("Ad&ministrator"));
         Q_EMIT menu->aboutToShow();
         QVERIFY(!enabled(QStringLiteral("ActAdminShowErrorLog")));
         QVERIFY(writeFile(common(QStringLiteral("Error.log")), "Eintrag\n"));
@@ -444,7 +499,7 @@ private Q_SLOTS:
         if (answer != mrNone)
             scriptedUi().answerNext(answer);
 
-        m_window->ActAdminShowErrorLogExecute();
+        m_adminMenu->ActAdminShowErrorLogExecute();
 
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(geometry, QRect(screen.width() * 5 / 100, screen.height() * 5 / 100,
@@ -461,10 +516,10 @@ private Q_SLOTS:
     // ---- The full-text information
 
     void testFullTextInfoText_data() {
-        QTest::addColumn<TFormVxMain::FullTextInfo>("info");
+        QTest::addColumn<AdminMenuController::FullTextInfo>("info");
         QTest::addColumn<QString>("golden");
 
-        TFormVxMain::FullTextInfo plain;
+        AdminMenuController::FullTextInfo plain;
         plain.IndexStatistics = QStringLiteral("12 Einträge für 5 Wörter");
         plain.WordList = QStringLiteral(".der.die.das.");
         plain.CreateMode = 1;
@@ -476,7 +531,7 @@ private Q_SLOTS:
                               "\n"
                               "------------------------------------------------------------\n");
 
-        TFormVxMain::FullTextInfo full = plain;
+        AdminMenuController::FullTextInfo full = plain;
         full.UseSearchWords = true;
         full.CreateMode = 2;
         full.IndexerService = true;
@@ -502,9 +557,9 @@ private Q_SLOTS:
     }
 
     void testFullTextInfoText() {
-        QFETCH(TFormVxMain::FullTextInfo, info);
+        QFETCH(AdminMenuController::FullTextInfo, info);
         QFETCH(QString, golden);
-        QCOMPARE(TFormVxMain::FullTextInfoText(info), golden);
+        QCOMPARE(AdminMenuController::FullTextInfoText(info), golden);
     }
 
     // The window over the archive's real index.
@@ -518,7 +573,7 @@ private Q_SLOTS:
             text = dialog.findChild<QPlainTextEdit*>()->toPlainText();
             return mrCancel;
         });
-        m_window->UpdateActions();
+        actions().UpdateActions();
         run(QStringLiteral("ActAdminInfoFTI"));
         QCOMPARE(caption, QStringLiteral("Info Volltextindex"));
         QVERIFY2(text.startsWith(QStringLiteral("Volltextindex:          0 Einträge für 0 Wörter\n"
@@ -573,7 +628,7 @@ private Q_SLOTS:
                                      QStringLiteral("STATE")};
         run(QStringLiteral("ActOptionsChoiceLists"));
         QCOMPARE(m_admin->calls, QStringList{QStringLiteral("picklists")});
-        QCOMPARE(m_entry->calls,
+        QCOMPARE(m_windowCalls,
                  (QStringList{QStringLiteral("picklist STATE"), QStringLiteral("picklist NAME")}));
     }
 
@@ -603,7 +658,7 @@ private Q_SLOTS:
         QFETCH(QString, neighbour);
         start();
         m_config->DuvuvoZazudar = true;
-        m_window->UpdateActions();
+        actions().UpdateActions();
         QVERIFY(enabled(name));
 
         bool* present = neighbour == u"options"     ? &m_admin->options
@@ -613,14 +668,14 @@ private Q_SLOTS:
                         : neighbour == u"window"    ? &m_docTypes->window
                                                     : &m_entry->designer;
         *present = false;
-        m_window->UpdateActions();
+        actions().UpdateActions();
         QVERIFY(!enabled(name));
     }
 
     void testIndexerServiceFollowsTheSetting() {
         start();
         m_config->DuvuvoZazudar = false;
-        m_window->UpdateActions();
+        actions().UpdateActions();
         QVERIFY(!enabled(QStringLiteral("ActAdminDuvuvoZazudar")));
     }
 
@@ -629,15 +684,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("modified");
         QTest::addColumn<bool>("indexerService");
         QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("windowCalls");
 
         const QString rewrite = QStringLiteral("indexer.ini %1 ohne Frage");
+        const QString current = QStringLiteral("current");
+        const QString caption = QStringLiteral("caption");
+        // The type window run as its action always refreshes the current
+        // document; the assistant only after a change, and then the caption.
         for (const char* action : {"ActOptionsApplication", "ActOptionsAssist"}) {
+            const bool window = action == QLatin1String("ActOptionsApplication");
+            const QStringList unchanged = window ? QStringList{current} : QStringList{caption};
+            const QStringList changed =
+                window ? QStringList{current} : QStringList{current, caption};
             QTest::addRow("%s, unchanged", action)
-                << QString::fromLatin1(action) << false << true << QStringList();
+                << QString::fromLatin1(action) << false << true << QStringList() << unchanged;
             QTest::addRow("%s, changed, no indexer service", action)
-                << QString::fromLatin1(action) << true << false << QStringList();
+                << QString::fromLatin1(action) << true << false << QStringList() << changed;
             QTest::addRow("%s, changed, indexer service", action)
-                << QString::fromLatin1(action) << true << true << QStringList{rewrite};
+                << QString::fromLatin1(action) << true << true << QStringList{rewrite} << changed;
         }
     }
 
@@ -648,6 +712,7 @@ private Q_SLOTS:
         QFETCH(bool, modified);
         QFETCH(bool, indexerService);
         QFETCH(QStringList, calls);
+        QFETCH(QStringList, windowCalls);
         start();
         m_config->DuvuvoZazudar = indexerService;
         m_dm->ApplTypesModified = true;
@@ -657,15 +722,17 @@ private Q_SLOTS:
         };
         m_docTypes->onWindow = change;
         m_admin->onAssistant = change;
-        m_window->UpdateActions();
+        actions().UpdateActions();
 
         run(action);
 
         if (!calls.isEmpty())
             calls = {calls.first().arg(common(QStringLiteral("indexer.ini")))};
         QCOMPARE(m_admin->calls, calls);
+        QCOMPARE(m_windowCalls, windowCalls);
         const VxDataSet* query = m_dm->DocArchive()->QueryDoc();
         QVERIFY(query && query->Active());
+        QCOMPARE(m_host->status.waitCursors, 0);
     }
 
     // ---- Layouts
@@ -691,7 +758,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, call);
         start();
-        QCOMPARE(m_window->IsActionVisible(name), name != u"ActOptionsLayout_DBEditEditing");
+        QCOMPARE(actions().IsActionVisible(name), name != u"ActOptionsLayout_DBEditEditing");
         run(name);
         QCOMPARE(m_entry->calls, QStringList{call});
         // Not while the designer shows.

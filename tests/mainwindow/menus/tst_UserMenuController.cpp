@@ -1,11 +1,13 @@
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/menus/UserMenuController.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/widgets/DModImages.h"
 #include "foundation/widgets/ProgramWidgets.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -13,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QImage>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -59,14 +62,19 @@ QList<QAction*> userPart(const QMenu* menu) {
 
 } // namespace
 
-class TestUserMenu : public QObject {
+// The user menu alone on a host window whose menus hold what the window's
+// do where the file may point: a program action (ActAdminLogin), a button of
+// the options menu (dxBarBtnLockBars) and a list the window fills itself
+// (MDocOtherCmds).
+class TestUserMenuController : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
     std::shared_ptr<RecordingDocTypes> m_docTypes;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<ControllerHost> m_host;
+    UserMenuController* m_userMenu = nullptr;
 
     QString common(const QString& name = {}) const {
         return m_dir->filePath(QStringLiteral("common/")) + name;
@@ -82,14 +90,26 @@ private:
         m_docTypes = std::make_shared<RecordingDocTypes>();
         m_docTypes->common = common();
         m_dm->SetDocTypes(m_docTypes);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        QAction* login = m_host->actions->Add(QStringLiteral("ActAdminLogin"),
+                                              QStringLiteral("&Administrator..."), [](QObject*) {});
+        m_host->menu("MainMenuAdmin")->addAction(login);
+        m_host->menu("MainMenuOptions")
+            ->addAction(QStringLiteral("Symbolleisten fi&xieren"))
+            ->setObjectName(QStringLiteral("dxBarBtnLockBars"));
+        m_host->menu("MainMenuDocument")
+            ->addMenu(QStringLiteral("benutzerdefinierte Befehle"))
+            ->setObjectName(QStringLiteral("MDocOtherCmds"));
+        m_userMenu = new UserMenuController(m_host->window, *m_host->session, *m_host->actions);
+        m_userMenu->LoadUserMenu();
     }
-    QMenu* menu(const char* name) const { return m_window->findChild<QMenu*>(QLatin1String(name)); }
+    QMainWindow& window() const { return m_host->window; }
+    QMenu* menu(const char* name) const { return window().findChild<QMenu*>(QLatin1String(name)); }
     QAction* item(const char* name) const {
-        return m_window->findChild<QAction*>(QLatin1String(name));
+        return window().findChild<QAction*>(QLatin1String(name));
     }
     QToolBar* userBar() const {
-        return m_window->findChild<QToolBar*>(QStringLiteral("dxBarUserCommands"));
+        return window().findChild<QToolBar*>(QStringLiteral("dxBarUserCommands"));
     }
     int logCount(const QString& text) const { return int(fileText(ErrorLogFile()).count(text)); }
 
@@ -108,7 +128,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        m_window.reset();
+        m_host.reset();
         m_dm.reset();
         program().SetConfiguration(nullptr);
         QCOMPARE(scriptedUi().unexpected(), 0);
@@ -117,7 +137,7 @@ private Q_SLOTS:
 
     void testMenusCarryTheirComponentNames() {
         createWindow();
-        QMenuBar* bar = m_window->findChild<QMenuBar*>();
+        QMenuBar* bar = window().findChild<QMenuBar*>();
         QStringList names;
         for (const QAction* action : bar->actions())
             names << action->menu()->objectName();
@@ -197,6 +217,38 @@ private Q_SLOTS:
         if (shown)
             QCOMPARE(menu("MainMenuHelp")->actions().last(), item("UserCmd"));
         QCOMPARE(logCount(QStringLiteral("UserCmd")), 0);
+    }
+
+    // A sub-menu that another module hangs into the window's menus without
+    // giving it to the window (the new-document sub-menu MDocSubNew of
+    // "&Dokument", a menu of a tool bar's button) is a parent like the
+    // window's own, also at a place.
+    void testParentSubMenuLinkedIntoTheMenus_data() {
+        QTest::addColumn<QString>("where"); // the menu bar or a tool bar
+        QTest::newRow("in the document menu") << QStringLiteral("menu");
+        QTest::newRow("behind a tool bar's button") << QStringLiteral("bar");
+    }
+    void testParentSubMenuLinkedIntoTheMenus() {
+        QFETCH(QString, where);
+        QVERIFY(writeUserMenu(QStringLiteral("[UserNew]\nParent=MDocSubNew\nCaption=Neu\n"
+                                             "Position=1\n")));
+        createWindow();
+        QMenu subMenu(QStringLiteral("&Neues Dokument"));
+        subMenu.setObjectName(QStringLiteral("MDocSubNew"));
+        subMenu.addAction(QStringLiteral("Brief"));
+        QToolBar bar;
+        if (where == u"menu") {
+            menu("MainMenuDocument")->addMenu(&subMenu);
+        } else {
+            window().addToolBar(&bar); // the bar is the window's child now
+            bar.addAction(subMenu.menuAction());
+        }
+        m_userMenu->LoadUserMenu();
+        QCOMPARE(texts(subMenu.actions()),
+                 (QStringList{QStringLiteral("Neu"), QStringLiteral("Brief")}));
+        QCOMPARE(item("UserNew")->parent(), &window());
+        if (where == u"bar")
+            window().removeToolBar(&bar);
     }
 
     // FileMustExists is expanded by the macro engine before the test.
@@ -287,7 +339,7 @@ private Q_SLOTS:
                                              "Position=%1\nBeginGroupInMenu=%2\n")
                                   .arg(position)
                                   .arg(beginGroup ? 1 : 0)));
-        m_window->LoadUserMenu();
+        m_userMenu->LoadUserMenu();
         QCOMPARE(texts(search->actions()), expected);
     }
 
@@ -348,11 +400,11 @@ private Q_SLOTS:
                                              "[UserC]\nParent=MainMenuView\nCaption=Drei\n");
         QVERIFY(writeUserMenu(first));
         createWindow();
-        QCOMPARE(m_window->findChildren<QToolBar*>(QStringLiteral("dxBarUserCommands")).size(), 1);
+        QCOMPARE(window().findChildren<QToolBar*>(QStringLiteral("dxBarUserCommands")).size(), 1);
         QToolBar* bar = userBar();
         QCOMPARE(bar->windowTitle(), QStringLiteral("Benutzerbefehle"));
-        QCOMPARE(m_window->toolBarArea(bar), Qt::TopToolBarArea);
-        QVERIFY(m_window->toolBarBreak(bar));
+        QCOMPARE(window().toolBarArea(bar), Qt::TopToolBarArea);
+        QVERIFY(window().toolBarBreak(bar));
         QVERIFY(!bar->isHidden());
         QCOMPARE(texts(bar->actions()), (QStringList{QStringLiteral("Eins"), QStringLiteral("-"),
                                                      QStringLiteral("Zwei")}));
@@ -365,15 +417,15 @@ private Q_SLOTS:
             QString(first)
                 .replace(QStringLiteral("Caption=Zwei"), QStringLiteral("Caption=Zwei neu"))
                 .replace(QStringLiteral("{B}"), QStringLiteral("{B2}"))));
-        m_window->LoadUserMenu();
-        QCOMPARE(m_window->findChildren<QToolBar*>(QStringLiteral("dxBarUserCommands")).size(), 1);
+        m_userMenu->LoadUserMenu();
+        QCOMPARE(window().findChildren<QToolBar*>(QStringLiteral("dxBarUserCommands")).size(), 1);
         QVERIFY(!bar->isHidden());
         QCOMPARE(texts(bar->actions()), (QStringList{QStringLiteral("Eins"), QStringLiteral("-"),
                                                      QStringLiteral("Zwei neu")}));
         QCOMPARE(texts(userPart(menu("MainMenuView"))),
                  (QStringList{QStringLiteral("Eins"), QStringLiteral("-"),
                               QStringLiteral("Zwei neu"), QStringLiteral("Drei")}));
-        QCOMPARE(m_window->findChildren<QAction*>(QStringLiteral("UserB")).size(), 1);
+        QCOMPARE(window().findChildren<QAction*>(QStringLiteral("UserB")).size(), 1);
 
         // One click runs the macro once, however often the menu was loaded.
         m_docTypes->calls.clear();
@@ -382,23 +434,24 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("{B2}"), QStringLiteral("<clear>")}));
     }
 
+    // Other modules' sub-menus join the main menu bar once, at its end.
     void testAddToMainMenuOnce() {
         createWindow();
-        QMenuBar* bar = m_window->findChild<QMenuBar*>();
+        QMenuBar* bar = window().findChild<QMenuBar*>();
         const qsizetype before = bar->actions().size();
         QMenu cad(QStringLiteral("Mein CAD"));
-        m_window->AddToMainMenu(&cad);
-        m_window->AddToMainMenu(&cad);
+        m_host->menus->AddToMainMenu(&cad);
+        m_host->menus->AddToMainMenu(&cad);
         QCOMPARE(bar->actions().size(), before + 1);
         QCOMPARE(bar->actions().last(), cad.menuAction());
         QVERIFY(bar->updatesEnabled());
         // A menu of the bar already, such as the CAD menus, stays where it is.
-        m_window->AddToMainMenu(menu("MainMenuAutoCad"));
-        m_window->AddToMainMenu(nullptr);
+        m_host->menus->AddToMainMenu(menu("MainMenuAutoCad"));
+        m_host->menus->AddToMainMenu(nullptr);
         QCOMPARE(bar->actions().size(), before + 1);
         bar->removeAction(cad.menuAction());
     }
 };
 
-VX_TEST_MAIN_WIDGETS(TestUserMenu)
-#include "tst_UserMenu.moc"
+VX_TEST_MAIN_WIDGETS(TestUserMenuController)
+#include "tst_UserMenuController.moc"

@@ -1,15 +1,17 @@
 // The user menu: administrators' own commands from "usermenu.ini" in the
-// menus and on the tool bar "Benutzerbefehle", each running a macro text; and
-// the linking of other modules' sub-menus into the main menu bar.
+// menus and on the tool bar "Benutzerbefehle", each running a macro text.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/menus/UserMenuController.h"
 
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/widgets/DModImages.h"
 #include "foundation/widgets/ProgramWidgets.h"
-#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/ui/WidgetHint.h"
 #include "platform/core/IniFile.h"
 
@@ -17,10 +19,12 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QToolBar>
 
 namespace {
@@ -37,6 +41,30 @@ const char* const MacroCmdProperty = "MacroCmd";
 const QStringList ListMenus = {QStringLiteral("MDocOtherCmds"),
                                QStringLiteral("MenuRecentArchives"),
                                QStringLiteral("MenuLastOpenedDocuments")};
+
+// A sub-menu of the window by its component name: one the window owns, or
+// one that another module linked into the window's menus or tool bars
+// without giving it to the window.
+QMenu* subMenuNamed(const QMainWindow& window, const QString& name) {
+    if (auto* menu = window.findChild<QMenu*>(name))
+        return menu;
+    QList<QAction*> items;
+    for (const QMenuBar* bar : window.findChildren<QMenuBar*>())
+        items << bar->actions();
+    for (const QToolBar* bar : window.findChildren<QToolBar*>())
+        items << bar->actions();
+    QSet<const QMenu*> seen;
+    while (!items.isEmpty()) {
+        QMenu* menu = items.takeFirst()->menu();
+        if (!menu || seen.contains(menu))
+            continue;
+        if (menu->objectName() == name)
+            return menu;
+        seen.insert(menu);
+        items << menu->actions();
+    }
+    return nullptr;
+}
 
 // The rule of component names: letters, digits and "_", not starting with a
 // digit.
@@ -91,11 +119,20 @@ void insertIntoMenu(QMenu& menu, QAction& item, int position, bool beginGroup) {
 
 } // namespace
 
+UserMenuController::UserMenuController(QMainWindow& Window, ArchiveSession& Session,
+                                       ActionRegistry& Actions)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_actions(Actions) {
+    setObjectName(QStringLiteral("UserMenuController"));
+}
+
 // Each section of the file is one command, named by the section. A section
 // whose FileMustExists names no file, or whose Parent is no sub-menu of the
 // window, is skipped silently; an invalid name is logged and skipped.
 // Existing commands are updated in place, so a reload adds nothing twice.
-void TFormVxMain::LoadUserMenu() {
+void UserMenuController::LoadUserMenu() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     if (!config)
         return;
@@ -104,7 +141,8 @@ void TFormVxMain::LoadUserMenu() {
     if (!QFileInfo(fileName).isFile())
         return;
     IniFile ini(fileName);
-    auto* toolBar = findChild<QToolBar*>(UserToolBarName);
+    DocTypeServices& docTypes = m_session.DataModule().DocTypes();
+    auto* toolBar = m_window.findChild<QToolBar*>(UserToolBarName);
 
     for (const QString& section : ini.sections()) {
         if (!isComponentName(section)) {
@@ -115,20 +153,19 @@ void TFormVxMain::LoadUserMenu() {
         }
         try {
             const QString mustExist = ini.readString(section, QStringLiteral("FileMustExists"));
-            if (!mustExist.isEmpty() &&
-                !QFileInfo::exists(m_dm.DocTypes().ConvertCmdString(mustExist)))
+            if (!mustExist.isEmpty() && !QFileInfo::exists(docTypes.ConvertCmdString(mustExist)))
                 continue;
             const QString parentName = ini.readString(section, QStringLiteral("Parent"));
             QMenu* parentMenu = parentName.isEmpty() || ListMenus.contains(parentName)
                                     ? nullptr
-                                    : findChild<QMenu*>(parentName);
+                                    : subMenuNamed(m_window, parentName);
             if (!parentMenu)
                 continue;
 
-            QAction* item = findChild<QAction*>(section);
+            QAction* item = m_window.findChild<QAction*>(section);
             // An action of MainActionList keeps its own path: a click there
             // passes the gate of [ProtectedActions], which a macro would skip.
-            if (item && m_actions->Find(section) == item) {
+            if (item && m_actions.Action(section) == item) {
                 WriteErrorLog(QStringLiteral("TFormVxMain.LoadUserMenu: \"%1\" in %2 ist eine "
                                              "Aktion des Programms und wird nicht ersetzt")
                                   .arg(section, fileName));
@@ -136,7 +173,8 @@ void TFormVxMain::LoadUserMenu() {
             }
             const bool isNew = item == nullptr;
             if (isNew) {
-                item = new QAction(this);
+                // Owned by the window, as its own commands are.
+                item = new QAction(&m_window);
                 item->setObjectName(section);
             }
             item->setText(ini.readString(section, QStringLiteral("Caption"), section));
@@ -168,10 +206,10 @@ void TFormVxMain::LoadUserMenu() {
             if (!ini.readBool(section, QStringLiteral("ShowOnToolbar"), false))
                 continue;
             if (!toolBar) {
-                toolBar = new QToolBar(QStringLiteral("Benutzerbefehle"), this);
+                toolBar = new QToolBar(QStringLiteral("Benutzerbefehle"), &m_window);
                 toolBar->setObjectName(UserToolBarName);
-                addToolBarBreak(Qt::TopToolBarArea);
-                addToolBar(Qt::TopToolBarArea, toolBar);
+                m_window.addToolBarBreak(Qt::TopToolBarArea);
+                m_window.addToolBar(Qt::TopToolBarArea, toolBar);
             }
             if (isNew) {
                 if (ini.readBool(section, QStringLiteral("BeginGroupOnBar"), false))
@@ -187,8 +225,8 @@ void TFormVxMain::LoadUserMenu() {
         toolBar->setVisible(true);
 }
 
-void TFormVxMain::UserMenuItemClick(QAction& Item) {
-    DocTypeServices& docTypes = m_dm.DocTypes();
+void UserMenuController::UserMenuItemClick(QAction& Item) {
+    DocTypeServices& docTypes = m_session.DataModule().DocTypes();
     // Every user command starts without the private variables of the one
     // before, also after a failed macro.
     try {
@@ -198,8 +236,4 @@ void TFormVxMain::UserMenuItemClick(QAction& Item) {
         throw;
     }
     docTypes.ClearMacroPrivateVars();
-}
-
-void TFormVxMain::AddToMainMenu(QMenu* SubMenu) {
-    m_menus->AddToMainMenu(SubMenu);
 }

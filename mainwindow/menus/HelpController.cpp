@@ -1,35 +1,21 @@
-// The help menu "&Hilfe" (topics, manual, what's-this mode, about box, the
-// short guides and the maker's web pages), the document grid's what's-this
-// help and the handler of the application's activation.
+// The help menu "&Hilfe": topics, manual, what's-this mode, about box, the
+// short guides and the maker's web pages.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/menus/HelpController.h"
 
-#include "archive/ApplDatabase.h"
-#include "archive/VxArchive.h"
-#include "foundation/files/ShellFileOps.h"
-#include "foundation/program/ErrorLog.h"
 #include "foundation/program/MakerAddresses.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramStart.h"
 #include "foundation/widgets/HelpTopics.h"
-#include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/grid/DocumentGrid.h"
-#include "mainwindow/grid/GridGroupPanel.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
 #include "mainwindow/info/AboutForm.h"
-#include "mainwindow/ui/EventHook.h"
-#include "platform/core/NativePath.h"
-#include "platform/data/VxDataSet.h"
+#include "mainwindow/session/ArchiveSession.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QHeaderView>
-#include <QHelpEvent>
 #include <QMenu>
-#include <QThread>
-#include <QTreeView>
 #include <QUrl>
 #include <QWhatsThis>
 
@@ -55,19 +41,24 @@ constexpr WebEntry WebEntries[] = {
     {"ActHelpWebNewsletter", "&Newsletter abonnieren", &MakerAddressTable::NewsletterPage},
 };
 
-// The file time as FTIUPDATE keeps it: whole seconds.
-QDateTime fileTimeInSeconds(const QString& FileName) {
-    const QDateTime time = QFileInfo(FileName).lastModified();
-    return time.addMSecs(-time.time().msec());
-}
-
 } // namespace
 
-void TFormVxMain::createHelpActions() {
-    QMenu* help = Menu(QStringLiteral("&Hilfe"));
+HelpController::HelpController(QWidget& Window, ArchiveSession& Session, ActionRegistry& Actions,
+                               MainMenus& Menus, const QStringList& Arguments)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_actions(Actions)
+    , m_menus(Menus)
+    , m_arguments(Arguments) {
+    setObjectName(QStringLiteral("HelpController"));
+}
+
+void HelpController::CreateActions() {
+    QMenu* help = m_menus.Menu(QStringLiteral("&Hilfe"));
     const auto add = [this, help](const char* name, const QString& caption,
                                   std::function<void()> run, const QKeySequence& key = {}) {
-        help->addAction(m_actions->Add(
+        help->addAction(m_actions.Add(
             QLatin1String(name), caption, [run = std::move(run)](QObject*) { run(); }, key));
     };
     add("ActHelpContents", QStringLiteral("&Hilfethemen"),
@@ -85,14 +76,15 @@ void TFormVxMain::createHelpActions() {
     add("ActHelpAdmin", QStringLiteral("Administrator-&Hilfe"),
         [] { ShowHelpTopic(HelpAdminTopic); });
     add("ActHelpAbout", QStringLiteral("In&fo"), [this] {
-        ShowAboutBox(m_dm, m_arguments, this);
-        UpdateCaption();
+        ShowAboutBox(m_session.DataModule(), m_arguments, &m_window);
+        if (UpdateCaption)
+            UpdateCaption();
     });
 
     help->addSeparator();
     m_howToMenu = help->addMenu(QStringLiteral("Liste der Kurzanleitungen"));
     m_howToMenu->setObjectName(QStringLiteral("MHelpHowToList"));
-    connect(m_howToMenu, &QMenu::aboutToShow, this, &TFormVxMain::MHelpHowToListGetData);
+    connect(m_howToMenu, &QMenu::aboutToShow, this, &HelpController::MHelpHowToListGetData);
 
     help->addSeparator();
     for (const WebEntry& entry : WebEntries) {
@@ -103,28 +95,25 @@ void TFormVxMain::createHelpActions() {
         add(entry.name, caption, [this, name] { openHelpAddress(name); });
     }
     SetHelpAddresses(MakerAddresses);
-
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState State) {
-                if (State == Qt::ApplicationActive)
-                    AppActivate();
-            });
+    m_actions.SetActionVisible(
+        QStringLiteral("ActHelpUserManual"),
+        QFileInfo::exists(program().ProgramDir + QStringLiteral("handbuch.pdf")));
 }
 
-void TFormVxMain::SetHelpAddresses(const MakerAddressTable& Addresses) {
+void HelpController::SetHelpAddresses(const MakerAddressTable& Addresses) {
     for (const WebEntry& entry : WebEntries) {
-        QAction* action = Action(QLatin1String(entry.name));
+        QAction* action = m_actions.Action(QLatin1String(entry.name));
         const QString address = (Addresses.*entry.address).toString();
         action->setData(address);
-        SetActionVisible(action->objectName(), !address.isEmpty());
+        m_actions.SetActionVisible(action->objectName(), !address.isEmpty());
     }
-    QAction* home = Action(QStringLiteral("ActHelpWebHome"));
+    QAction* home = m_actions.Action(QStringLiteral("ActHelpWebHome"));
     home->setStatusTip(home->data().toString());
     home->setToolTip(home->statusTip());
 }
 
-void TFormVxMain::openHelpAddress(const QString& ActionName) {
-    QString address = Action(ActionName)->data().toString();
+void HelpController::openHelpAddress(const QString& ActionName) {
+    QString address = m_actions.Action(ActionName)->data().toString();
     if (address.isEmpty())
         return;
     if (ActionName == QLatin1String("ActHelpWebSupportMail"))
@@ -134,7 +123,7 @@ void TFormVxMain::openHelpAddress(const QString& ActionName) {
     ShellExecuteFile(QStringLiteral("open"), address, QString(), SW_SHOWNORMAL, true);
 }
 
-void TFormVxMain::MHelpHowToListGetData() {
+void HelpController::MHelpHowToListGetData() {
     m_howToMenu->clear();
     const QDir folder(program().ProgramDir + QStringLiteral("HowTo"));
     const QFileInfoList guides =
@@ -145,52 +134,5 @@ void TFormVxMain::MHelpHowToListGetData() {
         connect(item, &QAction::triggered, this, [file] {
             ShellExecuteFile(QStringLiteral("open"), file, QString(), SW_SHOWMAXIMIZED, true);
         });
-    }
-}
-
-// ---- What's-this help of the document grid
-
-int TFormVxMain::GridWhatsThisContext(const QWidget& Where, const QPoint& Pos) const {
-    return m_documentGrid->GridWhatsThisContext(Where, Pos);
-}
-
-// ---- Activation
-
-void TFormVxMain::AppActivate() {
-    if (!HasSelectedDocuments()) {
-        program().DocumentOpened = false;
-        return;
-    }
-    TVxArchive& archive = *m_dm.DocArchive();
-    VxDataSet& query = *archive.QueryDoc();
-    const QString fileName = toNativePath(archive.CurrentFileName());
-    // The program the document was edited in may still be saving it.
-    if (IsFileLocked(fileName)) {
-        QThread::msleep(100);
-        if (IsFileLocked(fileName))
-            return;
-    }
-    if (program().DocumentOpened) {
-        program().DocumentOpened = false;
-        const QString command = m_dm.ApplDatabase()->GetExecEventCmdName(
-            query.FieldByName(QStringLiteral("APPLNAME")).AsString(),
-            QStringLiteral("OnFileChange"));
-        const VxField* indexed = query.FindField(QStringLiteral("FTIUPDATE"));
-        if (!command.isEmpty() && QFileInfo::exists(fileName) &&
-            (!indexed || indexed->AsDateTime() != fileTimeInSeconds(fileName)))
-            m_dm.DocTypes().Execute(command, false);
-        UpdateCurrentDocumentIndex();
-    }
-    // Without the administration's access rights the flag stays for later.
-    if (!archive.AccessRightsPending() || !m_dm.Admin().HasSecureFileAccessRights())
-        return;
-    try {
-        m_dm.Admin().SecureSetFileAccessRights(
-            fileName, query.FieldByName(QStringLiteral("ACCESSRIGHTS")).AsString(),
-            query.FieldByName(QStringLiteral("USERNAME")).AsString());
-        archive.SetAccessRightsPending(false);
-    } catch (const Exception& error) {
-        ReportError(QStringLiteral("Datei-Zugriffsrechte konnten nicht gesetzt werden (3):\n") +
-                    error.message());
     }
 }

@@ -1,20 +1,44 @@
 // The administrator level and developer mode: the password prompt, entering
 // and leaving the level, and the navigator's developer switch.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/actions/AdminLevel.h"
 
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
-#include "foundation/widgets/VxTreeView.h"
-#include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
 #include "platform/core/UserInterface.h"
 
+#include <QAction>
 #include <QMenu>
+#include <QWidget>
 
-void TFormVxMain::CheckAdminPassword(const QString& Prompt) {
+AdminLevel::AdminLevel(QWidget& Window, ActionRegistry& Actions, MainMenus& Menus)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_actions(Actions)
+    , m_menus(Menus) {
+    setObjectName(QStringLiteral("AdminLevel"));
+    connect(&m_actions, &ActionRegistry::VisibilityUpdated, this,
+            &AdminLevel::followActionVisibility);
+}
+
+void AdminLevel::CreateActions() {
+    QAction* adminLogin =
+        m_actions.Add(QStringLiteral("ActAdminLogin"), QStringLiteral("&Administrator..."),
+                      [this](QObject* sender) { ActAdminLoginExecute(sender); });
+    m_menus.Menu(QStringLiteral("Ad&ministrator"))->addAction(adminLogin);
+    m_menus.Menu(QStringLiteral("&Entwickler"))->addAction(adminLogin);
+}
+
+void AdminLevel::followActionVisibility() {
+    m_menus.SetMenuShown(QStringLiteral("Ad&ministrator"), program().AdminLevelActive);
+}
+
+void AdminLevel::CheckAdminPassword(const QString& Prompt) {
     QString entry;
-    if (!m_dm.Admin().AskAdminPassword(Prompt, entry))
+    if (!AskAdminPassword || !AskAdminPassword(Prompt, entry))
         return;
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     ProgramContext& context = program();
@@ -30,7 +54,7 @@ void TFormVxMain::CheckAdminPassword(const QString& Prompt) {
     }
 }
 
-void TFormVxMain::ActAdminLoginExecute(QObject* Sender) {
+void AdminLevel::ActAdminLoginExecute(QObject* Sender) {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     ProgramContext& context = program();
     if (!context.AdminLevelActive) {
@@ -52,19 +76,19 @@ void TFormVxMain::ActAdminLoginExecute(QObject* Sender) {
                           mbYesNo) == mrYes) {
         context.AdminLevelActive = false;
     }
-    UpdateActionVisibility();
-    UpdateCaption();
+    m_actions.UpdateActionVisibility();
+    if (UpdateCaption)
+        UpdateCaption();
 }
 
-// Ctrl+A in the project navigator: developer mode, after the administrator
-// login when the level is not active.
-void TFormVxMain::DeveloperSwitch() {
+void AdminLevel::DeveloperSwitch() {
     if (MessageDlg(QStringLiteral("Entwicklermodus aktivieren?"), mtWarning, mbYesNo) != mrYes)
         return;
+    // The switch is a user's act: the login shows its hint box.
     if (!program().AdminLevelActive)
-        ActAdminLoginExecute(m_projectNavigator);
+        ActAdminLoginExecute(&m_window);
     if (!program().AdminLevelActive)
         return;
-    setMenuShown(QStringLiteral("&Entwickler"), true);
+    m_menus.SetMenuShown(QStringLiteral("&Entwickler"), true);
     program().DeveloperModeActive = true;
 }

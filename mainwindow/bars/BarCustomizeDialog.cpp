@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/BarCustomizeDialog.h"
+#include "mainwindow/bars/BarCustomizeDialog.h"
 
 #include "mainwindow/actions/MainActionList.h"
 

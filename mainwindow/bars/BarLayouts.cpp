@@ -1,24 +1,27 @@
-// Customizing the main window's menus and tool bars, putting them back as
-// built, and the lock of the tool bars.
+// The main window's bars as the user arranges them: the stored layout and
+// the changed bars' contents, customizing menus and tool bars, putting them
+// back as built, and the lock of the tool bars.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/bars/BarLayouts.h"
 
+#include "archive/VxArchive.h"
 #include "archive/VxDB.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
+#include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/actions/MainMenus.h"
-#include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/navigator/ProjectNavigatorController.h"
-#include "mainwindow/status/StatusPresenter.h"
-#include "mainwindow/widgets/BarCustomizeDialog.h"
+#include "mainwindow/bars/BarCustomizeDialog.h"
+#include "mainwindow/session/ArchiveSession.h"
 #include "platform/core/Registry.h"
 #include "platform/core/UserInterface.h"
+#include "platform/data/VxDataSet.h"
 
 #include <QAction>
 #include <QHash>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -28,6 +31,12 @@
 namespace {
 
 const QString CustomizeCaption = QStringLiteral("Menü anpassen...");
+
+// The registry key of the bar layout and its one value.
+QString barLayoutKey() {
+    return program().ComponentSettingsPath + QStringLiteral("FormMain.MainMenu");
+}
+const QString BarLayoutValue = QStringLiteral("BarLayout");
 
 // The menus of the main menu bar the user sees.
 QList<QMenu*> shownMainMenus(const QToolBar& MainMenuBar) {
@@ -46,26 +55,56 @@ bool offerable(const QAction* Action) {
 
 } // namespace
 
-void TFormVxMain::createBarActions() {
-    QMenu* options = Menu(QStringLiteral("&Optionen"));
-    for (QAction* action :
-         {m_actions->Add(QStringLiteral("ActOptionsExBarCustomizing"),
-                         QStringLiteral("Menüs anpassen..."),
-                         [this](QObject*) { ActOptionsExBarCustomizingExecute(); }),
-          m_actions->Add(QStringLiteral("ActOptionsExBarReset"),
-                         QStringLiteral("Menüs zurücksetzen"),
-                         [this](QObject*) { ActOptionsExBarResetExecute(); })})
-        options->insertAction(m_lockBars, action);
-    connect(m_lockBars, &QAction::triggered, this, &TFormVxMain::lockBarsClick);
+BarLayouts::BarLayouts(QMainWindow& Window, ArchiveSession& Session, ActionRegistry& Actions,
+                       MainMenus& Menus)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_actions(Actions)
+    , m_menus(Menus) {
+    setObjectName(QStringLiteral("BarLayouts"));
+    m_lockBars = m_menus.Menu(QStringLiteral("&Optionen"))
+                     ->addAction(QStringLiteral("Symbolleisten fi&xieren"));
+    m_lockBars->setObjectName(QStringLiteral("dxBarBtnLockBars"));
+    m_lockBars->setCheckable(true);
+    connect(&m_actions, &ActionRegistry::VisibilityUpdated, this,
+            &BarLayouts::followActionVisibility);
+}
 
-    addCustomizeItem(m_documentGrid->PopupDBGrid(), QStringLiteral("Dokumenttabelle"));
-    addCustomizeItem(m_documentGrid->PopupDBGridHeader(), QStringLiteral("Spaltenkopf"));
-    addCustomizeItem(m_projectNavigatorController->PopupPrjNav(), QStringLiteral("Projektnavigator"));
+void BarLayouts::CreateActions() {
+    QMenu* options = m_menus.Menu(QStringLiteral("&Optionen"));
+    for (QAction* action :
+         {m_actions.Add(QStringLiteral("ActOptionsExBarCustomizing"),
+                        QStringLiteral("Menüs anpassen..."),
+                        [this](QObject*) { ActOptionsExBarCustomizingExecute(); }),
+          m_actions.Add(QStringLiteral("ActOptionsExBarReset"),
+                        QStringLiteral("Menüs zurücksetzen"),
+                        [this](QObject*) { ActOptionsExBarResetExecute(); })})
+        options->insertAction(m_lockBars, action);
+    connect(m_lockBars, &QAction::triggered, this, &BarLayouts::lockBarsClick);
+    m_actions.SetUpdateRule(QStringLiteral("ActOptionsExBarReset"), [this] {
+        const VxDataSet* query = m_session.Archive().QueryDoc();
+        return query && query->Active();
+    });
+}
+
+bool BarLayouts::customizingOffered() const {
+    return !m_actions.IsActionHidden(QStringLiteral("ActOptionsExBarCustomizing"));
+}
+
+// Customizing the bars: not at all, with the bars locked, or free. The lock
+// button is hidden either way; its state still decides.
+void BarLayouts::followActionVisibility() {
+    const bool customizing = customizingOffered();
+    m_lockBars->setVisible(false);
+    if (const std::shared_ptr<TConfiguration> config = program().Configuration())
+        config->BarCustomizing = !customizing ? 0 : (m_lockBars->isChecked() ? 1 : 2);
+    ApplyBarManagerSettings(&m_window);
 }
 
 // The separator and "Menü anpassen..." stay the menu's last items, also when
 // items join the menu as it opens, and show only while customizing is offered.
-void TFormVxMain::addCustomizeItem(QMenu* Menu, const QString& Caption) {
+void BarLayouts::AddCustomizeItem(QMenu* Menu, const QString& Caption) {
     if (!Menu)
         return;
     auto* separator = new QAction(Menu);
@@ -83,26 +122,26 @@ void TFormVxMain::addCustomizeItem(QMenu* Menu, const QString& Caption) {
         Menu->removeAction(item);
         Menu->addAction(separator);
         Menu->addAction(item);
-        const bool offered = !isActionHidden(QStringLiteral("ActOptionsExBarCustomizing"));
+        const bool offered = customizingOffered();
         separator->setVisible(offered);
         item->setVisible(offered);
     });
 }
 
-void TFormVxMain::customizeContextMenu(QMenu* Menu, const QString& Caption) {
+void BarLayouts::customizeContextMenu(QMenu* Menu, const QString& Caption) {
     if (ConfigurationInForce()->BarCustomizing == 0) {
         ShowFunctionLockedByAdmin();
         return;
     }
-    BarCustomizeDialog dialog({{Caption, Menu}}, barActionGroups(), nullptr, this);
+    BarCustomizeDialog dialog({{Caption, Menu}}, barActionGroups(), nullptr, &m_window);
     if (userInterface().execDialog(dialog) == mrOk)
         dialog.Apply([this](QWidget* Bar) { keepBuiltInContents(Bar); });
 }
 
 // The groups to add from: each menu of the main menu, then every command.
-QList<ActionGroup> TFormVxMain::barActionGroups() const {
+QList<ActionGroup> BarLayouts::barActionGroups() const {
     QList<ActionGroup> groups;
-    for (QMenu* menu : shownMainMenus(*m_menus->MainMenuBar())) {
+    for (QMenu* menu : shownMainMenus(*m_menus.MainMenuBar())) {
         ActionGroup group{CaptionWithoutAccelerators(menu->title()), {}};
         for (QAction* action : menu->actions())
             if (offerable(action))
@@ -110,8 +149,9 @@ QList<ActionGroup> TFormVxMain::barActionGroups() const {
         groups.append(group);
     }
     ActionGroup all{QStringLiteral("Alle Befehle"), {}};
-    for (QAction* action : m_actions->Actions())
-        if (m_actions->IsVisible(action))
+    const TMainActionList& list = m_actions.List();
+    for (QAction* action : list.Actions())
+        if (list.IsVisible(action))
             all.Actions.append(action);
     std::stable_sort(all.Actions.begin(), all.Actions.end(), [](QAction* a, QAction* b) {
         return CaptionWithoutAccelerators(a->text()).localeAwareCompare(
@@ -121,15 +161,15 @@ QList<ActionGroup> TFormVxMain::barActionGroups() const {
     return groups;
 }
 
-void TFormVxMain::ActOptionsExBarCustomizingExecute() {
+void BarLayouts::ActOptionsExBarCustomizingExecute() {
     // The main menu's bar only carries the menu bar: its menus are the bars
     // to edit.
     QList<CustomizableBar> bars;
-    for (QMenu* menu : shownMainMenus(*m_menus->MainMenuBar()))
+    for (QMenu* menu : shownMainMenus(*m_menus.MainMenuBar()))
         bars.append(
             {QStringLiteral("Hauptmenü - ") + CaptionWithoutAccelerators(menu->title()), menu});
-    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-        if (bar != m_menus->MainMenuBar())
+    for (QToolBar* bar : m_window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (bar != m_menus.MainMenuBar())
             bars.append({bar->windowTitle(), bar});
 
     const std::shared_ptr<const TConfiguration> config = ConfigurationInForce();
@@ -139,7 +179,7 @@ void TFormVxMain::ActOptionsExBarCustomizingExecute() {
     look.HintShortCuts = config->HintShortCuts;
     look.RecentFirst = config->MenuShowRecentFirst;
     look.Animations = config->MenuAnimations;
-    BarCustomizeDialog dialog(bars, barActionGroups(), &look, this);
+    BarCustomizeDialog dialog(bars, barActionGroups(), &look, &m_window);
     if (userInterface().execDialog(dialog) != mrOk)
         return;
     dialog.Apply([this](QWidget* Bar) { keepBuiltInContents(Bar); });
@@ -148,7 +188,7 @@ void TFormVxMain::ActOptionsExBarCustomizingExecute() {
                     look.Animations);
 }
 
-void TFormVxMain::ActOptionsExBarResetExecute() {
+void BarLayouts::ActOptionsExBarResetExecute() {
     const QString question =
         QStringLiteral("Möchten Sie die Menü-Einstellungen auf den Auslieferungsstand "
                        "zurücksetzen?\n\nKlicken Sie auf:\n"
@@ -168,13 +208,9 @@ void TFormVxMain::ActOptionsExBarResetExecute() {
     }
 }
 
-void TFormVxMain::keepBuiltInBars() {
-    m_builtInBarLayout = saveState();
-}
-
 // A bar's contents are kept when it is first changed: by then the user menu
 // has put its items into the menus, and they belong to the built state.
-void TFormVxMain::keepBuiltInContents(QWidget* Bar) {
+void BarLayouts::keepBuiltInContents(QWidget* Bar) {
     if (std::any_of(m_builtInBars.cbegin(), m_builtInBars.cend(),
                     [Bar](const BuiltInBar& kept) { return kept.Bar == Bar; }))
         return;
@@ -184,7 +220,7 @@ void TFormVxMain::keepBuiltInContents(QWidget* Bar) {
     m_builtInBars.push_back(kept);
 }
 
-void TFormVxMain::ResetBarsToBuiltIn() {
+void BarLayouts::ResetBarsToBuiltIn() {
     for (const BuiltInBar& kept : m_builtInBars) {
         if (!kept.Bar)
             continue;
@@ -196,11 +232,11 @@ void TFormVxMain::ResetBarsToBuiltIn() {
     }
     m_builtInBars.clear();
     if (!m_builtInBarLayout.isEmpty())
-        restoreState(m_builtInBarLayout);
+        m_window.restoreState(m_builtInBarLayout);
 }
 
-void TFormVxMain::lockBarsClick(bool Checked) {
-    const bool customizing = !isActionHidden(QStringLiteral("ActOptionsExBarCustomizing"));
+void BarLayouts::lockBarsClick(bool Checked) {
+    const bool customizing = customizingOffered();
     int level = 0;
     if (Checked) {
         level = customizing ? 1 : 0;
@@ -212,7 +248,41 @@ void TFormVxMain::lockBarsClick(bool Checked) {
     }
     if (const std::shared_ptr<TConfiguration> config = program().Configuration())
         config->BarCustomizing = level;
-    ApplyBarManagerSettings(this);
+    ApplyBarManagerSettings(&m_window);
+}
+
+// ---- The stored layout
+
+void BarLayouts::LoadBarLayout() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    m_lockBars->setChecked(!config || config->BarCustomizing != 2);
+    // The layout as built is kept first: the menu reset goes back to it.
+    m_builtInBarLayout = m_window.saveState();
+    Registry registry(RegAccess::Read);
+    registry.setRootKey(RootKey::CurrentUser);
+    try {
+        if (!registry.openKeyReadOnly(barLayoutKey()) || !registry.valueExists(BarLayoutValue))
+            return;
+        m_window.restoreState(registry.readBinaryData(BarLayoutValue));
+    } catch (const ERegistryException& error) {
+        WriteErrorLog(QStringLiteral("TFormVxMain.FormCreate: ") + error.message());
+        return;
+    }
+    if (!m_menus.MainMenuBar()->isHidden())
+        return;
+    for (QToolBar* bar : m_window.findChildren<QToolBar*>())
+        bar->setVisible(true);
+    WriteErrorLog(QStringLiteral("Beim Start war das Hauptmenü unsichtbar, Einstellung "
+                                 "zurückgesetzt"));
+}
+
+void BarLayouts::SaveBarLayout() {
+    Registry registry;
+    registry.setRootKey(RootKey::CurrentUser);
+    if (!registry.openKey(barLayoutKey(), true))
+        return;
+    registry.writeBinaryData(BarLayoutValue, m_window.saveState());
+    saveBarContents(registry);
 }
 
 // ---- The changed bars' contents across runs
@@ -233,7 +303,7 @@ QString storedActionName(const QAction& Action) {
 
 } // namespace
 
-void TFormVxMain::saveBarContents(Registry& Layout) {
+void BarLayouts::saveBarContents(Registry& Layout) {
     for (const QString& name : Layout.valueNames())
         if (name.startsWith(BarContentsPrefix))
             Layout.deleteValue(name);
@@ -249,24 +319,23 @@ void TFormVxMain::saveBarContents(Registry& Layout) {
     }
 }
 
-void TFormVxMain::loadBarContents() {
+void BarLayouts::LoadBarContents() {
     QHash<QString, QAction*> actions;
-    for (QAction* action : findChildren<QAction*>())
+    for (QAction* action : m_window.findChildren<QAction*>())
         if (const QString name = storedActionName(*action); !name.isEmpty() && name != u"-")
             actions.insert(name, action);
-    for (QMenu* menu : findChildren<QMenu*>())
+    for (QMenu* menu : m_window.findChildren<QMenu*>())
         if (!menu->objectName().isEmpty())
             actions.insert(QStringLiteral("menu:") + menu->objectName(), menu->menuAction());
     try {
         Registry registry(RegAccess::Read);
         registry.setRootKey(RootKey::CurrentUser);
-        if (!registry.openKeyReadOnly(program().ComponentSettingsPath +
-                                      QStringLiteral("FormMain.MainMenu")))
+        if (!registry.openKeyReadOnly(barLayoutKey()))
             return;
         for (const QString& value : registry.valueNames()) {
             if (!value.startsWith(BarContentsPrefix))
                 continue;
-            QWidget* bar = findChild<QWidget*>(value.mid(BarContentsPrefix.size()));
+            QWidget* bar = m_window.findChild<QWidget*>(value.mid(BarContentsPrefix.size()));
             if (!bar || (!qobject_cast<QMenu*>(bar) && !qobject_cast<QToolBar*>(bar)))
                 continue;
             QList<QAction*> contents;
