@@ -20,7 +20,7 @@
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/status/StatusPresenter.h"
-#include "mainwindow/widgets/SearchWhere.h"
+#include "mainwindow/search/SearchWhere.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
 
