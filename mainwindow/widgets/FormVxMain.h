@@ -26,6 +26,7 @@ class DocumentGridController;
 class DocumentGridModel;
 class GroupingProxyModel;
 class MainMenus;
+class SearchPanelController;
 class StatusPresenter;
 struct MakerAddressTable;
 class QAction;
@@ -73,6 +74,7 @@ public:
     StatusPresenter& Status() const { return *m_status; }
     ArchiveSession& Session() const { return *m_session; }
     DocumentGridController& DocumentGrid() const { return *m_documentGrid; }
+    SearchPanelController& Search() const { return *m_searchPanel; }
 
     // ---- Start-up
     // Runs once, queued from the first showing; public for tests.
@@ -89,19 +91,12 @@ public:
     void ReopenDocumentDatabase();
     void OpenApplDatabase(const QString& FileName);
     const QStringList& RecentArchives() const;
-    // The full-text field and the navigator as the user left them.
-    void LoadSearchLayout(const QString& LayoutFile);
-    void SaveSearchState();
     bool ArchiveOpening() const;
-    void ShowAllDocuments();
 
     // ---- SessionParticipant (the steps not yet in controllers of their own)
-    void ArchiveAboutToOpen() override;
     void ArchiveConnected() override;
     void ArchiveNotOpened() override;
-    void ArchiveOpened() override;
     void ArchiveShown() override;
-    void ArchiveClosing() override;
     void ArchiveClosed() override;
     void TypeDatabaseSwitched(bool NameChanged) override;
 
@@ -234,16 +229,6 @@ public:
     // The macro text of the "{" arguments, as the start-up ran it (tests).
     QString StartMacroText() const { return m_macroText; }
 
-    // ---- The search panel and the "&Suchen" menu (FormVxMainSearch.cpp;
-    // docs/main-window.md, "Search")
-    // The WHERE text of the panel, the full-text field and the navigator;
-    // empty when nothing limits the search. Shows the note on ignored words.
-    QString BuildSearchWhere();
-    QString GetNavigatorProjectCondition();
-    void CopyNavigatorToProjectField();
-    // All documents, or with [Optimize] PrjPreselect those of the navigator's projects.
-    void ShowInitialDocuments();
-    QString TableCaption() const;
     // ---- Actions on the selected documents (FormVxMainDocActions.cpp)
     // Runs open, print, preview or the named command of the type over the
     // selected documents, in the grid's order, each document once.
@@ -318,34 +303,6 @@ private:
     void LoadPrjNavItems();
     QWidget* createDockingAtGrid(QWidget* Parent);
     void updateTypeIcon();
-    bool archivedDocumentsShown() const;
-    // The search panel and the "&Suchen" menu (FormVxMainSearch.cpp)
-    void createSearchActions();
-    void connectSearchElements();
-    void searchElementChanged();
-    void searchElementLeft();
-    void runPanelSearch();
-    // The search button's pop-up menu at a screen point.
-    void showSearchButtonPopup(const QPoint& GlobalPos);
-    void searchExecute(QObject* Sender);
-    void searchLock();
-    void searchResetOrClear(bool Reset);
-    void searchByField(const QString& FieldName);
-    void searchSqlFile(const QString& FileName, const QString& Shown);
-    void fillSqlMenu();
-    void searchForGridColumn();
-    void searchClone();
-    void searchLastSearch();
-    void searchFullTextDialog();
-    void searchExtended();
-    void searchDefineSql();
-    void viewDocTableSource(int Source);
-    QWidget* searchPanel() const;
-    QTimer* searchTimer();
-    QTimer* m_timerSearch = nullptr;
-    QMenu* m_sqlMenu = nullptr;
-    QMenu* m_searchFieldsMenu = nullptr;
-    bool m_archivedNoteShown = false;
 
     TDModul& m_dm;
     QStringList m_arguments;
@@ -354,6 +311,7 @@ private:
     StatusPresenter* m_status = nullptr;
     ArchiveSession* m_session = nullptr;
     DocumentGridController* m_documentGrid = nullptr;
+    SearchPanelController* m_searchPanel = nullptr;
     bool m_startUpQueued = false;
     bool m_startUpRunning = false;
     bool m_startUpDone = false;
@@ -372,9 +330,6 @@ private:
     TtaoWinControl* m_taoNavigator = nullptr;
     QSplitter* m_splitterProjectNav = nullptr;
     QWidget* m_panelTableAndFields = nullptr;
-    QToolButton* m_btnSearch = nullptr;
-    QLabel* m_labelFti = nullptr;
-    QLineEdit* m_editFti = nullptr;
     TMainActionList* m_actions = nullptr; // the registry's list
     QAction* m_lockBars = nullptr;
     QMenu* m_otherCmdsMenu = nullptr;

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QToolButton>
 
 namespace {
 
@@ -63,11 +62,6 @@ const QStringList& TFormVxMain::RecentArchives() const {
 
 // ---- The steps of opening and closing that are the window's
 
-void TFormVxMain::ArchiveAboutToOpen() {
-    m_btnSearch->setChecked(false);
-    SetActionChecked(QStringLiteral("ActViewDtsDocument"), true);
-}
-
 void TFormVxMain::ArchiveConnected() {
     SelectArchiveInQuickChoice(fileNamePart(toNativePath(m_dm.DocArchive()->DatabaseName())));
 }
@@ -76,26 +70,10 @@ void TFormVxMain::ArchiveNotOpened() {
     ShowMainPanel(false, true);
 }
 
-void TFormVxMain::ArchiveOpened() {
-    setNavigatorCaptions();
-    LoadPrjNavItems();
-    LoadSearchLayout(m_dm.DocArchive()->GetLayoutFileName());
-}
-
 void TFormVxMain::ArchiveShown() {
-    if (IsActionChecked(QStringLiteral("ActSearchLock")))
-        searchExecute(nullptr);
-    else
-        ShowInitialDocuments();
-    m_btnSearch->setChecked(IsActionChecked(QStringLiteral("ActSearchLock")));
     ShowMainPanel(true, true);
     UpdateDocumentActions();
     ReapplyToDoFilter(false);
-}
-
-void TFormVxMain::ArchiveClosing() {
-    SetActionChecked(QStringLiteral("ActViewDtsDocArchive"), false);
-    SaveSearchState();
 }
 
 void TFormVxMain::ArchiveClosed() {
@@ -121,16 +99,6 @@ void TFormVxMain::setNavigatorCaptions() {
         m_projectNavigator->SetFirstNodeTextEmpty(QStringLiteral("[ohne ") + caption +
                                                   QLatin1Char(']'));
     }
-}
-
-void TFormVxMain::ShowAllDocuments() {
-    TVxArchive& archive = *m_dm.DocArchive();
-    if (!archive.IsConnected())
-        return;
-    m_status->SetTableCaption(QStringLiteral("Tabelle: alle Dokumente"));
-    archive.SelectAllDocuments();
-    SetActionChecked(QStringLiteral("ActSearchAll"), true);
-    SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
 }
 
 // ---- The screen while no archive is open
@@ -195,12 +163,6 @@ void TFormVxMain::createNoArchiveScreen() {
 }
 
 bool TFormVxMain::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(Event)->button() == Qt::RightButton &&
-        (Watched == m_btnSearch || Watched->objectName() == u"BtnLockSearch")) {
-        showSearchButtonPopup(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
-        return true;
-    }
     if (Watched == m_projectNavigator && isDeveloperSwitchKey(*Event)) {
         DeveloperSwitch();
         return true;

@@ -17,6 +17,7 @@
 #include "mainwindow/datamodule/DataSource.h"
 #include "mainwindow/info/FormVxSysInfo.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/search/SearchPanelController.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentDocuments.h"
 #include "mainwindow/status/StatusPresenter.h"
@@ -283,7 +284,7 @@ void TFormVxMain::ActFileDbImportExecute() {
 void TFormVxMain::ActDocNewSearchPathExecute() {
     if (!postPendingEdit())
         return;
-    ShowAllDocuments();
+    m_searchPanel->ShowAllDocuments();
     m_dm.Capture().ShowFolderImport();
     UpdateDocCount();
 }
@@ -297,7 +298,7 @@ void TFormVxMain::ActDocImportProjectsFromPathExecute() {
 void TFormVxMain::ActFileDbCheckFilesExecute() {
     if (!postPendingEdit())
         return;
-    ShowInitialDocuments();
+    m_searchPanel->ShowInitialDocuments();
     m_dm.DocArchive()->CheckFileLinks();
 }
 
@@ -368,7 +369,7 @@ void TFormVxMain::ActFileDBFieldsExecute() {
     });
 
     if (!IsActionChecked(QStringLiteral("ActSearchAll")))
-        ShowInitialDocuments();
+        m_searchPanel->ShowInitialDocuments();
 
     // The data module's handler comes back as it was: it belongs to the data
     // module, which outlives this window.

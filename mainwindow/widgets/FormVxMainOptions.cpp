@@ -11,6 +11,7 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/search/SearchPanelController.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
@@ -143,8 +144,7 @@ void TFormVxMain::ActOptionsLayoutSearchFieldsExecute() {
     RecordEntryServices& entry = m_dm.RecordEntry();
     if (!entry.HasLayoutDesigner() || entry.LayoutDesignerShowing())
         return;
-    if (QWidget* panel = searchPanel())
-        entry.ShowLayoutDesigner(*panel);
+    entry.ShowLayoutDesigner(*m_searchPanel->Panel());
 }
 
 void TFormVxMain::ActOptionsLayoutDBEditExecute(RecordEntryServices::EditorLayoutPanel Panel) {

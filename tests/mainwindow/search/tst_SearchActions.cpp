@@ -1,13 +1,14 @@
-#include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/search/SearchPanelController.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,7 +27,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -64,6 +67,26 @@ public:
     }
 };
 
+// What the data module tells the main window, as the window answers: the
+// action states (the table switch ticks its actions) go to the registry.
+class ActionStatesWindow : public TDModulWindow {
+public:
+    explicit ActionStatesWindow(ActionRegistry& Actions)
+        : m_actions(Actions) {}
+    void SetActionChecked(const QString& ActionName, bool Checked) override {
+        m_actions.SetActionChecked(ActionName, Checked);
+    }
+    bool IsActionChecked(const QString& ActionName) const override {
+        return m_actions.IsActionChecked(ActionName);
+    }
+    void SetActionVisible(const QString& ActionName, bool Visible) override {
+        m_actions.SetActionVisible(ActionName, Visible);
+    }
+
+private:
+    ActionRegistry& m_actions;
+};
+
 } // namespace
 
 class TestSearchActions : public QObject {
@@ -73,12 +96,18 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<ControllerHost> m_host;
+    std::unique_ptr<ActionStatesWindow> m_dmWindow;
     std::shared_ptr<FakeAdmin> m_admin;
     std::shared_ptr<FakeSearchEditor> m_editor;
+    TVxTreeView* m_navigator = nullptr;
+    DocumentGridController* m_grid = nullptr;
+    SearchPanelController* m_search = nullptr;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     TVxArchive& archive() { return *m_dm->DocArchive(); }
+    ActionRegistry& actions() { return *m_host->actions; }
+    QString caption() const { return m_host->status.caption; }
     int queries() { return archive().ExecuteCount(); }
     QString sql() { return archive().QueryDoc()->SQL(); }
     QList<int> shownIds() {
@@ -92,25 +121,58 @@ private:
         return ids;
     }
 
-    void start(bool prjPreselect = false) {
+    // The host with the navigator, the search panel and the grid placed as
+    // the window places them, shown: update rules run only then. The data
+    // module reads the settings anew: the case's are set after it.
+    void build(bool prjPreselect = false) {
         m_dm = std::make_unique<TDModul>();
         m_config = caseConfiguration(m_dir->path());
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
         m_config->PrjPreselect = prjPreselect;
         program().SetConfiguration(m_config);
         if (m_admin)
             m_dm->SetAdmin(m_admin);
         if (m_editor)
             m_dm->SetRecordEntry(m_editor);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_window->DelayedStartUp();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        m_dmWindow = std::make_unique<ActionStatesWindow>(actions());
+        m_dm->SetWindow(m_dmWindow.get());
+        auto* central = new QWidget(&m_host->window);
+        auto* layout = new QHBoxLayout(central);
+        m_navigator = new TVxTreeView(central);
+        m_navigator->setObjectName(QStringLiteral("ProjectNavigator"));
+        m_navigator->SetEmptySearchText(QStringLiteral("<<LEER>>"));
+        m_navigator->SetFirstNodeType(vxtvfnAllItems);
+        layout->addWidget(m_navigator);
+        m_grid =
+            new DocumentGridController(m_host->window, *m_host->session, actions(), m_host->status);
+        m_search = new SearchPanelController(m_host->window, *m_host->session, actions(),
+                                             m_host->status, *m_grid, *m_navigator);
+        m_search->CreateActions(*m_host->menus);
+        auto* searchAndGrid = new QVBoxLayout;
+        searchAndGrid->addWidget(m_search->Panel());
+        searchAndGrid->addWidget(m_grid->GridView(), 1);
+        layout->addLayout(searchAndGrid, 1);
+        m_host->window.setCentralWidget(central);
+        m_host->session->AddParticipant(*m_grid);
+        m_host->session->AddParticipant(*m_search);
+        m_host->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
+    }
+    void openArchive() {
+        m_host->session->OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
         QVERIFY(archive().IsConnected());
+    }
+    void start(bool prjPreselect = false) {
+        build(prjPreselect);
+        openArchive();
+    }
+    void fillNavigator(const QStringList& projects) {
+        m_navigator->OriItems = projects;
+        m_navigator->BuildTree();
     }
     // A search element of the panel on NAME, as record entry makes them.
     QLineEdit* addNameElement() {
-        auto* panel = m_window->findChild<QWidget*>(QStringLiteral("LayoutPanelSearchFields"));
+        QWidget* panel = m_search->Panel();
         auto* edit = new QLineEdit(panel);
         edit->setObjectName(QStringLiteral("VxLayCompo_Name"));
         edit->setToolTip(QStringLiteral("NAME|Name des Dokuments"));
@@ -120,10 +182,10 @@ private:
         return edit;
     }
     QToolButton* searchButton() {
-        return m_window->findChild<QToolButton*>(QStringLiteral("BtnSearch"));
+        return m_host->window.findChild<QToolButton*>(QStringLiteral("BtnSearch"));
     }
     QLineEdit* fullTextField() {
-        return m_window->findChild<QLineEdit*>(QStringLiteral("EditFTI"));
+        return m_host->window.findChild<QLineEdit*>(QStringLiteral("EditFTI"));
     }
 
 private Q_SLOTS:
@@ -144,7 +206,10 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        m_window.reset();
+        if (m_dm)
+            m_dm->SetWindow(nullptr);
+        m_dmWindow.reset();
+        m_host.reset();
         m_dm.reset();
         m_admin.reset();
         m_editor.reset();
@@ -180,9 +245,9 @@ private Q_SLOTS:
         QCOMPARE(queries(), before + (down ? 1 : 0));
         if (down) {
             QCOMPARE(shownIds(), (QList<int>{1, 3}));
-            QCOMPARE(m_window->TableCaption(), QStringLiteral("Tabelle: Suchergebnis"));
-            QVERIFY(m_window->IsActionChecked(QStringLiteral("ActSearchCurrent")));
-            QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
+            QCOMPARE(caption(), QStringLiteral("Tabelle: Suchergebnis"));
+            QVERIFY(actions().IsActionChecked(QStringLiteral("ActSearchCurrent")));
+            QVERIFY(!actions().IsActionChecked(QStringLiteral("ActSearchAll")));
         }
     }
 
@@ -197,24 +262,21 @@ private Q_SLOTS:
         QFETCH(QString, allText);
         start();
         m_config->AllowAllProjects = allowAll;
-        auto* panel = m_window->findChild<QWidget*>(QStringLiteral("LayoutPanelSearchFields"));
-        auto* project = new QLineEdit(panel);
+        auto* project = new QLineEdit(m_search->Panel());
         project->setObjectName(QStringLiteral("VxLayCompo_Project"));
         project->setToolTip(QStringLiteral("PROJECT"));
         QCoreApplication::processEvents();
-        auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
-        navigator->OriItems = {QStringLiteral("Nord"), QStringLiteral("Süd")};
-        navigator->BuildTree();
+        fillNavigator({QStringLiteral("Nord"), QStringLiteral("Süd")});
         searchButton()->setChecked(true);
         const int before = queries();
-        navigator->setCurrentItem(
-            navigator->findItems(QStringLiteral("Süd"), Qt::MatchExactly | Qt::MatchRecursive)
+        m_navigator->setCurrentItem(
+            m_navigator->findItems(QStringLiteral("Süd"), Qt::MatchExactly | Qt::MatchRecursive)
                 .first());
         QCOMPARE(project->text(), QStringLiteral("Süd"));
         QTest::qWait(1000);
         QCOMPARE(queries(), before + 1);
         QCOMPARE(shownIds(), QList<int>{3});
-        navigator->setCurrentItem(navigator->topLevelItem(0));
+        m_navigator->setCurrentItem(m_navigator->topLevelItem(0));
         QCOMPARE(project->text(), allText);
     }
 
@@ -224,30 +286,30 @@ private Q_SLOTS:
         start();
         QLineEdit* name = addNameElement();
         name->setText(QStringLiteral("Rech"));
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchExecute")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchExecute")));
         QCOMPARE(shownIds(), QList<int>{2});
         QVERIFY(!searchButton()->isChecked());
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchReset")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchReset")));
         QVERIFY(name->text().isEmpty());
         QCOMPARE(shownIds(), (QList<int>{1, 2, 3, 4}));
-        QCOMPARE(m_window->TableCaption(), QStringLiteral("Tabelle: alle Dokumente"));
-        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
+        QCOMPARE(caption(), QStringLiteral("Tabelle: alle Dokumente"));
+        QVERIFY(actions().IsActionChecked(QStringLiteral("ActSearchAll")));
     }
 
     // The right button over either search button opens the searches there.
     void testSearchButtonsPopup() {
         start();
         for (const char* name : {"BtnSearch", "BtnLockSearch"}) {
-            auto* button = m_window->findChild<QToolButton*>(QLatin1String(name));
+            auto* button = m_host->window.findChild<QToolButton*>(QLatin1String(name));
             QTest::mouseRelease(button, Qt::RightButton);
-            auto* popup = m_window->findChild<QMenu*>(QStringLiteral("PopupBtnSearch"));
+            auto* popup = m_host->window.findChild<QMenu*>(QStringLiteral("PopupBtnSearch"));
             QVERIFY(popup);
             QTRY_VERIFY(popup->isVisible());
-            QVERIFY(popup->actions().contains(m_window->Action(QStringLiteral("ActSearchLock"))));
-            QVERIFY(popup->actions().contains(m_window->Action(QStringLiteral("ActSearchAll"))));
+            QVERIFY(popup->actions().contains(actions().Action(QStringLiteral("ActSearchLock"))));
+            QVERIFY(popup->actions().contains(actions().Action(QStringLiteral("ActSearchAll"))));
             popup->close();
         }
-        QCOMPARE(m_window->findChildren<QMenu*>(QStringLiteral("PopupBtnSearch")).size(), 1);
+        QCOMPARE(m_host->window.findChildren<QMenu*>(QStringLiteral("PopupBtnSearch")).size(), 1);
     }
 
     // Clones: the documents of the current one's clone group; the action
@@ -259,75 +321,74 @@ private Q_SLOTS:
                                             "WHERE DOCID IN (1, 3)")});
         start();
         QVERIFY(archive().QueryDoc()->Locate(QStringLiteral("DOCID"), {1}));
-        m_window->UpdateActions();
-        QVERIFY(m_window->IsActionVisible(QStringLiteral("ActSearchClone")));
-        QVERIFY(m_window->IsActionEnabled(QStringLiteral("ActSearchClone")));
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchClone")));
+        actions().UpdateActions();
+        QVERIFY(actions().IsActionVisible(QStringLiteral("ActSearchClone")));
+        QVERIFY(actions().IsActionEnabled(QStringLiteral("ActSearchClone")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchClone")));
         QCOMPARE(shownIds(), (QList<int>{1, 3}));
-        QCOMPARE(m_window->TableCaption(), QStringLiteral("Tabelle: Klone"));
-        QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
+        QCOMPARE(caption(), QStringLiteral("Tabelle: Klone"));
+        QVERIFY(!actions().IsActionChecked(QStringLiteral("ActSearchAll")));
 
         m_config->ProtectedActions = {QStringLiteral("ActSearchClone=(vxAdmin)")};
-        m_window->UpdateActionVisibility();
-        m_window->UpdateActions();
-        QVERIFY(!m_window->IsActionVisible(QStringLiteral("ActSearchClone")));
+        actions().UpdateActionVisibility();
+        actions().UpdateActions();
+        QVERIFY(!actions().IsActionVisible(QStringLiteral("ActSearchClone")));
     }
 
     void testExtendedSearch() {
         m_editor = std::make_shared<FakeSearchEditor>();
         start();
         const QString before = sql();
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchOthers"))); // cancelled
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchOthers"))); // cancelled
         QCOMPARE(m_editor->shown, 1);
         QCOMPARE(sql(), before);
         m_editor->where = QStringLiteral("WHERE NAME = 'Rechnung'");
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchOthers")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchOthers")));
         QCOMPARE(shownIds(), QList<int>{2});
-        QCOMPARE(m_window->TableCaption(),
-                 QStringLiteral("Tabelle: Ergebnis der erweiterten Suche"));
-        QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
+        QCOMPARE(caption(), QStringLiteral("Tabelle: Ergebnis der erweiterten Suche"));
+        QVERIFY(!actions().IsActionChecked(QStringLiteral("ActSearchAll")));
     }
 
     void testLockKeepsTheButtonDown() {
         start();
         const int before = queries();
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchLock")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchLock")));
         QVERIFY(searchButton()->isChecked());
-        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActSearchLock")));
+        QVERIFY(actions().IsActionChecked(QStringLiteral("ActSearchLock")));
         QCOMPARE(queries(), before + 1);
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchReset")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchReset")));
         QVERIFY(searchButton()->isChecked()); // the lock puts it down again
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchLock")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchLock")));
         QVERIFY(!searchButton()->isChecked());
     }
 
     void testLastSearchSwitchesBetweenTwo() {
         start();
         QLineEdit* name = addNameElement();
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchAll")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchAll")));
         const QString all = sql();
         name->setText(QStringLiteral("Brief"));
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchExecute")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchExecute")));
         const QString briefs = sql();
         QVERIFY(briefs != all);
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchLastSearch")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchLastSearch")));
         QCOMPARE(sql(), all);
-        QCOMPARE(m_window->TableCaption(), QStringLiteral("Tabelle: letzte Suche"));
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchLastSearch")));
+        QCOMPARE(caption(), QStringLiteral("Tabelle: letzte Suche"));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchLastSearch")));
         QCOMPARE(sql(), briefs);
         QCOMPARE(shownIds(), (QList<int>{1, 3}));
     }
 
     void testEmptyGridCellSearchesEmptyField() {
         start();
-        m_window->DocumentGrid().HeaderColumn = QStringLiteral("NAME");
-        m_window->DocumentGrid().ClickedCellText = QString();
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchForGridColumn")));
+        m_grid->HeaderColumn = QStringLiteral("NAME");
+        m_grid->ClickedCellText = QString();
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchForGridColumn")));
         QCOMPARE(shownIds(), QList<int>{4});
-        QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
-        QVERIFY(!m_window->IsActionChecked(QStringLiteral("ActSearchCurrent")));
-        m_window->DocumentGrid().ClickedCellText = QStringLiteral("Rechnung");
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchForGridColumn")));
+        QVERIFY(!actions().IsActionChecked(QStringLiteral("ActSearchAll")));
+        QVERIFY(!actions().IsActionChecked(QStringLiteral("ActSearchCurrent")));
+        m_grid->ClickedCellText = QStringLiteral("Rechnung");
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchForGridColumn")));
         QCOMPARE(shownIds(), QList<int>{2});
     }
 
@@ -344,23 +405,21 @@ private Q_SLOTS:
         QFETCH(QList<int>, ids);
         QFETCH(QString, caption);
         start(preselect);
-        auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
-        navigator->OriItems = {QStringLiteral("Nord"), QStringLiteral("Süd")};
-        navigator->BuildTree();
+        fillNavigator({QStringLiteral("Nord"), QStringLiteral("Süd")});
         const QList<QTreeWidgetItem*> nord =
-            navigator->findItems(QStringLiteral("Nord"), Qt::MatchExactly | Qt::MatchRecursive);
+            m_navigator->findItems(QStringLiteral("Nord"), Qt::MatchExactly | Qt::MatchRecursive);
         QVERIFY(!nord.isEmpty());
-        navigator->setCurrentItem(nord.first());
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchAll")));
+        m_navigator->setCurrentItem(nord.first());
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchAll")));
         QCOMPARE(shownIds(), ids);
-        QCOMPARE(m_window->TableCaption(), caption);
-        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActSearchAll")));
+        QCOMPARE(this->caption(), caption);
+        QVERIFY(actions().IsActionChecked(QStringLiteral("ActSearchAll")));
     }
 
     void testSearchByOneField() {
         start();
         scriptedUi().answerNextText(QStringLiteral("Rechnung"));
-        QMenu* fields = m_window->findChild<QMenu*>(QStringLiteral("MSearchOtherFields"));
+        QMenu* fields = m_host->window.findChild<QMenu*>(QStringLiteral("MSearchOtherFields"));
         QVERIFY(fields);
         Q_EMIT fields->aboutToShow();
         QAction* name = nullptr;
@@ -371,8 +430,7 @@ private Q_SLOTS:
         name->trigger();
         QCOMPARE(shownIds(), QList<int>{2});
         QCOMPARE(scriptedUi().textRequests().first().caption, QStringLiteral("Suche nach Name"));
-        QCOMPARE(m_window->TableCaption(),
-                 QStringLiteral("Tabelle: Suche nach Name = \"Rechnung\""));
+        QCOMPARE(caption(), QStringLiteral("Tabelle: Suche nach Name = \"Rechnung\""));
     }
 
     void testSqlMenuRunsTheFile() {
@@ -381,22 +439,21 @@ private Q_SLOTS:
         QVERIFY(writeFile(path(QStringLiteral("common/SQL/Menu/sued.sql")),
                           "SELECT * FROM DOCUMENT WHERE PROJECT = 'Süd'"));
         QVERIFY(writeFile(path(QStringLiteral("common/SQL/Menu/notiz.txt")), "x"));
-        QMenu* menu = m_window->findChild<QMenu*>(QStringLiteral("MSearchSqlMenuItems"));
+        QMenu* menu = m_host->window.findChild<QMenu*>(QStringLiteral("MSearchSqlMenuItems"));
         Q_EMIT menu->aboutToShow();
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("sued.sql"));
         menu->actions().first()->trigger();
         QCOMPARE(shownIds(), QList<int>{3});
-        QCOMPARE(m_window->TableCaption(),
-                 QStringLiteral("Tabelle: Ergebnis der SQL-Abfrage: sued.sql"));
+        QCOMPARE(caption(), QStringLiteral("Tabelle: Ergebnis der SQL-Abfrage: sued.sql"));
     }
 
     void testSqlWindowGetsThePanelsCondition() {
         m_admin = std::make_shared<FakeAdmin>();
         start();
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchDefineSQL")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchDefineSQL")));
         addNameElement()->setText(QStringLiteral("Brief"));
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchDefineSQL")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchDefineSQL")));
         QCOMPARE(m_admin->sqlWindows.size(), 2);
         QCOMPARE(m_admin->sqlWindows.at(0), QStringLiteral("SELECT * FROM DOCUMENT"));
         QVERIFY(
@@ -407,7 +464,7 @@ private Q_SLOTS:
     void testWithoutSqlWindowNotAvailable() {
         start();
         scriptedUi().answerNext(mrOk);
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchDefineSQL")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchDefineSQL")));
         QCOMPARE(scriptedUi().shownTexts(), QStringList{QStringLiteral("nicht verfügbar")});
     }
 
@@ -416,25 +473,100 @@ private Q_SLOTS:
         m_admin->words = QStringLiteral("x");
         start();
         const QString before = sql();
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActSearchFulltextIndex")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchFulltextIndex")));
         QCOMPARE(sql(), before);
-        QCOMPARE(m_window->TableCaption(),
-                 QStringLiteral("Tabelle: Suche im Volltextindex nach \"x\""));
+        QCOMPARE(caption(), QStringLiteral("Tabelle: Suche im Volltextindex nach \"x\""));
     }
 
     void testArchivedNoteShowsOnceThenSilenced() {
         start();
         scriptedUi().answerNext(mrOk, false); // the user clears "erneut zeigen"
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewDtsDocArchive")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewDtsDocArchive")));
         QCOMPARE(scriptedUi().shown().size(), 1);
         QVERIFY(scriptedUi().shown().first().request.text.contains(
             QStringLiteral("klicken Sie bitte auf \"Aktive Dokumente\" um wieder")));
         QCOMPARE(archive().DocTableSource(), dtsDocArchive);
-        QVERIFY(m_window->IsActionChecked(QStringLiteral("ActViewDtsDocArchive")));
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewDtsDocument")));
+        QVERIFY(actions().IsActionChecked(QStringLiteral("ActViewDtsDocArchive")));
+        QVERIFY(m_search->ArchivedDocumentsShown());
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewDtsDocument")));
         QCOMPARE(archive().DocTableSource(), dtsDocument);
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewDtsDocArchive")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewDtsDocArchive")));
         QCOMPARE(scriptedUi().shown().size(), 1);
+    }
+
+    // ---- Opening and closing
+
+    // The first search of an archive: the panel's search when the lock is
+    // down (the button stays down), else the initial list (the button up).
+    void testOpeningRunsTheFirstSearch_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("lock down") << true << QStringLiteral("Tabelle: Suchergebnis");
+        QTest::newRow("lock up") << false << QStringLiteral("Tabelle: alle Dokumente");
+    }
+    void testOpeningRunsTheFirstSearch() {
+        QFETCH(bool, locked);
+        QFETCH(QString, caption);
+        build();
+        actions().SetActionChecked(QStringLiteral("ActSearchLock"), locked);
+        searchButton()->setChecked(!locked); // opening sets it from the lock
+        openArchive();
+        QCOMPARE(this->caption(), caption);
+        QCOMPARE(shownIds(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(searchButton()->isChecked(), locked);
+        QCOMPARE(actions().IsActionChecked(QStringLiteral("ActSearchAll")), !locked);
+        QCOMPARE(actions().IsActionChecked(QStringLiteral("ActSearchCurrent")), locked);
+        QVERIFY(m_host->status.tableInfos > 0);
+    }
+
+    // An archive opens on its active documents, whatever was shown before.
+    void testOpeningShowsTheActiveDocuments() {
+        start();
+        scriptedUi().answerNext(mrOk);
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewDtsDocArchive")));
+        m_host->session->ReopenDocumentDatabase();
+        QCOMPARE(archive().DocTableSource(), dtsDocument);
+        QVERIFY(actions().IsActionChecked(QStringLiteral("ActViewDtsDocument")));
+        QVERIFY(!actions().IsActionChecked(QStringLiteral("ActViewDtsDocArchive")));
+        QVERIFY(!m_search->ArchivedDocumentsShown());
+    }
+
+    // The full-text field's text and the navigator's node survive closing.
+    void testSearchStateSurvivesClosing() {
+        build();
+        m_config->CreateMode = 2;
+        openArchive();
+        QLineEdit* fti = fullTextField();
+        QVERIFY(!fti->isHidden());
+        fti->setText(QStringLiteral("angebot"));
+        fillNavigator(
+            {QStringLiteral("Bau"), QStringLiteral("Bau\\Nord"), QStringLiteral("Vertrieb")});
+        m_navigator->expandAll();
+        QTreeWidgetItem* last = nullptr;
+        for (QTreeWidgetItemIterator it(m_navigator); *it; ++it)
+            last = *it;
+        m_navigator->setCurrentItem(last);
+        QVERIFY(m_host->session->CloseDocumentDatabase());
+        fti->clear();
+        m_navigator->setCurrentItem(nullptr);
+        m_search->LoadSearchLayout(QString());
+        QCOMPARE(fti->text(), QStringLiteral("angebot"));
+        QCOMPARE(m_navigator->currentItem(), last);
+        m_config->CreateMode = 0; // the field hides without the index
+        m_search->LoadSearchLayout(QString());
+        QVERIFY(fti->isHidden());
+    }
+
+    // A hidden navigator keeps its node: only the shown one is restored.
+    void testHiddenNavigatorKeepsItsNode() {
+        start();
+        fillNavigator({QStringLiteral("Nord"), QStringLiteral("Süd")});
+        m_navigator->setCurrentItem(m_navigator->topLevelItem(2));
+        QVERIFY(m_host->session->CloseDocumentDatabase());
+        m_navigator->setCurrentItem(m_navigator->topLevelItem(0));
+        m_search->NavigatorShown = [] { return false; };
+        m_search->LoadSearchLayout(QString());
+        QCOMPARE(m_navigator->currentItem(), m_navigator->topLevelItem(0));
     }
 };
 

@@ -1,6 +1,6 @@
+#include "mainwindow/search/SearchPanelController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
 #include "foundation/program/ErrorLog.h"
@@ -10,6 +10,7 @@
 #include "foundation/widgets/VxTreeView.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
@@ -104,7 +105,7 @@ private:
     }
     QMap<int, QString> documentProjects() {
         QMap<int, QString> projects;
-        m_window->ShowAllDocuments();
+        m_window->Search().ShowAllDocuments();
         VxDataSet& query = *archive().QueryDoc();
         for (query.First(); !query.Eof(); query.Next())
             projects.insert(query.FieldByName(QStringLiteral("DOCID")).AsInteger(),
