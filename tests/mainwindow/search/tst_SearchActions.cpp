@@ -379,6 +379,42 @@ private Q_SLOTS:
         QCOMPARE(shownIds(), (QList<int>{1, 3}));
     }
 
+    // The opening's own queries are no search to go back to: the last search
+    // waits until one ran in this archive, and then returns to the opening's
+    // list.
+    void testLastSearchIsOffUntilASearchRan_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("opened") << false << false;
+        QTest::newRow("opened with the lock down") << true << false;
+        QTest::newRow("opened again after a search") << false << true;
+    }
+    void testLastSearchIsOffUntilASearchRan() {
+        QFETCH(bool, locked);
+        QFETCH(bool, reopened);
+        build();
+        actions().SetActionChecked(QStringLiteral("ActSearchLock"), locked);
+        openArchive();
+        if (reopened) {
+            QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchAll")));
+            m_host->session->ReopenDocumentDatabase();
+        }
+        const QString opening = sql();
+        actions().UpdateActions();
+        QVERIFY(!actions().IsActionEnabled(QStringLiteral("ActSearchLastSearch")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchLastSearch")));
+        QCOMPARE(sql(), opening);
+        QCOMPARE(shownIds(), (QList<int>{1, 2, 3, 4}));
+
+        addNameElement()->setText(QStringLiteral("Rech"));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchExecute")));
+        actions().UpdateActions();
+        QVERIFY(actions().IsActionEnabled(QStringLiteral("ActSearchLastSearch")));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActSearchLastSearch")));
+        QCOMPARE(sql(), opening);
+        QCOMPARE(shownIds(), (QList<int>{1, 2, 3, 4}));
+    }
+
     void testEmptyGridCellSearchesEmptyField() {
         start();
         m_grid->HeaderColumn = QStringLiteral("NAME");
