@@ -303,9 +303,11 @@ void SearchPanelController::searchLastSearch() {
     m_status.UpdateTableInfo();
 }
 
+// Only after a query since the archive was shown.
 bool SearchPanelController::searchLastSearchUpdate() const {
     const TVxArchive& archive = m_session.Archive();
-    return archive.IsConnected() && !archive.LastSQL().isEmpty();
+    return archive.IsConnected() && m_queriesWhenShown >= 0 &&
+           archive.ExecuteCount() != m_queriesWhenShown && !archive.LastSQL().isEmpty();
 }
 
 // ---- SQL queries

@@ -395,6 +395,7 @@ void SearchPanelController::SaveSearchState() {
 // ---- Opening and closing
 
 void SearchPanelController::ArchiveAboutToOpen() {
+    m_queriesWhenShown = -1;
     m_btnSearch->setChecked(false);
     m_actions.SetActionChecked(QStringLiteral("ActViewDtsDocument"), true);
 }
@@ -409,6 +410,7 @@ void SearchPanelController::ArchiveShown() {
     else
         ShowInitialDocuments();
     m_btnSearch->setChecked(m_actions.IsActionChecked(QStringLiteral("ActSearchLock")));
+    m_queriesWhenShown = m_session.Archive().ExecuteCount();
 }
 
 void SearchPanelController::ArchiveClosing() {

@@ -139,4 +139,8 @@ private:
     QMenu* m_searchFieldsMenu = nullptr;
     QMenu* m_sqlMenu = nullptr;
     QMenu* m_popupBtnSearch = nullptr; // made on first use
+    // The archive's count of queries when it was shown, -1 until then: the
+    // queries of opening leave the archive's previous query, which is no
+    // search of the user to go back to.
+    int m_queriesWhenShown = -1;
 };
