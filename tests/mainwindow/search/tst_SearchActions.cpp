@@ -41,7 +41,11 @@ class FakeAdmin : public AdminServices {
 public:
     QString words; // empty: cancelled
     QStringList sqlWindows;
+    bool dialog = true; // the full-text search input is there
+    int asked = 0;
+    bool HasFullTextSearchDialog() const override { return dialog; }
     bool AskFullTextSearch(QString& Words, QString& Operator) override {
+        ++asked;
         Words = words;
         Operator = QStringLiteral("AND");
         return !words.isEmpty();
@@ -57,7 +61,8 @@ class FakeSearchEditor : public RecordEntryServices {
 public:
     QString where; // empty: cancelled
     int shown = 0;
-    bool HasRecordEditor() const override { return true; }
+    bool present = true;
+    bool HasRecordEditor() const override { return present; }
     bool EditSearchTemplate(VxDataSet& Template, QString& Where) override {
         ++shown;
         if (Template.State() != DataSetState::dsEdit || where.isEmpty())
@@ -347,6 +352,30 @@ private Q_SLOTS:
         QCOMPARE(shownIds(), QList<int>{2});
         QCOMPARE(caption(), QStringLiteral("Tabelle: Ergebnis der erweiterten Suche"));
         QVERIFY(!actions().IsActionChecked(QStringLiteral("ActSearchAll")));
+    }
+
+    // The dialogs of the full-text and the extended search are the
+    // neighbours': without them their actions stay off, also by name.
+    void testDialogSearchesNeedTheirDialogs_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("full text, input there") << "ActSearchFulltextIndex" << true;
+        QTest::newRow("full text, no input") << "ActSearchFulltextIndex" << false;
+        QTest::newRow("extended, record editor there") << "ActSearchOthers" << true;
+        QTest::newRow("extended, no record editor") << "ActSearchOthers" << false;
+    }
+    void testDialogSearchesNeedTheirDialogs() {
+        QFETCH(QString, action);
+        QFETCH(bool, dialog);
+        m_admin = std::make_shared<FakeAdmin>();
+        m_admin->dialog = dialog;
+        m_editor = std::make_shared<FakeSearchEditor>();
+        m_editor->present = dialog;
+        start();
+        actions().UpdateActions();
+        QCOMPARE(actions().IsActionEnabled(action), dialog);
+        QVERIFY(actions().ExecuteAction(action));
+        QCOMPARE(m_admin->asked + m_editor->shown, dialog ? 1 : 0);
     }
 
     void testLockKeepsTheButtonDown() {
