@@ -122,8 +122,12 @@ void SearchPanelController::installUpdateRules() {
     const auto connected = [this] { return m_session.Archive().IsConnected(); };
     // ActDocDBConnectedUpdate
     for (const char* name : {"ActSearchLock", "ActSearchCurrent", "ActSearchAll", "ActSearchReset",
-                             "ActSearchOthers", "ActSearchDefineSQL", "ActSearchSQLExecute"})
+                             "ActSearchDefineSQL", "ActSearchSQLExecute"})
         m_actions.SetUpdateRule(QLatin1String(name), connected);
+    // The extended search is the record editor's search mode.
+    m_actions.SetUpdateRule(QStringLiteral("ActSearchOthers"), [this, connected] {
+        return connected() && m_session.DataModule().RecordEntry().HasRecordEditor();
+    });
     // ActSearchExecuteUpdate: the two lists of searches follow the action.
     m_actions.SetUpdateRule(QStringLiteral("ActSearchExecute"), [this, connected] {
         const bool enabled = connected();
@@ -131,9 +135,10 @@ void SearchPanelController::installUpdateRules() {
         m_sqlMenu->setEnabled(enabled);
         return enabled;
     });
-    // ActSearchFulltextIndexUpdate
-    m_actions.SetUpdateRule(QStringLiteral("ActSearchFulltextIndex"), [connected] {
-        return connected() && ConfigurationInForce()->CreateMode != 0;
+    // ActSearchFulltextIndexUpdate, with the administration's input of the words
+    m_actions.SetUpdateRule(QStringLiteral("ActSearchFulltextIndex"), [this, connected] {
+        return connected() && ConfigurationInForce()->CreateMode != 0 &&
+               m_session.DataModule().Admin().HasFullTextSearchDialog();
     });
     m_actions.SetUpdateRule(QStringLiteral("ActSearchClone"),
                             [this] { return searchCloneUpdate(); });

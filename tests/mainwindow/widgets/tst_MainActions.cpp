@@ -1,6 +1,5 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ErrorLog.h"
@@ -9,6 +8,7 @@
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -71,6 +71,8 @@ public:
     }
     // The setup assistant is there: its action follows the type database.
     bool HasSetupAssistant() const override { return true; }
+    // So is the full-text search input: its action follows the index.
+    bool HasFullTextSearchDialog() const override { return true; }
 };
 
 class PresentRecordEditor : public RecordEntryServices {
