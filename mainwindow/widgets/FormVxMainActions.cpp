@@ -26,8 +26,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>

@@ -22,8 +22,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 
 // A pick list changed: the layout panels, for PROJECT the navigator, and the
