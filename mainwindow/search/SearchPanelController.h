@@ -40,10 +40,11 @@ class TVxTreeView;
 //
 // Reads the project navigator's tree (its selection limits the search and
 // fills the panel's PROJECT element) and the grid's last right click and
-// search fields. Takes part in the session: the button goes up and the active
-// documents are shown before opening, the stored search state comes back once
+// search fields. Takes part in the session: before opening the button goes up
+// and ActViewDtsDocument is ticked, the stored search state comes back once
 // the archive is open, the first search runs when it shows, and the state is
-// stored when it closes.
+// stored when it closes. "Le&tzte Suche" waits for a query after the archive
+// was shown.
 class SearchPanelController : public QObject, public SessionParticipant {
     Q_OBJECT
 public:
@@ -65,7 +66,7 @@ public:
     void CreateActions(MainMenus& Menus);
 
     // Whether the project navigator's panel is shown: only then its node is
-    // restored with the search state. Without it, the tree's own state.
+    // restored with the search state. By default the tree's own visibility.
     std::function<bool()> NavigatorShown;
 
     // ---- The searches
