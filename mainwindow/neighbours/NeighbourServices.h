@@ -548,6 +548,9 @@ public:
                                            const QString& Owner);
 
     // -- The search dialogs of the main window
+    // Whether the full-text search input exists; its action is disabled
+    // without it.
+    virtual bool HasFullTextSearchDialog() const { return false; }
     // The full-text search input: true on OK with the words and the join
     // word ("AND" or "OR"). Here: cancelled.
     virtual bool AskFullTextSearch(QString& Words, QString& Operator) {

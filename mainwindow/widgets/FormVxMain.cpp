@@ -26,6 +26,7 @@
 #include "mainwindow/menus/UserMenuController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/previewwindow/PreviewController.h"
+#include "mainwindow/search/SearchPanelController.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentDocuments.h"
 #include "mainwindow/status/StatusPresenter.h"
@@ -52,7 +53,6 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -65,6 +65,7 @@ QWidget* panel(const char* name, QWidget* parent) {
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+
 
 } // namespace
 
@@ -106,10 +107,11 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     m_projectNavigatorController->QuickChoice().ReloadTypeImages = [this] { ReloadTypeImages(); };
     m_session->AddParticipant(*m_documentGrid);
     m_session->AddParticipant(*m_projectNavigatorController);
+    createComponents();
+    m_session->AddParticipant(*m_searchPanel);
     m_session->AddParticipant(*this);
     m_toDoController = new ToDoController(*this, *m_session, *m_registry, *m_documentGrid);
     m_session->AddParticipant(*m_toDoController);
-    createComponents();
     m_previewController = new PreviewController(*this, m_dm, *m_registry, *m_panelDockingAtGrid);
     createActions();
     // Around the recent archives and documents, after the common update rules.
@@ -168,31 +170,10 @@ QWidget* TFormVxMain::createTableAndFields() {
     splitterMain->setObjectName(QStringLiteral("SplitterMain"));
     layout->addWidget(splitterMain);
 
-    // The search fields' layout comes with record entry; until then the panel
-    // holds only its own buttons and the full-text field.
-    QWidget* searchFields = panel("LayoutPanelSearchFields", nullptr);
-    setHint(searchFields, QStringLiteral("Geben Sie Daten in die Suchfelder ein, um die "
-                                         "Dokumenttabelle zu filtern"));
-    auto* searchLayout = new QHBoxLayout(searchFields);
-    auto* lockSearch = new QToolButton(searchFields);
-    lockSearch->setObjectName(QStringLiteral("BtnLockSearch"));
-    lockSearch->setCheckable(true);
-    lockSearch->installEventFilter(this);
-    searchLayout->addWidget(lockSearch);
-    m_btnSearch = new QToolButton(searchFields);
-    m_btnSearch->setObjectName(QStringLiteral("BtnSearch"));
-    m_btnSearch->setCheckable(true);
-    m_btnSearch->installEventFilter(this);
-    searchLayout->addWidget(m_btnSearch);
-    m_labelFti = new QLabel(QStringLiteral("Im Index"), searchFields);
-    m_labelFti->setObjectName(QStringLiteral("LabelFTI"));
-    searchLayout->addWidget(m_labelFti);
-    m_editFti = new QLineEdit(searchFields);
-    m_editFti->setObjectName(QStringLiteral("EditFTI"));
-    setHint(m_editFti, QStringLiteral("Suche im Volltextindex"));
-    searchLayout->addWidget(m_editFti);
-    searchLayout->addStretch(1);
-    splitterMain->addWidget(searchFields);
+    m_searchPanel = new SearchPanelController(*this, *m_session, *m_registry, *m_status,
+                                              *m_documentGrid, *m_projectNavigator);
+    m_searchPanel->NavigatorShown = [this] { return !m_panelProjectNav->isHidden(); };
+    splitterMain->addWidget(m_searchPanel->Panel());
 
     QWidget* gridPanel = panel("PanelDBGrid", nullptr);
     auto* gridLayout = new QVBoxLayout(gridPanel);
@@ -241,7 +222,7 @@ void TFormVxMain::createActions() {
     createMenuControllers();
 
     m_adminLevel->CreateActions();
-    createSearchActions();
+    m_searchPanel->CreateActions(*m_menus);
     createDocumentActions();
     m_documentGrid->CreateActions(*m_menus);
     m_projectNavigatorController->CreateActions(*m_menus);
@@ -291,7 +272,7 @@ void TFormVxMain::createMenuControllers() {
     };
     m_optionsMenu->CurrentDocChanged = [this] { CurrentDocChanged(); };
     m_optionsMenu->UpdateCaption = [this] { UpdateCaption(); };
-    m_optionsMenu->SearchPanel = [this] { return searchPanel(); };
+    m_optionsMenu->SearchPanel = [this] { return m_searchPanel->Panel(); };
     m_adminMenu = new AdminMenuController(*this, *m_session, *m_registry, *m_menus, *m_status,
                                           *m_documentGrid, *m_optionsMenu);
     m_adminMenu->SetNavigatorOperatorOR = [this](const QString& Operator) {
@@ -319,7 +300,6 @@ void TFormVxMain::createTimers() {
         t->setInterval(interval);
         return t;
     };
-    timer("TimerSearch", 700);
     connect(timer("TimerImportList", 1000), &QTimer::timeout, this,
             &TFormVxMain::TimerImportListOnTimer);
     m_timerImpFax = timer("TimerImpFax", 120000);
@@ -378,9 +358,9 @@ void TFormVxMain::applyNewUserLayout() {
     // Wide enough for the search panel up to the full-text field; the panel is
     // not laid out yet, so its size hint stands for the field's right edge.
     int formWidth = width();
-    if (!m_editFti->isHidden())
+    if (!m_searchPanel->FullTextField()->isHidden())
         formWidth = 134 + m_splitterProjectNav->handleWidth() +
-                    m_editFti->parentWidget()->sizeHint().width() + 50;
+                    m_searchPanel->Panel()->sizeHint().width() + 50;
     int formHeight = 600;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
@@ -424,21 +404,13 @@ void TFormVxMain::UpdateCaption() {
     const TVxArchive* archive = m_dm.DocArchive();
     if (archive->IsConnected()) {
         caption += QStringLiteral(" @ ");
-        if (archivedDocumentsShown())
+        if (m_searchPanel->ArchivedDocumentsShown())
             caption +=
                 QLatin1Char('[') + archive->Caption() + QStringLiteral("] archivierte Dokumente");
         else
             caption += archive->Caption();
     }
     setWindowTitle(caption);
-}
-
-// The check of ActViewDtsDocArchive mirrors the archive's table; until that
-// action is entered the archive itself answers.
-bool TFormVxMain::archivedDocumentsShown() const {
-    if (Action(QStringLiteral("ActViewDtsDocArchive")))
-        return IsActionChecked(QStringLiteral("ActViewDtsDocArchive"));
-    return m_dm.DocArchive()->DocTableSource() == dtsDocArchive;
 }
 
 void TFormVxMain::ShowMainPanel(bool Visible, bool WithScreen) {
@@ -481,10 +453,6 @@ void TFormVxMain::ShowHintPopup(const QString& Text, int X, int Y, const QColor&
 
 void TFormVxMain::UpdateTableInfo() {
     m_status->UpdateTableInfo();
-}
-
-QString TFormVxMain::TableCaption() const {
-    return m_status->TableCaption();
 }
 
 void TFormVxMain::AddLastOpenedDocument(int DOCID) {

@@ -36,6 +36,7 @@ class MainMenus;
 class OptionsMenuController;
 class PreviewController;
 class ProjectNavigatorController;
+class SearchPanelController;
 class StatusPresenter;
 class ToDoController;
 class QAction;
@@ -89,6 +90,7 @@ public:
     OptionsMenuController& OptionsMenu() const { return *m_optionsMenu; }
     DeveloperMenuController& DeveloperMenu() const { return *m_developerMenu; }
     CadMenuController& CadMenus() const { return *m_cadMenus; }
+    SearchPanelController& Search() const { return *m_searchPanel; }
 
     // ---- Start-up
     // Runs once, queued from the first showing; public for tests.
@@ -105,18 +107,11 @@ public:
     void ReopenDocumentDatabase();
     void OpenApplDatabase(const QString& FileName);
     const QStringList& RecentArchives() const;
-    // The full-text field and the navigator as the user left them.
-    void LoadSearchLayout(const QString& LayoutFile);
-    void SaveSearchState();
     bool ArchiveOpening() const;
-    void ShowAllDocuments();
 
     // ---- SessionParticipant (the steps not yet in controllers of their own)
-    void ArchiveAboutToOpen() override;
     void ArchiveNotOpened() override;
-    void ArchiveOpened() override;
     void ArchiveShown() override;
-    void ArchiveClosing() override;
     void ArchiveClosed() override;
     void TypeDatabaseSwitched(bool NameChanged) override;
 
@@ -217,16 +212,6 @@ public:
     // The macro text of the "{" arguments, as the start-up ran it (tests).
     QString StartMacroText() const { return m_macroText; }
 
-    // ---- The search panel and the "&Suchen" menu (FormVxMainSearch.cpp;
-    // docs/main-window.md, "Search")
-    // The WHERE text of the panel, the full-text field and the navigator;
-    // empty when nothing limits the search. Shows the note on ignored words.
-    QString BuildSearchWhere();
-    QString GetNavigatorProjectCondition();
-    void CopyNavigatorToProjectField();
-    // All documents, or with [Optimize] PrjPreselect those of the navigator's projects.
-    void ShowInitialDocuments();
-    QString TableCaption() const;
     // ---- Actions on the selected documents (FormVxMainDocActions.cpp)
     // Runs open, print, preview or the named command of the type over the
     // selected documents, in the grid's order, each document once.
@@ -292,34 +277,6 @@ private:
     void noArchiveLinkClicked(int Tag);
     QWidget* createDockingAtGrid(QWidget* Parent);
     void updateTypeIcon();
-    bool archivedDocumentsShown() const;
-    // The search panel and the "&Suchen" menu (FormVxMainSearch.cpp)
-    void createSearchActions();
-    void connectSearchElements();
-    void searchElementChanged();
-    void searchElementLeft();
-    void runPanelSearch();
-    // The search button's pop-up menu at a screen point.
-    void showSearchButtonPopup(const QPoint& GlobalPos);
-    void searchExecute(QObject* Sender);
-    void searchLock();
-    void searchResetOrClear(bool Reset);
-    void searchByField(const QString& FieldName);
-    void searchSqlFile(const QString& FileName, const QString& Shown);
-    void fillSqlMenu();
-    void searchForGridColumn();
-    void searchClone();
-    void searchLastSearch();
-    void searchFullTextDialog();
-    void searchExtended();
-    void searchDefineSql();
-    void viewDocTableSource(int Source);
-    QWidget* searchPanel() const;
-    QTimer* searchTimer();
-    QTimer* m_timerSearch = nullptr;
-    QMenu* m_sqlMenu = nullptr;
-    QMenu* m_searchFieldsMenu = nullptr;
-    bool m_archivedNoteShown = false;
 
     TDModul& m_dm;
     QStringList m_arguments;
@@ -341,6 +298,7 @@ private:
     OptionsMenuController* m_optionsMenu = nullptr;
     DeveloperMenuController* m_developerMenu = nullptr;
     CadMenuController* m_cadMenus = nullptr;
+    SearchPanelController* m_searchPanel = nullptr;
     bool m_startUpQueued = false;
     bool m_startUpRunning = false;
     bool m_startUpDone = false;
@@ -356,9 +314,6 @@ private:
     TVxTreeView* m_projectNavigator = nullptr;
     QSplitter* m_splitterProjectNav = nullptr;
     QWidget* m_panelTableAndFields = nullptr;
-    QToolButton* m_btnSearch = nullptr;
-    QLabel* m_labelFti = nullptr;
-    QLineEdit* m_editFti = nullptr;
     TMainActionList* m_actions = nullptr; // the registry's list
     QMenu* m_otherCmdsMenu = nullptr;
     QTimer* m_timerImpFax = nullptr;

@@ -18,6 +18,7 @@
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/search/SearchPanelController.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/status/StatusPresenter.h"
 #include "platform/data/VxDataSet.h"
@@ -25,8 +26,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -108,9 +107,6 @@ void TFormVxMain::installUpdateRules() {
         std::function<bool()> rule;
     } rules[] = {
         // ActDocDBConnectedUpdate
-        {{"ActSearchLock", "ActSearchCurrent", "ActSearchAll", "ActSearchReset", "ActSearchOthers",
-          "ActSearchDefineSQL", "ActSearchSQLExecute"},
-         connected},
         // ActFtiThreadNotRunningUpdate
         {{"ActFileDbClose", "ActFileDbRepair"},
          [this, connected] { return connected() && !m_dm.DocArchive()->FtiThreadRunning(); }},
@@ -143,18 +139,6 @@ void TFormVxMain::installUpdateRules() {
              return queryOpen() && m_dm.RecordEntry().HasDeleteFileDialog() &&
                     (selected > 1 || (selected == 1 && m_dm.DocArchive()->CanDeleteDoc()));
          }},
-        // ActSearchExecuteUpdate
-        {{"ActSearchExecute"},
-         [this, connected] {
-             const bool enabled = connected();
-             for (QMenu* list : {m_searchFieldsMenu, m_sqlMenu})
-                 if (list)
-                     list->setEnabled(enabled);
-             return enabled;
-         }},
-        // ActSearchFulltextIndexUpdate
-        {{"ActSearchFulltextIndex"},
-         [connected] { return connected() && ConfigurationInForce()->CreateMode != 0; }},
         // ActFileDbPropertiesUpdate
         {{"ActFileDbProperties"},
          [this] {
@@ -290,8 +274,7 @@ void TFormVxMain::ApplySettings() {
     ApplyLoadAllRecords();
     if (!config)
         return;
-    m_labelFti->setVisible(config->CreateMode != 0);
-    m_editFti->setVisible(config->CreateMode != 0);
+    m_searchPanel->ShowFullTextField(config->CreateMode != 0);
     m_status->SetTypeIconShown(config->ShowIcon);
     m_dm.Capture().DirWatchStop(0);
     if (config->Watch)

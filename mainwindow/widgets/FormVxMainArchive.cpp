@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QToolButton>
 
 namespace {
 
@@ -60,32 +59,13 @@ const QStringList& TFormVxMain::RecentArchives() const {
 
 // ---- The steps of opening and closing that are the window's
 
-void TFormVxMain::ArchiveAboutToOpen() {
-    m_btnSearch->setChecked(false);
-    SetActionChecked(QStringLiteral("ActViewDtsDocument"), true);
-}
-
 void TFormVxMain::ArchiveNotOpened() {
     ShowMainPanel(false, true);
 }
 
-void TFormVxMain::ArchiveOpened() {
-    LoadSearchLayout(m_dm.DocArchive()->GetLayoutFileName());
-}
-
 void TFormVxMain::ArchiveShown() {
-    if (IsActionChecked(QStringLiteral("ActSearchLock")))
-        searchExecute(nullptr);
-    else
-        ShowInitialDocuments();
-    m_btnSearch->setChecked(IsActionChecked(QStringLiteral("ActSearchLock")));
     ShowMainPanel(true, true);
     UpdateDocumentActions();
-}
-
-void TFormVxMain::ArchiveClosing() {
-    SetActionChecked(QStringLiteral("ActViewDtsDocArchive"), false);
-    SaveSearchState();
 }
 
 void TFormVxMain::ArchiveClosed() {
@@ -94,16 +74,6 @@ void TFormVxMain::ArchiveClosed() {
 
 void TFormVxMain::TypeDatabaseSwitched(bool) {
     UpdateDocumentActions();
-}
-
-void TFormVxMain::ShowAllDocuments() {
-    TVxArchive& archive = *m_dm.DocArchive();
-    if (!archive.IsConnected())
-        return;
-    m_status->SetTableCaption(QStringLiteral("Tabelle: alle Dokumente"));
-    archive.SelectAllDocuments();
-    SetActionChecked(QStringLiteral("ActSearchAll"), true);
-    SetActionChecked(QStringLiteral("ActSearchCurrent"), false);
 }
 
 // ---- The screen while no archive is open
@@ -168,12 +138,6 @@ void TFormVxMain::createNoArchiveScreen() {
 }
 
 bool TFormVxMain::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(Event)->button() == Qt::RightButton &&
-        (Watched == m_btnSearch || Watched->objectName() == u"BtnLockSearch")) {
-        showSearchButtonPopup(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
-        return true;
-    }
     if (Event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
         const QVariant tag = Watched->property(LinkTagProperty);

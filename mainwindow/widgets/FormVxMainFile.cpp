@@ -17,6 +17,7 @@
 #include "mainwindow/datamodule/DataSource.h"
 #include "mainwindow/info/FormVxSysInfo.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/search/SearchPanelController.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentDocuments.h"
 #include "mainwindow/status/StatusPresenter.h"
@@ -284,7 +285,7 @@ void TFormVxMain::ActFileDbImportExecute() {
 void TFormVxMain::ActDocNewSearchPathExecute() {
     if (!postPendingEdit())
         return;
-    ShowAllDocuments();
+    m_searchPanel->ShowAllDocuments();
     m_dm.Capture().ShowFolderImport();
     UpdateDocCount();
 }
@@ -298,7 +299,7 @@ void TFormVxMain::ActDocImportProjectsFromPathExecute() {
 void TFormVxMain::ActFileDbCheckFilesExecute() {
     if (!postPendingEdit())
         return;
-    ShowInitialDocuments();
+    m_searchPanel->ShowInitialDocuments();
     m_dm.DocArchive()->CheckFileLinks();
 }
 
@@ -369,7 +370,7 @@ void TFormVxMain::ActFileDBFieldsExecute() {
     });
 
     if (!IsActionChecked(QStringLiteral("ActSearchAll")))
-        ShowInitialDocuments();
+        m_searchPanel->ShowInitialDocuments();
 
     // The data module's handler comes back as it was: it belongs to the data
     // module, which outlives this window.

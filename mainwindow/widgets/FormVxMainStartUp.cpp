@@ -16,6 +16,7 @@
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/previewwindow/PreviewController.h"
+#include "mainwindow/search/SearchPanelController.h"
 #include "mainwindow/status/StatusPresenter.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/Registry.h"
@@ -218,7 +219,7 @@ void TFormVxMain::runSwitches() {
             if (config)
                 config->ShowErrorToFile = *target;
         } else if (const auto folder = switchValue(argument, QStringLiteral("IMPORTPATH="))) {
-            ShowAllDocuments();
+            m_searchPanel->ShowAllDocuments();
             m_dm.Capture().ExecuteImportPath(*folder);
         } else if (argument.startsWith(QLatin1Char('{'))) {
             m_macroText += QLatin1Char(' ') + argument;

@@ -1,6 +1,6 @@
+#include "mainwindow/search/SearchPanelController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
@@ -8,6 +8,7 @@
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
@@ -481,7 +482,7 @@ private Q_SLOTS:
         execute("ActDocArchiveDoc");
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM DOCARCH")), QStringLiteral("2"));
         archive().SetDocTableSource(dtsDocArchive);
-        m_window->ShowAllDocuments();
+        m_window->Search().ShowAllDocuments();
         QCOMPARE(archive().QueryDoc()->RecordCount(), 2);
         selectFirst(2);
         scriptedUi().answerNext(mrOk);

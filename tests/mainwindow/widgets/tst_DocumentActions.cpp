@@ -1,6 +1,6 @@
+#include "mainwindow/search/SearchPanelController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
@@ -9,6 +9,7 @@
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/widgets/DocumentActionHelpers.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -573,7 +574,7 @@ private Q_SLOTS:
         start();
         vxtest::runSqliteStatements(path(QStringLiteral("archive.vxp")),
                                     {QStringLiteral("DELETE FROM DOCUMENT WHERE DOCID = 7")});
-        m_window->ShowAllDocuments();
+        m_window->Search().ShowAllDocuments();
         scriptedUi().answerNext(mrOk);
         m_window->MDocOpenLastItems(QStringLiteral("7: Brief 7"));
         QCOMPARE(scriptedUi().shownTexts(),

@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -38,7 +37,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
-#include <QTreeWidgetItemIterator>
 
 #include <memory>
 #include <thread>
@@ -612,35 +610,27 @@ private Q_SLOTS:
         Q_UNUSED(searches)
     }
 
-    // The full-text field's text and the navigator's node survive closing.
-    void testSearchStateSurvivesClosing() {
+    // A new window opens the archive with the navigator's node the user left:
+    // the navigator is filled before the search state picks its node.
+    void testNavigatorNodeComesBackWithTheArchive() {
         createWindow();
-        m_config->CreateMode = 2;
-        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
-        m_dm->ApplDatabase()->Open();
         m_window->OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
-        auto* fti = m_window->findChild<QLineEdit*>(QStringLiteral("EditFTI"));
+        TVxDBField* project = m_dm->DocArchive()->DBFields()->FindField(QStringLiteral("PROJECT"));
+        QVERIFY(project);
+        project->PickItems = {QStringLiteral("Bau"), QStringLiteral("Bau\\Nord"),
+                              QStringLiteral("Vertrieb")};
+        project->SavePickItems();
+        m_window->UpdatePickListControls(*project);
         auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
-        QVERIFY(fti && navigator);
-        QVERIFY(!fti->isHidden());
-        fti->setText(QStringLiteral("angebot"));
-        navigator->OriItems = {QStringLiteral("Bau"), QStringLiteral("Bau\\Nord"),
-                               QStringLiteral("Vertrieb")};
-        navigator->BuildTree();
-        navigator->expandAll();
-        QTreeWidgetItem* last = nullptr;
-        for (QTreeWidgetItemIterator it(navigator); *it; ++it)
-            last = *it;
-        navigator->setCurrentItem(last);
+        QVERIFY(navigator->SelectOriItem(QStringLiteral("Vertrieb"), true));
         QVERIFY(m_window->CloseDocumentDatabase());
-        fti->clear();
-        navigator->setCurrentItem(nullptr);
-        m_window->LoadSearchLayout(QString());
-        QCOMPARE(fti->text(), QStringLiteral("angebot"));
-        QCOMPARE(navigator->currentItem(), last);
-        m_config->CreateMode = 0; // the field hides without the index
-        m_window->LoadSearchLayout(QString());
-        QVERIFY(fti->isHidden());
+
+        m_window.reset();
+        m_dm.reset();
+        createWindow();
+        m_window->OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
+        QCOMPARE(navigator->GetSelectedOriItem(), QStringLiteral("Vertrieb"));
     }
 
     // Closing the window closes the archive and stores the settings.

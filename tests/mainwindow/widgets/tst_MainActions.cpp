@@ -69,6 +69,8 @@ public:
     }
     // The setup assistant is there: its action follows the type database.
     bool HasSetupAssistant() const override { return true; }
+    // So is the full-text search input: its action follows the index.
+    bool HasFullTextSearchDialog() const override { return true; }
 };
 
 class PresentRecordEditor : public RecordEntryServices {

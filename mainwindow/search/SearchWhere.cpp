@@ -1,7 +1,7 @@
 // The WHERE text of the search panel: the full-text field, the layout
 // elements by kind and the navigator's projects.
 
-#include "mainwindow/widgets/SearchWhere.h"
+#include "mainwindow/search/SearchWhere.h"
 
 #include "archive/CustomDocDatabase.h"
 #include "archive/SearchExpressions.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/SearchWhere.h"
+#include "mainwindow/search/SearchWhere.h"
 
 #include "ArchiveFixture.h"
 #include "tests/support/WidgetTestMain.h"

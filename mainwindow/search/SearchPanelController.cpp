@@ -1,0 +1,419 @@
+// The search panel: its widgets, search as the user types, the panel's WHERE
+// text, the initial list of documents, the search state and the controller's
+// steps of opening and closing. The menu's actions are in
+// SearchPanelActions.cpp.
+
+#include "mainwindow/search/SearchPanelController.h"
+
+#include "archive/VxArchive.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
+#include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/search/SearchWhere.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
+#include "mainwindow/ui/WidgetHint.h"
+#include "platform/core/Registry.h"
+#include "platform/data/VxDataSet.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QChildEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+const QString SearchResultCaption = QStringLiteral("Tabelle: Suchergebnis");
+
+// The registry key of the search state.
+QString searchStateKey() {
+    return program().RegistryPath + QStringLiteral("Edit.Text\\Main");
+}
+
+// Nodes counted from the first in the order the tree shows them, all
+// levels included.
+int absoluteIndexOf(QTreeWidget& tree, const QTreeWidgetItem* node) {
+    int index = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it, ++index) {
+        if (*it == node)
+            return index;
+    }
+    return 0;
+}
+
+QTreeWidgetItem* nodeAtAbsoluteIndex(QTreeWidget& tree, int index) {
+    QTreeWidgetItemIterator it(&tree);
+    for (int i = 0; *it && i < index; ++i)
+        ++it;
+    return *it;
+}
+
+// Watches the search panel: elements added later are connected once they are
+// complete, and leaving an element is reported.
+class SearchPanelWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::ChildAdded) {
+            // The child is still being constructed: connect it afterwards.
+            QPointer<QObject> child = static_cast<QChildEvent*>(Event)->child();
+            QMetaObject::invokeMethod(
+                this,
+                [this, child] {
+                    if (auto* widget = qobject_cast<QWidget*>(child.data()))
+                        m_connect(widget);
+                },
+                Qt::QueuedConnection);
+        } else if (Event->type() == QEvent::FocusOut && Watched != parent()) {
+            m_left();
+        }
+        return false;
+    }
+
+    std::function<void(QWidget*)> m_connect;
+    std::function<void()> m_left;
+};
+
+} // namespace
+
+SearchPanelController::SearchPanelController(QWidget& Window, ArchiveSession& Session,
+                                             ActionRegistry& Actions, StatusDisplay& Status,
+                                             DocumentGridController& Grid, TVxTreeView& Navigator)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_grid(Grid)
+    , m_navigator(Navigator) {
+    setObjectName(QStringLiteral("SearchPanelController"));
+    NavigatorShown = [this] { return !m_navigator.isHidden(); };
+    m_timerSearch = new QTimer(this);
+    m_timerSearch->setObjectName(QStringLiteral("TimerSearch"));
+    m_timerSearch->setInterval(700);
+    connect(m_timerSearch, &QTimer::timeout, this, &SearchPanelController::runPanelSearch);
+    m_panel = createPanel();
+    connectSearchElements();
+}
+
+SearchPanelController::~SearchPanelController() = default;
+
+// The search fields' layout comes with record entry; until then the panel
+// holds only its own buttons and the full-text field.
+QWidget* SearchPanelController::createPanel() {
+    auto* panel = new QWidget(&m_window);
+    panel->setObjectName(QStringLiteral("LayoutPanelSearchFields"));
+    setHint(panel, QStringLiteral("Geben Sie Daten in die Suchfelder ein, um die "
+                                  "Dokumenttabelle zu filtern"));
+    auto* layout = new QHBoxLayout(panel);
+    m_btnLockSearch = new QToolButton(panel);
+    m_btnLockSearch->setObjectName(QStringLiteral("BtnLockSearch"));
+    m_btnLockSearch->setCheckable(true);
+    m_btnLockSearch->setToolTip(QStringLiteral("Permanent"));
+    m_btnLockSearch->setStatusTip(QStringLiteral("Schaltfläche Suche permanent gedrückt"));
+    m_btnLockSearch->installEventFilter(this);
+    layout->addWidget(m_btnLockSearch);
+    m_btnSearch = new QToolButton(panel);
+    m_btnSearch->setObjectName(QStringLiteral("BtnSearch"));
+    m_btnSearch->setCheckable(true);
+    m_btnSearch->installEventFilter(this);
+    layout->addWidget(m_btnSearch);
+    m_labelFti = new QLabel(QStringLiteral("Im Index"), panel);
+    m_labelFti->setObjectName(QStringLiteral("LabelFTI"));
+    layout->addWidget(m_labelFti);
+    m_editFti = new QLineEdit(panel);
+    m_editFti->setObjectName(QStringLiteral("EditFTI"));
+    setHint(m_editFti, QStringLiteral("Suche im Volltextindex"));
+    layout->addWidget(m_editFti);
+    layout->addStretch(1);
+
+    // The search button runs ActSearchExecute, which leaves it up; only the
+    // lock keeps it down.
+    connect(m_btnSearch, &QToolButton::clicked, this, [this] {
+        m_actions.ExecuteAction(QStringLiteral("ActSearchExecute"), ActionSource::Menu);
+    });
+    connect(m_btnLockSearch, &QToolButton::clicked, this, [this] {
+        m_actions.ExecuteAction(QStringLiteral("ActSearchLock"), ActionSource::Name);
+    });
+    return panel;
+}
+
+void SearchPanelController::ShowFullTextField(bool Visible) {
+    m_labelFti->setVisible(Visible);
+    m_editFti->setVisible(Visible);
+}
+
+// The right button over either search button: the searches of the menu.
+bool SearchPanelController::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(Event)->button() == Qt::RightButton &&
+        (Watched == m_btnSearch || Watched == m_btnLockSearch)) {
+        showSearchButtonPopup(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
+        return true;
+    }
+    return QObject::eventFilter(Watched, Event);
+}
+
+// PopupBtnSearch: the searches of the menu, at hand on the buttons.
+void SearchPanelController::showSearchButtonPopup(const QPoint& GlobalPos) {
+    if (!m_popupBtnSearch) {
+        m_popupBtnSearch = new QMenu(&m_window);
+        m_popupBtnSearch->setObjectName(QStringLiteral("PopupBtnSearch"));
+        for (const char* name :
+             {"ActSearchExecute", "ActSearchLock", "ActSearchCurrent", "ActSearchAll",
+              "ActSearchLastSearch", "ActSearchReset", "ActSearchClearEdits"})
+            if (QAction* action = m_actions.Action(QLatin1String(name)))
+                m_popupBtnSearch->addAction(action);
+    }
+    m_popupBtnSearch->popup(GlobalPos);
+}
+
+// ---- Search as the user types
+
+void SearchPanelController::connectSearchElements() {
+    auto* watcher = new SearchPanelWatcher(m_panel);
+    const auto connectElement = [this, watcher](QWidget* element) {
+        if (element != m_editFti && !element->objectName().startsWith(QLatin1String("VxLayCompo_")))
+            return;
+        if (element->property("vxSearchConnected").toBool())
+            return;
+        element->setProperty("vxSearchConnected", true);
+        element->installEventFilter(watcher);
+        if (auto* edit = qobject_cast<QLineEdit*>(element))
+            connect(edit, &QLineEdit::textChanged, this,
+                    &SearchPanelController::searchElementChanged);
+        else if (auto* combo = qobject_cast<QComboBox*>(element))
+            connect(combo, &QComboBox::currentTextChanged, this,
+                    &SearchPanelController::searchElementChanged);
+        else if (auto* date = qobject_cast<QDateEdit*>(element)) {
+            connect(date, &QDateEdit::dateChanged, this,
+                    &SearchPanelController::searchElementChanged);
+            // The calendar shows ISO week numbers.
+            date->setCalendarPopup(true);
+            if (QCalendarWidget* calendar = date->calendarWidget())
+                calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+            else
+                WriteErrorLog(QStringLiteral("DateTimePicker: kann KW nicht hinzufügen"));
+        } else if (auto* check = qobject_cast<QCheckBox*>(element))
+            connect(check, &QCheckBox::toggled, this, &SearchPanelController::searchElementChanged);
+    };
+    watcher->m_connect = connectElement;
+    watcher->m_left = [this] { searchElementLeft(); };
+    m_panel->installEventFilter(watcher);
+    for (QWidget* child : m_panel->findChildren<QWidget*>())
+        connectElement(child);
+
+    connect(&m_navigator, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (m_session.ArchiveOpening())
+            return;
+        CopyNavigatorToProjectField();
+        searchElementChanged();
+    });
+    connect(&m_navigator, &QTreeWidget::itemDoubleClicked, this,
+            [this] { searchExecute(&m_navigator); });
+}
+
+void SearchPanelController::searchElementChanged() {
+    if (!m_btnSearch->isChecked() || m_session.DataModule().RecordEntry().LayoutDesignerShowing())
+        return;
+    m_timerSearch->stop();
+    m_timerSearch->start();
+}
+
+void SearchPanelController::searchElementLeft() {
+    if (m_session.DataModule().RecordEntry().LayoutDesignerShowing())
+        return;
+    if (m_timerSearch->isActive())
+        runPanelSearch();
+    m_timerSearch->stop();
+}
+
+void SearchPanelController::runPanelSearch() {
+    m_timerSearch->stop();
+    TVxArchive& archive = m_session.Archive();
+    if (!archive.IsConnected())
+        return;
+    archive.QueryDocBrowseMode(pcmPost);
+    m_status.SetTableCaption(SearchResultCaption);
+    archive.SelectDocuments(BuildSearchWhere());
+    m_status.UpdateTableInfo();
+}
+
+// ---- The WHERE text
+
+QString SearchPanelController::BuildSearchWhere() {
+    TVxArchive& archive = m_session.Archive();
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    SearchWhereInput input;
+    input.Elements = ReadSearchElements(*m_panel, m_editFti);
+    input.HasProjectControl = false;
+    for (const SearchElement& element : input.Elements)
+        if (element.FieldName.compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) == 0)
+            input.HasProjectControl = true;
+    input.NavigatorText = m_navigator.GetSearchFieldText();
+    input.UserName = program().UserName;
+    if (config) {
+        if (!config->SearchOperatorOR.isEmpty())
+            input.SearchOperatorOR = config->SearchOperatorOR;
+        input.IgnoreLength = config->IgnoreLength;
+        input.SysChar2WildeCard = config->SysChar2WildeCard;
+    }
+    const SearchWhere result = ::BuildSearchWhere(input, ArchiveSearchServices(archive));
+    if (!result.Note.isEmpty()) {
+        const QPoint corner = m_editFti->mapToGlobal(QPoint(0, m_editFti->height()));
+        m_status.ShowHintPopup(result.Note, corner.x(), corner.y(), noteColour(),
+                               m_editFti->width());
+    }
+    markSearchKind(false, true);
+    return result.Where;
+}
+
+QString SearchPanelController::GetNavigatorProjectCondition() {
+    return ::GetNavigatorProjectCondition(m_navigator.GetSearchFieldText(),
+                                          ArchiveSearchServices(m_session.Archive()));
+}
+
+void SearchPanelController::CopyNavigatorToProjectField() {
+    for (QWidget* child : m_panel->findChildren<QWidget*>()) {
+        if (!child->objectName().startsWith(QLatin1String("VxLayCompo_")))
+            continue;
+        if (SearchElementFieldName(*child).compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) !=
+            0)
+            continue;
+        const std::shared_ptr<TConfiguration> config = program().Configuration();
+        QString text = m_navigator.GetSearchFieldText();
+        if (text.isEmpty() && config && !config->AllowAllProjects)
+            text = QStringLiteral("<<LEER>>");
+        if (auto* edit = qobject_cast<QLineEdit*>(child))
+            edit->setText(text);
+        else if (auto* combo = qobject_cast<QComboBox*>(child))
+            combo->setEditText(text);
+        return;
+    }
+}
+
+QColor SearchPanelController::noteColour() const {
+    return m_window.palette().color(QPalette::ToolTipBase);
+}
+
+void SearchPanelController::markSearchKind(bool All, bool Current) {
+    m_actions.SetActionChecked(QStringLiteral("ActSearchAll"), All);
+    m_actions.SetActionChecked(QStringLiteral("ActSearchCurrent"), Current);
+}
+
+// ---- The lists without a search of the user
+
+void SearchPanelController::ShowInitialDocuments() {
+    TVxArchive& archive = m_session.Archive();
+    if (!archive.IsConnected())
+        return;
+    archive.QueryDocBrowseMode(pcmPost);
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    QString condition;
+    if (config && config->PrjPreselect) {
+        m_status.SetTableCaption(QStringLiteral("Tabelle: Alle Dokumente des Projektes"));
+        condition = GetNavigatorProjectCondition();
+    } else {
+        m_status.SetTableCaption(QStringLiteral("Tabelle: alle Dokumente"));
+    }
+    archive.SelectDocuments(condition.isEmpty() ? QString() : QStringLiteral("WHERE ") + condition);
+    markSearchKind(true, false);
+    m_status.UpdateTableInfo();
+}
+
+void SearchPanelController::ShowAllDocuments() {
+    TVxArchive& archive = m_session.Archive();
+    if (!archive.IsConnected())
+        return;
+    m_status.SetTableCaption(QStringLiteral("Tabelle: alle Dokumente"));
+    archive.SelectAllDocuments();
+    markSearchKind(true, false);
+}
+
+// The check of ActViewDtsDocArchive mirrors the archive's table; until that
+// action is entered the archive itself answers.
+bool SearchPanelController::ArchivedDocumentsShown() const {
+    if (m_actions.Action(QStringLiteral("ActViewDtsDocArchive")))
+        return m_actions.IsActionChecked(QStringLiteral("ActViewDtsDocArchive"));
+    return m_session.Archive().DocTableSource() == dtsDocArchive;
+}
+
+// ---- The search state
+
+void SearchPanelController::LoadSearchLayout(const QString& LayoutFile) {
+    Q_UNUSED(LayoutFile) // the search layout panel comes with record entry
+    const auto config = program().Configuration();
+    const bool fullText = config && config->CreateMode != 0;
+    ShowFullTextField(fullText);
+    try {
+        Registry registry(RegAccess::Read);
+        registry.setRootKey(RootKey::CurrentUser);
+        if (!registry.openKeyReadOnly(searchStateKey()))
+            return;
+        if (fullText && registry.valueExists(QStringLiteral("EditFTI")))
+            m_editFti->setText(registry.readString(QStringLiteral("EditFTI")));
+        if (NavigatorShown() && registry.valueExists(QStringLiteral("ProjectIndex"))) {
+            if (QTreeWidgetItem* node = nodeAtAbsoluteIndex(
+                    m_navigator, registry.readInteger(QStringLiteral("ProjectIndex"))))
+                m_navigator.setCurrentItem(node);
+        }
+    } catch (const Exception&) {
+        if (m_navigator.topLevelItemCount() > 0)
+            m_navigator.setCurrentItem(m_navigator.topLevelItem(0));
+    }
+}
+
+void SearchPanelController::SaveSearchState() {
+    Registry registry;
+    registry.setRootKey(RootKey::CurrentUser);
+    if (!registry.openKey(searchStateKey(), true))
+        return;
+    if (!m_editFti->isHidden())
+        registry.writeString(QStringLiteral("EditFTI"), m_editFti->text());
+    const QTreeWidgetItem* node = m_navigator.currentItem();
+    registry.writeInteger(QStringLiteral("ProjectIndex"),
+                          node ? absoluteIndexOf(m_navigator, node) : 0);
+}
+
+// ---- Opening and closing
+
+void SearchPanelController::ArchiveAboutToOpen() {
+    m_queriesWhenShown = -1;
+    m_btnSearch->setChecked(false);
+    m_actions.SetActionChecked(QStringLiteral("ActViewDtsDocument"), true);
+}
+
+void SearchPanelController::ArchiveOpened() {
+    LoadSearchLayout(m_session.Archive().GetLayoutFileName());
+}
+
+void SearchPanelController::ArchiveShown() {
+    if (m_actions.IsActionChecked(QStringLiteral("ActSearchLock")))
+        searchExecute(nullptr);
+    else
+        ShowInitialDocuments();
+    m_btnSearch->setChecked(m_actions.IsActionChecked(QStringLiteral("ActSearchLock")));
+    m_queriesWhenShown = m_session.Archive().ExecuteCount();
+}
+
+void SearchPanelController::ArchiveClosing() {
+    m_actions.SetActionChecked(QStringLiteral("ActViewDtsDocArchive"), false);
+    SaveSearchState();
+}
