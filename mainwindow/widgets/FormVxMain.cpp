@@ -11,6 +11,12 @@
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/commands/ApplicationActivation.h"
+#include "mainwindow/commands/DeleteCommands.h"
+#include "mainwindow/commands/DocumentCommands.h"
+#include "mainwindow/commands/DocumentInfoCommands.h"
+#include "mainwindow/commands/ExportCommands.h"
+#include "mainwindow/commands/SendToCommands.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/dragdrop/TaoController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
@@ -86,12 +92,9 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     m_grid = m_documentGrid->Grid();
     m_gridColumns = m_documentGrid->Columns();
     m_grouping = m_documentGrid->Grouping();
-    connect(m_documentGrid, &DocumentGridController::DocumentActionsNeeded, this,
-            &TFormVxMain::UpdateDocumentActions);
-    connect(m_documentGrid, &DocumentGridController::ShellMenuRequested, this,
-            &TFormVxMain::ShowDocumentShellMenu);
     m_session->AddParticipant(*m_documentGrid);
     m_session->AddParticipant(*this);
+    createCommands();
     createComponents();
     createActions();
     createTransferControllers();
@@ -115,6 +118,50 @@ TFormVxMain::~TFormVxMain() {
     if (&m_dm.Window() == this)
         m_dm.SetWindow(nullptr);
     releaseToDoWindows();
+}
+
+// ---- The commands on the documents meant
+
+void TFormVxMain::createCommands() {
+    m_documentCommands =
+        new DocumentCommands(*this, *m_session, *m_registry, *m_status, *m_documentGrid);
+    connect(m_documentGrid, &DocumentGridController::DocumentActionsNeeded, m_documentCommands,
+            &DocumentCommands::UpdateDocumentActions);
+    connect(m_documentGrid, &DocumentGridController::ShellMenuRequested, m_documentCommands,
+            &DocumentCommands::ShowDocumentShellMenu);
+    m_session->AddParticipant(*m_documentCommands);
+
+    m_deleteCommands =
+        new DeleteCommands(*this, *m_session, *m_registry, *m_status, *m_documentGrid);
+    m_deleteCommands->FocusedRowIsGroup = [this] {
+        const QModelIndex focused = m_grid->currentIndex();
+        return focused.isValid() && m_grid->model()->hasChildren(focused.siblingAtColumn(0));
+    };
+    m_deleteCommands->SetGridUpdatesEnabled = [this](bool Enabled) {
+        m_grid->setUpdatesEnabled(Enabled);
+    };
+    m_deleteCommands->FloatDockedPreview = [this] {
+        if (m_formPreview && !m_formPreview->isFloating())
+            m_formPreview->FloatAtStoredPosition();
+    };
+
+    m_sendToCommands =
+        new SendToCommands(*this, *m_session, *m_registry, *m_status, *m_documentGrid);
+    m_exportCommands = new ExportCommands(*this, *m_session, *m_registry, *m_status, *m_grid);
+
+    m_documentInfoCommands =
+        new DocumentInfoCommands(*this, *m_session, *m_registry, *m_status, *m_documentGrid);
+    m_documentInfoCommands->UpdateDocumentActions = [this] {
+        m_documentCommands->UpdateDocumentActions();
+    };
+    m_documentInfoCommands->ShowDocumentShellMenu = [this](const QPoint& Pos) {
+        m_documentCommands->ShowDocumentShellMenu(Pos);
+    };
+
+    m_activation = new ApplicationActivation(*this, *m_session, *m_status, *m_documentGrid);
+    m_documentCommands->UpdateCurrentDocumentIndex = [this] {
+        m_activation->UpdateCurrentDocumentIndex();
+    };
 }
 
 // ---- Components
@@ -241,10 +288,6 @@ QWidget* TFormVxMain::createDockingAtGrid(QWidget* Parent) {
 // builds each handler. The main menu is bar 0, a tool bar of its own, so that
 // the stored bar layout covers it like every other bar.
 void TFormVxMain::createActions() {
-    m_otherCmdsMenu =
-        Menu(QStringLiteral("&Dokument"))->addMenu(QStringLiteral("benutzerdefinierte Befehle"));
-    m_otherCmdsMenu->setObjectName(QStringLiteral("MDocOtherCmds"));
-    connect(m_otherCmdsMenu, &QMenu::aboutToShow, this, &TFormVxMain::MDocOtherCmdsGetData);
     m_lockBars =
         Menu(QStringLiteral("&Optionen"))->addAction(QStringLiteral("Symbolleisten fi&xieren"));
     m_lockBars->setObjectName(QStringLiteral("dxBarBtnLockBars"));
@@ -256,7 +299,7 @@ void TFormVxMain::createActions() {
     Menu(QStringLiteral("Ad&ministrator"))->addAction(adminLogin);
     Menu(QStringLiteral("&Entwickler"))->addAction(adminLogin);
     createSearchActions();
-    createDocumentActions();
+    m_documentCommands->CreateActions(*m_menus);
     m_documentGrid->CreateActions(*m_menus);
     createProjectNavActions();
     createEditActions();
@@ -264,10 +307,10 @@ void TFormVxMain::createActions() {
     // Its rules join the record editor's presence to the common ones.
     createNewDocumentActions();
     createToDoActions();
-    // After the common rules: mail joins the send-mail dialog's presence.
-    createSendToActions();
+    m_sendToCommands->CreateActions(*m_menus);
+    m_documentInfoCommands->CreateActions(*m_menus);
     createDocInfoActions();
-    createDeleteActions();
+    m_deleteCommands->CreateActions(*m_menus);
     createScanActions();
     createCaptureActions();
     createImportActions();
@@ -306,7 +349,6 @@ void TFormVxMain::createTimers() {
 
 void TFormVxMain::FormCreate() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
-    m_applicationTitle = QApplication::applicationDisplayName();
     ShowMainPanel(false, false);
     m_defaultFont = font();
     setWindowTitle(program().FullProgramName);
@@ -554,7 +596,7 @@ void TFormVxMain::CurrentDocChanged() {
                        QStringLiteral(" nicht definiert *"));
     ReapplyToDoFilter(true);
     if (ConfigurationInForce()->EnableAct && m_documentGrid->SelectedRowCount() == 1)
-        UpdateDocumentActions();
+        m_documentCommands->UpdateDocumentActions();
     updateTypeIcon();
 }
 

@@ -21,11 +21,17 @@
 
 struct ActionGroup;
 class ActionRegistry;
+class ApplicationActivation;
 class ArchiveSession;
+class DeleteCommands;
+class DocumentCommands;
 class DocumentGridController;
 class DocumentGridModel;
+class DocumentInfoCommands;
+class ExportCommands;
 class GroupingProxyModel;
 class MainMenus;
+class SendToCommands;
 class StatusPresenter;
 struct MakerAddressTable;
 class QAction;
@@ -73,6 +79,12 @@ public:
     StatusPresenter& Status() const { return *m_status; }
     ArchiveSession& Session() const { return *m_session; }
     DocumentGridController& DocumentGrid() const { return *m_documentGrid; }
+    DocumentCommands& Documents() const { return *m_documentCommands; }
+    DeleteCommands& Deleting() const { return *m_deleteCommands; }
+    SendToCommands& Sending() const { return *m_sendToCommands; }
+    ExportCommands& Exporting() const { return *m_exportCommands; }
+    DocumentInfoCommands& DocumentInfo() const { return *m_documentInfoCommands; }
+    ApplicationActivation& Activation() const { return *m_activation; }
 
     // ---- Start-up
     // Runs once, queued from the first showing; public for tests.
@@ -102,8 +114,6 @@ public:
     void ArchiveOpened() override;
     void ArchiveShown() override;
     void ArchiveClosing() override;
-    void ArchiveClosed() override;
-    void TypeDatabaseSwitched(bool NameChanged) override;
 
     // ---- The document grid (DocumentGridController)
     void ReloadTypeImages() override;
@@ -128,18 +138,6 @@ public:
     bool ScanShowSource() const { return m_scanShowSource; }
     bool ShowDockedPreview() const { return m_showDockedPreview; }
 
-    // ---- The export of the current search and the overview print
-    // (FormVxMainExport.cpp)
-    // "&Exportieren...": the current search to a file chosen by the user.
-    void ActFileDbExportExecute();
-    // "Übersicht &drucken": the grid as HTML, opened for printing.
-    void ActFileDbExportHtmlExecute();
-
-private:
-    // The export dialog's last choice; it proposes the name without extension.
-    QString m_exportFileName;
-
-public:
     // ---- The to-do windows (FormVxMainToDo.cpp)
     // "Auf&gaben": the list window, made when needed, shown and restored.
     void ActViewToDoExecute();
@@ -163,10 +161,6 @@ public:
     TFormPreview* FormPreview() const { return m_formPreview; }
     QMainWindow* PanelDockingAtGrid() const { return m_panelDockingAtGrid; }
 
-    // Indexes the current document again when its file changed since it was
-    // indexed (admin.ini [FullTextIndex] UpdateOnActivate, CreateMode 2 or 3).
-    void UpdateCurrentDocumentIndex();
-
     // Switches the import timer on (TimerImportList); callable from any
     // thread: the import to-do list's worker calls it when files wait.
     void ImportListReady();
@@ -186,13 +180,9 @@ public:
     QMenu* Menu(const QString& Caption) const;
     // Every update rule, as the idle update runs them.
     void UpdateActions();
-    // Open, print, preview and their kin by the current document's type.
-    void UpdateDocumentActions();
     bool HasSelectedDocuments() const;
     bool ActDocNewUpdate() const;
     bool AllSelectedSameValue(const QString& FieldName) const;
-    // Fills "benutzerdefinierte Befehle" with the type's own commands.
-    void MDocOtherCmdsGetData();
     // The rules of admin.ini [ProtectedActions].
     bool IsActionProtected(const QString& ActionName) override;
     void ApplyActionProtection(const QString& ActionName) override;
@@ -244,19 +234,8 @@ public:
     // All documents, or with [Optimize] PrjPreselect those of the navigator's projects.
     void ShowInitialDocuments();
     QString TableCaption() const;
-    // ---- Actions on the selected documents (FormVxMainDocActions.cpp)
-    // Runs open, print, preview or the named command of the type over the
-    // selected documents, in the grid's order, each document once.
-    void ExecuteSelectedDocuments(TApplCmdKind Kind, const QString& CommandName = QString());
-    // The type's command for the event "AfterEditDBFields"; true when there is one.
-    bool RunAfterEditDBFields();
-    // The shell menu of the current document's file at a screen point.
-    void ShowDocumentShellMenu(const QPoint& Pos);
-    // Opens the document of an entry of the recently opened documents.
-    void MDocOpenLastItems(const QString& Entry);
 
 private:
-    void createDocumentActions();
     void createToDoActions();
     void releaseToDoWindows();
     QList<int> selectedDocIDs() const;
@@ -265,16 +244,6 @@ private:
     QTreeView* m_grid = nullptr;
     DocumentGridModel* m_gridColumns = nullptr;
     GroupingProxyModel* m_grouping = nullptr;
-    bool printSelectedDocument(const std::function<void()>& Busy, int Number, int Count,
-                               bool& JobStarted);
-    void ActDocPrintExecute();
-    void ActDocOpenWithExecute();
-    void ActDocOpenFolderExecute();
-    void ActDocExplorerExecute();
-    void MDocAssociatedSubMenuPopup();
-    void ActDocEditDBExecute();
-    void renameDocumentFile(const QString& FileName);
-    QMenu* m_detailDocsMenu = nullptr;
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -286,6 +255,7 @@ private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     void FormCreate();
+    void createCommands();
     void FormResize();
     void saveBarLayout();
     void createComponents();
@@ -297,7 +267,6 @@ private:
     bool isActionHidden(const QString& ActionName) const;
     void followActionVisibility();
     void setMenuShown(const QString& Caption, bool Visible);
-    int selectedRowCount() const;
     static bool isDeveloperSwitchKey(const QEvent& Event);
     void terminateApplication();
     void createTimers();
@@ -354,11 +323,16 @@ private:
     StatusPresenter* m_status = nullptr;
     ArchiveSession* m_session = nullptr;
     DocumentGridController* m_documentGrid = nullptr;
+    DocumentCommands* m_documentCommands = nullptr;
+    DeleteCommands* m_deleteCommands = nullptr;
+    SendToCommands* m_sendToCommands = nullptr;
+    ExportCommands* m_exportCommands = nullptr;
+    DocumentInfoCommands* m_documentInfoCommands = nullptr;
+    ApplicationActivation* m_activation = nullptr;
     bool m_startUpQueued = false;
     bool m_startUpRunning = false;
     bool m_startUpDone = false;
     QString m_macroText;
-    QString m_applicationTitle;
     QFont m_defaultFont;
     QStringList m_groupingValues;
     QMainWindow* m_panelDockingAtGrid = nullptr;
@@ -377,7 +351,6 @@ private:
     QLineEdit* m_editFti = nullptr;
     TMainActionList* m_actions = nullptr; // the registry's list
     QAction* m_lockBars = nullptr;
-    QMenu* m_otherCmdsMenu = nullptr;
     QTimer* m_timerImpFax = nullptr;
     bool m_lockSearch = false;
     bool m_scanShowSource = false;
@@ -517,26 +490,6 @@ private:
     void ActEditReplaceValuesExecute();
     QMenu* m_templatesMenu = nullptr;
 
-    // ---- Sending documents to files, folders and mail (FormVxMainSendTo.cpp)
-public:
-    // "&Senden an andere...": one selected document through the save dialog,
-    // several into a folder the user picks.
-    void ActDocSendToExecute();
-    // "Senden an Diskette (&A)": hidden, there is no drive A: here; run by
-    // name it sends into a folder the user picks.
-    void ActDocSendToDiskExecute();
-    // Each selected document through the save dialog "Dokument senden an".
-    void SendDocumentsOneByOne();
-    // The selected documents into Folder; an empty Folder is asked for.
-    void SendDocumentsToFolder(const QString& Folder);
-    // The selected documents as attachments of a new mail.
-    void ActDocSendToEMailExecute();
-
-private:
-    void createSendToActions();
-    QList<int> documentsToSend();
-    QMenu* m_sendToMenu = nullptr;
-
     // ---- The archive file actions of "Da&tei" and "&Datenbank", the recent
     // archives and the administrator's table list (FormVxMainFile.cpp; the
     // recent archives in FormVxMainDatabases.cpp)
@@ -579,20 +532,9 @@ private:
     QString m_openDialogFolder; // empty until the open dialog's first choice
     QMenu* m_adminTablesMenu = nullptr;
 
-    // ---- Document information, the CAD menus, the edit menu's delete and
-    // select-all and the developer menu (FormVxMainDocInfo.cpp)
+    // ---- The CAD menus, the edit menu's delete and select-all and the
+    // developer menu (FormVxMainDocInfo.cpp)
 public:
-    // "Datei-Eigenschaften": the file manager's properties of each selected
-    // document's file, else a small window of ours.
-    void ActDocApiShowPropDlgExecute();
-    // "Liste abhängiger Dateien": every file of the current document in a box.
-    void ActDocInfoAssociatedFilesExecute();
-    // "Info &Zugriffsrechte": the access report of the selected documents'
-    // files; Escape stops it after the current document.
-    void ActDocShowFileAccessInfoExecute();
-    // Opening "&Dokument": with [Optimize] EnableAct off the document actions
-    // follow the current document only here.
-    void MainMenuDocumentClick();
     void MainMenuAutoCADClick();
     void ActMegaCadOpenMenuExecute();
     // The question whether to set up the CAD type ApplIntern.
@@ -615,32 +557,6 @@ private:
     void MDevStepMacroClick(bool Checked);
     void MDevExecuteMacroFileClick();
     TInfoForm* m_macroMonitor = nullptr; // a child of the window
-
-    // ---- Deleting, archiving, recovering and versions (FormVxMainDelete.cpp)
-public:
-    // "&Löschen": the selected documents, with the delete dialog; their files
-    // and version files go to the trash when the user asks for it. The edit
-    // menu's delete calls it too.
-    void ActDocDeleteExecute();
-    void ActDocArchiveDocExecute();
-    bool ActDocArchiveDocUpdate();
-    void ActDocRecoverDocExecute();
-    bool ActDocRecoverDocUpdate();
-    // The version actions follow the archive's versions query; the record
-    // editor calls it when its versions list changes.
-    void UpdateDocVersActions();
-    void ActDocVersOpenExecute();
-    // Sender: ActDocVersNew, ActDocVersEditDB or the record editor's versions
-    // tab (object name "TabShDocVers").
-    void ActDocVersEditDBExecute(QObject* Sender);
-    void ActDocVersPreviewExecute();
-    void ActDocVersDeleteExecute();
-
-private:
-    void createDeleteActions();
-    bool filesMayBeDeleted() const;
-    void deleteDocumentRecords(const QList<int>& DocIDs);
-    void moveSelectedDocuments(bool Archiving);
 
     // ---- Ending the program (FormVxMainShutdown.cpp)
 public:
@@ -785,14 +701,8 @@ private:
     QByteArray m_builtInBarLayout;
     std::vector<BuiltInBar> m_builtInBars;
 
-    // ---- The help menu, the grid's what's-this help and the application's
-    // activation (FormVxMainHelp.cpp)
+    // ---- The help menu and the grid's what's-this help (FormVxMainHelp.cpp)
 public:
-    // The application became active again: the current document's
-    // "OnFileChange" command when its file changed since it was indexed, its
-    // index, and the access rights still to be set on its file. Installed on
-    // the application's state; public for tests.
-    void AppActivate();
     // The maker's addresses behind the web and mail entries of "&Hilfe"; an
     // empty one hides its entry. Set from MakerAddresses at creation.
     void SetHelpAddresses(const MakerAddressTable& Addresses);

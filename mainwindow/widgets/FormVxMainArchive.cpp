@@ -89,21 +89,12 @@ void TFormVxMain::ArchiveShown() {
         ShowInitialDocuments();
     m_btnSearch->setChecked(IsActionChecked(QStringLiteral("ActSearchLock")));
     ShowMainPanel(true, true);
-    UpdateDocumentActions();
     ReapplyToDoFilter(false);
 }
 
 void TFormVxMain::ArchiveClosing() {
     SetActionChecked(QStringLiteral("ActViewDtsDocArchive"), false);
     SaveSearchState();
-}
-
-void TFormVxMain::ArchiveClosed() {
-    UpdateDocumentActions();
-}
-
-void TFormVxMain::TypeDatabaseSwitched(bool) {
-    UpdateDocumentActions();
 }
 
 // The navigator is named after the caption of the field PROJECT.

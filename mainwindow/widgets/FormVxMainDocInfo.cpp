@@ -1,16 +1,12 @@
-// Information about the selected documents' files (properties, dependent
-// files, the shell menu, the access report), the "&Dokument" menu's refresh,
-// the AutoCAD and MegaCAD menus with their program starts, the edit menu's
+// The AutoCAD and MegaCAD menus with their program starts, the edit menu's
 // delete and select-all on the grid or the focused editor, and the developer
-// menu's macro tools. CAD assistants, the access report and the macro engine
-// are reached through the neighbours.
+// menu's macro tools. CAD assistants and the macro engine are reached through
+// the neighbours.
 
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
-#include "foundation/desktop/FileProperties.h"
-#include "foundation/files/FileDates.h"
 #include "foundation/files/PathParts.h"
 #include "foundation/files/ShellFileOps.h"
 #include "foundation/program/ErrorLog.h"
@@ -18,9 +14,9 @@
 #include "foundation/program/ProgramStart.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/InfoForm.h"
+#include "mainwindow/commands/DocumentInfoCommands.h"
 #include "mainwindow/dragdrop/EditBox.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/session/ArchiveSession.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/WindowsErrors.h"
 #include "platform/data/VxDataSet.h"
@@ -29,34 +25,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QCursor>
-#include <QDateTime>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
-#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeView>
-#include <QVBoxLayout>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace {
-
-constexpr int FileAccessInfoHelpContext = 16300;
-constexpr int ReportSeparatorLength = 91;
 
 const QString AutoCadDrawing = QStringLiteral("AutoCAD.Drawing");
 const QString MegaCadDrawing = QStringLiteral("MegaCAD Prt");
@@ -64,103 +45,6 @@ const QString MegaCadDrawing = QStringLiteral("MegaCAD Prt");
 // The focused edit box; the clipboard actions decide by the same widgets.
 EditBox focusedEditor() {
     return EditBoxOf(QApplication::focusWidget());
-}
-
-// Notes an Escape key while the access report lets events through.
-class EscapeWatch : public QObject {
-public:
-    EscapeWatch() { qApp->installEventFilter(this); }
-    ~EscapeWatch() override { qApp->removeEventFilter(this); }
-    bool pressed() const { return m_pressed; }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
-            m_pressed = true;
-            return true;
-        }
-        return QObject::eventFilter(Watched, Event);
-    }
-
-private:
-    bool m_pressed = false;
-};
-
-QString fileTimeText(const QDateTime& time) {
-    return time.isValid()
-               ? QLocale(QLocale::German).toString(time, QStringLiteral("dd.MM.yyyy HH:mm:ss"))
-               : QString();
-}
-
-// "0644 (rw-r--r--)"
-QString fileModeText(QFileDevice::Permissions mode) {
-    const struct {
-        QFileDevice::Permission flag;
-        char letter;
-        int bit;
-    } bits[] = {{QFileDevice::ReadOwner, 'r', 0400}, {QFileDevice::WriteOwner, 'w', 0200},
-                {QFileDevice::ExeOwner, 'x', 0100},  {QFileDevice::ReadGroup, 'r', 040},
-                {QFileDevice::WriteGroup, 'w', 020}, {QFileDevice::ExeGroup, 'x', 010},
-                {QFileDevice::ReadOther, 'r', 04},   {QFileDevice::WriteOther, 'w', 02},
-                {QFileDevice::ExeOther, 'x', 01}};
-    int octal = 0;
-    QString letters;
-    for (const auto& bit : bits) {
-        const bool set = mode.testFlag(bit.flag);
-        octal |= set ? bit.bit : 0;
-        letters += set ? QLatin1Char(bit.letter) : QLatin1Char('-');
-    }
-    return QStringLiteral("%1 (%2)").arg(octal, 4, 8, QLatin1Char('0')).arg(letters);
-}
-
-// Our own properties window, for a desktop without a file manager that
-// shows them.
-void showOwnFileProperties(QWidget* Parent, const QString& FileName) {
-    const QFileInfo info(FileName);
-    QDialog dialog(Parent);
-    dialog.setObjectName(QStringLiteral("FormFileProperties"));
-    dialog.setWindowTitle(QStringLiteral("Eigenschaften von %1").arg(info.fileName()));
-    auto* form = new QFormLayout;
-    const auto row = [&](const char* name, const QString& caption, const QString& value) {
-        auto* label = new QLabel(value, &dialog);
-        label->setObjectName(QLatin1String(name));
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(caption, label);
-    };
-    QString domain;
-    QString owner;
-    if (!GetFileOwner(FileName, domain, owner))
-        owner = info.owner();
-    row("LabelName", QStringLiteral("Name:"), info.fileName());
-    row("LabelType", QStringLiteral("Typ:"), QMimeDatabase().mimeTypeForFile(info).comment());
-    row("LabelSize", QStringLiteral("Größe:"),
-        QStringLiteral("%1 Bytes").arg(QLocale(QLocale::German).toString(info.size())));
-    row("LabelFolder", QStringLiteral("Ort:"), toNativePath(info.absolutePath()));
-    row("LabelCreated", QStringLiteral("Erstellt:"), fileTimeText(info.birthTime()));
-    row("LabelModified", QStringLiteral("Geändert:"), fileTimeText(info.lastModified()));
-    row("LabelAccessed", QStringLiteral("Letzter Zugriff:"), fileTimeText(info.lastRead()));
-    row("LabelOwner", QStringLiteral("Besitzer:"), owner);
-    row("LabelMode", QStringLiteral("Zugriffsrechte:"), fileModeText(info.permissions()));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    userInterface().execDialog(dialog);
-}
-
-// The owner line of the access report; the host stands in for the domain.
-QString fileOwnerLine(const QString& FileName) {
-    QString domain;
-    QString user;
-    errno = 0;
-    if (GetFileOwner(FileName, domain, user))
-        return QStringLiteral("Ersteller/Besitzer: Domäne \"%1\", User \"%2\"").arg(domain, user);
-    const int error = errno;
-    return QStringLiteral("Ersteller/Besitzer konnte nicht ermittelt werden, Fehler %1: %2")
-        .arg(error)
-        .arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 } // namespace
@@ -172,22 +56,6 @@ void TFormVxMain::createDocInfoActions() {
                             TMainActionList::Handler handler) {
         return m_actions->Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
     };
-    QMenu* document = Menu(QStringLiteral("&Dokument"));
-    document->addSeparator();
-    document->addAction(add("ActDocApiShowPropDlg", "Datei-Eigenschaften",
-                            [this](QObject*) { ActDocApiShowPropDlgExecute(); }));
-    document->addAction(add("ActDocInfoAssociatedFiles", "Liste abhängiger Dateien",
-                            [this](QObject*) { ActDocInfoAssociatedFilesExecute(); }));
-    document->addAction(add("ActDocPopupSystemMenu", "Systemmenü",
-                            [this](QObject*) { ShowDocumentShellMenu(QCursor::pos()); }));
-    document->addAction(add("ActDocShowFileAccessInfo", "Info &Zugriffsrechte",
-                            [this](QObject*) { ActDocShowFileAccessInfoExecute(); }));
-    connect(document, &QMenu::aboutToShow, this, &TFormVxMain::MainMenuDocumentClick);
-
-    // The common rule (the current file exists) joined by the report's presence.
-    m_actions->SetUpdateRule(QStringLiteral("ActDocShowFileAccessInfo"), [this] {
-        return m_session->CurrentFileExists() && m_dm.Admin().HasFileAccessRightsReport();
-    });
 
     // ---- The CAD menus
     QMenu* autoCad = Menu(QStringLiteral("Auto&CAD"));
@@ -283,88 +151,6 @@ void TFormVxMain::createDocInfoActions() {
     connect(developer, &QMenu::aboutToShow, this, macroTools);
 }
 
-// ---- Document information
-
-void TFormVxMain::ActDocApiShowPropDlgExecute() {
-    TVxArchive& archive = *m_dm.DocArchive();
-    const int current = archive.CurrentDocID();
-    const auto back = qScopeGuard([&archive, current] { archive.LocateDocID(current); });
-    for (const int docID : selectedDocIDs()) {
-        if (!archive.LocateDocID(docID))
-            continue;
-        const QString file = toNativePath(archive.CurrentFileName());
-        if (ShowFileProperties(file) || !QFileInfo::exists(file))
-            continue;
-        showOwnFileProperties(this, file);
-    }
-    // The properties may change the file; the next activation checks it.
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
-    if (config && (config->CreateMode == 2 || config->CreateMode == 3))
-        program().DocumentOpened = true;
-}
-
-void TFormVxMain::ActDocInfoAssociatedFilesExecute() {
-    QStringList files;
-    m_dm.DocArchive()->GetAssociatedFiles(files, true);
-    ShowMessage(QStringLiteral("Dateien des Dokuments:\r") + files.join(QLatin1Char('\r')));
-}
-
-void TFormVxMain::ActDocShowFileAccessInfoExecute() {
-    TVxArchive& archive = *m_dm.DocArchive();
-    AdminServices& admin = m_dm.Admin();
-    TInfoForm form(this);
-    form.setWindowTitle(QStringLiteral("Information Dateizugriffsrechte"));
-    form.HelpContext = FileAccessInfoHelpContext;
-    form.AskForSave = false;
-    QStringList lines;
-    {
-        const int current = archive.CurrentDocID();
-        SetWaitCursor(true);
-        EscapeWatch escape;
-        const auto restore = qScopeGuard([this, &archive, current] {
-            archive.LocateDocID(current);
-            ShowStatusText(QString());
-            SetWaitCursor(false);
-        });
-        bool first = true;
-        for (const int docID : selectedDocIDs()) {
-            if (!archive.LocateDocID(docID))
-                continue;
-            if (!first)
-                lines << QString() << QString(ReportSeparatorLength, u'=') << QString();
-            first = false;
-            const QString file = toNativePath(archive.CurrentFileName());
-            if (!QFileInfo::exists(file)) {
-                lines << QStringLiteral("Datei: \"%1\" nicht gefunden").arg(file);
-            } else {
-                lines << QStringLiteral("Datei: \"%1\"").arg(file) << QString();
-                try {
-                    lines << admin.FileAccessRightsReport(file);
-                } catch (const EAbort&) {
-                    throw;
-                } catch (const Exception& error) {
-                    lines << error.message();
-                }
-                lines << QString() << fileOwnerLine(file);
-            }
-            ShowStatusText(QStringLiteral(" < Abbruch mit ESC > "));
-            QCoreApplication::processEvents();
-            if (escape.pressed())
-                break;
-        }
-    }
-    form.InfoMemo->setPlainText(lines.join(QLatin1Char('\n')));
-    form.setWindowState(form.windowState() | Qt::WindowMaximized);
-    userInterface().execDialog(form);
-}
-
-// Without EnableAct a change of the current document leaves the document
-// actions as they were (the grid's selection handler skips them).
-void TFormVxMain::MainMenuDocumentClick() {
-    if (!ConfigurationInForce()->EnableAct)
-        UpdateDocumentActions();
-}
-
 // ---- The CAD menus
 
 bool TFormVxMain::cadProgramInstalled(const QString& ActionName) const {
@@ -381,7 +167,7 @@ void TFormVxMain::MainMenuAutoCADClick() {
          {"ActAutoCadNewBlock", "ActAutoCadExecuteCadPrg", "ActAutoCadNewDrawing"})
         if (QAction* action = Action(QLatin1String(name)))
             m_actions->Update(action);
-    MainMenuDocumentClick();
+    m_documentInfoCommands->MainMenuDocumentClick();
 }
 
 void TFormVxMain::ActMegaCadOpenMenuExecute() {
@@ -395,7 +181,7 @@ void TFormVxMain::ActMegaCadOpenMenuExecute() {
     for (const char* name : {"ActMegaCadImport", "ActMegaCadNewDrawing", "ActMegaCadNewMacro"})
         if (QAction* action = Action(QLatin1String(name)))
             m_actions->Update(action);
-    MainMenuDocumentClick();
+    m_documentInfoCommands->MainMenuDocumentClick();
 }
 
 void TFormVxMain::AskStartCadSetup(const QString& ApplIntern) {

@@ -1,13 +1,9 @@
 // The help menu "&Hilfe" (topics, manual, what's-this mode, about box, the
-// short guides and the maker's web pages), the document grid's what's-this
-// help and the handler of the application's activation.
+// short guides and the maker's web pages) and the document grid's what's-this
+// help.
 
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "archive/ApplDatabase.h"
-#include "archive/VxArchive.h"
-#include "foundation/files/ShellFileOps.h"
-#include "foundation/program/ErrorLog.h"
 #include "foundation/program/MakerAddresses.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramStart.h"
@@ -17,18 +13,13 @@
 #include "mainwindow/grid/GridGroupPanel.h"
 #include "mainwindow/info/AboutForm.h"
 #include "mainwindow/ui/EventHook.h"
-#include "platform/core/NativePath.h"
-#include "platform/data/VxDataSet.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
-#include <QThread>
 #include <QTreeView>
 #include <QUrl>
 #include <QWhatsThis>
@@ -54,12 +45,6 @@ constexpr WebEntry WebEntries[] = {
     {"ActHelpWebSupportSeiten", "Supp&ortseiten", &MakerAddressTable::SupportPages},
     {"ActHelpWebNewsletter", "&Newsletter abonnieren", &MakerAddressTable::NewsletterPage},
 };
-
-// The file time as FTIUPDATE keeps it: whole seconds.
-QDateTime fileTimeInSeconds(const QString& FileName) {
-    const QDateTime time = QFileInfo(FileName).lastModified();
-    return time.addMSecs(-time.time().msec());
-}
 
 } // namespace
 
@@ -103,12 +88,6 @@ void TFormVxMain::createHelpActions() {
         add(entry.name, caption, [this, name] { openHelpAddress(name); });
     }
     SetHelpAddresses(MakerAddresses);
-
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState State) {
-                if (State == Qt::ApplicationActive)
-                    AppActivate();
-            });
 }
 
 void TFormVxMain::SetHelpAddresses(const MakerAddressTable& Addresses) {
@@ -152,45 +131,4 @@ void TFormVxMain::MHelpHowToListGetData() {
 
 int TFormVxMain::GridWhatsThisContext(const QWidget& Where, const QPoint& Pos) const {
     return m_documentGrid->GridWhatsThisContext(Where, Pos);
-}
-
-// ---- Activation
-
-void TFormVxMain::AppActivate() {
-    if (!HasSelectedDocuments()) {
-        program().DocumentOpened = false;
-        return;
-    }
-    TVxArchive& archive = *m_dm.DocArchive();
-    VxDataSet& query = *archive.QueryDoc();
-    const QString fileName = toNativePath(archive.CurrentFileName());
-    // The program the document was edited in may still be saving it.
-    if (IsFileLocked(fileName)) {
-        QThread::msleep(100);
-        if (IsFileLocked(fileName))
-            return;
-    }
-    if (program().DocumentOpened) {
-        program().DocumentOpened = false;
-        const QString command = m_dm.ApplDatabase()->GetExecEventCmdName(
-            query.FieldByName(QStringLiteral("APPLNAME")).AsString(),
-            QStringLiteral("OnFileChange"));
-        const VxField* indexed = query.FindField(QStringLiteral("FTIUPDATE"));
-        if (!command.isEmpty() && QFileInfo::exists(fileName) &&
-            (!indexed || indexed->AsDateTime() != fileTimeInSeconds(fileName)))
-            m_dm.DocTypes().Execute(command, false);
-        UpdateCurrentDocumentIndex();
-    }
-    // Without the administration's access rights the flag stays for later.
-    if (!archive.AccessRightsPending() || !m_dm.Admin().HasSecureFileAccessRights())
-        return;
-    try {
-        m_dm.Admin().SecureSetFileAccessRights(
-            fileName, query.FieldByName(QStringLiteral("ACCESSRIGHTS")).AsString(),
-            query.FieldByName(QStringLiteral("USERNAME")).AsString());
-        archive.SetAccessRightsPending(false);
-    } catch (const Exception& error) {
-        ReportError(QStringLiteral("Datei-Zugriffsrechte konnten nicht gesetzt werden (3):\n") +
-                    error.message());
-    }
 }

@@ -1,23 +1,15 @@
-// TFormVxMain: the window's stored panels and switches, and the current
-// document's index when the window is activated.
+// TFormVxMain: the window's stored panels and switches.
 
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "archive/VxArchive.h"
-#include "archive/fulltext/FullTextRetrieval.h"
-#include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
 #include "platform/core/Registry.h"
-#include "platform/data/VxDataSet.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -102,28 +94,4 @@ void TFormVxMain::SaveMainComponentSettings() {
     registry.writeBool(ValueLockSearch, lockSearch);
     registry.writeBool(ValueScanShowSource, m_scanShowSource);
     registry.writeBool(ValueShowDockedPreview, m_showDockedPreview);
-}
-
-// ---- Activation
-
-void TFormVxMain::UpdateCurrentDocumentIndex() {
-    const std::shared_ptr<TConfiguration> config = program().Configuration();
-    if (!config || !config->UpdateOnActivate ||
-        (config->CreateMode != 2 && config->CreateMode != 3))
-        return;
-    TVxArchive& archive = *m_dm.DocArchive();
-    if (!archive.IsConnected() || !archive.QueryDoc()->Active() || archive.QueryDoc()->IsEmpty() ||
-        !archive.FullTextRetrieval())
-        return;
-    const bool hourglass = config->CreateMode == 2;
-    if (hourglass)
-        SetWaitCursor(true);
-    const auto restore = qScopeGuard([this, hourglass] {
-        if (hourglass)
-            SetWaitCursor(false);
-        ShowStatusText(QString());
-    });
-    ShowStatusText(QStringLiteral("Volltextindex aktualisieren, lese Datei \"%1\"...")
-                       .arg(QFileInfo(archive.CurrentFileName()).fileName()));
-    archive.FullTextRetrieval()->UpdateCurrDocumentIfChanged();
 }

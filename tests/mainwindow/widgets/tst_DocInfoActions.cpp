@@ -1,16 +1,14 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/program/SystemNames.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/InfoForm.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
-#include "tests/support/SessionBus.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
@@ -21,8 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -54,22 +50,6 @@ public:
     void ExecuteMacroFile(const QString& FileName) override { macroCalls << u"file "_s + FileName; }
 };
 
-// The access report: one line per file; the first report presses Escape.
-class FakeAdmin : public AdminServices {
-public:
-    QWidget* window = nullptr;
-    bool escapeOnFirst = false;
-    QStringList reported;
-    bool HasFileAccessRightsReport() const override { return true; }
-    QStringList FileAccessRightsReport(const QString& FileName) override {
-        reported << FileName;
-        if (escapeOnFirst && reported.size() == 1)
-            QCoreApplication::postEvent(window,
-                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
-        return {QStringLiteral("Rechte von ") + QFileInfo(FileName).fileName()};
-    }
-};
-
 // The record editor exists (the CAD drawings need it).
 class PresentRecordEditor : public RecordEntryServices {
 public:
@@ -82,12 +62,10 @@ class TestDocInfoActions : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_templates;
-    SessionBus m_bus; // no file manager serves on it
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
     std::shared_ptr<FakeDocTypes> m_docTypes;
-    std::shared_ptr<FakeAdmin> m_admin;
     std::unique_ptr<TFormVxMain> m_window;
     QStringList m_ran; // the actions asked to run, in order
 
@@ -103,11 +81,8 @@ private:
         program().SetConfiguration(m_config);
         m_docTypes = std::make_shared<FakeDocTypes>();
         m_dm->SetDocTypes(m_docTypes);
-        m_admin = std::make_shared<FakeAdmin>();
-        m_dm->SetAdmin(m_admin);
         m_dm->SetRecordEntry(std::make_shared<PresentRecordEditor>());
         m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_admin->window = m_window.get();
         m_window->DelayedStartUp();
         m_window->ApplyLoadAllRecords();
         m_window->show();
@@ -470,120 +445,6 @@ private Q_SLOTS:
         QCOMPARE(m_docTypes->macroCalls,
                  (QStringList{u"file "_s + macro, u"step 1"_s, u"monitor"_s}));
         QVERIFY(m_window->MacroMonitor() && m_window->MacroMonitor()->isVisible());
-    }
-
-    // ---- Document information
-
-    // The owner line comes with each existing file, a missing one is named;
-    // 91 equals signs part the documents.
-    void testAccessReport() {
-        VX_REQUIRE_TOOL(haveTool(u"id"_s), "id names the file owner");
-        start();
-        select({0, 1, 2});
-        QString text;
-        QString title;
-        int helpContext = 0;
-        scriptedUi().answerNextDialog([&](QWidget& dialog) {
-            if (auto* form = qobject_cast<TInfoForm*>(&dialog)) {
-                text = form->InfoMemo->toPlainText();
-                helpContext = form->HelpContext;
-            }
-            title = dialog.windowTitle();
-            return mrOk;
-        });
-        QVERIFY(run(QStringLiteral("ActDocShowFileAccessInfo")));
-        QCOMPARE(title, QStringLiteral("Information Dateizugriffsrechte"));
-        QCOMPARE(helpContext, 16300);
-        const QString owner = QStringLiteral("Ersteller/Besitzer: Domäne \"%1\", User \"%2\"")
-                                  .arg(GetLocalComputerName(), runTool(u"id"_s, {u"-un"_s}));
-        const QString separator(91, u'=');
-        const QStringList expected{u"Datei: \"%1\""_s.arg(path(u"brief 1.txt"_s)),
-                                   QString(),
-                                   u"Rechte von brief 1.txt"_s,
-                                   QString(),
-                                   owner,
-                                   QString(),
-                                   separator,
-                                   QString(),
-                                   u"Datei: \"%1\" nicht gefunden"_s.arg(path(u"brief 2.txt"_s)),
-                                   QString(),
-                                   separator,
-                                   QString(),
-                                   u"Datei: \"%1\""_s.arg(path(u"brief 3.txt"_s)),
-                                   QString(),
-                                   u"Rechte von brief 3.txt"_s,
-                                   QString(),
-                                   owner};
-        QCOMPARE(text.split(u'\n'), expected);
-    }
-
-    void testEscapeStopsAccessReportAfterCurrentDocument() {
-        start();
-        m_admin->escapeOnFirst = true;
-        select({0, 2});
-        QString text;
-        scriptedUi().answerNextDialog([&](QWidget& dialog) {
-            text = static_cast<TInfoForm&>(dialog).InfoMemo->toPlainText();
-            return mrOk;
-        });
-        QVERIFY(run(QStringLiteral("ActDocShowFileAccessInfo")));
-        QCOMPARE(m_admin->reported, QStringList{path(u"brief 1.txt"_s)});
-        QVERIFY(text.startsWith(
-            u"Datei: \"%1\"\n\nRechte von brief 1.txt\n"_s.arg(path(u"brief 1.txt"_s))));
-        QVERIFY(!text.contains(u"brief 3.txt"_s));
-        QVERIFY(text.contains(u"Ersteller/Besitzer"_s));
-    }
-
-    void testAccessReportNeedsItsService() {
-        start();
-        select({0});
-        m_window->UpdateActions();
-        QVERIFY(m_window->IsActionEnabled(u"ActDocShowFileAccessInfo"_s));
-        m_dm->SetAdmin(std::make_shared<AdminServices>());
-        m_window->UpdateActions();
-        QVERIFY(!m_window->IsActionEnabled(u"ActDocShowFileAccessInfo"_s));
-    }
-
-    void testAssociatedFilesList() {
-        start();
-        select({2});
-        scriptedUi().answerNext(mrOk);
-        QVERIFY(run(QStringLiteral("ActDocInfoAssociatedFiles")));
-        QCOMPARE(scriptedUi().shownTexts(),
-                 QStringList{u"Dateien des Dokuments:\r"_s + path(u"brief 3.txt"_s)});
-    }
-
-    // Without a file manager on the bus our own window shows the file, and
-    // with an index kept on activation the file counts as possibly changed.
-    void testOwnPropertiesWindow() {
-        VX_REQUIRE_TOOL(haveTool(u"dbus-daemon"_s), "dbus-daemon runs the private session bus");
-        VX_REQUIRE_TOOL(haveTool(u"id"_s), "id names the file owner");
-        QVERIFY(m_bus.start());
-        start();
-        m_config->CreateMode = 3;
-        program().DocumentOpened = false;
-        const QString file = path(u"brief 1.txt"_s);
-        QVERIFY(
-            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-        select({0});
-        QMap<QString, QString> fields;
-        scriptedUi().answerNextDialog([&](QWidget& dialog) {
-            for (const QLabel* label : dialog.findChildren<QLabel*>())
-                if (label->objectName().startsWith(u"Label"_s))
-                    fields[label->objectName()] = label->text();
-            return mrOk;
-        });
-        QVERIFY(run(QStringLiteral("ActDocApiShowPropDlg")));
-        QCOMPARE(scriptedUi().dialogsRun(), 1);
-        QCOMPARE(fields.value(u"LabelName"_s), u"brief 1.txt"_s);
-        QCOMPARE(fields.value(u"LabelSize"_s), u"6 Bytes"_s);
-        QCOMPARE(fields.value(u"LabelMode"_s), u"0640 (rw-r-----)"_s);
-        QCOMPARE(fields.value(u"LabelOwner"_s), runTool(u"id"_s, {u"-un"_s}));
-        QCOMPARE(fields.value(u"LabelModified"_s),
-                 QFileInfo(file).lastModified().toString(u"dd.MM.yyyy HH:mm:ss"_s));
-        QVERIFY(!fields.value(u"LabelType"_s).isEmpty());
-        QVERIFY(program().DocumentOpened);
-        program().DocumentOpened = false;
     }
 };
 

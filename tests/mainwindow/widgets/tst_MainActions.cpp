@@ -1,14 +1,15 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/commands/DocumentCommands.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -442,7 +443,7 @@ private Q_SLOTS:
         start();
         for (const QList<int>& rows : {QList<int>{1}, QList<int>{0, 1}}) {
             select(rows);
-            m_window->UpdateDocumentActions();
+            m_window->Documents().UpdateDocumentActions();
             m_window->UpdateActions();
             QVERIFY(!enabled("ActDocOpenWith"));
             QVERIFY(!enabled("ActDocEditDB"));
@@ -487,7 +488,7 @@ private Q_SLOTS:
         QMenu* list = m_window->findChild<QMenu*>(QStringLiteral("MDocOtherCmds"));
         QVERIFY(list);
         select({1});
-        m_window->MDocOtherCmdsGetData();
+        m_window->Documents().MDocOtherCmdsGetData();
         QStringList captions;
         for (const QAction* item : list->actions())
             captions << item->text();
@@ -496,7 +497,7 @@ private Q_SLOTS:
         QCOMPARE(m_docTypes->executed, QStringList{QStringLiteral("pdf")});
 
         select({0, 1}); // two types: no commands of a type
-        m_window->MDocOtherCmdsGetData();
+        m_window->Documents().MDocOtherCmdsGetData();
         QVERIFY(list->actions().isEmpty());
     }
 

@@ -1,13 +1,17 @@
 // The export of the current search and the overview print.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/commands/ExportCommands.h"
 
 #include "archive/VxArchive.h"
 #include "foundation/files/PathParts.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramStart.h"
 #include "foundation/program/ProgramTexts.h"
-#include "mainwindow/widgets/GridExport.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/commands/GridExport.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
 
@@ -67,7 +71,30 @@ void openFile(const QString& fileName) {
 
 } // namespace
 
-void TFormVxMain::ActFileDbExportExecute() {
+ExportCommands::ExportCommands(QWidget& Window, ArchiveSession& Session, ActionRegistry& Actions,
+                               StatusDisplay& Status, QTreeView& Grid)
+    : QObject(&Window)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_grid(Grid) {
+    setObjectName(QStringLiteral("ExportCommands"));
+}
+
+void ExportCommands::CreateActions() {
+    m_actions.Add(QStringLiteral("ActFileDbExport"), QStringLiteral("&Exportieren..."),
+                  [this](QObject*) { ActFileDbExportExecute(); });
+    m_actions.Add(QStringLiteral("ActFileDbExportHtml"), QStringLiteral("Übersicht &drucken"),
+                  [this](QObject*) { ActFileDbExportHtmlExecute(); });
+    const auto queryOpen = [this] {
+        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+        return query && query->Active();
+    };
+    for (const char* name : {"ActFileDbExport", "ActFileDbExportHtml"})
+        m_actions.SetUpdateRule(QLatin1String(name), queryOpen);
+}
+
+void ExportCommands::ActFileDbExportExecute() {
     TVxArchive& archive = *m_dm.DocArchive();
     if (!archive.QueryDocBrowseMode(pcmPost))
         return;
@@ -93,16 +120,16 @@ void TFormVxMain::ActFileDbExportExecute() {
         fileName += u'.' + QString::fromUtf16(entry.extension);
     m_exportFileName = fileName;
 
-    SetWaitCursor(true);
-    const auto normalCursor = qScopeGuard([this] { SetWaitCursor(false); });
+    m_status.SetWaitCursor(true);
+    const auto normalCursor = qScopeGuard([this] { m_status.SetWaitCursor(false); });
     archive.DisableTodoPopup();
     const auto resumeReminder = qScopeGuard([&archive] { archive.EnableTodoPopup(); });
 
     if (entry.rowset) {
         archive.ExportToFile(fileName, true);
     } else {
-        fetchAllGridRows(*m_grid->model());
-        exportGridModel(*m_grid->model(), m_grid->header(), entry.format, fileName);
+        fetchAllGridRows(*m_grid.model());
+        exportGridModel(*m_grid.model(), m_grid.header(), entry.format, fileName);
     }
     if (!QFileInfo::exists(fileName))
         return;
@@ -117,7 +144,7 @@ void TFormVxMain::ActFileDbExportExecute() {
 
 // The user prints the overview from the program that opens it. It lies in the
 // user's private temporary folder, which no one else can write to.
-void TFormVxMain::ActFileDbExportHtmlExecute() {
+void ExportCommands::ActFileDbExportHtmlExecute() {
     const QString folder = ProgramTempFolder();
     if (folder.isEmpty())
         throw EGridExport(QStringLiteral("Der temporäre Ordner \"%1\" kann nicht angelegt werden.")
@@ -125,7 +152,7 @@ void TFormVxMain::ActFileDbExportHtmlExecute() {
                                        ? DefaultProgramTempPath()
                                        : program().ProgramTempPath));
     const QString fileName = folder + OverviewFileName;
-    fetchAllGridRows(*m_grid->model());
-    exportGridModel(*m_grid->model(), m_grid->header(), GridExportFormat::Html, fileName);
+    fetchAllGridRows(*m_grid.model());
+    exportGridModel(*m_grid.model(), m_grid.header(), GridExportFormat::Html, fileName);
     openFile(fileName);
 }
