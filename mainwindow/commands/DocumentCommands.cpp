@@ -144,6 +144,7 @@ void DocumentCommands::CreateActions(MainMenus& Menus) {
                         [this](QObject*) { ActDocOpenFolderExecute(); }));
     m_detailDocsMenu = menu->addMenu(QStringLiteral("De&tail-Dokumente"));
     m_detailDocsMenu->setObjectName(QStringLiteral("MDocAssociatedSubMenu"));
+    m_detailDocsMenu->menuAction()->setVisible(ConfigurationInForce()->MenuAssociateFiles);
     connect(m_detailDocsMenu, &QMenu::aboutToShow, this,
             &DocumentCommands::MDocAssociatedSubMenuPopup);
     menu->addAction(add(

@@ -259,6 +259,23 @@ private Q_SLOTS:
 
     // ---- The actions and the session
 
+    // admin.ini [View] MenuAssociateFiles shows "De&tail-Dokumente", read when
+    // the window is made.
+    void testDetailDocumentsMenuFollowsTheSetting_data() {
+        QTest::addColumn<bool>("menuAssociateFiles");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void testDetailDocumentsMenuFollowsTheSetting() {
+        QFETCH(bool, menuAssociateFiles);
+        m_config->MenuAssociateFiles = menuAssociateFiles;
+        start();
+        QMenu* details = m_case.window().findChild<QMenu*>(QStringLiteral("MDocAssociatedSubMenu"));
+        QVERIFY(details);
+        QCOMPARE(details->menuAction()->isVisible(), menuAssociateFiles);
+        QCOMPARE(details->title(), QStringLiteral("De&tail-Dokumente"));
+    }
+
     // Showing or closing the archive and switching the type database bring
     // the document actions up to date.
     void testDocumentActionsFollowTheSession_data() {
