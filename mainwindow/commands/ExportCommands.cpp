@@ -51,6 +51,8 @@ constexpr int ExportEntryCount = int(std::size(ExportEntries));
 const QString ExportCaption = QStringLiteral("Dokumenttabelle exportieren");
 const QString OpenQuestion = QStringLiteral("\rSoll die Datei jetzt geöffnet werden?");
 const QString OverviewFileName = QStringLiteral("~vxpexp.html");
+const QString ReplaceQuestion =
+    QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Möchten Sie sie ersetzen?");
 
 QString exportFilter() {
     QStringList entries;
@@ -63,6 +65,26 @@ QString exportFilter() {
 // as it is the one the dialog starts with.
 const ExportEntry& exportEntry(int chosen) {
     return ExportEntries[chosen >= 0 && chosen < ExportEntryCount ? chosen : 0];
+}
+
+// The file the user chose, with the chosen entry's extension when the name
+// has none. The dialog cannot add that extension itself, so the question
+// whether to replace a file is asked here, for the completed name; "Nein"
+// shows the dialog again. Empty when the user cancelled.
+QString chooseExportFile(FileRequest& request) {
+    request.confirmOverwrite = false;
+    for (;;) {
+        const QStringList chosen = userInterface().askForFiles(request);
+        if (chosen.isEmpty())
+            return {};
+        QString fileName = chosen.constFirst();
+        if (extensionOfPath(fileName).isEmpty())
+            fileName += u'.' + QString::fromUtf16(exportEntry(request.chosenFilter).extension);
+        if (!QFileInfo::exists(fileName) ||
+            MessageDlg(ReplaceQuestion.arg(fileName), mtConfirmation, mbYesNo) == mrYes)
+            return fileName;
+        request.fileName = pathWithoutExtension(fileName);
+    }
 }
 
 void openFile(const QString& fileName) {
@@ -109,15 +131,10 @@ void ExportCommands::ActFileDbExportExecute() {
     request.filter = exportFilter();
     request.directory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     request.fileName = pathWithoutExtension(m_exportFileName);
-    request.confirmOverwrite = true;
-    // The extension follows the entry chosen, so the dialog adds none itself.
-    const QStringList chosen = userInterface().askForFiles(request);
-    if (chosen.isEmpty())
+    const QString fileName = chooseExportFile(request);
+    if (fileName.isEmpty())
         return;
     const ExportEntry& entry = exportEntry(request.chosenFilter);
-    QString fileName = chosen.constFirst();
-    if (extensionOfPath(fileName).isEmpty())
-        fileName += u'.' + QString::fromUtf16(entry.extension);
     m_exportFileName = fileName;
 
     m_status.SetWaitCursor(true);

@@ -226,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(request.mode, FileRequest::SaveFile);
         QCOMPARE(request.caption, QStringLiteral("Dokumenttabelle exportieren"));
         QCOMPARE(request.filter, Filter);
-        QVERIFY(request.confirmOverwrite);
+        // The question comes after the name is completed (see below).
+        QVERIFY(!request.confirmOverwrite);
         QCOMPARE(request.directory,
                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         QCOMPARE(request.fileName, QString());
@@ -270,6 +271,37 @@ private Q_SLOTS:
         QCOMPARE(scriptedUi().fileRequests().size(), 3);
         QCOMPARE(scriptedUi().fileRequests().at(1).fileName, path(QStringLiteral("liste")));
         QCOMPARE(scriptedUi().fileRequests().at(2).fileName, path(QStringLiteral("tabelle")));
+    }
+
+    // A name typed without extension gets the entry's extension first; a
+    // file of the completed name is replaced only when the user agrees, else
+    // the dialog asks again with the typed name.
+    void testExistingFileOfTheCompletedName_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("No keeps it and asks again") << int(mrNo) << false;
+        QTest::newRow("Yes replaces it") << int(mrYes) << true;
+    }
+    void testExistingFileOfTheCompletedName() {
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        const QString file = path(QStringLiteral("liste.csv"));
+        QVERIFY(writeFile(file, "alt"));
+        start();
+        scriptedUi().answerNextFiles({path(QStringLiteral("liste"))}, CommaCsv);
+        scriptedUi().answerNext(answer);
+        if (replaced)
+            scriptedUi().answerNext(mrOk);
+        else
+            scriptedUi().answerNextFiles({});
+        m_commands->ActFileDbExportExecute();
+        QCOMPARE(scriptedUi().shownTexts().value(0),
+                 QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Möchten Sie sie ersetzen?")
+                     .arg(file));
+        QCOMPARE(fileContent(file).contains("Rechnung; Nr. 3"), replaced);
+        QCOMPARE(scriptedUi().fileRequests().size(), replaced ? 1 : 2);
+        if (!replaced)
+            QCOMPARE(scriptedUi().fileRequests().at(1).fileName, path(QStringLiteral("liste")));
     }
 
     // ---- What is written
