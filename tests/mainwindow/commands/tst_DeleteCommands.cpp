@@ -348,6 +348,37 @@ private Q_SLOTS:
         QCOMPARE(rows(QStringLiteral("DOCUMENT"), 1), asked.isEmpty() ? 1 : 0);
     }
 
+    // The questions and results count the documents meant (a selected group
+    // row stands for all of its documents), never rows.
+    void testCountsAreDocuments_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("delete") << QStringLiteral("ActDocDelete") << QStringList()
+                                << QStringList{QStringLiteral("many 6|box")};
+        QTest::newRow("archive")
+            << QStringLiteral("ActDocArchiveDoc")
+            << QStringList{QStringLiteral("Die 6 markierten Dokumente werden jetzt archiviert."),
+                           BatchChangeResultText(6, 2, 0, AdministratorText())}
+            << QStringList();
+    }
+    void testCountsAreDocuments() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, asked);
+        runSqliteStatements(path(QStringLiteral("archive.vxp")),
+                            {QStringLiteral("UPDATE DOCUMENT SET USERNAME = 'bert' WHERE DOCID "
+                                            "IN (9, 11)")});
+        start();
+        m_entry->answer = {mrNo, false, false};
+        for (int i = 0; i < shown.size(); ++i)
+            scriptedUi().answerNext(mrOk);
+        select({7, 8, 9, 10, 11, 12});
+        execute(qPrintable(action));
+        QCOMPARE(scriptedUi().shownTexts(), shown);
+        QCOMPARE(m_entry->asked, asked);
+    }
+
     // Cancelled after the second of four documents: two files are in the
     // trash, every record stays and the closing note names those files.
     void testCancelMidwayKeepsEveryRecord() {

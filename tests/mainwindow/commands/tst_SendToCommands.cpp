@@ -387,6 +387,24 @@ private Q_SLOTS:
         QCOMPARE(protocol(MissingLetter), QString());
     }
 
+    // The warning counts the documents meant that are locked.
+    void testLockedCountIsDocuments() {
+        runSqliteStatements(path(QStringLiteral("archive.vxp")),
+                            {QStringLiteral("UPDATE DOCUMENT SET STATE = 'gesperrt' WHERE DOCID "
+                                            "IN (%1, %2)")
+                                 .arg(int(Letter))
+                                 .arg(int(NoteA))});
+        start();
+        scriptedUi().answerNextFiles({target()});
+        scriptedUi().answerNext(mrOk);
+        select({Letter, LockedLetter, NoteA, NoteB});
+        run("ActDocSendTo");
+        QCOMPARE(scriptedUi().fileRequests().first().mode, FileRequest::Folder);
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("3 Dokument(e) sind gesperrt und wurden "
+                                                        "nicht kopiert.")});
+        QCOMPARE(filesIn(target()), QStringList{QStringLiteral("Notiz.txt")});
+    }
+
     void testFolderPickerCancelledSendsNothing() {
         start();
         scriptedUi().answerNextFiles({});
