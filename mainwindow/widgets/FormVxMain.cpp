@@ -13,6 +13,12 @@
 #include "mainwindow/actions/AdminLevel.h"
 #include "mainwindow/actions/MainMenus.h"
 #include "mainwindow/bars/BarLayouts.h"
+#include "mainwindow/commands/ApplicationActivation.h"
+#include "mainwindow/commands/DeleteCommands.h"
+#include "mainwindow/commands/DocumentCommands.h"
+#include "mainwindow/commands/DocumentInfoCommands.h"
+#include "mainwindow/commands/ExportCommands.h"
+#include "mainwindow/commands/SendToCommands.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/exchange/ClipboardController.h"
 #include "mainwindow/exchange/DragDropController.h"
@@ -25,6 +31,7 @@
 #include "mainwindow/menus/OptionsMenuController.h"
 #include "mainwindow/menus/UserMenuController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/previewwindow/FormPreview.h"
 #include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/search/SearchPanelController.h"
 #include "mainwindow/session/ArchiveSession.h"
@@ -93,10 +100,6 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     m_grid = m_documentGrid->Grid();
     m_gridColumns = m_documentGrid->Columns();
     m_grouping = m_documentGrid->Grouping();
-    connect(m_documentGrid, &DocumentGridController::DocumentActionsNeeded, this,
-            &TFormVxMain::UpdateDocumentActions);
-    connect(m_documentGrid, &DocumentGridController::ShellMenuRequested, this,
-            &TFormVxMain::ShowDocumentShellMenu);
     m_projectNavigatorController = new ProjectNavigatorController(*this, *m_session, *m_registry);
     m_panelProjectNav = m_projectNavigatorController->Panel();
     m_projectNavigator = &m_projectNavigatorController->Navigator();
@@ -110,6 +113,7 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     createComponents();
     m_session->AddParticipant(*m_searchPanel);
     m_session->AddParticipant(*this);
+    createCommands();
     m_toDoController = new ToDoController(*this, *m_session, *m_registry, *m_documentGrid);
     m_session->AddParticipant(*m_toDoController);
     m_previewController = new PreviewController(*this, m_dm, *m_registry, *m_panelDockingAtGrid);
@@ -135,6 +139,51 @@ TFormVxMain::~TFormVxMain() {
     delete m_clipboard;
     if (&m_dm.Window() == this)
         m_dm.SetWindow(nullptr);
+}
+
+// ---- The commands on the documents meant
+
+void TFormVxMain::createCommands() {
+    m_documentCommands =
+        new DocumentCommands(*this, *m_session, *m_registry, *m_status, *m_documentGrid);
+    connect(m_documentGrid, &DocumentGridController::DocumentActionsNeeded, m_documentCommands,
+            &DocumentCommands::UpdateDocumentActions);
+    connect(m_documentGrid, &DocumentGridController::ShellMenuRequested, m_documentCommands,
+            &DocumentCommands::ShowDocumentShellMenu);
+    m_session->AddParticipant(*m_documentCommands);
+
+    m_deleteCommands =
+        new DeleteCommands(*this, *m_session, *m_registry, *m_status, *m_documentGrid);
+    m_deleteCommands->FocusedRowIsGroup = [this] {
+        const QModelIndex focused = m_grid->currentIndex();
+        return focused.isValid() && m_grid->model()->hasChildren(focused.siblingAtColumn(0));
+    };
+    m_deleteCommands->SetGridUpdatesEnabled = [this](bool Enabled) {
+        m_grid->setUpdatesEnabled(Enabled);
+    };
+    m_deleteCommands->FloatDockedPreview = [this] {
+        TFormPreview* preview = m_previewController->FormPreview();
+        if (preview && !preview->isFloating())
+            preview->FloatAtStoredPosition();
+    };
+
+    m_sendToCommands =
+        new SendToCommands(*this, *m_session, *m_registry, *m_status, *m_documentGrid);
+    m_exportCommands = new ExportCommands(*this, *m_session, *m_registry, *m_status, *m_grid);
+
+    m_documentInfoCommands =
+        new DocumentInfoCommands(*this, *m_session, *m_registry, *m_status, *m_documentGrid);
+    m_documentInfoCommands->UpdateDocumentActions = [this] {
+        m_documentCommands->UpdateDocumentActions();
+    };
+    m_documentInfoCommands->ShowDocumentShellMenu = [this](const QPoint& Pos) {
+        m_documentCommands->ShowDocumentShellMenu(Pos);
+    };
+
+    m_activation = new ApplicationActivation(*this, *m_session, *m_status, *m_documentGrid);
+    m_documentCommands->UpdateCurrentDocumentIndex = [this] {
+        m_activation->UpdateCurrentDocumentIndex();
+    };
 }
 
 // ---- Components
@@ -214,16 +263,12 @@ QWidget* TFormVxMain::createDockingAtGrid(QWidget* Parent) {
 // builds each handler. The main menu is bar 0, a tool bar of its own, so that
 // the stored bar layout covers it like every other bar.
 void TFormVxMain::createActions() {
-    m_otherCmdsMenu =
-        Menu(QStringLiteral("&Dokument"))->addMenu(QStringLiteral("benutzerdefinierte Befehle"));
-    m_otherCmdsMenu->setObjectName(QStringLiteral("MDocOtherCmds"));
-    connect(m_otherCmdsMenu, &QMenu::aboutToShow, this, &TFormVxMain::MDocOtherCmdsGetData);
     m_barLayouts = new BarLayouts(*this, *m_session, *m_registry, *m_menus);
     createMenuControllers();
 
     m_adminLevel->CreateActions();
     m_searchPanel->CreateActions(*m_menus);
-    createDocumentActions();
+    m_documentCommands->CreateActions(*m_menus);
     m_documentGrid->CreateActions(*m_menus);
     m_projectNavigatorController->CreateActions(*m_menus);
     m_clipboard =
@@ -234,10 +279,13 @@ void TFormVxMain::createActions() {
     createNewDocumentActions();
     m_toDoController->CreateActions(*m_menus);
     // After the common rules: mail joins the send-mail dialog's presence.
-    createSendToActions();
-    createDocInfoActions();
+    m_sendToCommands->CreateActions(*m_menus);
+    m_documentInfoCommands->CreateActions(*m_menus);
+    // The CAD menus' actions come between the document's and the edit menu's.
+    m_cadMenus->CreateActions();
+    m_developerMenu->CreateActions();
     m_clipboard->CreateDeleteAndSelectAllActions(*m_menus);
-    createDeleteActions();
+    m_deleteCommands->CreateActions(*m_menus);
     createScanActions();
     createCaptureActions();
     createImportActions();
@@ -251,11 +299,6 @@ void TFormVxMain::createActions() {
     m_barLayouts->AddCustomizeItem(m_projectNavigatorController->PopupPrjNav(),
                                    QStringLiteral("Projektnavigator"));
     m_help->CreateActions();
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState State) {
-                if (State == Qt::ApplicationActive)
-                    AppActivate();
-            });
 }
 
 // The controllers of the menus that are not about documents; each enters its
@@ -280,7 +323,7 @@ void TFormVxMain::createMenuControllers() {
     };
     m_developerMenu = new DeveloperMenuController(*this, *m_session, *m_menus);
     m_cadMenus = new CadMenuController(*this, *m_session, *m_registry, *m_menus);
-    m_cadMenus->MainMenuDocumentClick = [this] { MainMenuDocumentClick(); };
+    m_cadMenus->MainMenuDocumentClick = [this] { m_documentInfoCommands->MainMenuDocumentClick(); };
 }
 
 void TFormVxMain::ImportListReady() {
@@ -310,7 +353,6 @@ void TFormVxMain::createTimers() {
 
 void TFormVxMain::FormCreate() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
-    m_applicationTitle = QApplication::applicationDisplayName();
     ShowMainPanel(false, false);
     m_defaultFont = font();
     setWindowTitle(program().FullProgramName);
@@ -497,7 +539,7 @@ void TFormVxMain::CurrentDocChanged() {
                        QStringLiteral(" nicht definiert *"));
     m_toDoController->ReapplyToDoFilter(true);
     if (ConfigurationInForce()->EnableAct && m_documentGrid->SelectedRowCount() == 1)
-        UpdateDocumentActions();
+        m_documentCommands->UpdateDocumentActions();
     updateTypeIcon();
 }
 

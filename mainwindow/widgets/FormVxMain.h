@@ -22,14 +22,19 @@
 class ActionRegistry;
 class AdminLevel;
 class AdminMenuController;
+class ApplicationActivation;
 class ArchiveSession;
-class ClipboardController;
 class BarLayouts;
 class CadMenuController;
+class ClipboardController;
+class DeleteCommands;
 class DeveloperMenuController;
+class DocumentCommands;
 class DocumentGridController;
 class DocumentGridModel;
+class DocumentInfoCommands;
 class DragDropController;
+class ExportCommands;
 class GroupingProxyModel;
 class HelpController;
 class MainMenus;
@@ -37,6 +42,7 @@ class OptionsMenuController;
 class PreviewController;
 class ProjectNavigatorController;
 class SearchPanelController;
+class SendToCommands;
 class StatusPresenter;
 class ToDoController;
 class QAction;
@@ -91,6 +97,12 @@ public:
     DeveloperMenuController& DeveloperMenu() const { return *m_developerMenu; }
     CadMenuController& CadMenus() const { return *m_cadMenus; }
     SearchPanelController& Search() const { return *m_searchPanel; }
+    DocumentCommands& Documents() const { return *m_documentCommands; }
+    DeleteCommands& Deleting() const { return *m_deleteCommands; }
+    SendToCommands& Sending() const { return *m_sendToCommands; }
+    ExportCommands& Exporting() const { return *m_exportCommands; }
+    DocumentInfoCommands& DocumentInfo() const { return *m_documentInfoCommands; }
+    ApplicationActivation& Activation() const { return *m_activation; }
 
     // ---- Start-up
     // Runs once, queued from the first showing; public for tests.
@@ -112,8 +124,6 @@ public:
     // ---- SessionParticipant (the steps not yet in controllers of their own)
     void ArchiveNotOpened() override;
     void ArchiveShown() override;
-    void ArchiveClosed() override;
-    void TypeDatabaseSwitched(bool NameChanged) override;
 
     // ---- The document grid (DocumentGridController)
     void ReloadTypeImages() override;
@@ -138,17 +148,6 @@ public:
     bool ScanShowSource() const { return m_scanShowSource; }
     bool ShowDockedPreview() const { return m_showDockedPreview; }
 
-    // ---- The export of the current search and the overview print
-    // (FormVxMainExport.cpp)
-    // "&Exportieren...": the current search to a file chosen by the user.
-    void ActFileDbExportExecute();
-    // "Übersicht &drucken": the grid as HTML, opened for printing.
-    void ActFileDbExportHtmlExecute();
-
-private:
-    // The export dialog's last choice; it proposes the name without extension.
-    QString m_exportFileName;
-
 public:
     // ---- What the data module asks of the to-do windows (ToDoController)
     void ShowTodoPopup(VxDataSet& DueTodos, TVxArchive& Archive) override;
@@ -158,10 +157,6 @@ public:
     // ---- The grid's inner window, which docks the preview window
     // (PreviewController)
     QMainWindow* PanelDockingAtGrid() const { return m_panelDockingAtGrid; }
-
-    // Indexes the current document again when its file changed since it was
-    // indexed (admin.ini [FullTextIndex] UpdateOnActivate, CreateMode 2 or 3).
-    void UpdateCurrentDocumentIndex();
 
     // Switches the import timer on (TimerImportList); callable from any
     // thread: the import to-do list's worker calls it when files wait.
@@ -182,13 +177,9 @@ public:
     QMenu* Menu(const QString& Caption) const;
     // Every update rule, as the idle update runs them.
     void UpdateActions();
-    // Open, print, preview and their kin by the current document's type.
-    void UpdateDocumentActions();
     bool HasSelectedDocuments() const;
     bool ActDocNewUpdate() const;
     bool AllSelectedSameValue(const QString& FieldName) const;
-    // Fills "benutzerdefinierte Befehle" with the type's own commands.
-    void MDocOtherCmdsGetData();
     // The rules of admin.ini [ProtectedActions].
     bool IsActionProtected(const QString& ActionName) override;
     void ApplyActionProtection(const QString& ActionName) override;
@@ -212,35 +203,14 @@ public:
     // The macro text of the "{" arguments, as the start-up ran it (tests).
     QString StartMacroText() const { return m_macroText; }
 
-    // ---- Actions on the selected documents (FormVxMainDocActions.cpp)
-    // Runs open, print, preview or the named command of the type over the
-    // selected documents, in the grid's order, each document once.
-    void ExecuteSelectedDocuments(TApplCmdKind Kind, const QString& CommandName = QString());
-    // The type's command for the event "AfterEditDBFields"; true when there is one.
-    bool RunAfterEditDBFields();
-    // The shell menu of the current document's file at a screen point.
-    void ShowDocumentShellMenu(const QPoint& Pos);
-    // Opens the document of an entry of the recently opened documents.
-    void MDocOpenLastItems(const QString& Entry);
 
 private:
-    void createDocumentActions();
     QList<int> selectedDocIDs() const;
     void selectFocusedRow();
     // The grid's widgets and models, as the controller made them.
     QTreeView* m_grid = nullptr;
     DocumentGridModel* m_gridColumns = nullptr;
     GroupingProxyModel* m_grouping = nullptr;
-    bool printSelectedDocument(const std::function<void()>& Busy, int Number, int Count,
-                               bool& JobStarted);
-    void ActDocPrintExecute();
-    void ActDocOpenWithExecute();
-    void ActDocOpenFolderExecute();
-    void ActDocExplorerExecute();
-    void MDocAssociatedSubMenuPopup();
-    void ActDocEditDBExecute();
-    void renameDocumentFile(const QString& FileName);
-    QMenu* m_detailDocsMenu = nullptr;
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -252,6 +222,7 @@ private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     void FormCreate();
+    void createCommands();
     void createComponents();
     QWidget* createTableAndFields();
     void createActions();
@@ -261,7 +232,6 @@ private:
     bool isActionHidden(const QString& ActionName) const;
     void followActionVisibility();
     void setMenuShown(const QString& Caption, bool Visible);
-    int selectedRowCount() const;
     void terminateApplication();
     void createTimers();
     void applyNewUserLayout();
@@ -299,11 +269,16 @@ private:
     DeveloperMenuController* m_developerMenu = nullptr;
     CadMenuController* m_cadMenus = nullptr;
     SearchPanelController* m_searchPanel = nullptr;
+    DocumentCommands* m_documentCommands = nullptr;
+    DeleteCommands* m_deleteCommands = nullptr;
+    SendToCommands* m_sendToCommands = nullptr;
+    ExportCommands* m_exportCommands = nullptr;
+    DocumentInfoCommands* m_documentInfoCommands = nullptr;
+    ApplicationActivation* m_activation = nullptr;
     bool m_startUpQueued = false;
     bool m_startUpRunning = false;
     bool m_startUpDone = false;
     QString m_macroText;
-    QString m_applicationTitle;
     QFont m_defaultFont;
     QStringList m_groupingValues;
     QMainWindow* m_panelDockingAtGrid = nullptr;
@@ -315,7 +290,6 @@ private:
     QSplitter* m_splitterProjectNav = nullptr;
     QWidget* m_panelTableAndFields = nullptr;
     TMainActionList* m_actions = nullptr; // the registry's list
-    QMenu* m_otherCmdsMenu = nullptr;
     QTimer* m_timerImpFax = nullptr;
     bool m_lockSearch = false;
     bool m_scanShowSource = false;
@@ -362,26 +336,6 @@ private:
     void ActEditReplaceValuesExecute();
     QMenu* m_templatesMenu = nullptr;
 
-    // ---- Sending documents to files, folders and mail (FormVxMainSendTo.cpp)
-public:
-    // "&Senden an andere...": one selected document through the save dialog,
-    // several into a folder the user picks.
-    void ActDocSendToExecute();
-    // "Senden an Diskette (&A)": hidden, there is no drive A: here; run by
-    // name it sends into a folder the user picks.
-    void ActDocSendToDiskExecute();
-    // Each selected document through the save dialog "Dokument senden an".
-    void SendDocumentsOneByOne();
-    // The selected documents into Folder; an empty Folder is asked for.
-    void SendDocumentsToFolder(const QString& Folder);
-    // The selected documents as attachments of a new mail.
-    void ActDocSendToEMailExecute();
-
-private:
-    void createSendToActions();
-    QList<int> documentsToSend();
-    QMenu* m_sendToMenu = nullptr;
-
     // ---- The archive file actions of "Da&tei" and "&Datenbank", the recent
     // archives and the administrator's table list (FormVxMainFile.cpp; the
     // recent archives in FormVxMainDatabases.cpp)
@@ -424,49 +378,6 @@ private:
     QString m_openDialogFolder; // empty until the open dialog's first choice
     QMenu* m_adminTablesMenu = nullptr;
 
-    // ---- Document information
-    // (FormVxMainDocInfo.cpp)
-public:
-    // "Datei-Eigenschaften": the file manager's properties of each selected
-    // document's file, else a small window of ours.
-    void ActDocApiShowPropDlgExecute();
-    // "Liste abhängiger Dateien": every file of the current document in a box.
-    void ActDocInfoAssociatedFilesExecute();
-    // "Info &Zugriffsrechte": the access report of the selected documents'
-    // files; Escape stops it after the current document.
-    void ActDocShowFileAccessInfoExecute();
-    // Opening "&Dokument": with [Optimize] EnableAct off the document actions
-    // follow the current document only here.
-    void MainMenuDocumentClick();
-
-private:
-    void createDocInfoActions();
-
-    // ---- Deleting, archiving, recovering and versions (FormVxMainDelete.cpp)
-public:
-    // "&Löschen": the selected documents, with the delete dialog; their files
-    // and version files go to the trash when the user asks for it. The edit
-    // menu's delete calls it too.
-    void ActDocDeleteExecute();
-    void ActDocArchiveDocExecute();
-    bool ActDocArchiveDocUpdate();
-    void ActDocRecoverDocExecute();
-    bool ActDocRecoverDocUpdate();
-    // The version actions follow the archive's versions query; the record
-    // editor calls it when its versions list changes.
-    void UpdateDocVersActions();
-    void ActDocVersOpenExecute();
-    // Sender: ActDocVersNew, ActDocVersEditDB or the record editor's versions
-    // tab (object name "TabShDocVers").
-    void ActDocVersEditDBExecute(QObject* Sender);
-    void ActDocVersPreviewExecute();
-    void ActDocVersDeleteExecute();
-
-private:
-    void createDeleteActions();
-    bool filesMayBeDeleted() const;
-    void deleteDocumentRecords(const QList<int>& DocIDs);
-    void moveSelectedDocuments(bool Archiving);
 
     // ---- Ending the program (FormVxMainShutdown.cpp)
 public:
@@ -575,11 +486,4 @@ private:
     bool m_endAsked = false;               // the user was asked about that request
     bool m_importQuestionAnswered = false; // "Nein" to it during a batch: the close asks no more
 
-    // ---- The application's activation (FormVxMainStatus.cpp)
-public:
-    // The application became active again: the current document's
-    // "OnFileChange" command when its file changed since it was indexed, its
-    // index, and the access rights still to be set on its file. Installed on
-    // the application's state; public for tests.
-    void AppActivate();
 };

@@ -1,8 +1,8 @@
 // The machinery around the main window's actions: the update rules that
 // enable them from the state of the archive, the type database and the grid
-// selection; the type-dependent document actions; the rules of admin.ini
-// [ProtectedActions] that hide actions and block hidden ones; the gate every
-// run passes; settings applied after the options dialog.
+// selection; the rules of admin.ini [ProtectedActions] that hide actions and
+// block hidden ones; the gate every run passes; settings applied after the
+// options dialog.
 
 #include "mainwindow/widgets/FormVxMain.h"
 
@@ -32,17 +32,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
-
-namespace {
-
-bool isStandardCommand(const QString& cmdName) {
-    for (const char* name : {"new", "open", "print"})
-        if (cmdName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-} // namespace
 
 // ---- The registry
 
@@ -111,34 +100,13 @@ void TFormVxMain::installUpdateRules() {
         {{"ActFileDbClose", "ActFileDbRepair"},
          [this, connected] { return connected() && !m_dm.DocArchive()->FtiThreadRunning(); }},
         // ActDocQueryActiveUpdate
-        {{"ActFileDbImport", "ActFileDbExport", "ActFileDbExportHtml", "ActFileDbCheckFiles",
-          "ActFileDBFields", "ActFileDbChangeFilePath", "ActViewShowGroupPanel",
-          "ActViewFullCollapse", "ActViewFullExpand", "ActViewGridColCustomiz"},
+        {{"ActFileDbImport", "ActFileDbCheckFiles", "ActFileDBFields", "ActFileDbChangeFilePath",
+          "ActViewShowGroupPanel", "ActViewFullCollapse", "ActViewFullExpand",
+          "ActViewGridColCustomiz"},
          queryOpen},
-        // ActDocDbSelectedUpdate
-        {{"ActDocSendTo", "ActDocSendToEMail", "ActDocSendToEMailNewDoc", "ActDocSendToDisk"},
-         [this] { return HasSelectedDocuments(); }},
-        // ActDocDbSelectedOneUpdate
-        // (without a record editor in this build it stays disabled)
-        {{"ActDocEditDB"},
-         [this, queryOpen] {
-             return queryOpen() && selectedRowCount() == 1 && m_dm.RecordEntry().HasRecordEditor();
-         }},
-        // ActDocCurrDocFileExistsUpdate
-        {{"ActDocApiShowPropDlg", "ActDocInfoAssociatedFiles", "ActDocPopupSystemMenu",
-          "ActDocShowFileAccessInfo"},
-         [this] { return m_session->CurrentFileExists(); }},
         // ActEditingAllowedUpdate
         {{"ActViewGridEditing"},
          [this, queryOpen] { return queryOpen() && m_dm.DocArchive()->CanEditDocAttributes(); }},
-        // ActDocDeleteUpdate
-        {{"ActDocDelete"},
-         [this, queryOpen] {
-             const int selected = selectedRowCount();
-             // (without the delete dialog in this build it stays disabled)
-             return queryOpen() && m_dm.RecordEntry().HasDeleteFileDialog() &&
-                    (selected > 1 || (selected == 1 && m_dm.DocArchive()->CanDeleteDoc()));
-         }},
         // ActFileDbPropertiesUpdate
         {{"ActFileDbProperties"},
          [this] {
@@ -155,9 +123,13 @@ void TFormVxMain::UpdateActions() {
     m_registry->UpdateActions();
 }
 
-// The documents meant: a selected group counts with all of its documents.
-int TFormVxMain::selectedRowCount() const {
-    return m_documentGrid->Count();
+// The documents meant: a selected group stands for all of its documents.
+QList<int> TFormVxMain::selectedDocIDs() const {
+    return m_documentGrid->DocIDs();
+}
+
+void TFormVxMain::selectFocusedRow() {
+    m_documentGrid->SelectFocusedRow();
 }
 
 bool TFormVxMain::HasSelectedDocuments() const {
@@ -166,71 +138,6 @@ bool TFormVxMain::HasSelectedDocuments() const {
 
 bool TFormVxMain::AllSelectedSameValue(const QString& FieldName) const {
     return m_documentGrid->AllSelectedSameValue(FieldName);
-}
-
-void TFormVxMain::UpdateDocumentActions() {
-    TVxArchive* archive = m_dm.DocArchive();
-    TApplDatabase* appl = m_dm.ApplDatabase();
-    QMenu* detailDocs = m_detailDocsMenu;
-    // "Öffnen mit" needs its dialog, which this build may lack.
-    const bool openWithThere = m_dm.DocTypes().HasOpenWithDialog();
-    if (archive->IsConnected() && appl->IsConnected() && archive->ApplMatchesCurrDoc() &&
-        AllSelectedSameValue(QStringLiteral("APPLNAME"))) {
-        const TDocClassType kind = archive->GetCurrDocType();
-        setActionEnabled(QStringLiteral("ActDocOpen"), appl->IsCmdAvailable(ackOpen, {}));
-        setActionEnabled(QStringLiteral("ActDocPrint"), appl->IsCmdAvailable(ackPrint, {}));
-        setActionEnabled(QStringLiteral("ActDocPreview"), appl->IsCmdAvailable(ackPreview, {}));
-        setActionEnabled(QStringLiteral("ActDocOpenWith"), kind != dctIntern && openWithThere);
-        setActionEnabled(QStringLiteral("ActDocOpenFolder"), kind == dctFile || kind == dctMail);
-        setActionEnabled(QStringLiteral("ActDocVersNew"),
-                         archive->DocTableSource() != dtsDocArchive && kind != dctIntern &&
-                             kind != dctWeb && m_dm.RecordEntry().HasDocVersDialog());
-        if (detailDocs) {
-            const VxField* letters = appl->TableAppl()->FindField(QStringLiteral("VISIBLECMDS"));
-            detailDocs->setEnabled(detailDocs->menuAction()->isVisible() && letters &&
-                                   letters->AsString().contains(QLatin1Char('L')));
-        }
-        return;
-    }
-    const bool selected = HasSelectedDocuments();
-    for (const char* name : {"ActDocOpen", "ActDocPrint", "ActDocPreview", "ActDocOpenFolder"})
-        setActionEnabled(QLatin1String(name), selected);
-    setActionEnabled(QStringLiteral("ActDocOpenWith"), selected && openWithThere);
-    setActionEnabled(QStringLiteral("ActDocVersNew"),
-                     selected && archive->DocTableSource() == dtsDocument &&
-                         m_dm.RecordEntry().HasDocVersDialog());
-    if (detailDocs)
-        detailDocs->setEnabled(false);
-}
-
-// "benutzerdefinierte Befehle": the visible commands of the current type
-// besides new, open and print; a click runs the command.
-void TFormVxMain::MDocOtherCmdsGetData() {
-    QMenu* list = m_otherCmdsMenu;
-    list->clear();
-    TVxArchive* archive = m_dm.DocArchive();
-    TApplDatabase* appl = m_dm.ApplDatabase();
-    if (!archive->IsConnected() || !appl->IsConnected() || !archive->ApplMatchesCurrDoc() ||
-        !AllSelectedSameValue(QStringLiteral("APPLNAME")))
-        return;
-    VxDataSet& commands = *appl->TableApplCmd();
-    if (!commands.Active() || commands.IsEmpty())
-        return;
-    const VxDataSet::TBookmark position = commands.GetBookmark();
-    commands.DisableControls();
-    for (commands.First(); !commands.Eof(); commands.Next()) {
-        const QString name = commands.FieldByName(QStringLiteral("CMDNAME")).AsString();
-        if (commands.FieldByName(QStringLiteral("VISIBLE")).AsString() != QLatin1String("T") ||
-            isStandardCommand(name))
-            continue;
-        QAction* item =
-            list->addAction(commands.FieldByName(QStringLiteral("CMDCAPTION")).AsString());
-        connect(item, &QAction::triggered, this,
-                [this, name] { ExecuteSelectedDocuments(ackNamed, name); });
-    }
-    if (commands.BookmarkValid(position))
-        commands.GotoBookmark(position);
-    commands.EnableControls();
 }
 
 // ---- [ProtectedActions]

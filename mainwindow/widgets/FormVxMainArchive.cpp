@@ -65,15 +65,6 @@ void TFormVxMain::ArchiveNotOpened() {
 
 void TFormVxMain::ArchiveShown() {
     ShowMainPanel(true, true);
-    UpdateDocumentActions();
-}
-
-void TFormVxMain::ArchiveClosed() {
-    UpdateDocumentActions();
-}
-
-void TFormVxMain::TypeDatabaseSwitched(bool) {
-    UpdateDocumentActions();
 }
 
 // ---- The screen while no archive is open

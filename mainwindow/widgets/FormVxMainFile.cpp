@@ -14,6 +14,7 @@
 #include "foundation/program/ProgramStart.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/commands/ExportCommands.h"
 #include "mainwindow/datamodule/DataSource.h"
 #include "mainwindow/info/FormVxSysInfo.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
@@ -88,10 +89,9 @@ void TFormVxMain::createFileActions() {
     QAction* closeDb = add("ActFileDbClose", "&Schließen", [this] { ActFileDbCloseExecute(); });
     QAction* importRecords =
         add("ActFileDbImport", "&Importieren...", [this] { ActFileDbImportExecute(); });
-    QAction* exportSearch =
-        add("ActFileDbExport", "&Exportieren...", [this] { ActFileDbExportExecute(); });
-    QAction* overview =
-        add("ActFileDbExportHtml", "Übersicht &drucken", [this] { ActFileDbExportHtmlExecute(); });
+    m_exportCommands->CreateActions();
+    QAction* exportSearch = Action(QStringLiteral("ActFileDbExport"));
+    QAction* overview = Action(QStringLiteral("ActFileDbExportHtml"));
     QAction* searchPath =
         add("ActDocNewSearchPath", "D&urchsuchen...", [this] { ActDocNewSearchPathExecute(); });
     QAction* projects = add("ActDocImportProjectsFromPath", "Projekte aus Verzeichnis übernehmen",

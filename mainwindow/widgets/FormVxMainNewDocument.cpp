@@ -21,6 +21,7 @@
 #include "foundation/widgets/PickListEditing.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
+#include "mainwindow/commands/DocumentCommands.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/navigator/ProjectNavigatorController.h"
@@ -347,7 +348,7 @@ void TFormVxMain::ActDocNewCopyAndCloneExecute(QObject* Sender) {
             archive.WriteProtocol(archive.NewDocID(),
                                   QStringLiteral("Dokument als Kopie erstellt"));
             if (copy)
-                RunAfterEditDBFields();
+                m_documentCommands->RunAfterEditDBFields();
         }
     } catch (const EAbort&) {
     } catch (const Exception& error) {

@@ -13,6 +13,7 @@
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/actions/AdminLevel.h"
+#include "mainwindow/commands/DocumentCommands.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/previewwindow/PreviewController.h"
@@ -85,7 +86,7 @@ void TFormVxMain::runStartUp() {
     if (!m_dm.DocArchive()->IsConnected())
         ShowMainPanel(false, true);
     UpdateActionVisibility();
-    UpdateDocumentActions();
+    m_documentCommands->UpdateDocumentActions();
     SetActionChecked(QStringLiteral("ActViewShowProjectNav"), !m_panelProjectNav->isHidden());
     m_status->SetTypeIconShown(config && config->ShowIcon);
     CurrentDocChanged();

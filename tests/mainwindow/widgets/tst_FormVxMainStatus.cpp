@@ -1,5 +1,6 @@
 #include "mainwindow/widgets/FormVxMain.h"
 
+#include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
@@ -118,45 +119,6 @@ private Q_SLOTS:
         program().DeveloperModeActive = false;
         QCOMPARE(scriptedUi().unexpected(), 0);
         m_dir.reset();
-    }
-
-    // ---- Activation
-
-    // The activation's index check runs in the modes that index as they go;
-    // the status text and the cursor are restored.
-    void testUpdateCurrentDocumentIndex_data() {
-        QTest::addColumn<bool>("updateOnActivate");
-        QTest::addColumn<int>("createMode");
-        QTest::addColumn<bool>("runs");
-        QTest::addColumn<bool>("hourglass");
-        QTest::newRow("mode 2") << true << 2 << true << true;
-        QTest::newRow("mode 3") << true << 3 << true << false;
-        QTest::newRow("mode 1") << true << 1 << false << false;
-        QTest::newRow("switched off") << false << 2 << false << false;
-    }
-    void testUpdateCurrentDocumentIndex() {
-        QFETCH(bool, updateOnActivate);
-        QFETCH(int, createMode);
-        QFETCH(bool, runs);
-        QFETCH(bool, hourglass);
-        createWindowOnArchive(
-            1, {QStringLiteral("UPDATE DOCUMENT SET FILENAME = '/ablage/brief.txt'")}, true);
-        auto& window = static_cast<StatusRecordingWindow&>(*m_window);
-        m_config->UpdateOnActivate = updateOnActivate;
-        m_config->CreateMode = createMode;
-        window.texts.clear();
-        window.waiting.clear();
-        m_window->UpdateCurrentDocumentIndex();
-        if (!runs) {
-            QCOMPARE(window.texts, QStringList());
-            return;
-        }
-        QCOMPARE(window.texts,
-                 (QStringList{QStringLiteral("Volltextindex aktualisieren, lese Datei "
-                                             "\"brief.txt\"..."),
-                              QString()}));
-        QCOMPARE(window.waiting, (QList<bool>{hourglass, false}));
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     // ---- Stored panels and switches

@@ -36,54 +36,12 @@
 #include <QUrl>
 #include <QWhatsThis>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <memory>
 
 using namespace vxtest;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The type runtime: records "command:DOCID".
-class RecordingDocTypes : public DocTypeServices {
-public:
-    TVxArchive* archive = nullptr;
-    QStringList executed;
-    void Execute(const QString& CmdName, bool ReadOnly) override {
-        executed << CmdName + u':' + QString::number(archive->CurrentDocID()) +
-                        (ReadOnly ? u" ro"_s : QString());
-    }
-};
-
-// The administration's access rights: present or not, recorded as
-// "file|profile|owner", failing with failure when it is set.
-class RecordingAdmin : public AdminServices {
-public:
-    bool present = true;
-    QString failure;
-    QStringList calls;
-    bool HasSecureFileAccessRights() const override { return present; }
-    void SecureSetFileAccessRights(const QString& FileName, const QString& Profile,
-                                   const QString& Owner) override {
-        calls << FileName + u'|' + Profile + u'|' + Owner;
-        if (!failure.isEmpty())
-            throw Exception(failure);
-    }
-};
-
-// The index check of the activation shows its status text.
-class StatusRecordingWindow : public TFormVxMain {
-public:
-    using TFormVxMain::TFormVxMain;
-    QStringList texts;
-    void ShowStatusText(const QString& Text) override {
-        if (!Text.isEmpty())
-            texts << Text;
-        TFormVxMain::ShowStatusText(Text);
-    }
-};
 
 // The time FTIUPDATE holds for every document, as touch takes it.
 const QString IndexedTime = u"2024-03-01 10:00:00"_s;
@@ -97,8 +55,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
-    std::shared_ptr<RecordingDocTypes> m_docTypes;
-    std::shared_ptr<RecordingAdmin> m_admin;
     std::unique_ptr<TFormVxMain> m_window;
     QString m_programDir;
     QStringList m_helpPages; // the help pages opened, as file names
@@ -106,7 +62,6 @@ private:
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     TVxArchive& archive() const { return *m_dm->DocArchive(); }
-    StatusRecordingWindow& window() const { return static_cast<StatusRecordingWindow&>(*m_window); }
     QTreeView* grid() const { return m_window->findChild<QTreeView*>(u"DBGridDoc"_s); }
     const DocumentGridModel& columns() const {
         return *m_window->findChild<DocumentGridModel*>(u"DocumentGridModel"_s);
@@ -117,36 +72,14 @@ private:
         m_config = caseConfiguration(m_dir->path());
         m_config->DocDataBase = path(u"archive.vxp"_s);
         m_config->LoadAllRecords = true;
-        m_config->UpdateOnActivate = true;
-        m_config->CreateMode = 3;
         program().SetConfiguration(m_config);
-        m_docTypes = std::make_shared<RecordingDocTypes>();
-        m_docTypes->archive = m_dm->DocArchive();
-        m_dm->SetDocTypes(m_docTypes);
-        m_admin = std::make_shared<RecordingAdmin>();
-        m_dm->SetAdmin(m_admin);
-        m_window = std::make_unique<StatusRecordingWindow>(*m_dm, QStringList());
+        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
         m_window->DelayedStartUp();
         m_window->ApplyLoadAllRecords();
         m_window->resize(1200, 800);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QVERIFY(archive().QueryDoc()->Active());
-    }
-    // Makes the document of the grid row (from 0) the current and only
-    // selected one; the grid is not grouped.
-    void select(int row) {
-        archive().QueryDoc()->SetRecNo(row + 1);
-        m_window->CurrentDocChanged();
-        grid()->selectionModel()->clear();
-        grid()->selectionModel()->select(grid()->model()->index(row, 0),
-                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QVERIFY(m_window->HasSelectedDocuments());
-    }
-    // The document's file with the modification time touch gives it.
-    void touchFile(const QString& name, const QString& time) {
-        QVERIFY(writeFile(path(name), "Inhalt"));
-        runTool(u"touch"_s, {u"-d"_s, time, path(name)});
     }
     void writeHelpPage(int topic) { QVERIFY(writeFile(HelpTopicFile(topic), "<p>Hilfe</p>")); }
     bool run(const QString& name) {
@@ -209,156 +142,6 @@ private Q_SLOTS:
         program().ProgramDir = m_programDir;
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
         m_dir.reset();
-    }
-
-    // ---- Activation
-
-    // After a document was opened through its type, the command bound to
-    // "OnFileChange" runs once when the file's time differs from FTIUPDATE
-    // in whole seconds; the index check follows whenever a document was
-    // opened. A second activation finds nothing more to do.
-    void testActivationAfterOpening_data() {
-        QTest::addColumn<bool>("opened");
-        QTest::addColumn<int>("row");
-        QTest::addColumn<QString>("fileTime"); // empty: no file
-        QTest::addColumn<QStringList>("executed");
-        QTest::addColumn<bool>("indexChecked");
-        const QStringList none;
-        QTest::newRow("unchanged") << true << 0 << IndexedTime << none << true;
-        QTest::newRow("changed within the same second")
-            << true << 0 << u"2024-03-01 10:00:00.700"_s << none << true;
-        QTest::newRow("changed") << true << 0 << u"2024-03-01 10:07:00"_s
-                                 << QStringList{u"aktualisieren:1"_s} << true;
-        QTest::newRow("older") << true << 0 << u"2024-02-28 09:00:00"_s
-                               << QStringList{u"aktualisieren:1"_s} << true;
-        QTest::newRow("not opened") << false << 0 << u"2024-03-01 10:07:00"_s << none << false;
-        QTest::newRow("type without the command")
-            << true << 2 << u"2024-03-01 10:07:00"_s << none << true;
-        QTest::newRow("file missing") << true << 0 << QString() << none << true;
-    }
-    void testActivationAfterOpening() {
-        QFETCH(bool, opened);
-        QFETCH(int, row);
-        QFETCH(QString, fileTime);
-        QFETCH(QStringList, executed);
-        QFETCH(bool, indexChecked);
-        VX_REQUIRE_TOOL(haveTool(u"touch"_s), "touch sets the file times");
-        const QString file = row == 0 ? u"angebot.txt"_s : u"merkzettel.txt"_s;
-        if (!fileTime.isEmpty())
-            touchFile(file, fileTime);
-        start();
-        select(row);
-        window().texts.clear();
-        program().DocumentOpened = opened;
-        m_window->AppActivate();
-        QCOMPARE(m_docTypes->executed, executed);
-        QCOMPARE(window().texts.contains(
-                     u"Volltextindex aktualisieren, lese Datei \"%1\"..."_s.arg(file)),
-                 indexChecked);
-        QVERIFY(!program().DocumentOpened);
-        window().texts.clear();
-        m_window->AppActivate();
-        QCOMPARE(m_docTypes->executed, executed);
-        QCOMPARE(window().texts, QStringList());
-    }
-
-    // Without a selected document the flag falls and nothing runs.
-    void testActivationWithoutSelectionClearsTheFlag() {
-        VX_REQUIRE_TOOL(haveTool(u"touch"_s), "touch sets the file times");
-        touchFile(u"angebot.txt"_s, u"2024-03-01 10:07:00"_s);
-        start();
-        select(0);
-        grid()->selectionModel()->clear();
-        program().DocumentOpened = true;
-        window().texts.clear();
-        m_window->AppActivate();
-        QVERIFY(!program().DocumentOpened);
-        QCOMPARE(m_docTypes->executed, QStringList());
-        QCOMPARE(window().texts, QStringList());
-    }
-
-    // A file still locked by the program it was edited in postpones the
-    // work, flag included, to the first activation that finds it free.
-    void testLockedFileWaitsForTheNextActivation_data() {
-        QTest::addColumn<bool>("officeLockFile"); // else a record lock held on the file
-        QTest::newRow("office lock file") << true;
-        QTest::newRow("record lock") << false;
-    }
-    void testLockedFileWaitsForTheNextActivation() {
-        QFETCH(bool, officeLockFile);
-        VX_REQUIRE_TOOL(haveTool(u"touch"_s), "touch sets the file times");
-        touchFile(u"angebot.txt"_s, u"2024-03-01 10:07:00"_s);
-        start();
-        select(0);
-        const QString lockFile = path(u".~lock.angebot.txt#"_s);
-        int lockedFd = -1;
-        if (officeLockFile) {
-            QVERIFY(writeFile(lockFile, "anna"));
-        } else {
-            lockedFd = ::open(QFile::encodeName(path(u"angebot.txt"_s)).constData(), O_RDWR);
-            QVERIFY(lockedFd >= 0);
-            struct flock lock = {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            QCOMPARE(fcntl(lockedFd, F_SETLK, &lock), 0);
-        }
-        program().DocumentOpened = true;
-        archive().SetAccessRightsPending(true);
-        window().texts.clear();
-        m_window->AppActivate();
-        QCOMPARE(m_docTypes->executed, QStringList());
-        QCOMPARE(window().texts, QStringList());
-        QCOMPARE(m_admin->calls, QStringList());
-        QVERIFY(program().DocumentOpened);
-
-        if (officeLockFile)
-            QVERIFY(QFile::remove(lockFile));
-        else
-            ::close(lockedFd); // closing the file drops the lock
-        m_window->AppActivate();
-        QCOMPARE(m_docTypes->executed, QStringList{u"aktualisieren:1"_s});
-        QCOMPARE(m_admin->calls, QStringList{path(u"angebot.txt"_s) + u"|Vertrieb|anna"_s});
-        QVERIFY(!program().DocumentOpened);
-    }
-
-    // Access rights still to be set go to the administration with the
-    // document's profile and owner; only success clears the flag.
-    void testPendingAccessRights_data() {
-        QTest::addColumn<bool>("present");
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<int>("calls");
-        QTest::addColumn<bool>("stillPending");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("set") << true << QString() << 1 << false << QString();
-        QTest::newRow("failing")
-            << true << u"Profil unbekannt"_s << 1 << true
-            << u"Datei-Zugriffsrechte konnten nicht gesetzt werden (3):\nProfil unbekannt"_s;
-        QTest::newRow("no administration") << false << QString() << 0 << true << QString();
-    }
-    void testPendingAccessRights() {
-        QFETCH(bool, present);
-        QFETCH(QString, failure);
-        QFETCH(int, calls);
-        QFETCH(bool, stillPending);
-        QFETCH(QString, shown);
-        QVERIFY(writeFile(path(u"angebot.txt"_s), "Inhalt"));
-        start();
-        m_admin->present = present;
-        m_admin->failure = failure;
-        select(0);
-        archive().SetAccessRightsPending(true);
-        if (!shown.isEmpty())
-            scriptedUi().answerNext(mrOk);
-        m_window->AppActivate();
-        QCOMPARE(m_admin->calls.size(), calls);
-        if (calls > 0)
-            QCOMPARE(m_admin->calls.first(), path(u"angebot.txt"_s) + u"|Vertrieb|anna"_s);
-        QCOMPARE(archive().AccessRightsPending(), stillPending);
-        // The error box adds the administrator's line after a line break.
-        const QStringList texts = scriptedUi().shownTexts();
-        QCOMPARE(texts.size(), shown.isEmpty() ? 0 : 1);
-        if (!shown.isEmpty())
-            QCOMPARE(texts.first().section(u'\r', 0, 0), shown);
     }
 
     // ---- What's-this help of the grid

@@ -6,6 +6,7 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/commands/DocumentCommands.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/mainwindow/support/MainWindowFixture.h"
@@ -290,7 +291,7 @@ private Q_SLOTS:
         start();
         for (const QList<int>& rows : {QList<int>{1}, QList<int>{0, 1}}) {
             select(rows);
-            m_window->UpdateDocumentActions();
+            m_window->Documents().UpdateDocumentActions();
             m_window->UpdateActions();
             QVERIFY(!enabled("ActDocOpenWith"));
             QVERIFY(!enabled("ActDocEditDB"));
@@ -335,7 +336,7 @@ private Q_SLOTS:
         QMenu* list = m_window->findChild<QMenu*>(QStringLiteral("MDocOtherCmds"));
         QVERIFY(list);
         select({1});
-        m_window->MDocOtherCmdsGetData();
+        m_window->Documents().MDocOtherCmdsGetData();
         QStringList captions;
         for (const QAction* item : list->actions())
             captions << item->text();
@@ -344,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(m_docTypes->executed, QStringList{QStringLiteral("pdf")});
 
         select({0, 1}); // two types: no commands of a type
-        m_window->MDocOtherCmdsGetData();
+        m_window->Documents().MDocOtherCmdsGetData();
         QVERIFY(list->actions().isEmpty());
     }
 

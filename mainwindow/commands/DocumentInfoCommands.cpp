@@ -1,25 +1,26 @@
-// Information about the selected documents' files (properties, dependent
-// files, the shell menu, the access report), the "&Dokument" menu's refresh,
+// Information about the files of the documents the user means: their
+// properties, their dependent files, their shell menu and the access report.
+// The access report is the administration's, reached through the neighbours.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/commands/DocumentInfoCommands.h"
 
 #include "archive/VxArchive.h"
 #include "foundation/desktop/FileProperties.h"
 #include "foundation/files/FileDates.h"
-#include "foundation/files/PathParts.h"
-#include "foundation/files/ShellFileOps.h"
-#include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/InfoForm.h"
-#include "mainwindow/menus/CadMenuController.h"
-#include "mainwindow/menus/DeveloperMenuController.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/documentgrid/DocumentSelection.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "platform/core/NativePath.h"
+#include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -45,7 +46,6 @@ namespace {
 
 constexpr int FileAccessInfoHelpContext = 16300;
 constexpr int ReportSeparatorLength = 91;
-
 
 // Notes an Escape key while the access report lets events through.
 class EscapeWatch : public QObject {
@@ -146,50 +146,63 @@ QString fileOwnerLine(const QString& FileName) {
 
 } // namespace
 
+DocumentInfoCommands::DocumentInfoCommands(QWidget& Window, ArchiveSession& Session,
+                                           ActionRegistry& Actions, StatusDisplay& Status,
+                                           DocumentSelection& Selection)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_selection(Selection) {
+    setObjectName(QStringLiteral("DocumentInfoCommands"));
+}
+
 // ---- The actions
 
-void TFormVxMain::createDocInfoActions() {
+void DocumentInfoCommands::CreateActions(MainMenus& Menus) {
     const auto add = [this](const char* name, const char* caption,
                             TMainActionList::Handler handler) {
-        return m_actions->Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
+        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
     };
-    QMenu* document = Menu(QStringLiteral("&Dokument"));
+    QMenu* document = Menus.Menu(QStringLiteral("&Dokument"));
     document->addSeparator();
     document->addAction(add("ActDocApiShowPropDlg", "Datei-Eigenschaften",
                             [this](QObject*) { ActDocApiShowPropDlgExecute(); }));
     document->addAction(add("ActDocInfoAssociatedFiles", "Liste abhängiger Dateien",
                             [this](QObject*) { ActDocInfoAssociatedFilesExecute(); }));
-    document->addAction(add("ActDocPopupSystemMenu", "Systemmenü",
-                            [this](QObject*) { ShowDocumentShellMenu(QCursor::pos()); }));
+    document->addAction(add("ActDocPopupSystemMenu", "Systemmenü", [this](QObject*) {
+        if (ShowDocumentShellMenu)
+            ShowDocumentShellMenu(QCursor::pos());
+    }));
     document->addAction(add("ActDocShowFileAccessInfo", "Info &Zugriffsrechte",
                             [this](QObject*) { ActDocShowFileAccessInfoExecute(); }));
-    connect(document, &QMenu::aboutToShow, this, &TFormVxMain::MainMenuDocumentClick);
+    connect(document, &QMenu::aboutToShow, this, &DocumentInfoCommands::MainMenuDocumentClick);
 
-    // The common rule (the current file exists) joined by the report's presence.
-    m_actions->SetUpdateRule(QStringLiteral("ActDocShowFileAccessInfo"), [this] {
-        return m_session->CurrentFileExists() && m_dm.Admin().HasFileAccessRightsReport();
+    const auto fileExists = [this] { return m_session.CurrentFileExists(); };
+    for (const char* name :
+         {"ActDocApiShowPropDlg", "ActDocInfoAssociatedFiles", "ActDocPopupSystemMenu"})
+        m_actions.SetUpdateRule(QLatin1String(name), fileExists);
+    // The report needs the administration's part as well.
+    m_actions.SetUpdateRule(QStringLiteral("ActDocShowFileAccessInfo"), [this] {
+        return m_session.CurrentFileExists() && m_dm.Admin().HasFileAccessRightsReport();
     });
-
-    // The CAD menus' actions come between the document's and the edit menu's.
-    m_cadMenus->CreateActions();
-
-
-    m_developerMenu->CreateActions();
 }
 
 // ---- Document information
 
-void TFormVxMain::ActDocApiShowPropDlgExecute() {
+void DocumentInfoCommands::ActDocApiShowPropDlgExecute() {
     TVxArchive& archive = *m_dm.DocArchive();
     const int current = archive.CurrentDocID();
     const auto back = qScopeGuard([&archive, current] { archive.LocateDocID(current); });
-    for (const int docID : selectedDocIDs()) {
+    for (const int docID : m_selection.DocIDs()) {
         if (!archive.LocateDocID(docID))
             continue;
         const QString file = toNativePath(archive.CurrentFileName());
         if (ShowFileProperties(file) || !QFileInfo::exists(file))
             continue;
-        showOwnFileProperties(this, file);
+        showOwnFileProperties(&m_window, file);
     }
     // The properties may change the file; the next activation checks it.
     const std::shared_ptr<TConfiguration> config = program().Configuration();
@@ -197,31 +210,31 @@ void TFormVxMain::ActDocApiShowPropDlgExecute() {
         program().DocumentOpened = true;
 }
 
-void TFormVxMain::ActDocInfoAssociatedFilesExecute() {
+void DocumentInfoCommands::ActDocInfoAssociatedFilesExecute() {
     QStringList files;
     m_dm.DocArchive()->GetAssociatedFiles(files, true);
     ShowMessage(QStringLiteral("Dateien des Dokuments:\r") + files.join(QLatin1Char('\r')));
 }
 
-void TFormVxMain::ActDocShowFileAccessInfoExecute() {
+void DocumentInfoCommands::ActDocShowFileAccessInfoExecute() {
     TVxArchive& archive = *m_dm.DocArchive();
     AdminServices& admin = m_dm.Admin();
-    TInfoForm form(this);
+    TInfoForm form(&m_window);
     form.setWindowTitle(QStringLiteral("Information Dateizugriffsrechte"));
     form.HelpContext = FileAccessInfoHelpContext;
     form.AskForSave = false;
     QStringList lines;
     {
         const int current = archive.CurrentDocID();
-        SetWaitCursor(true);
+        m_status.SetWaitCursor(true);
         EscapeWatch escape;
         const auto restore = qScopeGuard([this, &archive, current] {
             archive.LocateDocID(current);
-            ShowStatusText(QString());
-            SetWaitCursor(false);
+            m_status.ShowStatusText(QString());
+            m_status.SetWaitCursor(false);
         });
         bool first = true;
-        for (const int docID : selectedDocIDs()) {
+        for (const int docID : m_selection.DocIDs()) {
             if (!archive.LocateDocID(docID))
                 continue;
             if (!first)
@@ -241,7 +254,7 @@ void TFormVxMain::ActDocShowFileAccessInfoExecute() {
                 }
                 lines << QString() << fileOwnerLine(file);
             }
-            ShowStatusText(QStringLiteral(" < Abbruch mit ESC > "));
+            m_status.ShowStatusText(QStringLiteral(" < Abbruch mit ESC > "));
             QCoreApplication::processEvents();
             if (escape.pressed())
                 break;
@@ -254,7 +267,7 @@ void TFormVxMain::ActDocShowFileAccessInfoExecute() {
 
 // Without EnableAct a change of the current document leaves the document
 // actions as they were (the grid's selection handler skips them).
-void TFormVxMain::MainMenuDocumentClick() {
-    if (!ConfigurationInForce()->EnableAct)
+void DocumentInfoCommands::MainMenuDocumentClick() {
+    if (!ConfigurationInForce()->EnableAct && UpdateDocumentActions)
         UpdateDocumentActions();
 }

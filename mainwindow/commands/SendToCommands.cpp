@@ -5,7 +5,7 @@
 // Internet shortcuts. A document whose state locks "ActDocSendTo" is never
 // sent, and every document sent gets a protocol line.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/commands/SendToCommands.h"
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
@@ -18,8 +18,14 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/SpecialFolders.h"
 #include "foundation/web/WebAddresses.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/commands/DocumentActionHelpers.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/documentgrid/DocumentSelection.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/widgets/DocumentActionHelpers.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "platform/core/LegacyText.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/WindowsErrors.h"
@@ -31,6 +37,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QWidget>
 
 namespace {
 
@@ -145,10 +152,21 @@ QStringList mailIntroduction() {
 
 // ---- The actions
 
-void TFormVxMain::createSendToActions() {
+SendToCommands::SendToCommands(QWidget& Window, ArchiveSession& Session, ActionRegistry& Actions,
+                               StatusDisplay& Status, DocumentSelection& Selection)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_selection(Selection) {
+    setObjectName(QStringLiteral("SendToCommands"));
+}
+
+void SendToCommands::CreateActions(MainMenus& Menus) {
     const auto add = [this](const char* name, const char* caption,
                             TMainActionList::Handler handler) {
-        return m_actions->Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
+        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
     };
     const auto mail = [this](QObject*) { ActDocSendToEMailExecute(); };
     QAction* eMail = add("ActDocSendToEMail", "Senden an EMail-Empfänger", mail);
@@ -160,34 +178,39 @@ void TFormVxMain::createSendToActions() {
     other->setToolTip(QStringLiteral("Senden an"));
     other->setStatusTip(QStringLiteral("Dokumentdatei kopieren"));
     // There is no drive A: here.
-    m_actions->SetVisible(disk, false);
+    m_actions.List().SetVisible(disk, false);
 
-    QMenu* document = Menu(QStringLiteral("&Dokument"));
-    m_sendToMenu = new QMenu(QStringLiteral("&Senden an"), document);
-    m_sendToMenu->setObjectName(QStringLiteral("MDocSendTo"));
-    m_sendToMenu->addActions({eMail, newMail});
-    m_sendToMenu->addSeparator();
-    m_sendToMenu->addActions({disk, other});
-    QAction* before = Action(QStringLiteral("ActDocEditDB"));
+    QMenu* document = Menus.Menu(QStringLiteral("&Dokument"));
+    auto* sendToMenu = new QMenu(QStringLiteral("&Senden an"), document);
+    sendToMenu->setObjectName(QStringLiteral("MDocSendTo"));
+    sendToMenu->addActions({eMail, newMail});
+    sendToMenu->addSeparator();
+    sendToMenu->addActions({disk, other});
+    QAction* before = m_actions.Action(QStringLiteral("ActDocEditDB"));
     document->insertMenu(before && document->actions().contains(before) ? before : nullptr,
-                         m_sendToMenu);
+                         sendToMenu);
 
+    const auto selected = [this] { return m_selection.HasSelectedDocuments(); };
+    for (const char* name : {"ActDocSendTo", "ActDocSendToDisk"})
+        m_actions.SetUpdateRule(QLatin1String(name), selected);
     // Mail needs the send-mail dialog as well.
-    const auto withMail = [this] { return HasSelectedDocuments() && m_dm.Capture().HasSendMail(); };
-    m_actions->SetUpdateRule(QStringLiteral("ActDocSendToEMail"), withMail);
-    m_actions->SetUpdateRule(QStringLiteral("ActDocSendToEMailNewDoc"), withMail);
+    const auto withMail = [this] {
+        return m_selection.HasSelectedDocuments() && m_dm.Capture().HasSendMail();
+    };
+    m_actions.SetUpdateRule(QStringLiteral("ActDocSendToEMail"), withMail);
+    m_actions.SetUpdateRule(QStringLiteral("ActDocSendToEMailNewDoc"), withMail);
 }
 
-void TFormVxMain::ActDocSendToExecute() {
+void SendToCommands::ActDocSendToExecute() {
     if (!m_dm.DocArchive()->QueryDocBrowseMode(pcmPost))
         return;
-    if (selectedRowCount() == 1)
+    if (m_selection.Count() == 1)
         SendDocumentsOneByOne();
     else
         SendDocumentsToFolder(QString());
 }
 
-void TFormVxMain::ActDocSendToDiskExecute() {
+void SendToCommands::ActDocSendToDiskExecute() {
     if (!m_dm.DocArchive()->QueryDocBrowseMode(pcmPost))
         return;
     SendDocumentsToFolder(QString());
@@ -195,14 +218,14 @@ void TFormVxMain::ActDocSendToDiskExecute() {
 
 // The selection as DOCIDs, read once: protocol lines and exports must not
 // change what is sent.
-QList<int> TFormVxMain::documentsToSend() {
-    selectFocusedRow();
-    return withoutAdjacentDuplicates(selectedDocIDs());
+QList<int> SendToCommands::documentsToSend() {
+    m_selection.SelectFocusedRow();
+    return withoutAdjacentDuplicates(m_selection.DocIDs());
 }
 
 // ---- One document at a time
 
-void TFormVxMain::SendDocumentsOneByOne() {
+void SendToCommands::SendDocumentsOneByOne() {
     TVxArchive& archive = *m_dm.DocArchive();
     TApplDatabase& types = *m_dm.ApplDatabase();
     DocTypeServices& docTypes = m_dm.DocTypes();
@@ -243,7 +266,7 @@ void TFormVxMain::SendDocumentsOneByOne() {
             const QStringList chosen = userInterface().askForFiles(request);
             if (chosen.isEmpty())
                 continue;
-            update();
+            m_window.update();
             const QString target = chosen.first();
             docTypes.SetMacroDest(target);
             if (isSameFile(fileName, target)) {
@@ -278,7 +301,7 @@ void TFormVxMain::SendDocumentsOneByOne() {
 
 // ---- Several documents into a folder
 
-void TFormVxMain::SendDocumentsToFolder(const QString& Folder) {
+void SendToCommands::SendDocumentsToFolder(const QString& Folder) {
     QString folder = Folder;
     if (folder.isEmpty()) {
         folder =
@@ -298,9 +321,9 @@ void TFormVxMain::SendDocumentsToFolder(const QString& Folder) {
         // Written once the files arrived: a line must not claim a copy that
         // was cancelled or failed.
         QList<QPair<int, QString>> protocol;
-        SetWaitCursor(true);
+        m_status.SetWaitCursor(true);
         const auto restore = qScopeGuard([&] {
-            SetWaitCursor(false);
+            m_status.SetWaitCursor(false);
             for (const QString& file : std::as_const(tempFiles))
                 QFile::remove(file);
         });
@@ -374,7 +397,7 @@ void TFormVxMain::SendDocumentsToFolder(const QString& Folder) {
 
 // ---- By mail
 
-void TFormVxMain::ActDocSendToEMailExecute() {
+void SendToCommands::ActDocSendToEMailExecute() {
     TVxArchive& archive = *m_dm.DocArchive();
     if (!archive.QueryDocBrowseMode(pcmPost))
         return;

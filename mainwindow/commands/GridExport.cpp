@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/GridExport.h"
+#include "mainwindow/commands/GridExport.h"
 
 #include "foundation/program/ErrorLog.h"
 #include "mainwindow/datamodule/DModul.h"

@@ -1,11 +1,13 @@
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/commands/SendToCommands.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
+#include "CommandsFixture.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/actions/MainMenus.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -14,11 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QItemSelectionModel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 
 #include <memory>
 
@@ -99,57 +99,45 @@ enum Doc {
 
 } // namespace
 
-class TestSendTo : public QObject {
+class TestSendToCommands : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_templates;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
-    std::unique_ptr<TDModul> m_dm;
     std::shared_ptr<RecordingDocTypes> m_docTypes;
     std::shared_ptr<FakeTextExport> m_textExport;
     std::shared_ptr<RecordingMail> m_mail;
-    std::unique_ptr<TFormVxMain> m_window;
+    CommandsCase m_case;
+    SendToCommands* m_commands = nullptr; // a child of the host window
     QString m_oldTempPath;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString letterFile(int docID) const { return path(QStringLiteral("brief %1.txt").arg(docID)); }
     QString target() const { return path(QStringLiteral("ziel")); }
     QString tempFolder() const { return path(QStringLiteral("temp")); }
-    TVxArchive& archive() const { return *m_dm->DocArchive(); }
+    TVxArchive& archive() const { return m_case.archive(); }
 
     void start() {
-        m_dm = std::make_unique<TDModul>();
-        m_config = vxtest::caseConfiguration(m_dir->path());
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
-        m_config->Protocol = true;
-        m_config->LockedDocuments = {QStringLiteral("gesperrt=.actdocsendto.")};
-        m_config->DefaultFileName = QStringLiteral("Notiz");
-        program().SetConfiguration(m_config);
+        TDModul& dm = m_case.start(m_config);
         m_docTypes = std::make_shared<RecordingDocTypes>();
         m_textExport = std::make_shared<FakeTextExport>();
         m_mail = std::make_shared<RecordingMail>();
-        m_dm->SetDocTypes(m_docTypes);
-        m_dm->SetRecordEntry(m_textExport);
-        m_dm->SetCapture(m_mail);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_textExport->archive = m_dm->DocArchive();
-        m_window->DelayedStartUp();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QCOMPARE(grid()->model()->rowCount(), int(NoKind));
+        dm.SetDocTypes(m_docTypes);
+        dm.SetRecordEntry(m_textExport);
+        dm.SetCapture(m_mail);
+        m_textExport->archive = dm.DocArchive();
+        m_commands = new SendToCommands(m_case.window(), m_case.session(), m_case.actions(),
+                                        m_case.status(), m_case.selection);
+        m_commands->CreateActions(m_case.menus());
+        QVERIFY(m_case.open(path(QStringLiteral("archive.vxp"))));
+        QCOMPARE(archive().QueryDoc()->RecordCount(), int(NoKind));
     }
-    QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
-    void select(const QList<int>& docIDs) {
-        archive().QueryDoc()->SetRecNo(docIDs.last());
-        m_window->CurrentDocChanged();
-        grid()->selectionModel()->clear();
-        for (int id : docIDs)
-            grid()->selectionModel()->select(grid()->model()->index(id - 1, 0),
-                                             QItemSelectionModel::Select |
-                                                 QItemSelectionModel::Rows);
+    void select(const QList<int>& docIDs) { m_case.select(docIDs); }
+    void run(const char* action) { QVERIFY(m_case.actions().ExecuteAction(QLatin1String(action))); }
+    bool enabled(const char* action) const {
+        return m_case.actions().IsActionEnabled(QLatin1String(action));
     }
-    void run(const char* action) { QVERIFY(m_window->ExecuteAction(QLatin1String(action))); }
     QString protocol(int docID) const {
         return vxtest::sqliteValues(
             path(QStringLiteral("archive.vxp")),
@@ -189,6 +177,10 @@ private Q_SLOTS:
     void init() {
         m_dir = vxtest::newWindowCase(m_templates);
         QVERIFY(m_dir);
+        m_config = vxtest::caseConfiguration(m_dir->path());
+        m_config->Protocol = true;
+        m_config->LockedDocuments = {QStringLiteral("gesperrt=.actdocsendto.")};
+        m_config->DefaultFileName = QStringLiteral("Notiz");
         QVERIFY(QDir().mkpath(target()));
         QVERIFY(QDir().mkpath(tempFolder()));
         m_oldTempPath = program().ProgramTempPath;
@@ -221,8 +213,8 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        m_window.reset();
-        m_dm.reset();
+        m_case.stop();
+        m_commands = nullptr;
         program().SetConfiguration(nullptr);
         program().ProgramTempPath = m_oldTempPath;
         QCOMPARE(scriptedUi().unexpected(), 0);
@@ -233,20 +225,25 @@ private Q_SLOTS:
 
     void testActionsInTheDocumentMenu() {
         start();
-        QMenu* sendTo = m_window->findChild<QMenu*>(QStringLiteral("MDocSendTo"));
+        QMenu* sendTo = m_case.window().findChild<QMenu*>(QStringLiteral("MDocSendTo"));
         QVERIFY(sendTo);
         QCOMPARE(sendTo->title(), QStringLiteral("&Senden an"));
-        QVERIFY(
-            m_window->Menu(QStringLiteral("&Dokument"))->actions().contains(sendTo->menuAction()));
-        QAction* other = m_window->Action(QStringLiteral("ActDocSendTo"));
+        QVERIFY(m_case.menus()
+                    .Menu(QStringLiteral("&Dokument"))
+                    ->actions()
+                    .contains(sendTo->menuAction()));
+        QAction* other = m_case.actions().Action(QStringLiteral("ActDocSendTo"));
         QCOMPARE(other->text(), QStringLiteral("&Senden an andere..."));
         QCOMPARE(other->toolTip(), QStringLiteral("Senden an"));
         QCOMPARE(other->statusTip(), QStringLiteral("Dokumentdatei kopieren"));
-        QVERIFY(!m_window->IsActionVisible(QStringLiteral("ActDocSendToDisk")));
-        select({Letter});
-        m_window->UpdateActions();
+        QVERIFY(!m_case.actions().IsActionVisible(QStringLiteral("ActDocSendToDisk")));
+        m_case.actions().UpdateActions();
         for (const char* name : {"ActDocSendTo", "ActDocSendToEMail", "ActDocSendToEMailNewDoc"})
-            QVERIFY2(m_window->IsActionEnabled(QLatin1String(name)), name);
+            QVERIFY2(!enabled(name), name); // nothing meant
+        select({Letter});
+        m_case.actions().UpdateActions();
+        for (const char* name : {"ActDocSendTo", "ActDocSendToEMail", "ActDocSendToEMailNewDoc"})
+            QVERIFY2(enabled(name), name);
     }
 
     // Until the send-mail dialog is there, mail is off; the rest is not.
@@ -254,11 +251,11 @@ private Q_SLOTS:
         start();
         m_mail->available = false;
         select({Letter});
-        m_window->UpdateActions();
-        QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActDocSendToEMail")));
-        QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActDocSendToEMailNewDoc")));
-        QVERIFY(m_window->IsActionEnabled(QStringLiteral("ActDocSendTo")));
-        m_window->ExecuteAction(QStringLiteral("ActDocSendToEMail"));
+        m_case.actions().UpdateActions();
+        QVERIFY(!enabled("ActDocSendToEMail"));
+        QVERIFY(!enabled("ActDocSendToEMailNewDoc"));
+        QVERIFY(enabled("ActDocSendTo"));
+        m_case.actions().ExecuteAction(QStringLiteral("ActDocSendToEMail"));
         QCOMPARE(m_mail->shown, 0);
     }
 
@@ -390,6 +387,24 @@ private Q_SLOTS:
         QCOMPARE(protocol(MissingLetter), QString());
     }
 
+    // The warning counts the documents meant that are locked.
+    void testLockedCountIsDocuments() {
+        runSqliteStatements(path(QStringLiteral("archive.vxp")),
+                            {QStringLiteral("UPDATE DOCUMENT SET STATE = 'gesperrt' WHERE DOCID "
+                                            "IN (%1, %2)")
+                                 .arg(int(Letter))
+                                 .arg(int(NoteA))});
+        start();
+        scriptedUi().answerNextFiles({target()});
+        scriptedUi().answerNext(mrOk);
+        select({Letter, LockedLetter, NoteA, NoteB});
+        run("ActDocSendTo");
+        QCOMPARE(scriptedUi().fileRequests().first().mode, FileRequest::Folder);
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("3 Dokument(e) sind gesperrt und wurden "
+                                                        "nicht kopiert.")});
+        QCOMPARE(filesIn(target()), QStringList{QStringLiteral("Notiz.txt")});
+    }
+
     void testFolderPickerCancelledSendsNothing() {
         start();
         scriptedUi().answerNextFiles({});
@@ -413,7 +428,7 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         start();
         select({docID});
-        m_window->SendDocumentsToFolder(target());
+        m_commands->SendDocumentsToFolder(target());
         QCOMPARE(filesIn(target()), QStringList{fileName});
         const QStringList lines = linesOf(QDir(target()).filePath(fileName));
         QVERIFY(lines.contains(QStringLiteral("[InternetShortcut]")));
@@ -426,7 +441,7 @@ private Q_SLOTS:
     void testInternalDocumentsOfOneNameGiveTwoFiles() {
         start();
         select({NoteA, NoteB});
-        m_window->SendDocumentsToFolder(target());
+        m_commands->SendDocumentsToFolder(target());
         const QStringList files = filesIn(target());
         QCOMPARE(files, (QStringList{QStringLiteral("Notiz.txt"), QStringLiteral("Notiz1.txt")}));
         QStringList texts;
@@ -443,7 +458,7 @@ private Q_SLOTS:
         start();
         m_textExport->available = false;
         select({NoteA, Letter});
-        m_window->SendDocumentsToFolder(target());
+        m_commands->SendDocumentsToFolder(target());
         QCOMPARE(filesIn(target()), QStringList{QStringLiteral("brief 1.txt")});
         QCOMPARE(m_textExport->calls, QStringList());
         QCOMPARE(protocol(NoteA), QString());
@@ -469,7 +484,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(existing, "alt"));
         scriptedUi().answerNext(answer);
         select({Letter});
-        m_window->SendDocumentsToFolder(target());
+        m_commands->SendDocumentsToFolder(target());
         QCOMPARE(scriptedUi().shown().size(), 1);
         QVERIFY(boxTexts().first().contains(QStringLiteral("bereits vorhanden")));
         QCOMPARE(fileContent(existing), content);
@@ -566,7 +581,7 @@ private Q_SLOTS:
         if (way == QLatin1String("one"))
             run("ActDocSendTo");
         else if (way == QLatin1String("folder"))
-            m_window->SendDocumentsToFolder(target());
+            m_commands->SendDocumentsToFolder(target());
         else
             run("ActDocSendToEMail");
         QCOMPARE(scriptedUi().fileRequests().size(), 0);
@@ -577,5 +592,5 @@ private Q_SLOTS:
     }
 };
 
-VX_TEST_MAIN_WIDGETS(TestSendTo)
-#include "tst_SendTo.moc"
+VX_TEST_MAIN_WIDGETS(TestSendToCommands)
+#include "tst_SendToCommands.moc"

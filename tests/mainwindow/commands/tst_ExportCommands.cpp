@@ -1,17 +1,18 @@
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/commands/ExportCommands.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
+#include "CommandsFixture.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramStart.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "platform/data/RowsetXml.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,14 +56,16 @@ QString exportedText(const QString& fileName) {
 
 } // namespace
 
-class TestSearchExport : public QObject {
+class TestExportCommands : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_templates;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
-    std::unique_ptr<TDModul> m_dm;
-    std::unique_ptr<TFormVxMain> m_window;
+    CommandsCase m_case;
+    // Children of the host window: the export writes the grid's rows.
+    DocumentGridController* m_grid = nullptr;
+    ExportCommands* m_commands = nullptr;
     QString m_tempPath;
     // What the desktop was asked to start: program file name and arguments,
     // and the reminder's counter at that moment.
@@ -70,18 +73,18 @@ private:
     QList<int> m_nestingAtStart;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
-    TVxArchive& archive() const { return *m_dm->DocArchive(); }
-    QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
+    TVxArchive& archive() const { return m_case.archive(); }
+    QTreeView* grid() const { return m_grid->Grid(); }
 
     void start() {
-        m_dm = std::make_unique<TDModul>();
-        m_config = vxtest::caseConfiguration(m_dir->path());
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
-        program().SetConfiguration(m_config);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_window->DelayedStartUp();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_case.start(m_config);
+        m_grid = new DocumentGridController(m_case.window(), m_case.session(), m_case.actions(),
+                                            m_case.status());
+        m_case.session().AddParticipant(*m_grid);
+        m_commands = new ExportCommands(m_case.window(), m_case.session(), m_case.actions(),
+                                        m_case.status(), *m_grid->Grid());
+        m_commands->CreateActions();
+        QVERIFY(m_case.open(path(QStringLiteral("archive.vxp"))));
     }
 
     // The grid as the user sees it: the header texts of the shown columns in
@@ -124,7 +127,7 @@ private:
     // Runs the export with the scripted dialog: the user types name under entry.
     void exportAs(const QString& name, int entry) {
         scriptedUi().answerNextFiles({name}, entry);
-        m_window->ActFileDbExportExecute();
+        m_commands->ActFileDbExportExecute();
     }
 
 private Q_SLOTS:
@@ -148,6 +151,7 @@ private Q_SLOTS:
     void init() {
         m_dir = vxtest::newWindowCase(m_templates);
         QVERIFY(m_dir);
+        m_config = vxtest::caseConfiguration(m_dir->path());
         vxtest::runSqliteStatements(
             path(QStringLiteral("archive.vxp")),
             {QStringLiteral(
@@ -170,7 +174,11 @@ private Q_SLOTS:
     void cleanup() {
         setProgramLauncher({});
         program().ProgramTempPath = m_tempPath;
-        QCOMPARE(vxtest::endWindowCase(m_window, m_dm), QString());
+        m_case.stop();
+        m_grid = nullptr;
+        m_commands = nullptr;
+        program().SetConfiguration(nullptr);
+        QCOMPARE(scriptedUi().unexpected(), 0);
         m_dir.reset();
     }
 
@@ -218,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(request.mode, FileRequest::SaveFile);
         QCOMPARE(request.caption, QStringLiteral("Dokumenttabelle exportieren"));
         QCOMPARE(request.filter, Filter);
-        QVERIFY(request.confirmOverwrite);
+        // The question comes after the name is completed (see below).
+        QVERIFY(!request.confirmOverwrite);
         QCOMPARE(request.directory,
                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         QCOMPARE(request.fileName, QString());
@@ -235,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(message.buttons, asks ? mbYesNo : TMsgDlgButtons(mbOK));
         QVERIFY(m_started.isEmpty()); // "No" opens nothing
         QCOMPARE(archive().TodoPopupNesting(), 0);
-        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(m_case.status().waitCursors, 0);
     }
 
     // "Yes" opens the file with the desktop's program for it, while the
@@ -258,10 +267,41 @@ private Q_SLOTS:
         scriptedUi().answerNext(mrNo);
         exportAs(path(QStringLiteral("tabelle.txt")), TabText);
         scriptedUi().answerNextFiles({});
-        m_window->ActFileDbExportExecute();
+        m_commands->ActFileDbExportExecute();
         QCOMPARE(scriptedUi().fileRequests().size(), 3);
         QCOMPARE(scriptedUi().fileRequests().at(1).fileName, path(QStringLiteral("liste")));
         QCOMPARE(scriptedUi().fileRequests().at(2).fileName, path(QStringLiteral("tabelle")));
+    }
+
+    // A name typed without extension gets the entry's extension first; a
+    // file of the completed name is replaced only when the user agrees, else
+    // the dialog asks again with the typed name.
+    void testExistingFileOfTheCompletedName_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("No keeps it and asks again") << int(mrNo) << false;
+        QTest::newRow("Yes replaces it") << int(mrYes) << true;
+    }
+    void testExistingFileOfTheCompletedName() {
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        const QString file = path(QStringLiteral("liste.csv"));
+        QVERIFY(writeFile(file, "alt"));
+        start();
+        scriptedUi().answerNextFiles({path(QStringLiteral("liste"))}, CommaCsv);
+        scriptedUi().answerNext(answer);
+        if (replaced)
+            scriptedUi().answerNext(mrOk);
+        else
+            scriptedUi().answerNextFiles({});
+        m_commands->ActFileDbExportExecute();
+        QCOMPARE(scriptedUi().shownTexts().value(0),
+                 QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Möchten Sie sie ersetzen?")
+                     .arg(file));
+        QCOMPARE(fileContent(file).contains("Rechnung; Nr. 3"), replaced);
+        QCOMPARE(scriptedUi().fileRequests().size(), replaced ? 1 : 2);
+        if (!replaced)
+            QCOMPARE(scriptedUi().fileRequests().at(1).fileName, path(QStringLiteral("liste")));
     }
 
     // ---- What is written
@@ -329,7 +369,7 @@ private Q_SLOTS:
         else
             scriptedUi().answerNextFiles({});
         const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
-        m_window->ActFileDbExportExecute();
+        m_commands->ActFileDbExportExecute();
         QCOMPARE(scriptedUi().fileRequests().size(), emptySearch ? 0 : 1);
         QCOMPARE(scriptedUi().shownTexts(), shown);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), before);
@@ -348,9 +388,9 @@ private Q_SLOTS:
         QFETCH(int, entry);
         start();
         scriptedUi().answerNextFiles({path(QStringLiteral("fehlt/liste"))}, entry);
-        QVERIFY_THROWS_EXCEPTION(Exception, m_window->ActFileDbExportExecute());
+        QVERIFY_THROWS_EXCEPTION(Exception, m_commands->ActFileDbExportExecute());
         QCOMPARE(archive().TodoPopupNesting(), 0);
-        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(m_case.status().waitCursors, 0);
         QVERIFY(scriptedUi().shown().isEmpty());
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("fehlt"))));
     }
@@ -359,7 +399,7 @@ private Q_SLOTS:
 
     void testOverviewPrint() {
         start();
-        m_window->ActFileDbExportHtmlExecute();
+        m_commands->ActFileDbExportHtmlExecute();
         const QString file = path(QStringLiteral("tmp/~vxpexp.html"));
         QCOMPARE(m_started, (QStringList{QStringLiteral("xdg-open"), file}));
         const QString html = QString::fromUtf8(fileContent(file));
@@ -370,6 +410,6 @@ private Q_SLOTS:
     }
 };
 
-VX_TEST_MAIN_WIDGETS(TestSearchExport)
+VX_TEST_MAIN_WIDGETS(TestExportCommands)
 
-#include "tst_SearchExport.moc"
+#include "tst_ExportCommands.moc"

@@ -1,6 +1,6 @@
-#include "mainwindow/search/SearchPanelController.h"
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/commands/DeleteCommands.h"
 
+#include "CommandsFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
@@ -17,10 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 
 #include <memory>
 
@@ -38,6 +36,8 @@ public:
     QStringList versionCalls;
     bool appendFails = false;
 
+    bool editorShowing = false;
+    bool RecordEditorShowing() const override { return editorShowing; }
     bool HasDeleteFileDialog() const override { return true; }
     DeleteFileAnswer ExecuteDeleteOne(const QString& Name, const QString& FileName,
                                       bool FilesBoxEnabled, const QString& Question) override {
@@ -109,61 +109,48 @@ bool trashed(const QString& fileName) {
 
 } // namespace
 
-class TestDeleteArchive : public QObject {
+class TestDeleteCommands : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_templates;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
-    std::unique_ptr<TDModul> m_dm;
     std::shared_ptr<FakeRecordEntry> m_entry;
     std::shared_ptr<FakeDocTypes> m_docTypes;
-    std::unique_ptr<TFormVxMain> m_window;
+    CommandsCase m_case;
+    DeleteCommands* m_commands = nullptr; // a child of the host window
+    QStringList m_hooks;                  // the grid's and the preview's services, as called
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString letter(int id) const { return path(QStringLiteral("brief %1.txt").arg(id)); }
     QString version(int id, int number) const {
         return path(QStringLiteral("brief %1 v%2.txt").arg(id).arg(number));
     }
-    TVxArchive& archive() const { return *m_dm->DocArchive(); }
+    TVxArchive& archive() const { return m_case.archive(); }
 
     // withNeighbours false: the base services of this build stand in.
     void start(bool withNeighbours = true) {
-        m_dm = std::make_unique<TDModul>();
-        m_config = caseConfiguration(m_dir->path());
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
-        m_config->AllowEditAll = false;
-        m_config->AllowDeleteAll = false;
-        m_config->AllowDeleteFile = true;
-        m_config->Protocol = true;
-        program().SetConfiguration(m_config);
+        TDModul& dm = m_case.start(m_config);
         m_entry = std::make_shared<FakeRecordEntry>();
         m_docTypes = std::make_shared<FakeDocTypes>();
         if (withNeighbours) {
-            m_dm->SetRecordEntry(m_entry);
-            m_dm->SetDocTypes(m_docTypes);
+            dm.SetRecordEntry(m_entry);
+            dm.SetDocTypes(m_docTypes);
         }
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_window->DelayedStartUp();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_commands = new DeleteCommands(m_case.window(), m_case.session(), m_case.actions(),
+                                        m_case.status(), m_case.selection);
+        m_commands->SetGridUpdatesEnabled = [this](bool enabled) {
+            m_hooks << (enabled ? QStringLiteral("grid on") : QStringLiteral("grid off"));
+        };
+        m_commands->CreateActions(m_case.menus());
+        QVERIFY(m_case.open(path(QStringLiteral("archive.vxp"))));
     }
-    QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
-    // Selects grid rows (from 0); the current document is the last one.
-    void select(const QList<int>& rows) {
-        archive().QueryDoc()->SetRecNo(rows.last() + 1);
-        m_window->CurrentDocChanged();
-        grid()->selectionModel()->clear();
-        for (int row : rows)
-            grid()->selectionModel()->select(grid()->model()->index(row, 0),
-                                             QItemSelectionModel::Select |
-                                                 QItemSelectionModel::Rows);
-    }
+    void select(const QList<int>& docIDs) { m_case.select(docIDs); }
     void selectFirst(int count) {
-        QList<int> rows;
-        for (int row = 0; row < count; ++row)
-            rows << row;
-        select(rows);
+        QList<int> docIDs;
+        for (int id = 1; id <= count; ++id)
+            docIDs << id;
+        select(docIDs);
     }
     QString value(const QString& sql) const {
         return sqliteValues(path(QStringLiteral("archive.vxp")), sql);
@@ -179,13 +166,16 @@ private:
                 return &progress;
         return nullptr;
     }
+    bool enabled(const char* action) const {
+        return m_case.actions().IsActionEnabled(QLatin1String(action));
+    }
     void execute(const char* action) {
-        m_window->UpdateActions();
-        QVERIFY(m_window->ExecuteAction(QLatin1String(action)));
+        m_case.actions().UpdateActions();
+        QVERIFY(m_case.actions().ExecuteAction(QLatin1String(action)));
     }
     void runDelete(bool deleteFiles, bool confirmEach = false) {
         m_entry->answer = {mrYes, deleteFiles, confirmEach};
-        m_window->ActDocDeleteExecute();
+        m_commands->ActDocDeleteExecute();
     }
 
 private Q_SLOTS:
@@ -207,6 +197,12 @@ private Q_SLOTS:
     void init() {
         m_dir = newWindowCase(m_templates);
         QVERIFY(m_dir);
+        m_config = caseConfiguration(m_dir->path());
+        m_config->AllowEditAll = false;
+        m_config->AllowDeleteAll = false;
+        m_config->AllowDeleteFile = true;
+        m_config->Protocol = true;
+        m_hooks.clear();
         QDir(trashFolder()).removeRecursively();
         QStringList documents;
         for (int id = 1; id <= 12; ++id) {
@@ -232,10 +228,10 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        if (m_dm)
+        if (m_case.dm)
             QCOMPARE(archive().TodoPopupNesting(), 0);
-        m_window.reset();
-        m_dm.reset();
+        m_case.stop();
+        m_commands = nullptr;
         program().SetConfiguration(nullptr);
         program().AdminLevelActive = false;
         QCOMPARE(scriptedUi().unexpected(), 0);
@@ -262,7 +258,7 @@ private Q_SLOTS:
         if (!fileThere)
             QVERIFY(QFile::remove(letter(1)));
         start();
-        select({0});
+        select({1});
         runDelete(deleteFiles);
         QCOMPARE(m_entry->asked, QStringList{asked});
         for (const char* table : {"DOCUMENT", "TODO", "DOCVERS", "DOCPRTCL"})
@@ -311,7 +307,7 @@ private Q_SLOTS:
         start();
         selectFirst(2);
         m_entry->answer = {mrNo, true, false};
-        m_window->ActDocDeleteExecute();
+        m_commands->ActDocDeleteExecute();
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT")), QStringLiteral("12"));
         QVERIFY(QFileInfo::exists(letter(1)));
     }
@@ -331,6 +327,56 @@ private Q_SLOTS:
             QCOMPARE(rows(QStringLiteral("DOCUMENT"), id), 0);
         }
         QVERIFY(scriptedUi().shown().isEmpty());
+    }
+
+    // One document meant while the grid's focus is on a group row: nothing is
+    // deleted; several documents are deleted as they are meant.
+    void testGroupRowFocusedWithOneDocument_data() {
+        QTest::addColumn<int>("meant");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("one document") << 1 << QStringList();
+        QTest::newRow("two documents") << 2 << QStringList{QStringLiteral("many 2|box")};
+    }
+    void testGroupRowFocusedWithOneDocument() {
+        QFETCH(int, meant);
+        QFETCH(QStringList, asked);
+        start();
+        m_commands->FocusedRowIsGroup = [] { return true; };
+        selectFirst(meant);
+        runDelete(false);
+        QCOMPARE(m_entry->asked, asked);
+        QCOMPARE(rows(QStringLiteral("DOCUMENT"), 1), asked.isEmpty() ? 1 : 0);
+    }
+
+    // The questions and results count the documents meant (a selected group
+    // row stands for all of its documents), never rows.
+    void testCountsAreDocuments_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("delete") << QStringLiteral("ActDocDelete") << QStringList()
+                                << QStringList{QStringLiteral("many 6|box")};
+        QTest::newRow("archive")
+            << QStringLiteral("ActDocArchiveDoc")
+            << QStringList{QStringLiteral("Die 6 markierten Dokumente werden jetzt archiviert."),
+                           BatchChangeResultText(6, 2, 0, AdministratorText())}
+            << QStringList();
+    }
+    void testCountsAreDocuments() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, asked);
+        runSqliteStatements(path(QStringLiteral("archive.vxp")),
+                            {QStringLiteral("UPDATE DOCUMENT SET USERNAME = 'bert' WHERE DOCID "
+                                            "IN (9, 11)")});
+        start();
+        m_entry->answer = {mrNo, false, false};
+        for (int i = 0; i < shown.size(); ++i)
+            scriptedUi().answerNext(mrOk);
+        select({7, 8, 9, 10, 11, 12});
+        execute(qPrintable(action));
+        QCOMPARE(scriptedUi().shownTexts(), shown);
+        QCOMPARE(m_entry->asked, asked);
     }
 
     // Cancelled after the second of four documents: two files are in the
@@ -391,7 +437,7 @@ private Q_SLOTS:
         selectFirst(2);
         m_entry->failDialog = dialogFails;
         m_entry->answer = {mrYes, false, false};
-        QVERIFY_THROWS_EXCEPTION(Exception, m_window->ActDocDeleteExecute());
+        QVERIFY_THROWS_EXCEPTION(Exception, m_commands->ActDocDeleteExecute());
         QCOMPARE(archive().TodoPopupNesting(), 0);
         QCOMPARE(rows(QStringLiteral("DOCUMENT"), 1), 1);
     }
@@ -404,11 +450,9 @@ private Q_SLOTS:
     void testDeleteDisabledWithoutTheDialog() {
         QFETCH(bool, neighbours);
         start(neighbours);
-        select({0});
-        m_window->UpdateActions();
-        QCOMPARE(m_window->IsActionEnabled(QStringLiteral("ActDocDelete")), neighbours);
-        m_window->UpdateDocumentActions();
-        QCOMPARE(m_window->IsActionEnabled(QStringLiteral("ActDocVersNew")), neighbours);
+        select({1});
+        m_case.actions().UpdateActions();
+        QCOMPARE(enabled("ActDocDelete"), neighbours);
     }
 
     // ---- Archiving and recovering
@@ -445,6 +489,9 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM DOCARCH")), QString::number(count));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT")),
                  QString::number(12 - count));
+        // The grid paints again afterwards.
+        QCOMPARE(m_hooks, (QStringList{QStringLiteral("grid off"), QStringLiteral("grid on")}));
+        QCOMPARE(m_case.status().docCounts, 1);
     }
 
     void testArchiveCancelledQuestion() {
@@ -482,7 +529,7 @@ private Q_SLOTS:
         execute("ActDocArchiveDoc");
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM DOCARCH")), QStringLiteral("2"));
         archive().SetDocTableSource(dtsDocArchive);
-        m_window->Search().ShowAllDocuments();
+        archive().SelectAllDocuments();
         QCOMPARE(archive().QueryDoc()->RecordCount(), 2);
         selectFirst(2);
         scriptedUi().answerNext(mrOk);
@@ -516,12 +563,12 @@ private Q_SLOTS:
         runSqliteStatements(m_dir->filePath(QStringLiteral("types.apl")),
                             {QStringLiteral("UPDATE APPL SET DOCPREVIEW = '%1'").arg(previewKind)});
         start(neighbours);
-        select({docID - 1});
+        select({docID});
         archive().SelectDocVersions(docID);
-        m_window->UpdateDocVersActions();
+        m_commands->UpdateDocVersActions();
         for (const char* action : {"ActDocVersOpen", "ActDocVersEditDB", "ActDocVersDelete"})
-            QVERIFY2(m_window->IsActionEnabled(QLatin1String(action)) == enabled, action);
-        QCOMPARE(m_window->IsActionEnabled(QStringLiteral("ActDocVersPreview")), previewEnabled);
+            QVERIFY2(this->enabled(action) == enabled, action);
+        QCOMPARE(this->enabled("ActDocVersPreview"), previewEnabled);
     }
 
     void testDeleteVersionWritesProtocol_data() {
@@ -536,12 +583,12 @@ private Q_SLOTS:
         QFETCH(bool, deleteFiles);
         QFETCH(QString, name);
         start();
-        select({0});
+        select({1});
         archive().SelectDocVersions(1);
         QVERIFY(archive().LocateDocVers(1, number));
-        m_window->UpdateDocVersActions();
+        m_commands->UpdateDocVersActions();
         m_entry->answer = {mrYes, deleteFiles, false};
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActDocVersDelete")));
+        QVERIFY(m_case.actions().ExecuteAction(QStringLiteral("ActDocVersDelete")));
         QCOMPARE(m_entry->asked,
                  QStringList{QStringLiteral("one %1|%2|box|Soll die markierte Dokumentversion "
                                             "\"%1\" aus der Datenbank entfernt werden?")
@@ -559,26 +606,52 @@ private Q_SLOTS:
 
     void testNewVersionAppendsAfterTheHighest() {
         start();
-        select({0});
-        m_window->UpdateDocumentActions();
+        select({1});
         execute("ActDocVersNew");
         QCOMPARE(m_entry->versionCalls,
                  (QStringList{QStringLiteral("new"), QStringLiteral("append 3"),
                               QStringLiteral("show")}));
     }
 
-    void testOpenAndPreviewVersion() {
+    // A docked preview floats while the record editor is open, for the
+    // preview kinds it would hide.
+    void testVersionPreviewFloatsTheDockedPreview_data() {
+        QTest::addColumn<bool>("editorShowing");
+        QTest::addColumn<QString>("previewKind");
+        QTest::addColumn<bool>("floats");
+        QTest::newRow("editor open, graphic") << true << "G" << true;
+        QTest::newRow("editor closed") << false << "G" << false;
+        QTest::newRow("editor open, an outside preview program") << true << "A" << false;
+    }
+    void testVersionPreviewFloatsTheDockedPreview() {
+        QFETCH(bool, editorShowing);
+        QFETCH(QString, previewKind);
+        QFETCH(bool, floats);
+        runSqliteStatements(m_dir->filePath(QStringLiteral("types.apl")),
+                            {QStringLiteral("UPDATE APPL SET DOCPREVIEW = '%1'").arg(previewKind)});
         start();
-        select({0});
+        m_commands->FloatDockedPreview = [this] { m_hooks << QStringLiteral("float"); };
+        m_entry->editorShowing = editorShowing;
+        select({1});
         archive().SelectDocVersions(1);
         QVERIFY(archive().LocateDocVers(1, 2));
-        m_window->UpdateDocVersActions();
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActDocVersOpen")));
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActDocVersPreview")));
+        m_commands->ActDocVersPreviewExecute();
+        QCOMPARE(m_docTypes->calls, QStringList{QStringLiteral("preview")});
+        QCOMPARE(m_hooks, floats ? QStringList{QStringLiteral("float")} : QStringList());
+    }
+
+    void testOpenAndPreviewVersion() {
+        start();
+        select({1});
+        archive().SelectDocVersions(1);
+        QVERIFY(archive().LocateDocVers(1, 2));
+        m_commands->UpdateDocVersActions();
+        QVERIFY(m_case.actions().ExecuteAction(QStringLiteral("ActDocVersOpen")));
+        QVERIFY(m_case.actions().ExecuteAction(QStringLiteral("ActDocVersPreview")));
         QCOMPARE(m_docTypes->calls,
                  (QStringList{QStringLiteral("open"), QStringLiteral("preview")}));
     }
 };
 
-VX_TEST_MAIN_WIDGETS(TestDeleteArchive)
-#include "tst_DeleteArchive.moc"
+VX_TEST_MAIN_WIDGETS(TestDeleteCommands)
+#include "tst_DeleteCommands.moc"

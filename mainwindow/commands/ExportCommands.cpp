@@ -1,13 +1,17 @@
 // The export of the current search and the overview print.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/commands/ExportCommands.h"
 
 #include "archive/VxArchive.h"
 #include "foundation/files/PathParts.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramStart.h"
 #include "foundation/program/ProgramTexts.h"
-#include "mainwindow/widgets/GridExport.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/commands/GridExport.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
 
@@ -47,6 +51,8 @@ constexpr int ExportEntryCount = int(std::size(ExportEntries));
 const QString ExportCaption = QStringLiteral("Dokumenttabelle exportieren");
 const QString OpenQuestion = QStringLiteral("\rSoll die Datei jetzt geöffnet werden?");
 const QString OverviewFileName = QStringLiteral("~vxpexp.html");
+const QString ReplaceQuestion =
+    QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Möchten Sie sie ersetzen?");
 
 QString exportFilter() {
     QStringList entries;
@@ -61,13 +67,56 @@ const ExportEntry& exportEntry(int chosen) {
     return ExportEntries[chosen >= 0 && chosen < ExportEntryCount ? chosen : 0];
 }
 
+// The file the user chose, with the chosen entry's extension when the name
+// has none. The dialog cannot add that extension itself, so the question
+// whether to replace a file is asked here, for the completed name; "Nein"
+// shows the dialog again. Empty when the user cancelled.
+QString chooseExportFile(FileRequest& request) {
+    request.confirmOverwrite = false;
+    for (;;) {
+        const QStringList chosen = userInterface().askForFiles(request);
+        if (chosen.isEmpty())
+            return {};
+        QString fileName = chosen.constFirst();
+        if (extensionOfPath(fileName).isEmpty())
+            fileName += u'.' + QString::fromUtf16(exportEntry(request.chosenFilter).extension);
+        if (!QFileInfo::exists(fileName) ||
+            MessageDlg(ReplaceQuestion.arg(fileName), mtConfirmation, mbYesNo) == mrYes)
+            return fileName;
+        request.fileName = pathWithoutExtension(fileName);
+    }
+}
+
 void openFile(const QString& fileName) {
     ShellExecuteFile(QStringLiteral("open"), fileName, QString(), SW_SHOWNORMAL, true);
 }
 
 } // namespace
 
-void TFormVxMain::ActFileDbExportExecute() {
+ExportCommands::ExportCommands(QWidget& Window, ArchiveSession& Session, ActionRegistry& Actions,
+                               StatusDisplay& Status, QTreeView& Grid)
+    : QObject(&Window)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_grid(Grid) {
+    setObjectName(QStringLiteral("ExportCommands"));
+}
+
+void ExportCommands::CreateActions() {
+    m_actions.Add(QStringLiteral("ActFileDbExport"), QStringLiteral("&Exportieren..."),
+                  [this](QObject*) { ActFileDbExportExecute(); });
+    m_actions.Add(QStringLiteral("ActFileDbExportHtml"), QStringLiteral("Übersicht &drucken"),
+                  [this](QObject*) { ActFileDbExportHtmlExecute(); });
+    const auto queryOpen = [this] {
+        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+        return query && query->Active();
+    };
+    for (const char* name : {"ActFileDbExport", "ActFileDbExportHtml"})
+        m_actions.SetUpdateRule(QLatin1String(name), queryOpen);
+}
+
+void ExportCommands::ActFileDbExportExecute() {
     TVxArchive& archive = *m_dm.DocArchive();
     if (!archive.QueryDocBrowseMode(pcmPost))
         return;
@@ -82,27 +131,22 @@ void TFormVxMain::ActFileDbExportExecute() {
     request.filter = exportFilter();
     request.directory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     request.fileName = pathWithoutExtension(m_exportFileName);
-    request.confirmOverwrite = true;
-    // The extension follows the entry chosen, so the dialog adds none itself.
-    const QStringList chosen = userInterface().askForFiles(request);
-    if (chosen.isEmpty())
+    const QString fileName = chooseExportFile(request);
+    if (fileName.isEmpty())
         return;
     const ExportEntry& entry = exportEntry(request.chosenFilter);
-    QString fileName = chosen.constFirst();
-    if (extensionOfPath(fileName).isEmpty())
-        fileName += u'.' + QString::fromUtf16(entry.extension);
     m_exportFileName = fileName;
 
-    SetWaitCursor(true);
-    const auto normalCursor = qScopeGuard([this] { SetWaitCursor(false); });
+    m_status.SetWaitCursor(true);
+    const auto normalCursor = qScopeGuard([this] { m_status.SetWaitCursor(false); });
     archive.DisableTodoPopup();
     const auto resumeReminder = qScopeGuard([&archive] { archive.EnableTodoPopup(); });
 
     if (entry.rowset) {
         archive.ExportToFile(fileName, true);
     } else {
-        fetchAllGridRows(*m_grid->model());
-        exportGridModel(*m_grid->model(), m_grid->header(), entry.format, fileName);
+        fetchAllGridRows(*m_grid.model());
+        exportGridModel(*m_grid.model(), m_grid.header(), entry.format, fileName);
     }
     if (!QFileInfo::exists(fileName))
         return;
@@ -117,7 +161,7 @@ void TFormVxMain::ActFileDbExportExecute() {
 
 // The user prints the overview from the program that opens it. It lies in the
 // user's private temporary folder, which no one else can write to.
-void TFormVxMain::ActFileDbExportHtmlExecute() {
+void ExportCommands::ActFileDbExportHtmlExecute() {
     const QString folder = ProgramTempFolder();
     if (folder.isEmpty())
         throw EGridExport(QStringLiteral("Der temporäre Ordner \"%1\" kann nicht angelegt werden.")
@@ -125,7 +169,7 @@ void TFormVxMain::ActFileDbExportHtmlExecute() {
                                        ? DefaultProgramTempPath()
                                        : program().ProgramTempPath));
     const QString fileName = folder + OverviewFileName;
-    fetchAllGridRows(*m_grid->model());
-    exportGridModel(*m_grid->model(), m_grid->header(), GridExportFormat::Html, fileName);
+    fetchAllGridRows(*m_grid.model());
+    exportGridModel(*m_grid.model(), m_grid.header(), GridExportFormat::Html, fileName);
     openFile(fileName);
 }

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/DocumentActionHelpers.h"
+#include "mainwindow/commands/DocumentActionHelpers.h"
 
 #include <QFileInfo>
 

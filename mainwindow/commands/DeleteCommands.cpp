@@ -4,7 +4,7 @@
 // rights and the row operations are the archive's; the dialogs come from the
 // record entry neighbour, version commands from the document-type runtime.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/commands/DeleteCommands.h"
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
@@ -13,9 +13,13 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/documentgrid/DocumentSelection.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/previewwindow/FormPreview.h"
-#include "mainwindow/previewwindow/PreviewController.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "mainwindow/ui/WidgetHint.h"
 #include "platform/data/VxDataSet.h"
 
@@ -24,7 +28,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QTreeView>
+#include <QWidget>
 
 namespace {
 
@@ -63,11 +67,22 @@ TDocPreviewType currentPreviewKind(TDModul& dataModule) {
 
 } // namespace
 
-void TFormVxMain::createDeleteActions() {
-    QMenu* menu = Menu(QStringLiteral("&Dokument"));
+DeleteCommands::DeleteCommands(QWidget& Window, ArchiveSession& Session, ActionRegistry& Actions,
+                               StatusDisplay& Status, DocumentSelection& Selection)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_selection(Selection) {
+    setObjectName(QStringLiteral("DeleteCommands"));
+}
+
+void DeleteCommands::CreateActions(MainMenus& Menus) {
+    QMenu* menu = Menus.Menu(QStringLiteral("&Dokument"));
     const auto add = [this](const QString& name, const char* caption, const char* hint,
                             TMainActionList::Handler handler) {
-        QAction* action = m_actions->Add(name, QString::fromUtf8(caption), std::move(handler));
+        QAction* action = m_actions.Add(name, QString::fromUtf8(caption), std::move(handler));
         if (*hint)
             setHint(action, QString::fromUtf8(hint));
         return action;
@@ -93,28 +108,39 @@ void TFormVxMain::createDeleteActions() {
     add(ActDocVersDelete, "&Löschen", "Dokumentversion löschen",
         [this](QObject*) { ActDocVersDeleteExecute(); });
 
-    m_actions->SetUpdateRule(ActDocArchiveDoc, [this] { return ActDocArchiveDocUpdate(); });
-    m_actions->SetUpdateRule(ActDocRecoverDoc, [this] { return ActDocRecoverDocUpdate(); });
+    m_actions.SetUpdateRule(ActDocDelete, [this] {
+        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+        const int selected = m_selection.Count();
+        // (without the delete dialog in this build it stays disabled)
+        return query && query->Active() && m_dm.RecordEntry().HasDeleteFileDialog() &&
+               (selected > 1 || (selected == 1 && m_dm.DocArchive()->CanDeleteDoc()));
+    });
+    m_actions.SetUpdateRule(ActDocArchiveDoc, [this] { return ActDocArchiveDocUpdate(); });
+    m_actions.SetUpdateRule(ActDocRecoverDoc, [this] { return ActDocRecoverDocUpdate(); });
     UpdateDocVersActions();
 }
 
+void DeleteCommands::setGridUpdatesEnabled(bool Enabled) {
+    if (SetGridUpdatesEnabled)
+        SetGridUpdatesEnabled(Enabled);
+}
+
 // admin.ini [Secure] DisallowDeleteFile off, or the administrator level.
-bool TFormVxMain::filesMayBeDeleted() const {
+bool DeleteCommands::filesMayBeDeleted() const {
     const std::shared_ptr<const TConfiguration> config = ConfigurationInForce();
     return program().AdminLevelActive || (config && config->AllowDeleteFile);
 }
 
 // ---- Deleting documents
 
-void TFormVxMain::ActDocDeleteExecute() {
-    if (!IsActionVisible(ActDocDelete))
+void DeleteCommands::ActDocDeleteExecute() {
+    if (!m_actions.IsActionVisible(ActDocDelete))
         return;
-    const QList<int> docIDs = selectedDocIDs();
+    const QList<int> docIDs = m_selection.DocIDs();
     if (docIDs.isEmpty())
         return;
     if (docIDs.size() == 1) {
-        const QModelIndex focused = m_grid->currentIndex();
-        if (focused.isValid() && m_grid->model()->hasChildren(focused.siblingAtColumn(0)))
+        if (FocusedRowIsGroup && FocusedRowIsGroup())
             return;
     }
     TVxArchive& archive = *m_dm.DocArchive();
@@ -134,11 +160,11 @@ void TFormVxMain::ActDocDeleteExecute() {
     if (answer.Result != mrYes)
         return;
 
-    repaint();
-    SetWaitCursor(true);
+    m_window.repaint();
+    m_status.SetWaitCursor(true);
     archive.DisableTodoPopup();
     const auto restore = qScopeGuard([this, &archive] {
-        SetWaitCursor(false);
+        m_status.SetWaitCursor(false);
         archive.EnableTodoPopup();
     });
     if (!answer.DeleteFiles || !mayDeleteFiles) {
@@ -200,9 +226,9 @@ void TFormVxMain::ActDocDeleteExecute() {
 // Each record goes with its to-do, version, protocol and text rows (the
 // archive's delete handler). A refused record is reported by the archive and
 // stays; the others still go, as their files may already be in the trash.
-void TFormVxMain::deleteDocumentRecords(const QList<int>& DocIDs) {
+void DeleteCommands::deleteDocumentRecords(const QList<int>& DocIDs) {
     TVxArchive& archive = *m_dm.DocArchive();
-    const auto count = qScopeGuard([this] { UpdateDocCount(); });
+    const auto count = qScopeGuard([this] { m_status.UpdateDocCount(); });
     for (const int docID : DocIDs) {
         if (!archive.LocateDocID(docID))
             continue;
@@ -216,29 +242,29 @@ void TFormVxMain::deleteDocumentRecords(const QList<int>& DocIDs) {
 
 // ---- Archiving and recovering
 
-bool TFormVxMain::ActDocArchiveDocUpdate() {
-    if (!HasSelectedDocuments())
+bool DeleteCommands::ActDocArchiveDocUpdate() {
+    if (!m_selection.HasSelectedDocuments())
         return false;
     const TVxArchive& archive = *m_dm.DocArchive();
-    return selectedRowCount() > 1 || (archive.CanEditDocAttributes() && archive.CanEditDocFile());
+    return m_selection.Count() > 1 || (archive.CanEditDocAttributes() && archive.CanEditDocFile());
 }
 
-bool TFormVxMain::ActDocRecoverDocUpdate() {
-    if (!HasSelectedDocuments())
+bool DeleteCommands::ActDocRecoverDocUpdate() {
+    if (!m_selection.HasSelectedDocuments())
         return false;
-    return selectedRowCount() > 1 || m_dm.DocArchive()->CanRecoverDoc();
+    return m_selection.Count() > 1 || m_dm.DocArchive()->CanRecoverDoc();
 }
 
-void TFormVxMain::ActDocArchiveDocExecute() {
+void DeleteCommands::ActDocArchiveDocExecute() {
     moveSelectedDocuments(true);
 }
 
-void TFormVxMain::ActDocRecoverDocExecute() {
+void DeleteCommands::ActDocRecoverDocExecute() {
     moveSelectedDocuments(false);
 }
 
-void TFormVxMain::moveSelectedDocuments(bool Archiving) {
-    const QList<int> docIDs = selectedDocIDs();
+void DeleteCommands::moveSelectedDocuments(bool Archiving) {
+    const QList<int> docIDs = m_selection.DocIDs();
     if (docIDs.isEmpty())
         return;
     TVxArchive& archive = *m_dm.DocArchive();
@@ -265,20 +291,20 @@ void TFormVxMain::moveSelectedDocuments(bool Archiving) {
 
     std::unique_ptr<ProgressReporter> progress;
     if (count >= 10) {
-        const QAction* action = Action(Archiving ? ActDocArchiveDoc : ActDocRecoverDoc);
+        const QAction* action = m_actions.Action(Archiving ? ActDocArchiveDoc : ActDocRecoverDoc);
         progress =
             userInterface().beginProgress(CaptionWithoutAccelerators(action->text()), count, false);
     }
     QCoreApplication::processEvents();
     VxDataSet& query = *archive.QueryDoc();
-    m_grid->setUpdatesEnabled(false);
+    setGridUpdatesEnabled(false);
     query.DisableControls();
     int refused = 0;
     int errors = 0;
     {
         const auto release = qScopeGuard([this, &query, &progress] {
             query.EnableControls();
-            m_grid->setUpdatesEnabled(true);
+            setGridUpdatesEnabled(true);
             progress.reset();
         });
         int step = 0;
@@ -308,33 +334,34 @@ void TFormVxMain::moveSelectedDocuments(bool Archiving) {
         }
     }
     if (Archiving)
-        UpdateDocCount();
+        m_status.UpdateDocCount();
     if (refused + errors > 0)
         ShowBatchChangeResult(count, refused, errors, AdministratorText());
 }
 
 // ---- Versions
 
-void TFormVxMain::UpdateDocVersActions() {
+void DeleteCommands::UpdateDocVersActions() {
     const VxDataSet* versions = m_dm.DocArchive()->QueryDocVers();
     const bool any = versions && versions->Active() && !versions->IsEmpty();
     const bool dialogs = m_dm.RecordEntry().HasDocVersDialog();
     const bool commands = m_dm.DocTypes().HasVersionCommands();
-    setActionEnabled(ActDocVersDelete, any && m_dm.RecordEntry().HasDeleteFileDialog());
-    setActionEnabled(ActDocVersEditDB, any && dialogs);
-    setActionEnabled(ActDocVersOpen, any && commands);
-    setActionEnabled(ActDocVersPreview, any && commands && currentPreviewKind(m_dm) != dptNone);
+    m_actions.SetActionEnabled(ActDocVersDelete, any && m_dm.RecordEntry().HasDeleteFileDialog());
+    m_actions.SetActionEnabled(ActDocVersEditDB, any && dialogs);
+    m_actions.SetActionEnabled(ActDocVersOpen, any && commands);
+    m_actions.SetActionEnabled(ActDocVersPreview,
+                               any && commands && currentPreviewKind(m_dm) != dptNone);
 }
 
-void TFormVxMain::ActDocVersOpenExecute() {
+void DeleteCommands::ActDocVersOpenExecute() {
     TVxArchive& archive = *m_dm.DocArchive();
     if (archive.IsCmdAvailable(ackOpen, {}))
         m_dm.DocTypes().ExecuteVersionCommand(QStringLiteral("open"), !archive.CanEditDocFile());
 }
 
-void TFormVxMain::ActDocVersEditDBExecute(QObject* Sender) {
+void DeleteCommands::ActDocVersEditDBExecute(QObject* Sender) {
     TVxArchive& archive = *m_dm.DocArchive();
-    const bool editing = Sender && Sender == Action(ActDocVersEditDB);
+    const bool editing = Sender && Sender == m_actions.Action(ActDocVersEditDB);
     const bool fromTab = Sender && Sender->objectName() == QLatin1String("TabShDocVers");
     int maxVersion = 0;
     if (!editing) {
@@ -361,22 +388,20 @@ void TFormVxMain::ActDocVersEditDBExecute(QObject* Sender) {
     dialog->ShowModal();
 }
 
-void TFormVxMain::ActDocVersPreviewExecute() {
+void DeleteCommands::ActDocVersPreviewExecute() {
     TVxArchive& archive = *m_dm.DocArchive();
     if (!archive.IsCmdAvailable(ackPreview, {}))
         return;
     m_dm.DocTypes().PreviewVersion(!archive.CanEditDocFile());
     // A docked preview would stay hidden behind the modal record editor.
     const TDocPreviewType kind = currentPreviewKind(m_dm);
-    TFormPreview* preview = m_previewController->FormPreview();
-    if (m_dm.RecordEntry().RecordEditorShowing() && preview &&
-        (kind == dptOleObject || kind == dptGraphic || kind == dptHtmlText || kind == dptPdf) &&
-        !preview->isFloating())
-        preview->FloatAtStoredPosition();
+    if (FloatDockedPreview && m_dm.RecordEntry().RecordEditorShowing() &&
+        (kind == dptOleObject || kind == dptGraphic || kind == dptHtmlText || kind == dptPdf))
+        FloatDockedPreview();
 }
 
-void TFormVxMain::ActDocVersDeleteExecute() {
-    if (!IsActionVisible(ActDocVersDelete))
+void DeleteCommands::ActDocVersDeleteExecute() {
+    if (!m_actions.IsActionVisible(ActDocVersDelete))
         return;
     TVxArchive& archive = *m_dm.DocArchive();
     VxDataSet& versions = *archive.QueryDocVers();
@@ -395,7 +420,7 @@ void TFormVxMain::ActDocVersDeleteExecute() {
             QStringLiteral("\" aus der Datenbank entfernt werden?"));
     if (answer.Result != mrYes)
         return;
-    repaint();
+    m_window.repaint();
     if (answer.DeleteFiles && mayDeleteFiles && exists) {
         QStringList trashed;
         trashFile(file, answer.ConfirmEach, trashed);

@@ -2,10 +2,11 @@
 // own commands over the selection, opening with another program, the
 // document's folder and its detail files, the recently opened documents, the
 // record editor on the current document, the file's shell menu and the file
-// manager. Commands of a document type run in the document-type runtime, the
-// print run in the print engine; both are reached through the neighbours.
+// manager, and which of them the current document's type allows. Commands of
+// a document type run in the document-type runtime, the print run in the
+// print engine; both are reached through the neighbours.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/commands/DocumentCommands.h"
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
@@ -16,12 +17,15 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/ShellTypes.h"
 #include "foundation/text/StringHelpers.h"
-#include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/grid/DocumentGrid.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/commands/DocumentActionHelpers.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/documentgrid/DocumentSelection.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentDocuments.h"
-#include "mainwindow/widgets/DocumentActionHelpers.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
@@ -30,19 +34,24 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
-#include <QTreeView>
-
-#include <algorithm>
+#include <QWidget>
 
 namespace {
 
 const QString OpenNotAllowedHint =
     QStringLiteral("Der Dokumenttyp erlaubt kein Öffnen des Dokuments");
+
+// The commands every type has, which have menu items of their own.
+bool isStandardCommand(const QString& cmdName) {
+    for (const char* name : {"new", "open", "print"})
+        if (cmdName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 // The action whose lock in admin.ini [LockedDocuments] stops a kind of run.
 QString lockedActionName(TApplCmdKind kind) {
@@ -62,14 +71,15 @@ QString lockedActionName(TApplCmdKind kind) {
 // application title, the window's enabled state and the wait cursor.
 class RunState {
 public:
-    RunState(TFormVxMain& window, QString title)
+    RunState(QWidget& window, StatusDisplay& status, QString title)
         : m_window(window)
+        , m_status(status)
         , m_title(std::move(title)) {}
     ~RunState() {
         QApplication::setApplicationDisplayName(m_title);
         m_window.setEnabled(true);
         if (m_waiting)
-            m_window.SetWaitCursor(false);
+            m_status.SetWaitCursor(false);
     }
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
@@ -77,27 +87,45 @@ public:
     void busy() {
         m_window.setEnabled(false);
         if (!m_waiting)
-            m_window.SetWaitCursor(true);
+            m_status.SetWaitCursor(true);
         m_waiting = true;
     }
 
 private:
-    TFormVxMain& m_window;
+    QWidget& m_window;
+    StatusDisplay& m_status;
     QString m_title;
     bool m_waiting = false;
 };
 
 } // namespace
 
+DocumentCommands::DocumentCommands(QWidget& Window, ArchiveSession& Session,
+                                   ActionRegistry& Actions, StatusDisplay& Status,
+                                   DocumentSelection& Selection)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_selection(Selection)
+    , m_applicationTitle(QApplication::applicationDisplayName()) {
+    setObjectName(QStringLiteral("DocumentCommands"));
+}
+
 // ---- The actions
 
-void TFormVxMain::createDocumentActions() {
-    QMenu* menu = Menu(QStringLiteral("&Dokument"));
+void DocumentCommands::CreateActions(MainMenus& Menus) {
+    QMenu* menu = Menus.Menu(QStringLiteral("&Dokument"));
+    m_otherCmdsMenu = menu->addMenu(QStringLiteral("benutzerdefinierte Befehle"));
+    m_otherCmdsMenu->setObjectName(QStringLiteral("MDocOtherCmds"));
+    connect(m_otherCmdsMenu, &QMenu::aboutToShow, this, &DocumentCommands::MDocOtherCmdsGetData);
     QAction* otherCmds = m_otherCmdsMenu->menuAction();
     const auto add = [this](const char* name, const char* caption, TMainActionList::Handler handler,
                             const QKeySequence& shortcut = {}) {
-        return m_actions->Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler),
-                              shortcut);
+        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler),
+                             shortcut);
     };
     QAction* open = add(
         "ActDocOpen", "Ö&ffnen", [this](QObject*) { ExecuteSelectedDocuments(ackOpen); },
@@ -116,51 +144,141 @@ void TFormVxMain::createDocumentActions() {
                         [this](QObject*) { ActDocOpenFolderExecute(); }));
     m_detailDocsMenu = menu->addMenu(QStringLiteral("De&tail-Dokumente"));
     m_detailDocsMenu->setObjectName(QStringLiteral("MDocAssociatedSubMenu"));
-    connect(m_detailDocsMenu, &QMenu::aboutToShow, this, &TFormVxMain::MDocAssociatedSubMenuPopup);
+    m_detailDocsMenu->menuAction()->setVisible(ConfigurationInForce()->MenuAssociateFiles);
+    connect(m_detailDocsMenu, &QMenu::aboutToShow, this,
+            &DocumentCommands::MDocAssociatedSubMenuPopup);
     menu->addAction(add(
         "ActDocEditDB", "E&igenschaften...", [this](QObject*) { ActDocEditDBExecute(); },
         QKeySequence(Qt::CTRL | Qt::Key_D)));
     menu->addAction(
         add("ActDocExplorer", "&Drag&&Drop", [this](QObject*) { ActDocExplorerExecute(); }));
+    followActionStates(*open);
+    connect(&m_session.RecentDocumentList(), &RecentDocuments::EntryChosen, this,
+            &DocumentCommands::MDocOpenLastItems);
+}
+
+void DocumentCommands::followActionStates(QAction& Open) {
+    // One document in an open query (without a record editor in this build
+    // it stays disabled).
+    m_actions.SetUpdateRule(QStringLiteral("ActDocEditDB"), [this] {
+        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+        return query && query->Active() && m_selection.Count() == 1 &&
+               m_dm.RecordEntry().HasRecordEditor();
+    });
 
     // The hint of a greyed "Öffnen" says why the selection cannot be opened.
-    connect(open, &QAction::changed, this, [this, open] {
-        const QString hint =
-            !m_actions->IsEnabled(open) && HasSelectedDocuments() ? OpenNotAllowedHint : QString();
+    connect(&Open, &QAction::changed, this, [this, open = &Open] {
+        const QString hint = !m_actions.List().IsEnabled(open) && m_selection.HasSelectedDocuments()
+                                 ? OpenNotAllowedHint
+                                 : QString();
         open->setStatusTip(hint);
         open->setToolTip(hint);
     });
-    connect(&m_session->RecentDocumentList(), &RecentDocuments::EntryChosen, this,
-            &TFormVxMain::MDocOpenLastItems);
+}
+
+// ---- The session
+
+void DocumentCommands::ArchiveShown() {
+    UpdateDocumentActions();
+}
+
+void DocumentCommands::ArchiveClosed() {
+    UpdateDocumentActions();
+}
+
+void DocumentCommands::TypeDatabaseSwitched(bool) {
+    UpdateDocumentActions();
+}
+
+// ---- What the current document's type allows
+
+void DocumentCommands::setActionEnabled(const char* Name, bool Enabled) {
+    m_actions.SetActionEnabled(QLatin1String(Name), Enabled);
+}
+
+void DocumentCommands::UpdateDocumentActions() {
+    TVxArchive* archive = m_dm.DocArchive();
+    TApplDatabase* appl = m_dm.ApplDatabase();
+    QMenu* detailDocs = m_detailDocsMenu;
+    // "Öffnen mit" needs its dialog, which this build may lack.
+    const bool openWithThere = m_dm.DocTypes().HasOpenWithDialog();
+    if (archive->IsConnected() && appl->IsConnected() && archive->ApplMatchesCurrDoc() &&
+        m_selection.AllSelectedSameValue(QStringLiteral("APPLNAME"))) {
+        const TDocClassType kind = archive->GetCurrDocType();
+        setActionEnabled("ActDocOpen", appl->IsCmdAvailable(ackOpen, {}));
+        setActionEnabled("ActDocPrint", appl->IsCmdAvailable(ackPrint, {}));
+        setActionEnabled("ActDocPreview", appl->IsCmdAvailable(ackPreview, {}));
+        setActionEnabled("ActDocOpenWith", kind != dctIntern && openWithThere);
+        setActionEnabled("ActDocOpenFolder", kind == dctFile || kind == dctMail);
+        setActionEnabled("ActDocVersNew", archive->DocTableSource() != dtsDocArchive &&
+                                              kind != dctIntern && kind != dctWeb &&
+                                              m_dm.RecordEntry().HasDocVersDialog());
+        if (detailDocs) {
+            const VxField* letters = appl->TableAppl()->FindField(QStringLiteral("VISIBLECMDS"));
+            detailDocs->setEnabled(detailDocs->menuAction()->isVisible() && letters &&
+                                   letters->AsString().contains(QLatin1Char('L')));
+        }
+        return;
+    }
+    const bool selected = m_selection.HasSelectedDocuments();
+    for (const char* name : {"ActDocOpen", "ActDocPrint", "ActDocPreview", "ActDocOpenFolder"})
+        setActionEnabled(name, selected);
+    setActionEnabled("ActDocOpenWith", selected && openWithThere);
+    setActionEnabled("ActDocVersNew", selected && archive->DocTableSource() == dtsDocument &&
+                                          m_dm.RecordEntry().HasDocVersDialog());
+    if (detailDocs)
+        detailDocs->setEnabled(false);
+}
+
+// "benutzerdefinierte Befehle": the visible commands of the current type
+// besides new, open and print; a click runs the command.
+void DocumentCommands::MDocOtherCmdsGetData() {
+    QMenu* list = m_otherCmdsMenu;
+    list->clear();
+    TVxArchive* archive = m_dm.DocArchive();
+    TApplDatabase* appl = m_dm.ApplDatabase();
+    if (!archive->IsConnected() || !appl->IsConnected() || !archive->ApplMatchesCurrDoc() ||
+        !m_selection.AllSelectedSameValue(QStringLiteral("APPLNAME")))
+        return;
+    VxDataSet& commands = *appl->TableApplCmd();
+    if (!commands.Active() || commands.IsEmpty())
+        return;
+    const VxDataSet::TBookmark position = commands.GetBookmark();
+    commands.DisableControls();
+    for (commands.First(); !commands.Eof(); commands.Next()) {
+        const QString name = commands.FieldByName(QStringLiteral("CMDNAME")).AsString();
+        if (commands.FieldByName(QStringLiteral("VISIBLE")).AsString() != QLatin1String("T") ||
+            isStandardCommand(name))
+            continue;
+        QAction* item =
+            list->addAction(commands.FieldByName(QStringLiteral("CMDCAPTION")).AsString());
+        connect(item, &QAction::triggered, this,
+                [this, name] { ExecuteSelectedDocuments(ackNamed, name); });
+    }
+    if (commands.BookmarkValid(position))
+        commands.GotoBookmark(position);
+    commands.EnableControls();
 }
 
 // ---- The run over the selection
 
-QList<int> TFormVxMain::selectedDocIDs() const {
-    return m_documentGrid->DocIDs();
-}
-
-void TFormVxMain::selectFocusedRow() {
-    m_documentGrid->SelectFocusedRow();
-}
-
 // The selection is read once, as DOCIDs: a command may post the record or
 // search again (EDITDATE, protocol), which must not change what is handled.
-void TFormVxMain::ExecuteSelectedDocuments(TApplCmdKind Kind, const QString& CommandName) {
+void DocumentCommands::ExecuteSelectedDocuments(TApplCmdKind Kind, const QString& CommandName) {
     TVxArchive& archive = *m_dm.DocArchive();
     if (!archive.QueryDocBrowseMode(pcmPost))
         return;
     const std::shared_ptr<const TConfiguration> config = ConfigurationInForce();
-    const int selected = selectedRowCount();
+    const int selected = m_selection.Count();
     if (config->WarningExecuteCount > 0 && selected >= config->WarningExecuteCount &&
         MessageDlg(ExecuteCountWarningText(selected), mtWarning,
                    TMsgDlgButtons(mbOK) | mbCancel | mbHelp, 90008) != mrOk)
         return;
-    selectFocusedRow();
-    const QList<int> rows = selectedDocIDs();
+    m_selection.SelectFocusedRow();
+    const QList<int> rows = m_selection.DocIDs();
     const QList<int> docIDs = withoutAdjacentDuplicates(rows);
 
-    RunState state(*this, m_applicationTitle);
+    RunState state(m_window, m_status, m_applicationTitle);
     const bool printEngine =
         Kind == ackPrint && config->UsePrintEx && m_dm.Capture().HasPrintEngine();
     bool jobStarted = false;
@@ -187,7 +305,7 @@ void TFormVxMain::ExecuteSelectedDocuments(TApplCmdKind Kind, const QString& Com
         case ackOpen:
             if (archive.IsCmdAvailable(ackOpen, {})) {
                 types.Execute(QStringLiteral("open"), readOnly);
-                AddLastOpenedDocument(docIDs[i]);
+                m_session.AddLastOpenedDocument(docIDs[i]);
             }
             break;
         case ackPrint:
@@ -216,8 +334,8 @@ void TFormVxMain::ExecuteSelectedDocuments(TApplCmdKind Kind, const QString& Com
 // One document of a print run through the print engine; false ends the run.
 // The separator before the job goes before the first document printed, the
 // one after it after the last, so that skipped documents cannot lose them.
-bool TFormVxMain::printSelectedDocument(const std::function<void()>& Busy, int Number, int Count,
-                                        bool& JobStarted) {
+bool DocumentCommands::printSelectedDocument(const std::function<void()>& Busy, int Number,
+                                             int Count, bool& JobStarted) {
     TVxArchive& archive = *m_dm.DocArchive();
     CaptureServices& engine = m_dm.Capture();
     QApplication::setApplicationDisplayName(QStringLiteral("Drucken..."));
@@ -237,10 +355,10 @@ bool TFormVxMain::printSelectedDocument(const std::function<void()>& Busy, int N
         engine.PrintSeparatorBeforeJob();
     JobStarted = true;
     engine.PrintSeparatorBeforeDoc();
-    ShowStatusText(QStringLiteral("Warte auf Ausdruck des Dokuments..."));
+    m_status.ShowStatusText(QStringLiteral("Warte auf Ausdruck des Dokuments..."));
     engine.PrintExSetDocumentCounter(Number, Count);
     engine.PrintCurrentDocument();
-    ShowStatusText(QString());
+    m_status.ShowStatusText(QString());
     if (engine.PrintCancelled()) {
         JobStarted = false;
         return false;
@@ -250,13 +368,13 @@ bool TFormVxMain::printSelectedDocument(const std::function<void()>& Busy, int N
 
 // ---- Printing
 
-void TFormVxMain::ActDocPrintExecute() {
+void DocumentCommands::ActDocPrintExecute() {
     if (!m_dm.DocArchive()->QueryDocBrowseMode(pcmPost))
         return;
     CaptureServices& engine = m_dm.Capture();
     if (!ConfigurationInForce()->UsePrintEx || !engine.HasPrintEngine()) {
         QPrinter printer;
-        QPrintDialog dialog(&printer, this);
+        QPrintDialog dialog(&printer, &m_window);
         if (userInterface().execDialog(dialog) != mrOk)
             return;
         // The document's own program prints on the default printer: the
@@ -268,18 +386,18 @@ void TFormVxMain::ActDocPrintExecute() {
         ExecuteSelectedDocuments(ackPrint);
         return;
     }
-    SetWaitCursor(true);
+    m_status.SetWaitCursor(true);
     engine.PrintExCreate();
-    SetWaitCursor(false);
+    m_status.SetWaitCursor(false);
     struct FinishJob {
-        TFormVxMain& window;
+        QWidget& window;
         CaptureServices& engine;
         ~FinishJob() {
             window.setEnabled(true);
             engine.PrintExFinishPrintJob();
         }
-    } finish{*this, engine};
-    setEnabled(false);
+    } finish{m_window, engine};
+    m_window.setEnabled(false);
     engine.PrintExAddProtocolLine(QStringLiteral("TFormVxMain.ActDocPrintExecute"));
     engine.PrintExResetModalResult();
     ExecuteSelectedDocuments(ackPrint);
@@ -287,15 +405,15 @@ void TFormVxMain::ActDocPrintExecute() {
 
 // ---- Other programs, folders and files
 
-void TFormVxMain::ActDocOpenWithExecute() {
+void DocumentCommands::ActDocOpenWithExecute() {
     DocTypeServices& types = m_dm.DocTypes();
     if (!types.HasOpenWithDialog()) {
         ShowMessage(QStringLiteral("\"Öffnen mit\" ist nicht verfügbar."));
         return;
     }
     TVxArchive& archive = *m_dm.DocArchive();
-    selectFocusedRow();
-    const QList<int> docIDs = selectedDocIDs();
+    m_selection.SelectFocusedRow();
+    const QList<int> docIDs = m_selection.DocIDs();
     QString program;
     if (docIDs.size() == 1)
         program = m_dm.ApplDatabase()->GetDefaultCmdExe();
@@ -314,7 +432,7 @@ void TFormVxMain::ActDocOpenWithExecute() {
     }
 }
 
-void TFormVxMain::ActDocOpenFolderExecute() {
+void DocumentCommands::ActDocOpenFolderExecute() {
     const QString fileName = m_dm.DocArchive()->CurrentFileName();
     if (fileName.isEmpty())
         return;
@@ -324,7 +442,7 @@ void TFormVxMain::ActDocOpenFolderExecute() {
 
 // The file manager on the user's documents, where files are dragged from;
 // on the home folder when the user has no documents folder.
-void TFormVxMain::ActDocExplorerExecute() {
+void DocumentCommands::ActDocExplorerExecute() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!QFileInfo(folder).isDir())
         folder = QDir::homePath();
@@ -333,7 +451,7 @@ void TFormVxMain::ActDocExplorerExecute() {
 
 // "De&tail-Dokumente": the files beside the document (or in the type
 // database's sub-folder "InventorSubDir") that the type's masks take.
-void TFormVxMain::MDocAssociatedSubMenuPopup() {
+void DocumentCommands::MDocAssociatedSubMenuPopup() {
     m_detailDocsMenu->clear();
     TVxArchive& archive = *m_dm.DocArchive();
     TApplDatabase& appl = *m_dm.ApplDatabase();
@@ -370,7 +488,7 @@ void TFormVxMain::MDocAssociatedSubMenuPopup() {
     m_detailDocsMenu->menuAction()->setVisible(true);
 }
 
-void TFormVxMain::MDocOpenLastItems(const QString& Entry) {
+void DocumentCommands::MDocOpenLastItems(const QString& Entry) {
     TVxArchive& archive = *m_dm.DocArchive();
     if (!archive.QueryDocBrowseMode(pcmPost))
         return;
@@ -385,8 +503,8 @@ void TFormVxMain::MDocOpenLastItems(const QString& Entry) {
 
 // ---- The record editor
 
-void TFormVxMain::ActDocEditDBExecute() {
-    if (selectedRowCount() != 1)
+void DocumentCommands::ActDocEditDBExecute() {
+    if (m_selection.Count() != 1)
         return;
     RecordEntryServices& editor = m_dm.RecordEntry();
     if (!editor.HasRecordEditor()) {
@@ -402,13 +520,14 @@ void TFormVxMain::ActDocEditDBExecute() {
     const int docID = archive.CurrentDocID();
     query.Edit();
     const RecordEntryServices::DocumentEditAnswer answer = editor.EditCurrentDocument();
-    update();
+    m_window.update();
     if (answer.Result != mrOk) {
         query.Cancel();
         return;
     }
     try {
-        UpdateCurrentDocumentIndex();
+        if (UpdateCurrentDocumentIndex)
+            UpdateCurrentDocumentIndex();
         query.Post();
     } catch (const EAbort&) {
         query.Cancel();
@@ -426,7 +545,7 @@ void TFormVxMain::ActDocEditDBExecute() {
     RunAfterEditDBFields();
 }
 
-bool TFormVxMain::RunAfterEditDBFields() {
+bool DocumentCommands::RunAfterEditDBFields() {
     VxDataSet* query = m_dm.DocArchive()->QueryDoc();
     const VxField* applName = query ? query->FindField(QStringLiteral("APPLNAME")) : nullptr;
     if (!applName)
@@ -441,7 +560,7 @@ bool TFormVxMain::RunAfterEditDBFields() {
 
 // ---- The file's shell menu
 
-void TFormVxMain::ShowDocumentShellMenu(const QPoint& Pos) {
+void DocumentCommands::ShowDocumentShellMenu(const QPoint& Pos) {
     TVxArchive& archive = *m_dm.DocArchive();
     const QString fileName = archive.CurrentFileName();
     if (!archive.CurrentFileExists()) {
@@ -469,7 +588,7 @@ void TFormVxMain::ShowDocumentShellMenu(const QPoint& Pos) {
 }
 
 // The program renames the file itself, so that the records follow it.
-void TFormVxMain::renameDocumentFile(const QString& FileName) {
+void DocumentCommands::renameDocumentFile(const QString& FileName) {
     TVxArchive& archive = *m_dm.DocArchive();
     if (!archive.CanEditDocAttributes() || !archive.CanEditDocFile()) {
         ShowNoEditRight();

@@ -1,13 +1,16 @@
-#include "mainwindow/search/SearchPanelController.h"
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/commands/DocumentCommands.h"
 
+#include "CommandsFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramStart.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/commands/DocumentActionHelpers.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/widgets/DocumentActionHelpers.h"
+#include "mainwindow/session/RecentDocuments.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
@@ -124,8 +127,10 @@ public:
     TModalResult answer = mrOk;
     QString remark;
     QStringList calls;
+    bool versionDialog = false;
 
     bool HasRecordEditor() const override { return true; }
+    bool HasDocVersDialog() const override { return versionDialog; }
     DocumentEditAnswer EditCurrentDocument() override {
         calls << QStringLiteral("edit");
         DocumentEditAnswer result;
@@ -145,58 +150,51 @@ const QString LockedText =
 
 } // namespace
 
-class TestDocumentActions : public QObject {
+class TestDocumentCommands : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_templates;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<TConfiguration> m_config;
-    std::unique_ptr<TDModul> m_dm;
     std::shared_ptr<RecordingDocTypes> m_docTypes;
     std::shared_ptr<RecordingPrintEngine> m_print;
     std::shared_ptr<FakeRecordEditor> m_editor;
-    std::unique_ptr<TFormVxMain> m_window;
+    CommandsCase m_case;
+    DocumentCommands* m_commands = nullptr; // a child of the host window
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
-    TVxArchive& archive() const { return *m_dm->DocArchive(); }
+    TVxArchive& archive() const { return m_case.archive(); }
 
-    void start() {
-        m_dm = std::make_unique<TDModul>();
-        m_config = vxtest::caseConfiguration(m_dir->path());
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
-        program().SetConfiguration(m_config);
+    // The data module with its recording neighbours, and the host.
+    TDModul& prepare() {
+        TDModul& dm = m_case.start(m_config);
         m_docTypes = std::make_shared<RecordingDocTypes>();
         m_print = std::make_shared<RecordingPrintEngine>();
-        m_dm->SetDocTypes(m_docTypes);
-        m_dm->SetCapture(m_print);
         m_editor = std::make_shared<FakeRecordEditor>();
-        m_dm->SetRecordEntry(m_editor);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_docTypes->archive = m_dm->DocArchive();
-        m_print->archive = m_dm->DocArchive();
-        m_editor->archive = m_dm->DocArchive();
-        m_print->window = m_window.get();
-        m_window->DelayedStartUp();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        dm.SetDocTypes(m_docTypes);
+        dm.SetCapture(m_print);
+        dm.SetRecordEntry(m_editor);
+        m_docTypes->archive = dm.DocArchive();
+        m_print->archive = dm.DocArchive();
+        m_editor->archive = dm.DocArchive();
+        m_print->window = &m_case.window();
+        return dm;
     }
-    QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
-    // Selects grid rows (from 0); the current document is the last one.
-    void select(const QList<int>& rows) {
-        if (!rows.isEmpty()) {
-            archive().QueryDoc()->SetRecNo(rows.last() + 1);
-            m_window->CurrentDocChanged();
-        }
-        grid()->selectionModel()->clear();
-        for (int row : rows)
-            grid()->selectionModel()->select(grid()->model()->index(row, 0),
-                                             QItemSelectionModel::Select |
-                                                 QItemSelectionModel::Rows);
+    // The commands on the fake selection, on the case's open archive.
+    void start() {
+        prepare();
+        m_commands = new DocumentCommands(m_case.window(), m_case.session(), m_case.actions(),
+                                          m_case.status(), m_case.selection);
+        m_commands->CreateActions(m_case.menus());
+        m_case.session().AddParticipant(*m_commands);
+        QVERIFY(m_case.open(path(QStringLiteral("archive.vxp"))));
     }
+    void select(const QList<int>& docIDs) { m_case.select(docIDs); }
     void run(const char* action) {
-        m_window->UpdateDocumentActions();
-        QVERIFY(m_window->ExecuteAction(QLatin1String(action)));
+        m_commands->UpdateDocumentActions();
+        QVERIFY(m_case.actions().ExecuteAction(QLatin1String(action)));
     }
+    QStringList recentDocuments() const { return m_case.session().RecentDocumentList().Entries(); }
     // The first column of the statement's rows on the archive, joined by "|".
     QString archiveValue(const QString& sql) const {
         return vxtest::sqliteValues(path(QStringLiteral("archive.vxp")), sql);
@@ -234,6 +232,7 @@ private Q_SLOTS:
     void init() {
         m_dir = vxtest::newWindowCase(m_templates);
         QVERIFY(m_dir);
+        m_config = vxtest::caseConfiguration(m_dir->path());
         QStringList rows;
         for (int id = 1; id <= 20; ++id) {
             const QString file = path(QStringLiteral("brief %1.txt").arg(id));
@@ -251,11 +250,72 @@ private Q_SLOTS:
 
     void cleanup() {
         setProgramLauncher({});
-        m_window.reset();
-        m_dm.reset();
+        m_case.stop();
+        m_commands = nullptr;
         program().SetConfiguration(nullptr);
         QCOMPARE(scriptedUi().unexpected(), 0);
         m_dir.reset();
+    }
+
+    // ---- The actions and the session
+
+    // admin.ini [View] MenuAssociateFiles shows "De&tail-Dokumente", read when
+    // the window is made.
+    void testDetailDocumentsMenuFollowsTheSetting_data() {
+        QTest::addColumn<bool>("menuAssociateFiles");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void testDetailDocumentsMenuFollowsTheSetting() {
+        QFETCH(bool, menuAssociateFiles);
+        m_config->MenuAssociateFiles = menuAssociateFiles;
+        start();
+        QMenu* details = m_case.window().findChild<QMenu*>(QStringLiteral("MDocAssociatedSubMenu"));
+        QVERIFY(details);
+        QCOMPARE(details->menuAction()->isVisible(), menuAssociateFiles);
+        QCOMPARE(details->title(), QStringLiteral("De&tail-Dokumente"));
+    }
+
+    // Showing or closing the archive and switching the type database bring
+    // the document actions up to date.
+    void testDocumentActionsFollowTheSession_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("archive shown") << QStringLiteral("open");
+        QTest::newRow("archive closed") << QStringLiteral("close");
+        QTest::newRow("type database switched") << QStringLiteral("types");
+    }
+    void testDocumentActionsFollowTheSession() {
+        QFETCH(QString, step);
+        start();
+        select({1});
+        if (step == QLatin1String("open"))
+            QVERIFY(m_case.session().CloseDocumentDatabase());
+        m_case.actions().SetActionEnabled(QStringLiteral("ActDocOpen"), false);
+        if (step == QLatin1String("open"))
+            m_case.session().OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
+        else if (step == QLatin1String("close"))
+            QVERIFY(m_case.session().CloseDocumentDatabase());
+        else
+            m_case.session().OpenApplDatabase(path(QStringLiteral("types.apl")));
+        QVERIFY(m_case.actions().IsActionEnabled(QStringLiteral("ActDocOpen")));
+    }
+
+    // "Ve&rsion archivieren..." (the delete commands' action) follows the
+    // type and needs the record editor's version dialog.
+    void testNewVersionNeedsTheVersionDialog_data() {
+        QTest::addColumn<bool>("versionDialog");
+        QTest::newRow("dialog there") << true;
+        QTest::newRow("dialog not built") << false;
+    }
+    void testNewVersionNeedsTheVersionDialog() {
+        QFETCH(bool, versionDialog);
+        start();
+        m_editor->versionDialog = versionDialog;
+        m_case.actions().Add(QStringLiteral("ActDocVersNew"), QStringLiteral("Version"),
+                             [](QObject*) {});
+        select({1});
+        m_commands->UpdateDocumentActions();
+        QCOMPARE(m_case.actions().IsActionEnabled(QStringLiteral("ActDocVersNew")), versionDialog);
     }
 
     // ---- The run over the selection
@@ -276,12 +336,12 @@ private Q_SLOTS:
         QFETCH(int, opened);
         start();
         QCOMPARE(m_config->WarningExecuteCount, 15);
-        QList<int> rows;
-        for (int row = 0; row < selected; ++row)
-            rows << row;
+        QList<int> docIDs;
+        for (int id = 1; id <= selected; ++id)
+            docIDs << id;
         if (warned)
             scriptedUi().answerNext(answer);
-        select(rows);
+        select(docIDs);
         run("ActDocOpen");
         QCOMPARE(scriptedUi().shown().size(), warned ? 1 : 0);
         if (warned) {
@@ -293,9 +353,11 @@ private Q_SLOTS:
             QCOMPARE(box.helpContext, 90008);
         }
         QCOMPARE(m_docTypes->executed.size(), opened);
-        QCOMPARE(m_window->LastOpenedDocuments().size(), qMin(opened, 10));
+        QCOMPARE(recentDocuments().size(), qMin(opened, 10));
     }
 
+    // The documents the grid means, each once in the grid's order, whatever
+    // the query repeats: the grid and the commands together.
     void testEachDocumentOnceInGridOrder_data() {
         QTest::addColumn<QList<int>>("docIDs"); // the rows of the query, by DOCID
         QTest::addColumn<QStringList>("executed");
@@ -307,16 +369,28 @@ private Q_SLOTS:
     void testEachDocumentOnceInGridOrder() {
         QFETCH(QList<int>, docIDs);
         QFETCH(QStringList, executed);
-        start();
+        TDModul& dm = prepare();
+        auto* grid = new DocumentGridController(m_case.window(), m_case.session(), m_case.actions(),
+                                                m_case.status());
+        m_case.session().AddParticipant(*grid);
+        m_commands = new DocumentCommands(m_case.window(), m_case.session(), m_case.actions(),
+                                          m_case.status(), *grid);
+        m_commands->CreateActions(m_case.menus());
+        QVERIFY(m_case.open(path(QStringLiteral("archive.vxp"))));
         QStringList parts;
         for (int id : docIDs)
             parts << QStringLiteral("SELECT * FROM DOCUMENT WHERE DOCID = %1").arg(id);
         archive().ExecuteQueryDoc(parts.join(QStringLiteral(" UNION ALL ")), semOpen);
-        QCOMPARE(grid()->model()->rowCount(), docIDs.size());
+        QTreeView& view = *grid->Grid();
+        QCOMPARE(view.model()->rowCount(), docIDs.size());
         // Selected from the bottom up: the grid's order counts.
-        select({2, 1, 0});
-        m_window->MDocOtherCmdsGetData();
-        QMenu* commands = m_window->findChild<QMenu*>(QStringLiteral("MDocOtherCmds"));
+        archive().QueryDoc()->SetRecNo(1);
+        dm.ApplDatabase()->LocateCurrDocAppl();
+        for (int row : {2, 1, 0})
+            view.selectionModel()->select(view.model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_commands->MDocOtherCmdsGetData();
+        QMenu* commands = m_case.window().findChild<QMenu*>(QStringLiteral("MDocOtherCmds"));
         QCOMPARE(commands->actions().size(), 1);
         commands->actions().first()->trigger();
         QCOMPARE(m_docTypes->executed, executed);
@@ -330,14 +404,14 @@ private Q_SLOTS:
         archive().ExecuteQueryDoc(
             QStringLiteral("SELECT * FROM DOCUMENT WHERE DOCID IN (5, 6, 7) ORDER BY DOCID"),
             semOpen);
-        select({0, 1, 2});
+        select({5, 6, 7});
         m_docTypes->afterCommand = [this] {
             archive().ExecuteQueryDoc(QStringLiteral("SELECT * FROM DOCUMENT WHERE DOCID IN (7, "
                                                      "5, 8) ORDER BY DOCID DESC"),
                                       semOpen);
         };
-        m_window->MDocOtherCmdsGetData();
-        QMenu* commands = m_window->findChild<QMenu*>(QStringLiteral("MDocOtherCmds"));
+        m_commands->MDocOtherCmdsGetData();
+        QMenu* commands = m_case.window().findChild<QMenu*>(QStringLiteral("MDocOtherCmds"));
         QCOMPARE(commands->actions().size(), 1);
         commands->actions().first()->trigger();
         QCOMPARE(m_docTypes->executed,
@@ -345,21 +419,21 @@ private Q_SLOTS:
     }
 
     void testLockedDocument_data() {
-        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QList<int>>("docIDs");
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("buttons");
         QTest::addColumn<QStringList>("executed");
         const int okCancel = int(mbOKCancel);
         QTest::newRow("OK skips it")
-            << QList<int>{1, 2, 3} << int(mrOk) << okCancel
+            << QList<int>{2, 3, 4} << int(mrOk) << okCancel
             << QStringList{QStringLiteral("open:2"), QStringLiteral("open:4")};
-        QTest::newRow("Cancel ends the run") << QList<int>{1, 2, 3} << int(mrCancel) << okCancel
+        QTest::newRow("Cancel ends the run") << QList<int>{2, 3, 4} << int(mrCancel) << okCancel
                                              << QStringList{QStringLiteral("open:2")};
-        QTest::newRow("one row offers only OK")
-            << QList<int>{2} << int(mrOk) << int(mbOK) << QStringList();
+        QTest::newRow("one document offers only OK")
+            << QList<int>{3} << int(mrOk) << int(mbOK) << QStringList();
     }
     void testLockedDocument() {
-        QFETCH(QList<int>, rows);
+        QFETCH(QList<int>, docIDs);
         QFETCH(int, answer);
         QFETCH(int, buttons);
         QFETCH(QStringList, executed);
@@ -367,7 +441,7 @@ private Q_SLOTS:
         m_config->LockedDocuments = {QStringLiteral("gesperrt=.actdocopen.")};
         m_config->ErrorMessage = QStringLiteral("Bitte an Herrn Huber wenden.");
         scriptedUi().answerNext(answer);
-        select(rows);
+        select(docIDs);
         run("ActDocOpen");
         QCOMPARE(scriptedUi().shown().size(), 1);
         const MessageRequest& box = scriptedUi().shown().first().request;
@@ -379,7 +453,7 @@ private Q_SLOTS:
     void testLockOfAnotherActionLetsItRun() {
         start();
         m_config->LockedDocuments = {QStringLiteral("gesperrt=.actdocprint.")};
-        select({2});
+        select({3});
         run("ActDocPreview");
         QCOMPARE(m_docTypes->executed, QStringList{QStringLiteral("preview:3")});
     }
@@ -435,13 +509,13 @@ private Q_SLOTS:
         m_print->answers = answers;
         m_print->cancelAfter = cancelAfter;
         const QString title = QApplication::applicationDisplayName();
-        select({0, 1, 3});
+        select({1, 2, 4});
         run("ActDocPrint");
         QCOMPARE(m_print->calls, calls);
         QCOMPARE(m_print->title, QStringLiteral("Drucken..."));
         QCOMPARE(QApplication::applicationDisplayName(), title);
-        QVERIFY(m_window->isEnabled());
-        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(m_case.window().isEnabled());
+        QCOMPARE(m_case.status().waitCursors, 0);
     }
 
     void testTitleWindowAndCursorComeBackAfterAnError() {
@@ -450,7 +524,7 @@ private Q_SLOTS:
         m_print->answers = {mrAll};
         m_print->failAt = 2;
         const QString title = QApplication::applicationDisplayName();
-        select({0, 1, 3});
+        select({1, 2, 4});
         bool raised = false;
         try {
             run("ActDocPrint");
@@ -460,8 +534,8 @@ private Q_SLOTS:
         QVERIFY(raised);
         QVERIFY(!m_print->windowEnabled); // "&Alle" ran with the window disabled
         QCOMPARE(QApplication::applicationDisplayName(), title);
-        QVERIFY(m_window->isEnabled());
-        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(m_case.window().isEnabled());
+        QCOMPARE(m_case.status().waitCursors, 0);
         QCOMPARE(m_print->calls.last(), QStringLiteral("finish"));
     }
 
@@ -469,11 +543,11 @@ private Q_SLOTS:
         start();
         m_docTypes->failOn = QStringLiteral("open");
         const QString title = QApplication::applicationDisplayName();
-        select({0, 1});
-        QVERIFY_THROWS_EXCEPTION(Exception, m_window->ExecuteSelectedDocuments(ackOpen));
+        select({1, 2});
+        QVERIFY_THROWS_EXCEPTION(Exception, m_commands->ExecuteSelectedDocuments(ackOpen));
         QCOMPARE(QApplication::applicationDisplayName(), title);
-        QVERIFY(m_window->isEnabled());
-        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(m_case.window().isEnabled());
+        QCOMPARE(m_case.status().waitCursors, 0);
     }
 
     void testPrintWithoutEngineAsksForThePrinter_data() {
@@ -493,8 +567,8 @@ private Q_SLOTS:
             printDialog = dialog.inherits("QPrintDialog");
             return answer;
         });
-        m_dm->SetCapture(std::make_shared<CaptureServices>());
-        select({0, 1});
+        m_case.dm->SetCapture(std::make_shared<CaptureServices>());
+        select({1, 2});
         run("ActDocPrint");
         QVERIFY(printDialog);
         QCOMPARE(m_docTypes->executed, executed);
@@ -505,22 +579,29 @@ private Q_SLOTS:
     void testEditRecord_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("remark");
+        QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QStringList>("executed");
         QTest::addColumn<QString>("protocol");
         QTest::addColumn<QString>("stored"); // LASTREMARK afterwards
-        QTest::newRow("OK posts, writes the protocol and runs the event's command")
-            << int(mrOk) << QStringLiteral("Erledigt") << QStringList{QStringLiteral("stempel:2")}
+        const QStringList edited{QStringLiteral("edit"), QStringLiteral("index"),
+                                 QStringLiteral("unbind")};
+        QTest::newRow("OK indexes, posts, writes the protocol and runs the event's command")
+            << int(mrOk) << QStringLiteral("Erledigt") << edited
+            << QStringList{QStringLiteral("stempel:2")}
             << QStringLiteral("Datensatz bearbeitet|Letzte Bemerkung: Erledigt")
             << QStringLiteral("Erledigt");
         QTest::newRow("OK without a new remark")
-            << int(mrOk) << QString() << QStringList{QStringLiteral("stempel:2")}
+            << int(mrOk) << QString() << edited << QStringList{QStringLiteral("stempel:2")}
             << QStringLiteral("Datensatz bearbeitet") << QString();
-        QTest::newRow("Cancel drops the edit") << int(mrCancel) << QStringLiteral("Erledigt")
-                                               << QStringList() << QString() << QString();
+        QTest::newRow("Cancel drops the edit")
+            << int(mrCancel) << QStringLiteral("Erledigt")
+            << QStringList{QStringLiteral("edit"), QStringLiteral("unbind")} << QStringList()
+            << QString() << QString();
     }
     void testEditRecord() {
         QFETCH(int, answer);
         QFETCH(QString, remark);
+        QFETCH(QStringList, calls);
         QFETCH(QStringList, executed);
         QFETCH(QString, protocol);
         QFETCH(QString, stored);
@@ -528,9 +609,12 @@ private Q_SLOTS:
         m_config->Protocol = true;
         m_editor->answer = answer;
         m_editor->remark = remark;
-        select({1});
+        m_commands->UpdateCurrentDocumentIndex = [this] {
+            m_editor->calls << QStringLiteral("index");
+        };
+        select({2});
         run("ActDocEditDB");
-        QCOMPARE(m_editor->calls, (QStringList{QStringLiteral("edit"), QStringLiteral("unbind")}));
+        QCOMPARE(m_editor->calls, calls);
         QCOMPARE(m_docTypes->executed, executed);
         QCOMPARE(archiveValue(QStringLiteral("SELECT PROTOCOL FROM DOCPRTCL WHERE DOCID = 2 "
                                              "ORDER BY rowid")),
@@ -539,13 +623,24 @@ private Q_SLOTS:
                  stored);
     }
 
+    // One document at a time: with two meant the editor stays closed.
+    void testEditRecordNeedsOneDocument() {
+        start();
+        select({1, 2});
+        m_case.actions().UpdateActions();
+        QVERIFY(!m_case.actions().IsActionEnabled(QStringLiteral("ActDocEditDB")));
+        m_case.actions().ExecuteAction(QStringLiteral("ActDocEditDB"));
+        m_commands->UpdateDocumentActions();
+        QCOMPARE(m_editor->calls, QStringList());
+    }
+
     // ---- Detail documents
 
     void testDetailDocumentsListTheTypesFilesBesideTheDocument() {
         start();
         QVERIFY(writeFile(path(QStringLiteral("anlage.pdf")), "%PDF"));
-        select({0});
-        QMenu* details = m_window->findChild<QMenu*>(QStringLiteral("MDocAssociatedSubMenu"));
+        select({1});
+        QMenu* details = m_case.window().findChild<QMenu*>(QStringLiteral("MDocAssociatedSubMenu"));
         Q_EMIT details->aboutToShow();
         QCOMPARE(details->actions().size(), 20); // the letters' ".txt" files, not the PDF
         QAction* second = details->actions().at(1);
@@ -558,14 +653,14 @@ private Q_SLOTS:
 
     void testRecentDocumentOpensAgain() {
         start();
-        select({4});
+        select({5});
         run("ActDocOpen");
-        QCOMPARE(m_window->LastOpenedDocuments(), QStringList{QStringLiteral("5: Brief 5")});
-        select({0});
-        auto* recent = m_window->findChild<QMenu*>(QStringLiteral("MenuLastOpenedDocuments"));
+        QCOMPARE(recentDocuments(), QStringList{QStringLiteral("5: Brief 5")});
+        select({1});
+        auto* recent = m_case.window().findChild<QMenu*>(QStringLiteral("MenuLastOpenedDocuments"));
         QCOMPARE(recent->actions().size(), 1);
         // A click in a sub-menu reaches the menus it hangs in.
-        Q_EMIT m_window->Menu(QStringLiteral("Da&tei"))->triggered(recent->actions().first());
+        Q_EMIT m_case.menus().Menu(QStringLiteral("Da&tei"))->triggered(recent->actions().first());
         QCOMPARE(m_docTypes->executed,
                  (QStringList{QStringLiteral("open:5"), QStringLiteral("open:5")}));
     }
@@ -574,9 +669,9 @@ private Q_SLOTS:
         start();
         vxtest::runSqliteStatements(path(QStringLiteral("archive.vxp")),
                                     {QStringLiteral("DELETE FROM DOCUMENT WHERE DOCID = 7")});
-        m_window->Search().ShowAllDocuments();
+        archive().SelectAllDocuments();
         scriptedUi().answerNext(mrOk);
-        m_window->MDocOpenLastItems(QStringLiteral("7: Brief 7"));
+        m_commands->MDocOpenLastItems(QStringLiteral("7: Brief 7"));
         QCOMPARE(scriptedUi().shownTexts(),
                  QStringList{QStringLiteral("Der Dokumentdatensatz wurde nicht gefunden.")});
         QVERIFY(m_docTypes->executed.isEmpty());
@@ -601,7 +696,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(applications));
         QVERIFY(writeFile(applications + QStringLiteral("/dateien.desktop"),
                           "[Desktop Entry]\nType=Application\nName=Dateien\nExec=true %U\n"));
-        select({0});
+        select({1});
         run("ActDocOpenFolder");
         QCOMPARE(started, (QStringList{QStringLiteral("xdg-open"), m_dir->path()}));
         started.clear();
@@ -626,7 +721,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(program, "#!/bin/sh\n"));
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_docTypes->openWithProgram = program;
-        select({0, 1});
+        select({1, 2});
         run("ActDocOpenWith");
         QCOMPARE(started,
                  (QStringList{QStringLiteral("editor"), path(QStringLiteral("brief 1.txt")),
@@ -680,12 +775,12 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         QFETCH(QStringList, boxes);
         start();
-        select({1});
+        select({2});
         m_docTypes->shellChoice = DocTypeServices::ShellMenuChoice::Rename;
         scriptedUi().answerNextText(typed);
         if (!boxes.isEmpty())
             scriptedUi().answerNext(mrOk);
-        m_window->ShowDocumentShellMenu(QPoint(10, 10));
+        m_commands->ShowDocumentShellMenu(QPoint(10, 10));
         QCOMPARE(scriptedUi().textRequests().first().text, QStringLiteral("brief 2"));
         QCOMPARE(scriptedUi().shownTexts(), boxes);
         QVERIFY(QFile::exists(path(fileName)));
@@ -700,26 +795,26 @@ private Q_SLOTS:
     void testShellDeleteRemovesTheRecordWhenTheFileIsGone() {
         QFETCH(bool, fileDeleted);
         start();
-        select({5});
+        select({6});
         m_docTypes->shellChoice = DocTypeServices::ShellMenuChoice::Delete;
         const QString file = path(QStringLiteral("brief 6.txt"));
         if (fileDeleted)
             m_docTypes->onShellChoice = [file] { QFile::remove(file); };
-        m_window->ShowDocumentShellMenu(QPoint(10, 10));
+        m_commands->ShowDocumentShellMenu(QPoint(10, 10));
         QCOMPARE(documentCount(6), fileDeleted ? 0 : 1);
     }
 
     void testShellMenuOfAMissingFile() {
         start();
-        select({5});
+        select({6});
         QVERIFY(QFile::remove(path(QStringLiteral("brief 6.txt"))));
         scriptedUi().answerNext(mrOk);
-        m_window->ShowDocumentShellMenu(QPoint(10, 10));
+        m_commands->ShowDocumentShellMenu(QPoint(10, 10));
         QCOMPARE(scriptedUi().shownTexts(),
                  QStringList{QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.")
                                  .arg(path(QStringLiteral("brief 6.txt")))});
     }
 };
 
-VX_TEST_MAIN_WIDGETS(TestDocumentActions)
-#include "tst_DocumentActions.moc"
+VX_TEST_MAIN_WIDGETS(TestDocumentCommands)
+#include "tst_DocumentCommands.moc"

@@ -1,5 +1,5 @@
+#include "mainwindow/commands/GridExport.h"
 #include "mainwindow/ui/PopupMenuFile.h"
-#include "mainwindow/widgets/GridExport.h"
 
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
