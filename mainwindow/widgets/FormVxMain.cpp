@@ -11,9 +11,13 @@
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/capture/BrowserCaptureController.h"
+#include "mainwindow/capture/ImportListController.h"
+#include "mainwindow/capture/ScanController.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/dragdrop/TaoController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/newdocument/NewDocumentFlow.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentDocuments.h"
 #include "mainwindow/status/StatusPresenter.h"
@@ -262,29 +266,31 @@ void TFormVxMain::createActions() {
     createEditActions();
     installUpdateRules();
     // Its rules join the record editor's presence to the common ones.
-    createNewDocumentActions();
+    m_newDocuments =
+        new NewDocumentFlow(*this, *m_session, *m_registry, *m_status, *m_documentGrid);
+    m_newDocuments->SelectedProjectPath = [this] { return SelectedProjectPath(); };
+    m_newDocuments->RunAfterEditDBFields = [this] { return RunAfterEditDBFields(); };
+    m_newDocuments->CadProgramInstalled = [this](const QString& ActionName) {
+        return cadProgramInstalled(ActionName);
+    };
+    m_newDocuments->CreateActions(*m_menus);
     createToDoActions();
     // After the common rules: mail joins the send-mail dialog's presence.
     createSendToActions();
     createDocInfoActions();
     createDeleteActions();
-    createScanActions();
-    createCaptureActions();
-    createImportActions();
+    m_scanning = new ScanController(*this, *m_session, *m_registry, *m_status, *m_newDocuments);
+    m_scanning->CreateActions(*m_menus);
+    m_browserCapture =
+        new BrowserCaptureController(*this, *m_session, *m_registry, *m_status, *m_newDocuments);
+    m_browserCapture->CreateActions(*m_menus);
+    m_importList =
+        new ImportListController(*this, *m_session, *m_registry, *m_status, *m_newDocuments);
+    m_importList->CreateActions(*m_menus);
     createAdminMenuActions();
     createOptionsActions();
     createBarActions();
     createHelpActions();
-}
-
-void TFormVxMain::ImportListReady() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (auto* timer = findChild<QTimer*>(QStringLiteral("TimerImportList")))
-                timer->start();
-        },
-        Qt::QueuedConnection);
 }
 
 void TFormVxMain::createTimers() {
@@ -295,10 +301,6 @@ void TFormVxMain::createTimers() {
         return t;
     };
     timer("TimerSearch", 700);
-    connect(timer("TimerImportList", 1000), &QTimer::timeout, this,
-            &TFormVxMain::TimerImportListOnTimer);
-    m_timerImpFax = timer("TimerImpFax", 120000);
-    connect(m_timerImpFax, &QTimer::timeout, this, &TFormVxMain::TimerImpFaxTimer);
     timer("TimerExpandTreeNode", 400);
 }
 
@@ -312,7 +314,6 @@ void TFormVxMain::FormCreate() {
     setWindowTitle(program().FullProgramName);
     m_projectNavigator->SetEmptySearchText(QStringLiteral("<<LEER>>"));
     setDockOptions(dockOptions() & ~QMainWindow::AllowNestedDocks);
-    m_groupingValues.clear();
 
     setMenuShown(QStringLiteral("&Entwickler"), false);
     m_lockBars->setChecked(!config || config->BarCustomizing != 2);
@@ -327,16 +328,7 @@ void TFormVxMain::FormCreate() {
     SetActionVisible(QStringLiteral("ActDocRecoverDoc"), false);
 
     if (config) {
-        SetActionVisible(QStringLiteral("ActDocNewFaxImport"), config->Mode == 1);
-        if (QAction* fax = Action(QStringLiteral("ActDocNewFaxImport"));
-            fax && fax->isVisible() && config->ShowDlgFax)
-            fax->setText(fax->text() + QStringLiteral("..."));
-        if (config->FaxTimerInterval > 0)
-            m_timerImpFax->setInterval(config->FaxTimerInterval);
-        m_timerImpFax->setSingleShot(false);
-        if (config->Mode == 2 && (config->UserOrComputer == program().UserName ||
-                                  config->UserOrComputer == program().ComputerName))
-            m_timerImpFax->start();
+        m_importList->SetUpFaxImport(*config);
         SetActionVisible(QStringLiteral("ActOptionsLayout_DBEditEditing"), false);
         SetActionVisible(QStringLiteral("ActDocImportProjectsFromPath"), config->V7Active);
         m_projectNavigator->setDragEnabled(config->V7Active);

@@ -22,10 +22,13 @@
 struct ActionGroup;
 class ActionRegistry;
 class ArchiveSession;
+class BrowserCaptureController;
 class DocumentGridController;
 class DocumentGridModel;
 class GroupingProxyModel;
+class ImportListController;
 class MainMenus;
+class NewDocumentFlow;
 class StatusPresenter;
 struct MakerAddressTable;
 class QAction;
@@ -33,6 +36,7 @@ class QComboBox;
 class QEvent;
 class QIcon;
 class Registry;
+class ScanController;
 class QImage;
 class QLabel;
 class QLineEdit;
@@ -73,6 +77,10 @@ public:
     StatusPresenter& Status() const { return *m_status; }
     ArchiveSession& Session() const { return *m_session; }
     DocumentGridController& DocumentGrid() const { return *m_documentGrid; }
+    NewDocumentFlow& NewDocuments() const { return *m_newDocuments; }
+    ScanController& Scanning() const { return *m_scanning; }
+    BrowserCaptureController& BrowserCapture() const { return *m_browserCapture; }
+    ImportListController& ImportList() const { return *m_importList; }
 
     // ---- Start-up
     // Runs once, queued from the first showing; public for tests.
@@ -125,7 +133,6 @@ public:
     void LoadMainComponentSettings();
     // Raises ERegistryException when the key cannot be written.
     void SaveMainComponentSettings();
-    bool ScanShowSource() const { return m_scanShowSource; }
     bool ShowDockedPreview() const { return m_showDockedPreview; }
 
     // ---- The export of the current search and the overview print
@@ -166,10 +173,6 @@ public:
     // Indexes the current document again when its file changed since it was
     // indexed (admin.ini [FullTextIndex] UpdateOnActivate, CreateMode 2 or 3).
     void UpdateCurrentDocumentIndex();
-
-    // Switches the import timer on (TimerImportList); callable from any
-    // thread: the import to-do list's worker calls it when files wait.
-    void ImportListReady();
 
     // ---- Actions (MainActionList; docs/main-window.md, "Actions")
     TMainActionList& MainActionList() const;
@@ -354,13 +357,16 @@ private:
     StatusPresenter* m_status = nullptr;
     ArchiveSession* m_session = nullptr;
     DocumentGridController* m_documentGrid = nullptr;
+    NewDocumentFlow* m_newDocuments = nullptr;
+    ScanController* m_scanning = nullptr;
+    BrowserCaptureController* m_browserCapture = nullptr;
+    ImportListController* m_importList = nullptr;
     bool m_startUpQueued = false;
     bool m_startUpRunning = false;
     bool m_startUpDone = false;
     QString m_macroText;
     QString m_applicationTitle;
     QFont m_defaultFont;
-    QStringList m_groupingValues;
     QMainWindow* m_panelDockingAtGrid = nullptr;
     TFormPreview* m_formPreview = nullptr;
     QWidget* m_panelMain = nullptr;
@@ -378,9 +384,7 @@ private:
     TMainActionList* m_actions = nullptr; // the registry's list
     QAction* m_lockBars = nullptr;
     QMenu* m_otherCmdsMenu = nullptr;
-    QTimer* m_timerImpFax = nullptr;
     bool m_lockSearch = false;
-    bool m_scanShowSource = false;
     bool m_showDockedPreview = false;
 
     // ---- The project navigator's menu, its view switches and the archive
@@ -457,10 +461,6 @@ public:
     // The selected navigator entry's full path when the navigator is shown
     // or [Optimize] PrjPreselect is on; else empty.
     QString SelectedProjectPath() const;
-    // The values a new document takes from where the user stands: those of
-    // the focused group row when the grid is grouped, and PROJECT from the
-    // navigator when they hold none.
-    QStringList GroupAndProjectValues();
     // The window's own drag handlers; Source is the widget an in-program drag
     // comes from (the grid or the navigator), null for any other. Points are
     // in the viewport's coordinates.
@@ -482,41 +482,6 @@ private:
     void importNamedFormat(const QString& Name, const QStringList& TargetValues);
     QTimer* m_timerExpandTreeNode = nullptr;
     QPoint m_expandPoint; // the navigator's last drag point of another program's drag
-    // ---- New documents (FormVxMainNewDocument.cpp; docs/main-window.md, "New
-    // documents")
-public:
-    // Posts a pending edit, takes the grouping values of the focused row, binds
-    // the record editor (new record) and appends a record; false when the
-    // document query cannot be put into browse state.
-    bool BeginNewDocument();
-    // Fills the new record from Values ("field=value" lines; unknown fields
-    // are skipped) and the grouping values (APPLNAME only with SetType), the
-    // project from the navigator when still empty, and shows the record
-    // editor: true on OK, else the record is cancelled. Accept, when given,
-    // is asked after OK; false shows the editor again.
-    bool EditNewDocument(bool SetType, const QStringList& Values = {},
-                         const std::function<bool()>& Accept = {});
-    // Opens the new document's existing file, or creates its file and runs
-    // CmdName of its type. Errors propagate after the help topic was opened.
-    void ExecuteNewDocument(const QString& CmdName);
-    // The grouping values taken by the last BeginNewDocument.
-    const QStringList& GroupingValues() const { return m_groupingValues; }
-    // The sections of "Template\Attribute.ini"; empty without the file.
-    QStringList AttributeTemplateNames() const;
-    // Fills the submenu "&Vorlagen" with the templates.
-    void MDocNewTemplateListGetData();
-    // A new document from the named attribute template.
-    void MDocNewTemplateListClick(const QString& TemplateName);
-
-private:
-    void createNewDocumentActions();
-    void ActDocNewDefaultExecute(bool WithDefaults);
-    void ActDocNewCopyAndCloneExecute(QObject* Sender);
-    void ActDocNewCADExecute(QObject* Sender);
-    void ActDocDefaultEntriesExecute();
-    void ActEditReplaceValuesExecute();
-    QMenu* m_templatesMenu = nullptr;
-
     // ---- Sending documents to files, folders and mail (FormVxMainSendTo.cpp)
 public:
     // "&Senden an andere...": one selected document through the save dialog,
@@ -655,99 +620,6 @@ private:
     // Closes the connections, stops folder watching and saves the window's
     // settings and bar layout, or deletes every stored component setting.
     void FormDestroy();
-
-    // ---- Scanning (FormVxMainScan.cpp)
-public:
-    // "Quelle wählen...": the scanners SANE lists, in the list picker; true
-    // when one was chosen (stored per user as the current source).
-    bool SelectScanSource();
-    // "&Scannen": one page from the current source into a new document.
-    void ActDocNewScanExecute();
-    // The pixel types a scan asks for: any.
-    static int GetScanPixelTypes() { return 0; }
-    // The last choice of a source was cancelled: the next scan asks first.
-    bool NoScanSource() const { return m_noScanSource; }
-
-private:
-    void createScanActions();
-    void ActDocNewScanSelectExecute();
-    // The stored source, else the first device listed; empty without any.
-    QString currentScanSource() const;
-    // One page, read off the main thread while the window waits; null when
-    // the user cancelled. Raises EScanError.
-    QImage acquireScan(const QString& Device, const QList<QPair<QString, QString>>& Options);
-    // "Adobe PDF-Dokument" in the record editor's formats when the OCR program can make it.
-    void offerPdfFormat();
-    // The page as the target's extension says; false (reported) when not written.
-    bool saveScan(const QImage& Image, const QString& Target);
-    bool m_noScanSource = false;
-    QAction* m_scanOptShowSource = nullptr; // "Scan-Software öffnen", bound to m_scanShowSource
-
-    // ---- Web pages from the browser (FormVxMainCapture.cpp)
-public:
-    // "Web-Browser": fills the browser menu; one entry is taken at once,
-    // several show the menu.
-    void ActDocNewCaptureURLExecute();
-    // The browser menu's entries: the address on the clipboard and the
-    // pages of the browsers of BrowserList, or the one "no browser" entry.
-    void FillBrowserUrlMenu();
-    void AddBrowserUrlItem(const QString& Title, const QString& Url, const QIcon& Icon);
-    void CaptureURLPopupClick(QAction& Item);
-    void CaptureURLPopupNoURLClick();
-    // A new web document of the address, NAME Name.
-    void CaptureUrlDocument(const QString& Name, const QString& Url);
-    QMenu* PopupBrowserURL() const { return m_popupBrowserURL; }
-
-private:
-    void createCaptureActions();
-    // The browser menu opens: filled anew.
-    void PopupBrowserURLPopup();
-    QMenu* m_popupBrowserURL = nullptr;
-
-    // ---- Watched folders, fax import and working off the import list
-    // (FormVxMainImport.cpp)
-public:
-    // Starts watching admin.ini [DirWatch] Path; failures are reported.
-    void StartDirMonitorNT();
-    // Frees the monitor (folder watching stops).
-    void StopDirMonitorNT();
-    // Null while folder watching is not started.
-    CaptureServices::FolderMonitor* DirMonitorNT() const { return m_dirMonitorNT.get(); }
-    void DirMonitorNTAdded(const QString& Name);
-    void DirMonitorNTModified(const QString& Name);
-    void DirMonitorNTRenamed(const QString& OldName, const QString& NewName);
-    // The macro command importfile and the SendTo program: queues a file.
-    void ImportFileFromMacro(const QString& FileName);
-    void TimerImpFaxTimer();
-    void ActDocNewFaxImportExecute();
-    bool CanBatchImport();
-    void TimerImportListOnTimer();
-    void BatchImportTodoList();
-    // True when the batch must stop because the program is to end.
-    bool CheckImportTermination();
-    bool BatchImportRunning() const { return m_batchImportRunning; }
-    // The program is asked to end (window closed, session ends, macro):
-    // during a batch the request waits for CheckImportTermination.
-    void RequestProgramEnd();
-    // "The main window is the active form": by default the active window
-    // with no modal widget open; tests replace it.
-    std::function<bool()> IsActiveForm;
-
-private:
-    void createImportActions();
-    // The common new-document rule, the list's presence and fax files to import.
-    bool ActDocNewFaxImportUpdate();
-    // A file event of the monitor (Name relative to its path) onto the list.
-    void AddDirMonitorEvent(int Kind, const QString& Name);
-    QTimer* importListTimer() const;
-    std::unique_ptr<CaptureServices::FolderMonitor> m_dirMonitorNT;
-    QAction* m_dirWatchPause = nullptr; // MDevDirWatchPause: ticked, the list is worked off
-    QStringList m_faxKnownFiles;        // the fax folder's listing at the previous check
-    bool m_faxFolderWarned = false;     // a missing fax folder is warned about once per run
-    bool m_batchImportRunning = false;
-    bool m_endRequested = false;           // the program is to end when the batch allows
-    bool m_endAsked = false;               // the user was asked about that request
-    bool m_importQuestionAnswered = false; // "Nein" to it during a batch: the close asks no more
 
     // ---- Customizing the menus and tool bars, their reset and the lock of
     // the tool bars (FormVxMainBars.cpp)

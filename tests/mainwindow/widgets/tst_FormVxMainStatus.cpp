@@ -1,15 +1,16 @@
 #include "mainwindow/status/StatusPresenter.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/capture/ScanController.h"
 #include "mainwindow/status/HintPopup.h"
 #include "mainwindow/ui/ShortenText.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -454,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(widget("PanelProjectNav")->isHidden(), applied(u"PanelProjectNavVisible"_s));
         QCOMPARE(widget("PanelCmbxDBSelect")->isHidden(),
                  !keyExists || applied(u"ShowDBSelectCombo"_s));
-        QCOMPARE(m_window->ScanShowSource(), applied(u"ScanShowSource"_s));
+        QCOMPARE(m_window->Scanning().ScanShowSource(), applied(u"ScanShowSource"_s));
         QCOMPARE(m_window->ShowDockedPreview(), applied(u"ShowDockedPreview"_s));
 
         // The lock has no control of its own yet: it shows in what is stored again.
