@@ -163,7 +163,7 @@ public:
     // The file chosen on the record editor's versions tab.
     virtual QString VersionsTabFileName() const { return {}; }
 
-    // ---- Scanning (FormVxMainScan.cpp): the record editor in edit mode 3
+    // ---- Scanning (ScanController): the record editor in edit mode 3
     // The size of the panel the scan preview must fit into (PanelImagePreview).
     virtual QSize ScanPreviewBounds() const { return {}; }
     // Shows the scanned page, already fitted, in ImageScanPreview.
@@ -295,7 +295,7 @@ public:
                                     const QString& Subject);
 
     // ---- The import to-do list (TImportTodoList) and folder watching
-    // (FormVxMainImport.cpp). The list operations do nothing while there is
+    // (ImportListController). The list operations do nothing while there is
     // no list (HasImportTodoList).
     // One entry: event kind (0 handed over, 1 created, 2 deleted, 3 modified,
     // 4 renamed), source kind (5 browser page, 6 SendTo or macro, 7 scanner
@@ -367,7 +367,7 @@ public:
     virtual std::unique_ptr<FolderMonitor> CreateDirMonitor();
 
     // ---- The document scanner (TDocumentScanner) and its OCR program
-    // (FormVxMainScan.cpp, FormVxMainImport.cpp)
+    // (ScanController, ImportListController)
     // Whether it exists; without it a scan offers no PDF and no file is a
     // scanner file.
     virtual bool HasDocumentScanner() const { return false; }
@@ -494,7 +494,7 @@ public:
     // (TVxApplication.PreviewVersion). Here: raises ENeighbourServiceMissing.
     virtual void PreviewVersion(bool ReadOnly);
 
-    // ---- The macro monitor and the abort flag (FormVxMainImport.cpp)
+    // ---- The macro monitor and the abort flag (ImportListController)
     // A line in the macro monitor when it is open.
     virtual void WriteMacroMonitor(const QString& Line) { Q_UNUSED(Line) }
     // Clears the flag with which a macro's dialog stopped the macros.

@@ -19,6 +19,9 @@
 #include "mainwindow/commands/DocumentInfoCommands.h"
 #include "mainwindow/commands/ExportCommands.h"
 #include "mainwindow/commands/SendToCommands.h"
+#include "mainwindow/capture/BrowserCaptureController.h"
+#include "mainwindow/capture/ImportListController.h"
+#include "mainwindow/capture/ScanController.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/exchange/ClipboardController.h"
 #include "mainwindow/exchange/DragDropController.h"
@@ -34,6 +37,7 @@
 #include "mainwindow/previewwindow/FormPreview.h"
 #include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/search/SearchPanelController.h"
+#include "mainwindow/newdocument/NewDocumentFlow.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentDocuments.h"
 #include "mainwindow/status/StatusPresenter.h"
@@ -120,7 +124,6 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     createActions();
     // Around the recent archives and documents, after the common update rules.
     createFileActions();
-    createTimers();
     m_dragDrop = new DragDropController(*this, *m_session, *m_registry, *m_status, *m_documentGrid,
                                         *m_projectNavigatorController, *m_clipboard);
     m_dm.SetWindow(this);
@@ -276,7 +279,18 @@ void TFormVxMain::createActions() {
     m_clipboard->CreateActions(*m_menus);
     installUpdateRules();
     // Its rules join the record editor's presence to the common ones.
-    createNewDocumentActions();
+    m_newDocuments =
+        new NewDocumentFlow(*this, *m_session, *m_registry, *m_status, *m_documentGrid);
+    m_newDocuments->SelectedProjectPath = [this] {
+        return m_projectNavigatorController->SelectedProjectPath();
+    };
+    m_newDocuments->RunAfterEditDBFields = [this] {
+        return m_documentCommands->RunAfterEditDBFields();
+    };
+    m_newDocuments->CadProgramInstalled = [this](const QString& ActionName) {
+        return m_cadMenus->cadProgramInstalled(ActionName);
+    };
+    m_newDocuments->CreateActions(*m_menus);
     m_toDoController->CreateActions(*m_menus);
     // After the common rules: mail joins the send-mail dialog's presence.
     m_sendToCommands->CreateActions(*m_menus);
@@ -286,9 +300,14 @@ void TFormVxMain::createActions() {
     m_developerMenu->CreateActions();
     m_clipboard->CreateDeleteAndSelectAllActions(*m_menus);
     m_deleteCommands->CreateActions(*m_menus);
-    createScanActions();
-    createCaptureActions();
-    createImportActions();
+    m_scanning = new ScanController(*this, *m_session, *m_registry, *m_status, *m_newDocuments);
+    m_scanning->CreateActions(*m_menus);
+    m_browserCapture =
+        new BrowserCaptureController(*this, *m_session, *m_registry, *m_status, *m_newDocuments);
+    m_browserCapture->CreateActions(*m_menus);
+    m_importList =
+        new ImportListController(*this, *m_session, *m_registry, *m_status, *m_newDocuments);
+    m_importList->CreateActions(*m_menus);
     m_adminMenu->CreateActions();
     m_optionsMenu->CreateActions();
     m_barLayouts->CreateActions();
@@ -326,29 +345,6 @@ void TFormVxMain::createMenuControllers() {
     m_cadMenus->MainMenuDocumentClick = [this] { m_documentInfoCommands->MainMenuDocumentClick(); };
 }
 
-void TFormVxMain::ImportListReady() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (auto* timer = findChild<QTimer*>(QStringLiteral("TimerImportList")))
-                timer->start();
-        },
-        Qt::QueuedConnection);
-}
-
-void TFormVxMain::createTimers() {
-    const auto timer = [this](const char* name, int interval) {
-        auto* t = new QTimer(this);
-        t->setObjectName(QLatin1String(name));
-        t->setInterval(interval);
-        return t;
-    };
-    connect(timer("TimerImportList", 1000), &QTimer::timeout, this,
-            &TFormVxMain::TimerImportListOnTimer);
-    m_timerImpFax = timer("TimerImpFax", 120000);
-    connect(m_timerImpFax, &QTimer::timeout, this, &TFormVxMain::TimerImpFaxTimer);
-}
-
 // ---- Creation
 
 void TFormVxMain::FormCreate() {
@@ -357,7 +353,6 @@ void TFormVxMain::FormCreate() {
     m_defaultFont = font();
     setWindowTitle(program().FullProgramName);
     setDockOptions(dockOptions() & ~QMainWindow::AllowNestedDocks);
-    m_groupingValues.clear();
 
     setMenuShown(QStringLiteral("&Entwickler"), false);
     LoadMainComponentSettings();
@@ -369,16 +364,7 @@ void TFormVxMain::FormCreate() {
     SetActionVisible(QStringLiteral("ActDocRecoverDoc"), false);
 
     if (config) {
-        SetActionVisible(QStringLiteral("ActDocNewFaxImport"), config->Mode == 1);
-        if (QAction* fax = Action(QStringLiteral("ActDocNewFaxImport"));
-            fax && fax->isVisible() && config->ShowDlgFax)
-            fax->setText(fax->text() + QStringLiteral("..."));
-        if (config->FaxTimerInterval > 0)
-            m_timerImpFax->setInterval(config->FaxTimerInterval);
-        m_timerImpFax->setSingleShot(false);
-        if (config->Mode == 2 && (config->UserOrComputer == program().UserName ||
-                                  config->UserOrComputer == program().ComputerName))
-            m_timerImpFax->start();
+        m_importList->SetUpFaxImport(*config);
         SetActionVisible(QStringLiteral("ActOptionsLayout_DBEditEditing"), false);
         SetActionVisible(QStringLiteral("ActDocImportProjectsFromPath"), config->V7Active);
         m_projectNavigator->setDragEnabled(config->V7Active);

@@ -25,6 +25,7 @@ class AdminMenuController;
 class ApplicationActivation;
 class ArchiveSession;
 class BarLayouts;
+class BrowserCaptureController;
 class CadMenuController;
 class ClipboardController;
 class DeleteCommands;
@@ -37,7 +38,9 @@ class DragDropController;
 class ExportCommands;
 class GroupingProxyModel;
 class HelpController;
+class ImportListController;
 class MainMenus;
+class NewDocumentFlow;
 class OptionsMenuController;
 class PreviewController;
 class ProjectNavigatorController;
@@ -48,6 +51,7 @@ class ToDoController;
 class QAction;
 class QEvent;
 class QIcon;
+class ScanController;
 class QImage;
 class QLabel;
 class QLineEdit;
@@ -103,6 +107,10 @@ public:
     ExportCommands& Exporting() const { return *m_exportCommands; }
     DocumentInfoCommands& DocumentInfo() const { return *m_documentInfoCommands; }
     ApplicationActivation& Activation() const { return *m_activation; }
+    NewDocumentFlow& NewDocuments() const { return *m_newDocuments; }
+    ScanController& Scanning() const { return *m_scanning; }
+    BrowserCaptureController& BrowserCapture() const { return *m_browserCapture; }
+    ImportListController& ImportList() const { return *m_importList; }
 
     // ---- Start-up
     // Runs once, queued from the first showing; public for tests.
@@ -145,7 +153,6 @@ public:
     void LoadMainComponentSettings();
     // Raises ERegistryException when the key cannot be written.
     void SaveMainComponentSettings();
-    bool ScanShowSource() const { return m_scanShowSource; }
     bool ShowDockedPreview() const { return m_showDockedPreview; }
 
 public:
@@ -158,9 +165,6 @@ public:
     // (PreviewController)
     QMainWindow* PanelDockingAtGrid() const { return m_panelDockingAtGrid; }
 
-    // Switches the import timer on (TimerImportList); callable from any
-    // thread: the import to-do list's worker calls it when files wait.
-    void ImportListReady();
 
     // ---- Actions (MainActionList; docs/main-window.md, "Actions")
     TMainActionList& MainActionList() const;
@@ -233,7 +237,6 @@ private:
     void followActionVisibility();
     void setMenuShown(const QString& Caption, bool Visible);
     void terminateApplication();
-    void createTimers();
     void applyNewUserLayout();
     void runStartUp();
     void chooseAndOpenDatabases();
@@ -275,12 +278,15 @@ private:
     ExportCommands* m_exportCommands = nullptr;
     DocumentInfoCommands* m_documentInfoCommands = nullptr;
     ApplicationActivation* m_activation = nullptr;
+    NewDocumentFlow* m_newDocuments = nullptr;
+    ScanController* m_scanning = nullptr;
+    BrowserCaptureController* m_browserCapture = nullptr;
+    ImportListController* m_importList = nullptr;
     bool m_startUpQueued = false;
     bool m_startUpRunning = false;
     bool m_startUpDone = false;
     QString m_macroText;
     QFont m_defaultFont;
-    QStringList m_groupingValues;
     QMainWindow* m_panelDockingAtGrid = nullptr;
     QWidget* m_panelMain = nullptr;
     QWidget* m_noArchiveScreen = nullptr;
@@ -290,51 +296,10 @@ private:
     QSplitter* m_splitterProjectNav = nullptr;
     QWidget* m_panelTableAndFields = nullptr;
     TMainActionList* m_actions = nullptr; // the registry's list
-    QTimer* m_timerImpFax = nullptr;
     bool m_lockSearch = false;
-    bool m_scanShowSource = false;
     bool m_showDockedPreview = false;
 
 public:
-    // The values a new document takes from where the user stands: those of
-    // the focused group row when the grid is grouped, and PROJECT from the
-    // navigator when they hold none.
-    QStringList GroupAndProjectValues();
-
-    // ---- New documents (FormVxMainNewDocument.cpp; docs/main-window.md, "New
-    // documents")
-public:
-    // Posts a pending edit, takes the grouping values of the focused row, binds
-    // the record editor (new record) and appends a record; false when the
-    // document query cannot be put into browse state.
-    bool BeginNewDocument();
-    // Fills the new record from Values ("field=value" lines; unknown fields
-    // are skipped) and the grouping values (APPLNAME only with SetType), the
-    // project from the navigator when still empty, and shows the record
-    // editor: true on OK, else the record is cancelled. Accept, when given,
-    // is asked after OK; false shows the editor again.
-    bool EditNewDocument(bool SetType, const QStringList& Values = {},
-                         const std::function<bool()>& Accept = {});
-    // Opens the new document's existing file, or creates its file and runs
-    // CmdName of its type. Errors propagate after the help topic was opened.
-    void ExecuteNewDocument(const QString& CmdName);
-    // The grouping values taken by the last BeginNewDocument.
-    const QStringList& GroupingValues() const { return m_groupingValues; }
-    // The sections of "Template\Attribute.ini"; empty without the file.
-    QStringList AttributeTemplateNames() const;
-    // Fills the submenu "&Vorlagen" with the templates.
-    void MDocNewTemplateListGetData();
-    // A new document from the named attribute template.
-    void MDocNewTemplateListClick(const QString& TemplateName);
-
-private:
-    void createNewDocumentActions();
-    void ActDocNewDefaultExecute(bool WithDefaults);
-    void ActDocNewCopyAndCloneExecute(QObject* Sender);
-    void ActDocNewCADExecute(QObject* Sender);
-    void ActDocDefaultEntriesExecute();
-    void ActEditReplaceValuesExecute();
-    QMenu* m_templatesMenu = nullptr;
 
     // ---- The archive file actions of "Da&tei" and "&Datenbank", the recent
     // archives and the administrator's table list (FormVxMainFile.cpp; the
@@ -392,98 +357,5 @@ private:
     // Closes the connections, stops folder watching and saves the window's
     // settings and bar layout, or deletes every stored component setting.
     void FormDestroy();
-
-    // ---- Scanning (FormVxMainScan.cpp)
-public:
-    // "Quelle wählen...": the scanners SANE lists, in the list picker; true
-    // when one was chosen (stored per user as the current source).
-    bool SelectScanSource();
-    // "&Scannen": one page from the current source into a new document.
-    void ActDocNewScanExecute();
-    // The pixel types a scan asks for: any.
-    static int GetScanPixelTypes() { return 0; }
-    // The last choice of a source was cancelled: the next scan asks first.
-    bool NoScanSource() const { return m_noScanSource; }
-
-private:
-    void createScanActions();
-    void ActDocNewScanSelectExecute();
-    // The stored source, else the first device listed; empty without any.
-    QString currentScanSource() const;
-    // One page, read off the main thread while the window waits; null when
-    // the user cancelled. Raises EScanError.
-    QImage acquireScan(const QString& Device, const QList<QPair<QString, QString>>& Options);
-    // "Adobe PDF-Dokument" in the record editor's formats when the OCR program can make it.
-    void offerPdfFormat();
-    // The page as the target's extension says; false (reported) when not written.
-    bool saveScan(const QImage& Image, const QString& Target);
-    bool m_noScanSource = false;
-    QAction* m_scanOptShowSource = nullptr; // "Scan-Software öffnen", bound to m_scanShowSource
-
-    // ---- Web pages from the browser (FormVxMainCapture.cpp)
-public:
-    // "Web-Browser": fills the browser menu; one entry is taken at once,
-    // several show the menu.
-    void ActDocNewCaptureURLExecute();
-    // The browser menu's entries: the address on the clipboard and the
-    // pages of the browsers of BrowserList, or the one "no browser" entry.
-    void FillBrowserUrlMenu();
-    void AddBrowserUrlItem(const QString& Title, const QString& Url, const QIcon& Icon);
-    void CaptureURLPopupClick(QAction& Item);
-    void CaptureURLPopupNoURLClick();
-    // A new web document of the address, NAME Name.
-    void CaptureUrlDocument(const QString& Name, const QString& Url);
-    QMenu* PopupBrowserURL() const { return m_popupBrowserURL; }
-
-private:
-    void createCaptureActions();
-    // The browser menu opens: filled anew.
-    void PopupBrowserURLPopup();
-    QMenu* m_popupBrowserURL = nullptr;
-
-    // ---- Watched folders, fax import and working off the import list
-    // (FormVxMainImport.cpp)
-public:
-    // Starts watching admin.ini [DirWatch] Path; failures are reported.
-    void StartDirMonitorNT();
-    // Frees the monitor (folder watching stops).
-    void StopDirMonitorNT();
-    // Null while folder watching is not started.
-    CaptureServices::FolderMonitor* DirMonitorNT() const { return m_dirMonitorNT.get(); }
-    void DirMonitorNTAdded(const QString& Name);
-    void DirMonitorNTModified(const QString& Name);
-    void DirMonitorNTRenamed(const QString& OldName, const QString& NewName);
-    // The macro command importfile and the SendTo program: queues a file.
-    void ImportFileFromMacro(const QString& FileName);
-    void TimerImpFaxTimer();
-    void ActDocNewFaxImportExecute();
-    bool CanBatchImport();
-    void TimerImportListOnTimer();
-    void BatchImportTodoList();
-    // True when the batch must stop because the program is to end.
-    bool CheckImportTermination();
-    bool BatchImportRunning() const { return m_batchImportRunning; }
-    // The program is asked to end (window closed, session ends, macro):
-    // during a batch the request waits for CheckImportTermination.
-    void RequestProgramEnd();
-    // "The main window is the active form": by default the active window
-    // with no modal widget open; tests replace it.
-    std::function<bool()> IsActiveForm;
-
-private:
-    void createImportActions();
-    // The common new-document rule, the list's presence and fax files to import.
-    bool ActDocNewFaxImportUpdate();
-    // A file event of the monitor (Name relative to its path) onto the list.
-    void AddDirMonitorEvent(int Kind, const QString& Name);
-    QTimer* importListTimer() const;
-    std::unique_ptr<CaptureServices::FolderMonitor> m_dirMonitorNT;
-    QAction* m_dirWatchPause = nullptr; // MDevDirWatchPause: ticked, the list is worked off
-    QStringList m_faxKnownFiles;        // the fax folder's listing at the previous check
-    bool m_faxFolderWarned = false;     // a missing fax folder is warned about once per run
-    bool m_batchImportRunning = false;
-    bool m_endRequested = false;           // the program is to end when the batch allows
-    bool m_endAsked = false;               // the user was asked about that request
-    bool m_importQuestionAnswered = false; // "Nein" to it during a batch: the close asks no more
 
 };

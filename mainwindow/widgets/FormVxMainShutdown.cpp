@@ -11,6 +11,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/bars/BarLayouts.h"
+#include "mainwindow/capture/ImportListController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/session/ArchiveSession.h"
@@ -22,16 +23,12 @@
 #include "platform/core/Registry.h"
 #include "platform/core/UserInterface.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QMetaObject>
-
-#include <utility>
 
 void TFormVxMain::closeEvent(QCloseEvent* Event) {
     // A batch of imports asks itself whether to stop (CheckImportTermination).
-    if (m_batchImportRunning) {
-        RequestProgramEnd();
+    if (m_importList->BatchImportRunning()) {
+        m_importList->RequestProgramEnd();
         Event->ignore();
         return;
     }
@@ -54,32 +51,7 @@ void TFormVxMain::FormCloseQuery(bool& CanClose) {
             CanClose = false;
             return;
         }
-        CaptureServices& capture = m_dm.Capture();
-        if (std::exchange(m_importQuestionAnswered, false) || !capture.DirWatchActive() ||
-            !capture.HasImportTodoList())
-            return;
-        int pending = 0;
-        capture.ImportListGetFirstItem(false, pending);
-        if (pending <= 0)
-            return;
-        switch (ConfirmImportPendingFiles()) {
-        case mrYes:
-            CanClose = false;
-            archive.SetDocTableSource(dtsDocument);
-            if (auto* pause = findChild<QAction*>(QStringLiteral("MDevDirWatchPause")))
-                pause->setChecked(true);
-            // The batch runs after the close event, never inside it.
-            if (!m_batchImportRunning)
-                QMetaObject::invokeMethod(
-                    this, [this] { BatchImportTodoList(); }, Qt::QueuedConnection);
-            break;
-        case mrNo:
-            CanClose = true;
-            break;
-        default:
-            CanClose = false;
-            break;
-        }
+        m_importList->ImportCloseQuery(CanClose);
     } catch (const Exception& error) {
         WriteErrorLog(QStringLiteral("Fehler beim Programmende: ") + error.message());
     }
@@ -130,7 +102,7 @@ void TFormVxMain::FormDestroy() {
     closeStep([this] { m_dm.DocArchive()->Close(); });
     closeStep([this] { m_dm.ApplDatabase()->Close(); });
     closeStep([this] { m_dm.Capture().DirWatchStop(0); });
-    StopDirMonitorNT();
+    m_importList->StopDirMonitorNT();
     try {
         SaveMainComponentSettings();
     } catch (const ERegistryException& error) {

@@ -4,8 +4,7 @@
 
 #include "foundation/program/ProgramContext.h"
 #include "foundation/widgets/FormSettings.h"
-#include "mainwindow/neighbours/NeighbourServices.h"
-#include "platform/core/NativePath.h"
+#include "mainwindow/capture/ScanController.h"
 #include "platform/core/Registry.h"
 
 #include <QAction>
@@ -67,9 +66,7 @@ void TFormVxMain::LoadMainComponentSettings() {
         m_lockSearch = registry.readBool(ValueLockSearch);
         SetActionChecked(QStringLiteral("ActSearchLock"), m_lockSearch);
 
-        m_scanShowSource = registry.readBool(ValueScanShowSource);
-        if (m_scanOptShowSource)
-            m_scanOptShowSource->setChecked(m_scanShowSource);
+        m_scanning->SetScanShowSource(registry.readBool(ValueScanShowSource));
         m_showDockedPreview = registry.readBool(ValueShowDockedPreview);
     } catch (const ERegistryException&) {
         // A missing or unreadable value ends the reading; nothing to report.
@@ -95,6 +92,6 @@ void TFormVxMain::SaveMainComponentSettings() {
     registry.writeInteger(ValuePanelProjectNavWidth, m_panelProjectNav->width());
     registry.writeBool(ValueShowDBSelectCombo, !dbSelectPanel->isHidden());
     registry.writeBool(ValueLockSearch, lockSearch);
-    registry.writeBool(ValueScanShowSource, m_scanShowSource);
+    registry.writeBool(ValueScanShowSource, m_scanning->ScanShowSource());
     registry.writeBool(ValueShowDockedPreview, m_showDockedPreview);
 }

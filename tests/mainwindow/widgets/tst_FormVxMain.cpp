@@ -34,12 +34,10 @@
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 
 #include <memory>
-#include <thread>
 
 using namespace vxtest;
 
@@ -330,19 +328,6 @@ private Q_SLOTS:
         SetHelpPageOpener({});
         QCOMPARE(opened, QStringList{program().ProgramDir + QStringLiteral("help/10.html")});
         QVERIFY(!ShowHelpTopic(11)); // a topic without its page opens nothing
-    }
-
-    // The import to-do list's worker switches the import timer on from its
-    // own thread; the timer starts in the window's.
-    void testImportListReadyFromAnotherThread() {
-        createWindow();
-        auto* timer = m_window->findChild<QTimer*>(QStringLiteral("TimerImportList"));
-        QVERIFY(timer);
-        QVERIFY(!timer->isActive());
-        std::thread worker([this] { m_window->ImportListReady(); });
-        worker.join();
-        QTRY_VERIFY(timer->isActive());
-        QCOMPARE(timer->interval(), 1000);
     }
 
     // A users file that cannot be written is logged; the start goes on.

@@ -6,6 +6,9 @@
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/previewwindow/FormPreview.h"
 #include "mainwindow/previewwindow/PreviewController.h"
+#include "mainwindow/capture/ScanController.h"
+#include "mainwindow/status/HintPopup.h"
+#include "mainwindow/ui/ShortenText.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/mainwindow/support/MainWindowFixture.h"
@@ -168,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(widget("PanelProjectNav")->isHidden(), applied(u"PanelProjectNavVisible"_s));
         QCOMPARE(widget("PanelCmbxDBSelect")->isHidden(),
                  !keyExists || applied(u"ShowDBSelectCombo"_s));
-        QCOMPARE(m_window->ScanShowSource(), applied(u"ScanShowSource"_s));
+        QCOMPARE(m_window->Scanning().ScanShowSource(), applied(u"ScanShowSource"_s));
         QCOMPARE(m_window->ShowDockedPreview(), applied(u"ShowDockedPreview"_s));
 
         // The lock has no control of its own yet: it shows in what is stored again.

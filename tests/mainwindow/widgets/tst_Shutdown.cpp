@@ -8,6 +8,7 @@
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/todo/ToDoController.h"
 #include "mainwindow/bars/BarLayouts.h"
+#include "mainwindow/capture/ImportListController.h"
 #include "platform/core/PlatformPaths.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
@@ -78,7 +79,7 @@ private:
         m_window->DelayedStartUp();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_window->IsActiveForm = [] { return true; };
+        m_window->ImportList().IsActiveForm = [] { return true; };
         QVERIFY(archive().IsConnected());
     }
     // Folder watching on with files waiting.
@@ -211,12 +212,37 @@ private Q_SLOTS:
             --depth;
             return true;
         };
-        m_window->BatchImportTodoList();
+        m_window->ImportList().BatchImportTodoList();
         QCoreApplication::processEvents();
         QVERIFY(asked);
         QVERIFY(!canClose);
         QCOMPARE(m_capture->imports.size(), 2);
         QCOMPARE(deepest, 1);
+    }
+
+    // Closing the window during a batch waits for the batch: "Nein" to the
+    // question stops it, leaving the rest on the list, the window closes
+    // afterwards, and its close query does not ask the same again.
+    void testCloseDuringTheBatchWaitsForIt() {
+        start();
+        queue({u"a.pdf"_s, u"b.pdf"_s});
+        bool stillShown = false;
+        m_capture->import = [this, &stillShown](const QString& file, bool&, bool&) {
+            if (file.endsWith(u"a.pdf")) {
+                m_window->close();
+                stillShown = m_window->isVisible();
+            }
+            return true;
+        };
+        scriptedUi().answerNext(mrNo);
+        m_window->ImportList().BatchImportTodoList();
+        QVERIFY(stillShown);
+        QCOMPARE(m_capture->imports.size(), 1);
+        QCOMPARE(m_capture->list.size(), std::size_t(1));
+        QCOMPARE(scriptedUi().shownTexts(), QStringList{PendingQuestion});
+        QTRY_VERIFY(!m_window->isVisible());
+        QVERIFY(!archive().IsConnected());
+        QCOMPARE(scriptedUi().shown().size(), 1);
     }
 
     // A pending edit is posted before the questions.

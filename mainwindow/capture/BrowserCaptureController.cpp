@@ -2,13 +2,19 @@
 // open (the address on the clipboard, the selected tabs of Firefox's windows)
 // and takes the chosen one over as a new web document.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/capture/BrowserCaptureController.h"
 
 #include "archive/VxArchive.h"
 #include "archive/VxDB.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
 #include "mainwindow/browser/BrowserPages.h"
-#include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/newdocument/NewDocumentSteps.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
 
@@ -20,7 +26,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
-#include <QTreeView>
+#include <QWidget>
 
 namespace {
 
@@ -42,18 +48,32 @@ QIcon themeIcon(const char* name) {
 
 } // namespace
 
-void TFormVxMain::createCaptureActions() {
-    QAction* capture = m_actions->Add(ActDocNewCaptureURL, QStringLiteral("Web-Browser"),
-                                      [this](QObject*) { ActDocNewCaptureURLExecute(); });
+BrowserCaptureController::BrowserCaptureController(QWidget& Window, ArchiveSession& Session,
+                                                   ActionRegistry& Actions, StatusDisplay& Status,
+                                                   NewDocumentSteps& Steps)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_steps(Steps) {
+    setObjectName(QStringLiteral("BrowserCaptureController"));
+}
+
+void BrowserCaptureController::CreateActions(MainMenus& Menus) {
+    QAction* capture = m_actions.Add(ActDocNewCaptureURL, QStringLiteral("Web-Browser"),
+                                     [this](QObject*) { ActDocNewCaptureURLExecute(); });
     capture->setToolTip(QStringLiteral("Internetadresse vom Browser übernehmen"));
     capture->setStatusTip(capture->toolTip());
-    m_popupBrowserURL = new QMenu(this);
+    m_popupBrowserURL = new QMenu(&m_window);
     m_popupBrowserURL->setObjectName(QStringLiteral("PopupBrowserURL"));
-    connect(m_popupBrowserURL, &QMenu::aboutToShow, this, &TFormVxMain::PopupBrowserURLPopup);
+    connect(m_popupBrowserURL, &QMenu::aboutToShow, this,
+            &BrowserCaptureController::PopupBrowserURLPopup);
     capture->setMenu(m_popupBrowserURL);
 
     // With the other ways of making a new document, after the field defaults.
-    QMenu* document = Menu(QStringLiteral("&Dokument"));
+    QMenu* document = Menus.Menu(QStringLiteral("&Dokument"));
     const QList<QAction*> entries = document->actions();
     qsizetype at = 0;
     for (qsizetype i = 0; i < entries.size(); ++i)
@@ -63,12 +83,12 @@ void TFormVxMain::createCaptureActions() {
 
     // The common rule of the new-document actions joined with the import of
     // the capture subsystem, which makes the document.
-    m_actions->SetUpdateRule(ActDocNewCaptureURL, [this] {
-        return ActDocNewUpdate() && m_dm.Capture().HasImportDocumentFile();
+    m_actions.SetUpdateRule(ActDocNewCaptureURL, [this] {
+        return m_session.ActDocNewUpdate() && m_dm.Capture().HasImportDocumentFile();
     });
 }
 
-void TFormVxMain::ActDocNewCaptureURLExecute() {
+void BrowserCaptureController::ActDocNewCaptureURLExecute() {
     FillBrowserUrlMenu();
     const QList<QAction*> items = m_popupBrowserURL->actions();
     if (items.size() == 1) {
@@ -79,12 +99,12 @@ void TFormVxMain::ActDocNewCaptureURLExecute() {
     m_popupBrowserURL->popup(QCursor::pos());
 }
 
-void TFormVxMain::PopupBrowserURLPopup() {
+void BrowserCaptureController::PopupBrowserURLPopup() {
     FillBrowserUrlMenu();
 }
 
 // An address listed by several sources shows once, with the first one's title.
-void TFormVxMain::FillBrowserUrlMenu() {
+void BrowserCaptureController::FillBrowserUrlMenu() {
     m_popupBrowserURL->clear();
     QStringList listed;
     const auto addPages = [this, &listed](const QList<BrowserPage>& pages, const QIcon& icon) {
@@ -112,13 +132,15 @@ void TFormVxMain::FillBrowserUrlMenu() {
             m_popupBrowserURL->addAction(QStringLiteral("(kein Browser-Fenster gefunden)"));
         none->setToolTip(QStringLiteral("Hilfe zur Browser-Funktion"));
         none->setStatusTip(none->toolTip());
-        connect(none, &QAction::triggered, this, &TFormVxMain::CaptureURLPopupNoURLClick);
+        connect(none, &QAction::triggered, this,
+                &BrowserCaptureController::CaptureURLPopupNoURLClick);
     }
 }
 
 // The address is the entry's hint; it is set as it is (an address may hold
 // the "|" that divides other hints).
-void TFormVxMain::AddBrowserUrlItem(const QString& Title, const QString& Url, const QIcon& Icon) {
+void BrowserCaptureController::AddBrowserUrlItem(const QString& Title, const QString& Url,
+                                                 const QIcon& Icon) {
     auto* item = new QAction(m_popupBrowserURL);
     if (!Url.isEmpty()) {
         QString caption = Title.isEmpty() ? Url : Title;
@@ -132,28 +154,28 @@ void TFormVxMain::AddBrowserUrlItem(const QString& Title, const QString& Url, co
     m_popupBrowserURL->addAction(item);
 }
 
-void TFormVxMain::CaptureURLPopupClick(QAction& Item) {
+void BrowserCaptureController::CaptureURLPopupClick(QAction& Item) {
     CaptureUrlDocument(QString(Item.text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
                        Item.statusTip());
 }
 
-void TFormVxMain::CaptureURLPopupNoURLClick() {
+void BrowserCaptureController::CaptureURLPopupNoURLClick() {
     MessageDlg(QStringLiteral("Es wurde kein Browser-Fenster mit geöffneter Internetseite "
                               "gefunden. Starten Sie Ihren Web-Browser und öffnen Sie die Seite "
                               "oder Datei, die Sie übernehmen möchten."),
                mtInformation, TMsgDlgButtons(mbOK) | mbHelp, 1021);
 }
 
-void TFormVxMain::CaptureUrlDocument(const QString& Name, const QString& Url) {
-    if (!m_dm.DocArchive()->QueryDocBrowseMode(pcmPost))
+void BrowserCaptureController::CaptureUrlDocument(const QString& Name, const QString& Url) {
+    if (!m_session.Archive().QueryDocBrowseMode(pcmPost))
         return;
-    QStringList values = GroupAndProjectValues();
+    QStringList values = m_steps.GroupAndProjectValues();
     values << QStringLiteral("NAME=") + Name << QStringLiteral("FILENAME=") + Url
            << QStringLiteral("DOCTYPE=W");
     bool cancelAll = false;
     bool showDialog = ConfigurationInForce()->ShowDlgCapture;
     // A document may be posted before the import fails.
-    const auto count = qScopeGuard([this] { UpdateDocCount(); });
+    const auto count = qScopeGuard([this] { m_status.UpdateDocCount(); });
     m_dm.Capture().ImportDocumentFile(Url, SourceKindBrowser, FileKindWebAddress, 1, cancelAll,
                                       showDialog, values);
 }

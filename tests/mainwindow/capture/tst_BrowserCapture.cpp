@@ -1,17 +1,15 @@
-#include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/capture/BrowserCaptureController.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
+#include "FakeNewDocumentSteps.h"
 #include "SessionStoreFixture.h"
 #include "archive/VxArchive.h"
-#include "archive/VxDBFields.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
-#include "foundation/widgets/VxTreeView.h"
-#include "mainwindow/grid/DocumentGrid.h"
-#include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/AllDocumentsShown.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -25,7 +23,6 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 
 #include <memory>
 
@@ -75,26 +72,24 @@ private:
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
     std::shared_ptr<RecordingCapture> m_capture;
-    std::unique_ptr<TFormVxMain> m_window;
+    FakeNewDocumentSteps m_steps;
+    std::unique_ptr<AllDocumentsShown> m_shown;
+    std::unique_ptr<ControllerHost> m_host;
+    BrowserCaptureController* m_capturing = nullptr; // a child of the host window
 
     QString firefoxFolder() const { return QDir::homePath() + QStringLiteral("/.mozilla/firefox"); }
-    QMenu& popup() const { return *m_window->PopupBrowserURL(); }
+    QMenu& popup() const { return *m_capturing->PopupBrowserURL(); }
     QStringList menuTexts() const {
         QStringList texts;
         for (const QAction* item : popup().actions())
             texts << item->text();
         return texts;
     }
-    QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
-    GroupingProxyModel* grouping() const {
-        return qobject_cast<GroupingProxyModel*>(grid()->model());
-    }
 
     // Browsers: the names of BrowserList.
     void start(const QStringList& browsers = {}, bool showDialog = true) {
         m_dm = std::make_unique<TDModul>();
         m_config = caseConfiguration(m_dir->path());
-        m_config->DocDataBase = m_dir->filePath(QStringLiteral("archive.vxp"));
         m_config->LoadAllRecords = true;
         m_config->CreateMode = 0;
         m_config->BrowserList = browsers;
@@ -102,18 +97,23 @@ private:
         program().SetConfiguration(m_config);
         m_capture = std::make_shared<RecordingCapture>();
         m_dm->SetCapture(m_capture);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_window->DelayedStartUp();
-        m_window->ApplyLoadAllRecords();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        m_capturing = new BrowserCaptureController(m_host->window, *m_host->session,
+                                                   *m_host->actions, m_host->status, m_steps);
+        m_capturing->CreateActions(*m_host->menus);
+        m_shown = std::make_unique<AllDocumentsShown>(archive());
+        m_host->session->AddParticipant(*m_shown);
+        m_host->session->OpenApplDatabase(m_config->ApplDataBase);
+        m_host->session->OpenDocumentDatabase(m_dir->filePath(QStringLiteral("archive.vxp")));
+        m_host->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
     }
     void setClipboard(const QString& format, const QByteArray& data) {
         auto* mime = new QMimeData;
         mime->setData(format, data);
         QApplication::clipboard()->setMimeData(mime);
     }
-    bool capture() { return m_window->ExecuteAction(QStringLiteral("ActDocNewCaptureURL")); }
+    bool capture() { return m_host->actions->ExecuteAction(QStringLiteral("ActDocNewCaptureURL")); }
     // The profile "p.default" of ~/.mozilla/firefox with one window a page.
     void writeFirefoxSession(const QStringList& pages) {
         QVERIFY(writeFile(firefoxFolder() + QStringLiteral("/profiles.ini"),
@@ -145,10 +145,12 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        if (m_window)
+        if (m_host)
             popup().hide();
-        const QString unexpected = endWindowCase(m_window, m_dm);
+        const QString unexpected = endWindowCase(m_host, m_dm);
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        m_shown.reset();
+        m_steps = FakeNewDocumentSteps();
         m_dir.reset();
     }
 
@@ -195,6 +197,8 @@ private Q_SLOTS:
         QCOMPARE(call.values,
                  (QStringList{QStringLiteral("NAME=") + name, QStringLiteral("FILENAME=") + url,
                               QStringLiteral("DOCTYPE=W")}));
+        // The new document is counted.
+        QCOMPARE(m_host->status.docCounts, 1);
     }
 
     // The selected tabs of the session store; an address also on the
@@ -221,10 +225,10 @@ private Q_SLOTS:
     void testMenuIsFilledWhenItOpens() {
         writeFirefoxSession({QStringLiteral("https://a.example/|Seite A")});
         start({QStringLiteral("firefox")});
-        QAction* action = m_window->findChild<QAction*>(QStringLiteral("ActDocNewCaptureURL"));
+        QAction* action = m_host->window.findChild<QAction*>(QStringLiteral("ActDocNewCaptureURL"));
         QVERIFY(action);
         QCOMPARE(action->menu(), &popup());
-        QVERIFY(m_window->Menu(QStringLiteral("&Dokument"))->actions().contains(action));
+        QVERIFY(m_host->menus->Menu(QStringLiteral("&Dokument"))->actions().contains(action));
         popup().popup(QPoint(10, 10));
         QCOMPARE(menuTexts(), QStringList{QStringLiteral("Seite A")});
         QCOMPARE(m_capture->calls.size(), 0);
@@ -263,31 +267,11 @@ private Q_SLOTS:
         QCOMPARE(m_capture->calls.size(), 0);
     }
 
-    // The grid's grouping values of the focused row and the navigator's
-    // project come before the page's own fields.
-    void testGroupingAndProjectReachTheImport() {
+    // The values of where the user stands (the grid's grouping, the
+    // navigator's project) come before the page's own fields.
+    void testValuesOfWhereTheUserStandsReachTheImport() {
         start();
-        TVxDBField* project = archive().DBFields()->FindField(QStringLiteral("PROJECT"));
-        QVERIFY(project);
-        project->PickItems = {QStringLiteral("Nord"), QStringLiteral("Süd")};
-        project->SavePickItems();
-        m_window->UpdatePickListControls(*project);
-        if (!m_window->IsActionChecked(QStringLiteral("ActViewShowProjectNav")))
-            QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewShowProjectNav")));
-        auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
-        QVERIFY(navigator && navigator->SelectOriItem(QStringLiteral("Süd"), true));
-        const int state = qobject_cast<DocumentGridModel*>(grouping()->sourceModel())
-                              ->ColumnOfField(QStringLiteral("STATE"));
-        QVERIFY(m_window->DocumentGrid().DBGridDocAddGroupColumn(state));
-        grid()->expandAll();
-        QModelIndex focused;
-        for (QModelIndex index = grouping()->index(0, 0); index.isValid();
-             index = grid()->indexBelow(index))
-            if (grouping()->SourceRowOf(index) >= 0 &&
-                archive().QueryDoc()->valueAt(grouping()->SourceRowOf(index), 0).toInt() == 2)
-                focused = index;
-        QVERIFY(focused.isValid());
-        grid()->setCurrentIndex(focused);
+        m_steps.standingValues = {QStringLiteral("STATE=erledigt"), QStringLiteral("PROJECT=Süd")};
         setClipboard(QStringLiteral("text/plain"), "https://www.example.org/");
         QVERIFY(capture());
         QCOMPARE(m_capture->calls.size(), 1);
@@ -302,11 +286,11 @@ private Q_SLOTS:
     void testDisabledWithoutTheImport() {
         start();
         setClipboard(QStringLiteral("text/plain"), "https://www.example.org/");
-        m_window->UpdateActions();
-        QVERIFY(m_window->IsActionEnabled(QStringLiteral("ActDocNewCaptureURL")));
+        m_host->actions->UpdateActions();
+        QVERIFY(m_host->actions->IsActionEnabled(QStringLiteral("ActDocNewCaptureURL")));
         m_capture->present = false;
-        m_window->UpdateActions();
-        QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActDocNewCaptureURL")));
+        m_host->actions->UpdateActions();
+        QVERIFY(!m_host->actions->IsActionEnabled(QStringLiteral("ActDocNewCaptureURL")));
         QVERIFY(capture());
         QCOMPARE(m_capture->calls.size(), 0);
         QCOMPARE(menuTexts(), QStringList());

@@ -1,9 +1,9 @@
 // Watched folders, fax import and working off the import to-do list. Files
 // reach the capture subsystem's list from the folder monitor, the fax folder
-// and the macro channel; the window takes them off one at a time through
+// and the macro channel; the controller takes them off one at a time through
 // ImportDocumentFile, only while the user is not busy elsewhere.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/capture/ImportListController.h"
 
 #include "archive/VxArchive.h"
 #include "archive/VxDB.h"
@@ -11,14 +11,19 @@
 #include "foundation/files/FileNameChecks.h"
 #include "foundation/files/ShellLinks.h"
 #include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramTexts.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
-#include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/capture/ImportListRules.h"
+#include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/status/StatusPresenter.h"
+#include "mainwindow/newdocument/NewDocumentSteps.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "mainwindow/ui/WidgetHint.h"
-#include "mainwindow/widgets/ImportListRules.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
@@ -28,7 +33,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QTreeView>
+#include <QWidget>
 
 #include <algorithm>
 #include <utility>
@@ -83,32 +88,72 @@ bool isFieldLine(const QString& line, const char* field) {
 
 } // namespace
 
-void TFormVxMain::createImportActions() {
-    QAction* fax = m_actions->Add(ActDocNewFaxImport, QStringLiteral("Neue Fa&xe importieren"),
-                                  [this](QObject*) { ActDocNewFaxImportExecute(); });
-    setHint(fax, FaxImportHint);
-    Menu(QStringLiteral("&Dokument"))->addAction(fax);
-    m_actions->SetUpdateRule(ActDocNewFaxImport, [this] { return ActDocNewFaxImportUpdate(); });
+ImportListController::ImportListController(QWidget& Window, ArchiveSession& Session,
+                                           ActionRegistry& Actions, StatusDisplay& Status,
+                                           NewDocumentSteps& Steps)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_steps(Steps) {
+    setObjectName(QStringLiteral("ImportListController"));
+    m_timerImportList = makeTimer("TimerImportList", 1000);
+    connect(m_timerImportList, &QTimer::timeout, this,
+            &ImportListController::TimerImportListOnTimer);
+    m_timerImpFax = makeTimer("TimerImpFax", 120000);
+    connect(m_timerImpFax, &QTimer::timeout, this, &ImportListController::TimerImpFaxTimer);
+    IsActiveForm = [this] {
+        return QApplication::activeWindow() == &m_window && !QApplication::activeModalWidget();
+    };
+}
 
-    m_dirWatchPause =
-        Menu(QStringLiteral("&Entwickler"))->addAction(QStringLiteral("Verzeichnisüberwachung"));
+ImportListController::~ImportListController() = default;
+
+QTimer* ImportListController::makeTimer(const char* Name, int Interval) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QLatin1String(Name));
+    timer->setInterval(Interval);
+    return timer;
+}
+
+void ImportListController::CreateActions(MainMenus& Menus) {
+    QAction* fax = m_actions.Add(ActDocNewFaxImport, QStringLiteral("Neue Fa&xe importieren"),
+                                 [this](QObject*) { ActDocNewFaxImportExecute(); });
+    setHint(fax, FaxImportHint);
+    Menus.Menu(QStringLiteral("&Dokument"))->addAction(fax);
+    m_actions.SetUpdateRule(ActDocNewFaxImport, [this] { return ActDocNewFaxImportUpdate(); });
+
+    m_dirWatchPause = Menus.Menu(QStringLiteral("&Entwickler"))
+                          ->addAction(QStringLiteral("Verzeichnisüberwachung"));
     m_dirWatchPause->setObjectName(QStringLiteral("MDevDirWatchPause"));
     m_dirWatchPause->setCheckable(true);
     m_dirWatchPause->setChecked(true);
     setHint(m_dirWatchPause, QStringLiteral("Ausführung der Verzeichnisüberwachung pausieren"));
-
-    IsActiveForm = [this] {
-        return QApplication::activeWindow() == this && !QApplication::activeModalWidget();
-    };
 }
 
-QTimer* TFormVxMain::importListTimer() const {
-    return findChild<QTimer*>(QStringLiteral("TimerImportList"));
+void ImportListController::SetUpFaxImport(const TConfiguration& Config) {
+    m_actions.SetActionVisible(ActDocNewFaxImport, Config.Mode == 1);
+    if (QAction* fax = m_actions.Action(ActDocNewFaxImport);
+        fax && fax->isVisible() && Config.ShowDlgFax)
+        fax->setText(fax->text() + QStringLiteral("..."));
+    if (Config.FaxTimerInterval > 0)
+        m_timerImpFax->setInterval(Config.FaxTimerInterval);
+    m_timerImpFax->setSingleShot(false);
+    if (Config.Mode == 2 && (Config.UserOrComputer == program().UserName ||
+                             Config.UserOrComputer == program().ComputerName))
+        m_timerImpFax->start();
+}
+
+void ImportListController::ImportListReady() {
+    QMetaObject::invokeMethod(
+        this, [this] { m_timerImportList->start(); }, Qt::QueuedConnection);
 }
 
 // ---- The folder monitor
 
-void TFormVxMain::StartDirMonitorNT() {
+void ImportListController::StartDirMonitorNT() {
     QString path = ConfigurationInForce()->DirWatchPath;
     try {
         path =
@@ -118,7 +163,7 @@ void TFormVxMain::StartDirMonitorNT() {
         std::unique_ptr<CaptureServices::FolderMonitor> monitor = m_dm.Capture().CreateDirMonitor();
         monitor->SetPath(path);
         monitor->SetWatchSubTree(ConfigurationInForce()->WatchSubTrees);
-        // The window owns the monitor: its handlers never outlive it.
+        // The controller owns the monitor: its handlers never outlive it.
         monitor->OnCreated = [this](const QString& name) { DirMonitorNTAdded(name); };
         monitor->OnModified = [this](const QString& name) { DirMonitorNTModified(name); };
         monitor->OnRenamed = [this](const QString& oldName, const QString& newName) {
@@ -133,11 +178,11 @@ void TFormVxMain::StartDirMonitorNT() {
     }
 }
 
-void TFormVxMain::StopDirMonitorNT() {
+void ImportListController::StopDirMonitorNT() {
     m_dirMonitorNT.reset();
 }
 
-void TFormVxMain::DirMonitorNTAdded(const QString& Name) {
+void ImportListController::DirMonitorNTAdded(const QString& Name) {
     try {
         AddDirMonitorEvent(KindCreated, Name);
     } catch (const Exception& error) {
@@ -146,7 +191,7 @@ void TFormVxMain::DirMonitorNTAdded(const QString& Name) {
     }
 }
 
-void TFormVxMain::AddDirMonitorEvent(int Kind, const QString& Name) {
+void ImportListController::AddDirMonitorEvent(int Kind, const QString& Name) {
     if (!m_dirMonitorNT)
         return;
     const QString fullName = linkTarget(withTrailingSlash(m_dirMonitorNT->Path()) + Name);
@@ -161,18 +206,18 @@ void TFormVxMain::AddDirMonitorEvent(int Kind, const QString& Name) {
     }
 }
 
-void TFormVxMain::DirMonitorNTModified(const QString& Name) {
+void ImportListController::DirMonitorNTModified(const QString& Name) {
     m_dm.DocTypes().WriteMacroMonitor(QStringLiteral("Ignoriert: DirMonitorNT.Modified ") + Name);
 }
 
-void TFormVxMain::DirMonitorNTRenamed(const QString& OldName, const QString& NewName) {
+void ImportListController::DirMonitorNTRenamed(const QString& OldName, const QString& NewName) {
     if (!m_dirMonitorNT)
         return;
     const QString folder = withTrailingSlash(m_dirMonitorNT->Path());
     const QString oldName = folder + OldName;
     const QString newName = folder + NewName;
     try {
-        TVxArchive& archive = *m_dm.DocArchive();
+        TVxArchive& archive = m_session.Archive();
         QStringList ownFiles;
         const VxDataSet* query = archive.QueryDoc();
         if (query && query->Active() && !query->IsEmpty())
@@ -201,7 +246,7 @@ void TFormVxMain::DirMonitorNTRenamed(const QString& OldName, const QString& New
 
 // ---- Files handed over
 
-void TFormVxMain::ImportFileFromMacro(const QString& FileName) {
+void ImportListController::ImportFileFromMacro(const QString& FileName) {
     DocTypeServices& docTypes = m_dm.DocTypes();
     docTypes.WriteMacroMonitor(QStringLiteral("Import aus Makro (ggf. SendToVX.exe): ") + FileName);
     CaptureServices& capture = m_dm.Capture();
@@ -228,7 +273,7 @@ void TFormVxMain::ImportFileFromMacro(const QString& FileName) {
 
 // ---- Fax import
 
-void TFormVxMain::TimerImpFaxTimer() {
+void ImportListController::TimerImpFaxTimer() {
     const QString folder = FaxInputFolder(ConfigurationInForce()->SourceFileMask);
     if (!m_faxFolderWarned && !QFileInfo(folder).isDir()) {
         m_faxFolderWarned = true;
@@ -240,7 +285,7 @@ void TFormVxMain::TimerImpFaxTimer() {
     ActDocNewFaxImportExecute();
 }
 
-void TFormVxMain::ActDocNewFaxImportExecute() {
+void ImportListController::ActDocNewFaxImportExecute() {
     CaptureServices& capture = m_dm.Capture();
     if (!capture.HasImportTodoList())
         return;
@@ -263,10 +308,10 @@ void TFormVxMain::ActDocNewFaxImportExecute() {
     m_faxKnownFiles = listing;
 }
 
-bool TFormVxMain::ActDocNewFaxImportUpdate() {
-    QAction* fax = Action(ActDocNewFaxImport);
+bool ImportListController::ActDocNewFaxImportUpdate() {
+    QAction* fax = m_actions.Action(ActDocNewFaxImport);
     CaptureServices& capture = m_dm.Capture();
-    if (!capture.HasImportTodoList() || !ActDocNewUpdate()) {
+    if (!capture.HasImportTodoList() || !m_session.ActDocNewUpdate()) {
         setHint(fax, FaxImportHint);
         return false;
     }
@@ -278,7 +323,7 @@ bool TFormVxMain::ActDocNewFaxImportUpdate() {
 
 // ---- Working off the list
 
-bool TFormVxMain::CanBatchImport() {
+bool ImportListController::CanBatchImport() {
     if (!m_dirWatchPause->isChecked())
         return false;
     CaptureServices& capture = m_dm.Capture();
@@ -286,29 +331,28 @@ bool TFormVxMain::CanBatchImport() {
         return false;
     if (!IsActiveForm || !IsActiveForm())
         return false;
-    return ActDocNewUpdate() && capture.DirWatchIsWorkTime();
+    return m_session.ActDocNewUpdate() && capture.DirWatchIsWorkTime();
 }
 
-void TFormVxMain::TimerImportListOnTimer() {
-    QTimer* timer = importListTimer();
+void ImportListController::TimerImportListOnTimer() {
     if (CanBatchImport()) {
         // The next list event switches it on again.
-        timer->stop();
+        m_timerImportList->stop();
         if (!m_batchImportRunning)
             BatchImportTodoList();
         return;
     }
     m_dm.DocTypes().WriteMacroMonitor(
         QStringLiteral("TimerImportListOnTimer: BatchImportTodoList z.Zt. nicht möglich"));
-    timer->start();
+    m_timerImportList->start();
 }
 
-void TFormVxMain::BatchImportTodoList() {
+void ImportListController::BatchImportTodoList() {
     if (!CanBatchImport())
         return;
     CaptureServices& capture = m_dm.Capture();
     DocTypeServices& docTypes = m_dm.DocTypes();
-    TVxArchive& archive = *m_dm.DocArchive();
+    TVxArchive& archive = m_session.Archive();
     const std::shared_ptr<const TConfiguration> config = ConfigurationInForce();
     int imported = 0;
     bool showDialog = false;
@@ -337,7 +381,7 @@ void TFormVxMain::BatchImportTodoList() {
                 if (source == SourceMacro || source == SourceScanner || source == SourceFax) {
                     QStringList values;
                     if (source == SourceScanner)
-                        values = GroupAndProjectValues();
+                        values = m_steps.GroupAndProjectValues();
                     // The import chooses the type from the file.
                     values.removeIf([](const QString& line) {
                         return isFieldLine(line, "DOCTYPE") || isFieldLine(line, "APPLNAME");
@@ -376,9 +420,9 @@ void TFormVxMain::BatchImportTodoList() {
                 break;
             }
             item = capture.ImportListGetFirstItem(true, count);
-            if (config->ShowDocCount && item && !m_status->CountPart().contains(u'>')) {
-                m_status->SetCountPart(QStringLiteral("> ") + m_status->CountPart());
-                UpdateTableInfo();
+            if (config->ShowDocCount && item && !m_status.CountPart().contains(u'>')) {
+                m_status.SetCountPart(QStringLiteral("> ") + m_status.CountPart());
+                m_status.UpdateTableInfo();
             }
         }
         if (!stopped)
@@ -386,18 +430,18 @@ void TFormVxMain::BatchImportTodoList() {
                 QStringLiteral("TFormMain.BatchImportTodoList: Schleife beendet"));
     }
     if (!stopped) {
-        UpdateDocCount();
+        m_status.UpdateDocCount();
         if (!showDialog && imported > 0)
             PlayWaveFile(config->SoundFile);
     }
     // The end the program was asked for meanwhile, by the usual way.
     if (std::exchange(m_endRequested, false)) {
         m_endAsked = false;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection);
     }
 }
 
-bool TFormVxMain::CheckImportTermination() {
+bool ImportListController::CheckImportTermination() {
     QCoreApplication::processEvents();
     if (!m_endRequested || m_endAsked)
         return false;
@@ -407,15 +451,43 @@ bool TFormVxMain::CheckImportTermination() {
         m_importQuestionAnswered = true;
         return true;
     }
-    m_dm.DocArchive()->SetDocTableSource(dtsDocument);
+    m_session.Archive().SetDocTableSource(dtsDocument);
     return false;
 }
 
-void TFormVxMain::RequestProgramEnd() {
+void ImportListController::RequestProgramEnd() {
     if (!m_batchImportRunning) {
-        close();
+        m_window.close();
         return;
     }
     m_endRequested = true;
     m_endAsked = false;
+}
+
+void ImportListController::ImportCloseQuery(bool& CanClose) {
+    CaptureServices& capture = m_dm.Capture();
+    if (std::exchange(m_importQuestionAnswered, false) || !capture.DirWatchActive() ||
+        !capture.HasImportTodoList())
+        return;
+    int pending = 0;
+    capture.ImportListGetFirstItem(false, pending);
+    if (pending <= 0)
+        return;
+    switch (ConfirmImportPendingFiles()) {
+    case mrYes:
+        CanClose = false;
+        m_session.Archive().SetDocTableSource(dtsDocument);
+        m_dirWatchPause->setChecked(true);
+        // The batch runs after the close event, never inside it.
+        if (!m_batchImportRunning)
+            QMetaObject::invokeMethod(
+                this, [this] { BatchImportTodoList(); }, Qt::QueuedConnection);
+        break;
+    case mrNo:
+        CanClose = true;
+        break;
+    default:
+        CanClose = false;
+        break;
+    }
 }

@@ -1,16 +1,16 @@
-#include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/capture/ImportListController.h"
 
-#include "tests/mainwindow/support/CaptureFakes.h"
-#include "tests/mainwindow/support/MainWindowFixture.h"
+#include "FakeNewDocumentSteps.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
-#include "mainwindow/grid/DocumentGrid.h"
-#include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/AllDocumentsShown.h"
+#include "tests/mainwindow/support/CaptureFakes.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -18,16 +18,15 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 
 #include <deque>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace vxtest;
 using namespace Qt::StringLiterals;
@@ -41,7 +40,10 @@ private:
     std::unique_ptr<TDModul> m_dm;
     std::shared_ptr<RecordingDocTypes> m_docTypes;
     std::shared_ptr<FakeCapture> m_capture;
-    std::unique_ptr<TFormVxMain> m_window;
+    FakeNewDocumentSteps m_steps;
+    std::unique_ptr<AllDocumentsShown> m_shown;
+    std::unique_ptr<ControllerHost> m_host;
+    ImportListController* m_importList = nullptr; // a child of the host window
     bool m_active = true;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -49,14 +51,9 @@ private:
     QString archiveValue(const QString& sql) const {
         return sqliteValues(path(u"archive.vxp"_s), sql);
     }
-    QString tableInfo() const { return m_window->findChild<QLabel*>(u"LabelTableInfo"_s)->text(); }
-    QTimer* importTimer() const { return m_window->findChild<QTimer*>(u"TimerImportList"_s); }
+    QTimer* importTimer() const { return m_host->window.findChild<QTimer*>(u"TimerImportList"_s); }
+    QTimer* faxTimer() const { return m_host->window.findChild<QTimer*>(u"TimerImpFax"_s); }
     QString faxFolder() const { return path(u"fax"_s); }
-    QTreeView* grid() const { return m_window->findChild<QTreeView*>(u"DBGridDoc"_s); }
-    int column(const QString& field) const {
-        const auto* grouping = qobject_cast<GroupingProxyModel*>(grid()->model());
-        return qobject_cast<DocumentGridModel*>(grouping->sourceModel())->ColumnOfField(field);
-    }
 
     // Posts a real document for the file, as the import would.
     bool postDocument(const QString& file) {
@@ -67,27 +64,39 @@ private:
                                         file, 1, cancel, dialog, 8, 2);
     }
 
-    void start(std::shared_ptr<CaptureServices> capture = nullptr) {
+    // The controller on a shown host with the archive open, set up as the
+    // window's creation does.
+    // Configure: changes to the case's settings before the set-up.
+    void start(std::shared_ptr<CaptureServices> capture = nullptr,
+               const std::function<void(TConfiguration&)>& configure = {}) {
         m_dm = std::make_unique<TDModul>();
         m_config = caseConfiguration(m_dir->path());
-        m_config->DocDataBase = path(u"archive.vxp"_s);
         m_config->LoadAllRecords = true;
         m_config->CreateMode = 0;
         m_config->ShowDocCount = true;
         m_config->Mode = 1;
         m_config->SourceFileMask = faxFolder() + u"/*.tif"_s;
         m_config->UserOrComputer = u"bert"_s;
+        if (configure)
+            configure(*m_config);
         program().SetConfiguration(m_config);
         m_docTypes = std::make_shared<RecordingDocTypes>();
         m_dm->SetDocTypes(m_docTypes);
         m_capture = std::make_shared<FakeCapture>();
         m_dm->SetCapture(capture ? capture : m_capture);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_window->DelayedStartUp();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        m_importList = new ImportListController(m_host->window, *m_host->session, *m_host->actions,
+                                                m_host->status, m_steps);
+        m_importList->CreateActions(*m_host->menus);
+        m_importList->SetUpFaxImport(*m_config);
+        m_shown = std::make_unique<AllDocumentsShown>(archive());
+        m_host->session->AddParticipant(*m_shown);
+        m_host->session->OpenApplDatabase(m_config->ApplDataBase);
+        m_host->session->OpenDocumentDatabase(path(u"archive.vxp"_s));
+        m_host->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
         m_active = true;
-        m_window->IsActiveForm = [this] { return m_active; };
+        m_importList->IsActiveForm = [this] { return m_active; };
     }
     // Files on the list as the macro channel puts them there.
     void queue(const QStringList& names, int source = 6) {
@@ -127,8 +136,10 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        const QString unexpected = endWindowCase(m_window, m_dm);
+        const QString unexpected = endWindowCase(m_host, m_dm);
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        m_shown.reset();
+        m_steps = FakeNewDocumentSteps();
         m_capture.reset();
         m_dir.reset();
     }
@@ -159,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(path(u"brief.pdf"_s), path(u"link.pdf"_s)));
         QVERIFY(QFile::link(path(u"fehlt.pdf"_s), path(u"tot.pdf"_s)));
         m_capture->scannerFolder = path(u"scan"_s);
-        m_window->ImportFileFromMacro(path(handedOver));
+        m_importList->ImportFileFromMacro(path(handedOver));
         const QString prefix = m_dir->path() + u'/';
         QCOMPARE(m_capture->events.join(u'\n').replace(prefix, QString()), event);
         QCOMPARE(m_docTypes->monitor.join(u'\n').replace(prefix, QString()),
@@ -170,7 +181,7 @@ private Q_SLOTS:
     void testImportFileFromMacroWithoutList() {
         start(std::make_shared<CaptureServices>());
         QVERIFY(writeFile(path(u"brief.pdf"_s), "x"));
-        m_window->ImportFileFromMacro(path(u"brief.pdf"_s));
+        m_importList->ImportFileFromMacro(path(u"brief.pdf"_s));
         QCOMPARE(m_docTypes->monitor.last(), u"  keine Bearbeitung"_s);
     }
 
@@ -226,10 +237,10 @@ private Q_SLOTS:
         QVERIFY(archive().LocateDocID(1));
         m_config->DirWatchPath = path(u"in"_s);
         m_config->WatchSubTrees = true;
-        m_window->StartDirMonitorNT();
+        m_importList->StartDirMonitorNT();
         FakeMonitor* monitor = m_capture->monitor;
         QVERIFY(monitor);
-        QCOMPARE(m_window->DirMonitorNT(), monitor);
+        QCOMPARE(m_importList->DirMonitorNT(), monitor);
         QCOMPARE(monitor->path, path(u"in"_s));
         QVERIFY(monitor->subTree);
         QVERIFY(monitor->active);
@@ -244,8 +255,8 @@ private Q_SLOTS:
         QStringList written = m_docTypes->monitor;
         written.replaceInStrings(prefix, QString());
         QCOMPARE(written, lines);
-        m_window->StopDirMonitorNT();
-        QVERIFY(!m_window->DirMonitorNT());
+        m_importList->StopDirMonitorNT();
+        QVERIFY(!m_importList->DirMonitorNT());
     }
 
     void testStartDirMonitorFailures_data() {
@@ -263,8 +274,8 @@ private Q_SLOTS:
         start(withCapture ? nullptr : std::make_shared<CaptureServices>());
         m_config->DirWatchPath = path(folder);
         scriptedUi().answerNext(mrOk);
-        m_window->StartDirMonitorNT();
-        QVERIFY(!m_window->DirMonitorNT());
+        m_importList->StartDirMonitorNT();
+        QVERIFY(!m_importList->DirMonitorNT());
         QCOMPARE(scriptedUi().shown().size(), 1);
         const MessageRequest& shown = scriptedUi().shown().first().request;
         QVERIFY2(shown.text.startsWith(u"NT-Verzeichnisüberwachung von \""_s + path(folder) +
@@ -293,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(faxFolder() + u"/1.tif"_s, "x"));
         QVERIFY(writeFile(faxFolder() + u"/2.tif"_s, "x"));
         QVERIFY(writeFile(faxFolder() + u"/notiz.txt"_s, "x"));
-        m_window->ActDocNewFaxImportExecute();
+        m_importList->ActDocNewFaxImportExecute();
         QCOMPARE(listedFiles(), (QStringList{u"1.tif"_s, u"2.tif"_s}));
         QCOMPARE(m_capture->events.first(), u"1|8||"_s + faxFolder() + u"/1.tif"_s);
         QCOMPARE(m_docTypes->monitor.mid(0, 2),
@@ -305,7 +316,7 @@ private Q_SLOTS:
 
         m_capture->list.clear();
         QVERIFY(writeFile(faxFolder() + u"/3.tif"_s, "x"));
-        m_window->ActDocNewFaxImportExecute();
+        m_importList->ActDocNewFaxImportExecute();
         QCOMPARE(listedFiles(), secondCheck);
         QCOMPARE(m_capture->updating, 0);
     }
@@ -313,7 +324,7 @@ private Q_SLOTS:
     // An empty folder leaves the list's worker alone.
     void testFaxImportOfAnEmptyFolder() {
         start();
-        m_window->ActDocNewFaxImportExecute();
+        m_importList->ActDocNewFaxImportExecute();
         QCOMPARE(m_capture->beginUpdates, 0);
         QVERIFY(m_capture->events.isEmpty());
     }
@@ -322,8 +333,8 @@ private Q_SLOTS:
         start();
         m_config->SourceFileMask = path(u"fehlt/*.tif"_s);
         scriptedUi().answerNext(mrOk);
-        m_window->TimerImpFaxTimer();
-        m_window->TimerImpFaxTimer();
+        m_importList->TimerImpFaxTimer();
+        m_importList->TimerImpFaxTimer();
         QCOMPARE(scriptedUi().shown().size(), 1);
         const MessageRequest& shown = scriptedUi().shown().first().request;
         QCOMPARE(shown.text, u"Der automatische Faximport kann nicht ausgeführt werden, weil das "
@@ -357,23 +368,78 @@ private Q_SLOTS:
         m_config->Mode = mode;
         for (int i = 0; i < files; ++i)
             QVERIFY(writeFile(faxFolder() + u"/%1.tif"_s.arg(i), "x"));
-        QAction* fax = m_window->Action(u"ActDocNewFaxImport"_s);
+        QAction* fax = m_host->actions->Action(u"ActDocNewFaxImport"_s);
         QVERIFY(fax);
-        // (FormCreate adds "..." while the fax import shows the record editor.)
+        // (The set-up adds "..." while the fax import shows the record editor.)
         QVERIFY(fax->text().startsWith(u"Neue Fa&xe importieren"_s));
-        QCOMPARE(m_window->Menu(u"&Dokument"_s)->actions().contains(fax), true);
+        QCOMPARE(m_host->menus->Menu(u"&Dokument"_s)->actions().contains(fax), true);
         // A hint of an earlier state is reset.
         fax->setStatusTip(u"alt"_s);
         if (archived)
             archive().SetDocTableSource(dtsDocArchive);
-        m_window->UpdateActions();
-        QCOMPARE(m_window->IsActionEnabled(u"ActDocNewFaxImport"_s), enabled);
+        m_host->actions->UpdateActions();
+        QCOMPARE(m_host->actions->IsActionEnabled(u"ActDocNewFaxImport"_s), enabled);
         QCOMPARE(fax->statusTip(), hint.contains(u'%') ? hint.arg(faxFolder()) : hint);
         if (archived)
             archive().SetDocTableSource(dtsDocument);
     }
 
+    // The window's creation sets the fax import up: the action is there for
+    // checks by hand (mode 1), the timer runs for automatic checks (mode 2)
+    // only for the user or computer named.
+    void testFaxImportSetUp_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("showDialog");
+        QTest::addColumn<QString>("importer"); // [ImportFax] UserOrComputer
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("timerRuns");
+        const QString caption = u"Neue Fa&xe importieren"_s;
+        QTest::newRow("by hand") << 1 << false << u"bert"_s << true << caption << false;
+        QTest::newRow("by hand with the record editor")
+            << 1 << true << u"bert"_s << true << caption + u"..."_s << false;
+        QTest::newRow("automatic for this user")
+            << 2 << true << u"anna"_s << false << caption << true;
+        QTest::newRow("automatic for this computer")
+            << 2 << false << program().ComputerName << false << caption << true;
+        QTest::newRow("automatic for another user")
+            << 2 << false << u"bert"_s << false << caption << false;
+        QTest::newRow("off") << 0 << true << u"anna"_s << false << caption << false;
+    }
+    void testFaxImportSetUp() {
+        QFETCH(int, mode);
+        QFETCH(bool, showDialog);
+        QFETCH(QString, importer);
+        QFETCH(bool, visible);
+        QFETCH(QString, caption);
+        QFETCH(bool, timerRuns);
+        start(nullptr, [&](TConfiguration& config) {
+            config.Mode = mode;
+            config.ShowDlgFax = showDialog;
+            config.UserOrComputer = importer;
+            config.FaxTimerInterval = 30000;
+        });
+        const QAction* fax = m_host->actions->Action(u"ActDocNewFaxImport"_s);
+        QCOMPARE(fax->isVisible(), visible);
+        QCOMPARE(fax->text(), caption);
+        QCOMPARE(faxTimer()->isActive(), timerRuns);
+        QCOMPARE(faxTimer()->interval(), 30000);
+        QVERIFY(!faxTimer()->isSingleShot());
+    }
+
     // ---- Working off the list
+
+    // The import to-do list's worker switches the import timer on from its
+    // own thread; the timer starts in the window's.
+    void testImportListReadyFromAnotherThread() {
+        start();
+        QVERIFY(!importTimer()->isActive());
+        std::thread worker([this] { m_importList->ImportListReady(); });
+        worker.join();
+        QTRY_VERIFY(importTimer()->isActive());
+        QCOMPARE(importTimer()->interval(), 1000);
+        importTimer()->stop();
+    }
 
     void testBatchWaitsForItsConditions_data() {
         QTest::addColumn<QString>("blocked");
@@ -389,10 +455,10 @@ private Q_SLOTS:
         QFETCH(QString, blocked);
         start();
         queue({u"a.pdf"_s});
-        QAction* pause = m_window->findChild<QAction*>(u"MDevDirWatchPause"_s);
+        QAction* pause = m_host->window.findChild<QAction*>(u"MDevDirWatchPause"_s);
         QVERIFY(pause && pause->isCheckable() && pause->isChecked());
         QCOMPARE(pause->text(), u"Verzeichnisüberwachung"_s);
-        QVERIFY(m_window->Menu(u"&Entwickler"_s)->actions().contains(pause));
+        QVERIFY(m_host->menus->Menu(u"&Entwickler"_s)->actions().contains(pause));
         pause->setChecked(blocked != u"paused");
         m_capture->updating = blocked == u"updating" ? 1 : 0;
         m_active = blocked != u"inactive";
@@ -402,7 +468,7 @@ private Q_SLOTS:
         if (blocked == u"editing")
             archive().QueryDoc()->Append();
         importTimer()->start();
-        m_window->TimerImportListOnTimer();
+        m_importList->TimerImportListOnTimer();
         const bool retried = !blocked.isEmpty();
         QCOMPARE(m_capture->imports.size(), retried ? 0 : 1);
         QCOMPARE(importTimer()->isActive(), retried);
@@ -417,9 +483,12 @@ private Q_SLOTS:
     }
 
     // Each source's items: fields for scanner files, only created files of
-    // watched folders, a fax's to-do; "> " once while more follow.
+    // watched folders, a fax's to-do; "> " once while more follow, and the
+    // documents counted anew at the end.
     void testBatchImportsEachItem() {
         start();
+        m_host->status.countPart = u"3 Dokumente, "_s;
+        const int counted = m_host->status.docCounts;
         m_config->CreateTodo = true;
         m_config->ShowDlgSendTo = true;
         QVERIFY(writeFile(path(u"fax.tif"_s), "x"));
@@ -430,45 +499,43 @@ private Q_SLOTS:
         m_capture->ImportListAddEvent(1, 8, QString(), path(u"fax.tif"_s));
         QStringList infoTexts;
         m_capture->import = [this, &infoTexts](const QString& file, bool&, bool&) {
-            infoTexts << tableInfo();
+            infoTexts << m_host->status.countPart;
             return QFileInfo(file).suffix() == u"tif" ? postDocument(file) : true;
         };
-        m_window->BatchImportTodoList();
+        m_importList->BatchImportTodoList();
         QCOMPARE(importedFiles(),
                  (QStringList{u"a.pdf"_s, u"b.jpg"_s, u"neu.pdf"_s, u"fax.tif"_s}));
         // One dialog flag from the first item, file kind 1, the items left.
         QVERIFY(m_capture->imports.first().endsWith(u"|6|1|5|Dialog|"_s));
         QVERIFY(m_capture->imports.at(2).contains(u"|9|1|"_s));
-        QCOMPARE(infoTexts.first().count(u"> "_s), 0);
-        QCOMPARE(infoTexts.last().count(u"> "_s), 1);
-        QVERIFY(!m_window->BatchImportRunning());
+        QCOMPARE(infoTexts.first(), u"3 Dokumente, "_s);
+        QCOMPARE(infoTexts.last(), u"> 3 Dokumente, "_s);
+        QCOMPARE(m_host->status.tableInfos, 1);
+        QVERIFY(!m_importList->BatchImportRunning());
         QVERIFY(m_capture->list.empty());
         QCOMPARE(archiveValue(u"SELECT TODONAME || '|' || TODOTYPE || '|' || USERNAME || '|' || "
                               "PRIVAT || '|' || HINTPOPUP FROM TODO"_s),
                  u"Neues Fax eingegangen|Erledigung|bert|F|T"_s);
         QCOMPARE(archiveValue(u"SELECT DOCID FROM TODO"_s),
                  archiveValue(u"SELECT DOCID FROM DOCUMENT WHERE NAME = 'fax.tif'"_s));
-        // Afterwards the count is the plain one again.
-        QVERIFY(!tableInfo().contains(u"> "_s));
+        // Afterwards the count is made again, without the "> ".
+        QCOMPARE(m_host->status.docCounts, counted + 1);
     }
 
-    // A scanner file takes the values of the grid's grouping at the focused
-    // row, except the type, which comes from the file; other sources take none.
-    void testScannerFileTakesTheGrouping() {
-        runSqliteStatements(path(u"archive.vxp"_s),
-                            {u"INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, STATE) "
-                             "VALUES (1, 'Brief', 'Fax', 'D', 'offen')"_s});
+    // A scanner file takes the values of where the user stands (the grid's
+    // grouping, the navigator's project), except the type, which comes from
+    // the file; other sources take none.
+    void testScannerFileTakesTheValuesOfWhereTheUserStands() {
         start();
-        for (const QString& field : {u"APPLNAME"_s, u"STATE"_s})
-            QVERIFY2(m_window->DocumentGrid().DBGridDocAddGroupColumn(column(field)),
-                     qPrintable(field));
-        grid()->setCurrentIndex(grid()->model()->index(0, 0));
+        m_steps.standingValues = {u"APPLNAME=Fax"_s, u"STATE=offen"_s, u"doctype = D"_s,
+                                  u"PROJECT=Süd"_s};
         queue({u"scan.jpg"_s}, 7);
         queue({u"brief.pdf"_s}, 6);
-        m_window->BatchImportTodoList();
+        m_importList->BatchImportTodoList();
         QCOMPARE(m_capture->imports.size(), 2);
-        QCOMPARE(m_capture->imports.at(0).section(u'|', 5), u"STATE=offen"_s);
+        QCOMPARE(m_capture->imports.at(0).section(u'|', 5), u"STATE=offen,PROJECT=Süd"_s);
         QCOMPARE(m_capture->imports.at(1).section(u'|', 5), QString());
+        QCOMPARE(m_steps.valuesAsked, 1);
     }
 
     void testCancelEmptiesTheList() {
@@ -478,7 +545,7 @@ private Q_SLOTS:
             cancelAll = file.endsWith(u"b.pdf");
             return !cancelAll;
         };
-        m_window->BatchImportTodoList();
+        m_importList->BatchImportTodoList();
         QCOMPARE(importedFiles(), (QStringList{u"a.pdf"_s, u"b.pdf"_s}));
         QVERIFY(m_capture->list.empty());
     }
@@ -491,12 +558,12 @@ private Q_SLOTS:
                 throw Exception(u"Datei gesperrt"_s);
             return true;
         };
-        m_window->BatchImportTodoList();
+        m_importList->BatchImportTodoList();
         QCOMPARE(importedFiles(), (QStringList{u"a.pdf"_s, u"b.pdf"_s, u"c.pdf"_s}));
         QVERIFY(fileText(ErrorLogFile())
                     .contains(loggedText(u"BatchImportTodoList, Exception bei Datei "_s +
                                          path(u"b.pdf"_s) + u":\rDatei gesperrt"_s)));
-        QVERIFY(!m_window->BatchImportRunning());
+        QVERIFY(!m_importList->BatchImportRunning());
     }
 
     void testSound_data() {
@@ -541,14 +608,14 @@ private Q_SLOTS:
                 showDialog = false;
             return imported;
         };
-        m_window->BatchImportTodoList();
+        m_importList->BatchImportTodoList();
         QCOMPARE(m_capture->imports.size(), 2);
         QCOMPARE(fileContent(output), played ? samples : QByteArray());
     }
 
-    // Closing the window during a batch waits for the batch; the question
-    // comes once (the close that follows does not ask it again), "Nein" stops
-    // and leaves the rest on the list, and the window closes afterwards
+    // An end requested during a batch waits for the batch; the question
+    // comes once (the close query that follows does not ask it again), "Nein"
+    // stops and leaves the rest on the list, and the window closes afterwards
     // either way.
     void testEndRequestDuringTheBatch_data() {
         QTest::addColumn<int>("answer");
@@ -572,13 +639,13 @@ private Q_SLOTS:
         m_capture->import = [this, &stillShown](const QString& file, bool&, bool&) {
             if (file.endsWith(u"a.pdf")) {
                 archive().SetDocTableSource(dtsDocArchive);
-                m_window->close();
-                stillShown = m_window->isVisible();
+                m_importList->RequestProgramEnd();
+                stillShown = m_host->window.isVisible();
             }
             return true;
         };
         scriptedUi().answerNext(TModalResult(answer));
-        m_window->BatchImportTodoList();
+        m_importList->BatchImportTodoList();
         QVERIFY(stillShown);
         QCOMPARE(importedFiles(), imported);
         QCOMPARE(listedFiles(), left);
@@ -588,14 +655,18 @@ private Q_SLOTS:
         if (answer != mrNo)
             QCOMPARE(archive().DocTableSource(), dtsDocument);
         QCoreApplication::processEvents();
-        QVERIFY(!m_window->isVisible());
+        QVERIFY(!m_host->window.isVisible());
+        bool canClose = true;
+        m_importList->ImportCloseQuery(canClose);
+        QVERIFY(canClose);
+        QCOMPARE(scriptedUi().shown().size(), 1);
     }
 
     // Outside a batch the window just closes.
     void testEndRequestOutsideABatch() {
         start();
-        m_window->RequestProgramEnd();
-        QVERIFY(!m_window->isVisible());
+        m_importList->RequestProgramEnd();
+        QVERIFY(!m_host->window.isVisible());
         QVERIFY(scriptedUi().shown().isEmpty());
     }
 };

@@ -1,6 +1,5 @@
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/capture/ScanController.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxArchive.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/program/ErrorLog.h"
@@ -8,10 +7,15 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/settings/RegTool.h"
 #include "foundation/widgets/SelectString.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/newdocument/NewDocumentFlow.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 #include "platform/scan/SaneScanner.h"
+#include "tests/mainwindow/support/AllDocumentsShown.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SaneTestBackend.h"
 #include "tests/support/ScriptedUserInterface.h"
@@ -122,7 +126,9 @@ private:
     std::shared_ptr<RecordingDocTypes> m_docTypes;
     std::shared_ptr<ScanRecordEditor> m_editor;
     std::shared_ptr<FakeScannerCapture> m_capture;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<AllDocumentsShown> m_shown;
+    std::unique_ptr<ControllerHost> m_host;
+    ScanController* m_scanning = nullptr; // children of the host window
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     TVxArchive& archive() const { return *m_dm->DocArchive(); }
@@ -137,7 +143,7 @@ private:
         ScanJob job(device, options);
         return job.Run().size();
     }
-    void scan() { QVERIFY(m_window->ExecuteAction(QStringLiteral("ActDocNewScan"))); }
+    void scan() { QVERIFY(m_host->actions->ExecuteAction(QStringLiteral("ActDocNewScan"))); }
     // The list picker's entries, and the one preselected (m_preselected);
     // chooses the row, or cancels with -1.
     QString m_preselected;
@@ -162,7 +168,6 @@ private:
     void start() {
         m_dm = std::make_unique<TDModul>();
         m_config = caseConfiguration(m_dir->path());
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
         m_config->LoadAllRecords = true;
         m_config->Protocol = true;
         m_config->CreateMode = 0;
@@ -178,11 +183,25 @@ private:
         m_capture->settings.SrcFileExtList = QStringLiteral(".tif.jpg.");
         QVERIFY(writeFile(m_capture->settings.OcrExeName, "#!/bin/sh\n"));
         m_dm->SetCapture(m_capture);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
-        m_window->DelayedStartUp();
-        m_window->ApplyLoadAllRecords();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        // The scan makes its document with the real steps of a new document.
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        auto* grid = new DocumentGridController(m_host->window, *m_host->session, *m_host->actions,
+                                                m_host->status);
+        m_host->window.setCentralWidget(grid->GridView());
+        auto* steps = new NewDocumentFlow(m_host->window, *m_host->session, *m_host->actions,
+                                          m_host->status, *grid);
+        steps->CreateActions(*m_host->menus);
+        m_scanning = new ScanController(m_host->window, *m_host->session, *m_host->actions,
+                                        m_host->status, *steps);
+        m_scanning->CreateActions(*m_host->menus);
+        m_shown = std::make_unique<AllDocumentsShown>(archive());
+        m_host->session->AddParticipant(*grid);
+        m_host->session->AddParticipant(*m_shown);
+        m_host->session->OpenApplDatabase(m_config->ApplDataBase);
+        m_host->session->OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
+        grid->ApplyLoadAllRecords();
+        m_host->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
     }
 
 private Q_SLOTS:
@@ -211,7 +230,8 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        const QString unexpected = endWindowCase(m_window, m_dm);
+        const QString unexpected = endWindowCase(m_host, m_dm);
+        m_shown.reset();
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
         QVERIFY(!QApplication::overrideCursor());
         m_dir.reset();
@@ -224,7 +244,7 @@ private Q_SLOTS:
     void testSourceChoice() {
         start();
         pickSource(1);
-        QVERIFY(m_window->SelectScanSource());
+        QVERIFY(m_scanning->SelectScanSource());
         const QStringList entries = m_offered;
         QCOMPARE(entries.size(), 2);
         QCOMPARE(m_preselected, entries.value(0));
@@ -234,20 +254,20 @@ private Q_SLOTS:
         QVERIFY(RegReadString(RootKey::CurrentUser, program().RegistryPath,
                               QStringLiteral("ScanSource"), stored));
         QCOMPARE(stored, QStringLiteral("test:1"));
-        QVERIFY(!m_window->NoScanSource());
+        QVERIFY(!m_scanning->NoScanSource());
 
         // The stored source is preselected.
         pickSource(-1);
-        QVERIFY(!m_window->SelectScanSource());
+        QVERIFY(!m_scanning->SelectScanSource());
         QCOMPARE(m_preselected, entries[1]);
-        QVERIFY(m_window->NoScanSource());
+        QVERIFY(m_scanning->NoScanSource());
 
         // The next scan asks first; cancelled again, nothing is begun.
         pickSource(-1);
         scan();
         QVERIFY(m_editor->calls.isEmpty());
         QCOMPARE(maxDocID(), 1);
-        QVERIFY(m_window->NoScanSource());
+        QVERIFY(m_scanning->NoScanSource());
     }
 
     // ---- Scanning to a file
@@ -284,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(qMax(m_editor->preview.width(), m_editor->preview.height()) == 100);
         QVERIFY(qAbs(double(m_editor->preview.width()) / m_editor->preview.height() -
                      double(size.width()) / size.height()) < 0.02);
-        QVERIFY(m_window->isEnabled());
+        QVERIFY(m_host->window.isEnabled());
     }
 
     // The OCR program makes the PDF from a JPEG in the temporary folder; the
@@ -420,7 +440,7 @@ private Q_SLOTS:
                                                QStringLiteral("unbind")}));
         QCOMPARE(maxDocID(), 1);
         QCOMPARE(archive().QueryDoc()->State(), DataSetState::dsBrowse);
-        QVERIFY(m_window->isEnabled());
+        QVERIFY(m_host->window.isEnabled());
     }
 
     // Cancelled in the progress display: the record goes silently.
@@ -451,8 +471,8 @@ private Q_SLOTS:
         QFETCH(TModalResult, answer);
         QFETCH(int, docs);
         start();
-        m_window->findChild<QAction*>(QStringLiteral("MScanOptShowSource"))->setChecked(true);
-        QVERIFY(m_window->ScanShowSource());
+        m_host->window.findChild<QAction*>(QStringLiteral("MScanOptShowSource"))->setChecked(true);
+        QVERIFY(m_scanning->ScanShowSource());
         const QString target = path(QStringLiteral("neu.jpg"));
         m_editor->fileNames = {target};
         scriptedUi().answerNextDialog([answer](QWidget& dialog) {
@@ -478,29 +498,29 @@ private Q_SLOTS:
 
     void testScanNeedsTheRecordEditor() {
         start();
-        m_window->UpdateActions();
-        QVERIFY(m_window->IsActionEnabled(QStringLiteral("ActDocNewScan")));
-        QVERIFY(m_window->IsActionEnabled(QStringLiteral("ActDocNewScanSelect")));
+        m_host->actions->UpdateActions();
+        QVERIFY(m_host->actions->IsActionEnabled(QStringLiteral("ActDocNewScan")));
+        QVERIFY(m_host->actions->IsActionEnabled(QStringLiteral("ActDocNewScanSelect")));
         m_editor->present = false;
-        m_window->UpdateActions();
-        QVERIFY(!m_window->IsActionEnabled(QStringLiteral("ActDocNewScan")));
+        m_host->actions->UpdateActions();
+        QVERIFY(!m_host->actions->IsActionEnabled(QStringLiteral("ActDocNewScan")));
         scan();
         QVERIFY(m_editor->calls.isEmpty());
         QVERIFY(scriptedUi().progress().isEmpty());
     }
 
-    // The tick follows the stored switch, and the switch the tick.
+    // The tick follows the switch the window stored, and the switch the tick.
     void testShowSourceFollowsTheStoredSwitch() {
         start();
-        auto* tick = m_window->findChild<QAction*>(QStringLiteral("MScanOptShowSource"));
+        auto* tick = m_host->window.findChild<QAction*>(QStringLiteral("MScanOptShowSource"));
         QVERIFY(tick && tick->isCheckable() && !tick->isChecked());
         tick->setChecked(true);
-        m_window->SaveMainComponentSettings();
+        QVERIFY(m_scanning->ScanShowSource());
         tick->setChecked(false);
-        QVERIFY(!m_window->ScanShowSource());
-        m_window->LoadMainComponentSettings();
+        QVERIFY(!m_scanning->ScanShowSource());
+        m_scanning->SetScanShowSource(true);
         QVERIFY(tick->isChecked());
-        QVERIFY(m_window->ScanShowSource());
+        QVERIFY(m_scanning->ScanShowSource());
     }
 };
 

@@ -3,7 +3,7 @@
 // and the image saved under the new record's FILENAME as JPEG, bitmap or,
 // through the document scanner's OCR program, PDF.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/capture/ScanController.h"
 
 #include "archive/VxArchive.h"
 #include "archive/VxDB.h"
@@ -15,6 +15,13 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/settings/RegTool.h"
 #include "foundation/widgets/SelectString.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/newdocument/NewDocumentSteps.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "mainwindow/ui/WidgetHint.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
@@ -30,6 +37,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
@@ -64,23 +72,35 @@ struct ScanResult {
 
 } // namespace
 
+ScanController::ScanController(QWidget& Window, ArchiveSession& Session, ActionRegistry& Actions,
+                               StatusDisplay& Status, NewDocumentSteps& Steps)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_steps(Steps) {
+    setObjectName(QStringLiteral("ScanController"));
+}
+
 // ---- The actions
 
-void TFormVxMain::createScanActions() {
-    QMenu* document = Menu(QStringLiteral("&Dokument"));
+void ScanController::CreateActions(MainMenus& Menus) {
+    QMenu* document = Menus.Menu(QStringLiteral("&Dokument"));
     // After the new-document block, which ends with its separator.
     QAction* before = nullptr;
-    if (QAction* defaults = Action(QStringLiteral("ActDocDefaultEntries"))) {
+    if (QAction* defaults = m_actions.Action(QStringLiteral("ActDocDefaultEntries"))) {
         const QList<QAction*> entries = document->actions();
         const qsizetype at = entries.indexOf(defaults);
         before = entries.value(at + 1);
     }
-    QAction* scan = m_actions->Add(QStringLiteral("ActDocNewScan"), QStringLiteral("&Scannen"),
-                                   [this](QObject*) { ActDocNewScanExecute(); });
+    QAction* scan = m_actions.Add(QStringLiteral("ActDocNewScan"), QStringLiteral("&Scannen"),
+                                  [this](QObject*) { ActDocNewScanExecute(); });
     setHint(scan, QStringLiteral("Dokument einscannen"));
     QAction* select =
-        m_actions->Add(QStringLiteral("ActDocNewScanSelect"), QStringLiteral("Quelle wählen..."),
-                       [this](QObject*) { ActDocNewScanSelectExecute(); });
+        m_actions.Add(QStringLiteral("ActDocNewScanSelect"), QStringLiteral("Quelle wählen..."),
+                      [this](QObject*) { ActDocNewScanSelectExecute(); });
     setHint(select, QStringLiteral("Scanner-Quelle wählen"));
     m_scanOptShowSource = new QAction(QStringLiteral("Scan-Software öffnen"), this);
     m_scanOptShowSource->setObjectName(QStringLiteral("MScanOptShowSource"));
@@ -92,14 +112,20 @@ void TFormVxMain::createScanActions() {
     document->insertActions(before, {scan, select, m_scanOptShowSource});
 
     // ActDocNewUpdate, as the other new documents, and the record editor.
-    m_actions->SetUpdateRule(QStringLiteral("ActDocNewScan"), [this] {
-        return m_dm.RecordEntry().HasRecordEditor() && ActDocNewUpdate();
+    m_actions.SetUpdateRule(QStringLiteral("ActDocNewScan"), [this] {
+        return m_dm.RecordEntry().HasRecordEditor() && m_session.ActDocNewUpdate();
     });
+}
+
+void ScanController::SetScanShowSource(bool Show) {
+    m_scanShowSource = Show;
+    if (m_scanOptShowSource)
+        m_scanOptShowSource->setChecked(Show);
 }
 
 // ---- The source
 
-bool TFormVxMain::SelectScanSource() {
+bool ScanController::SelectScanSource() {
     const QList<ScanDevice> devices = ListScanDevices();
     if (devices.isEmpty()) {
         m_noScanSource = true;
@@ -127,7 +153,7 @@ bool TFormVxMain::SelectScanSource() {
     return true;
 }
 
-void TFormVxMain::ActDocNewScanSelectExecute() {
+void ScanController::ActDocNewScanSelectExecute() {
     try {
         SelectScanSource();
     } catch (const EAbort&) {
@@ -136,7 +162,7 @@ void TFormVxMain::ActDocNewScanSelectExecute() {
     }
 }
 
-QString TFormVxMain::currentScanSource() const {
+QString ScanController::currentScanSource() const {
     const QString stored = storedScanSource();
     if (!stored.isEmpty())
         return stored;
@@ -149,8 +175,8 @@ QString TFormVxMain::currentScanSource() const {
 // The record is begun before the scan and dropped whenever no document
 // comes of it; the FILENAME's kind is checked before the post, so that a
 // posted record always gets its file.
-void TFormVxMain::ActDocNewScanExecute() {
-    TVxArchive& archive = *m_dm.DocArchive();
+void ScanController::ActDocNewScanExecute() {
+    TVxArchive& archive = m_session.Archive();
     RecordEntryServices& editor = m_dm.RecordEntry();
     bool recordOpen = false;
     bool editorBound = false;
@@ -168,7 +194,7 @@ void TFormVxMain::ActDocNewScanExecute() {
             ReportError(NoScannerText);
             return;
         }
-        if (!BeginNewDocument())
+        if (!m_steps.BeginNewDocument())
             return;
         recordOpen = true;
         editorBound = true;
@@ -180,7 +206,7 @@ void TFormVxMain::ActDocNewScanExecute() {
         try {
             ScanOptionValues options;
             if (m_scanShowSource) {
-                ScanOptionsDialog dialog(device, ReadScanChoices(device), this);
+                ScanOptionsDialog dialog(device, ReadScanChoices(device), &m_window);
                 if (userInterface().execDialog(dialog) != mrOk)
                     return;
                 options = dialog.Values();
@@ -211,7 +237,7 @@ void TFormVxMain::ActDocNewScanExecute() {
         };
         // The record editor is unbound by EditNewDocument.
         editorBound = false;
-        if (!EditNewDocument(true, {}, acceptFileName))
+        if (!m_steps.EditNewDocument(true, {}, acceptFileName))
             return;
 
         const QString target = toNativePath(archive.CurrentFileName());
@@ -230,19 +256,19 @@ void TFormVxMain::ActDocNewScanExecute() {
         archive.WriteProtocol(archive.CurrentDocID(), QStringLiteral("Dokument gescannt"));
         if (!saveScan(image, target))
             return;
-        ExecuteNewDocument(QStringLiteral("new"));
+        m_steps.ExecuteNewDocument(QStringLiteral("new"));
     } catch (const EAbort&) {
     } catch (const Exception& error) {
         ReportError(error.message());
     }
 }
 
-QImage TFormVxMain::acquireScan(const QString& Device, const ScanOptionValues& Options) {
-    setEnabled(false);
-    SetWaitCursor(true);
+QImage ScanController::acquireScan(const QString& Device, const ScanOptionValues& Options) {
+    m_window.setEnabled(false);
+    m_status.SetWaitCursor(true);
     const auto restore = qScopeGuard([this] {
-        SetWaitCursor(false);
-        setEnabled(true);
+        m_status.SetWaitCursor(false);
+        m_window.setEnabled(true);
     });
     ScanJob job(Device, Options);
     QFutureWatcher<ScanResult> watcher;
@@ -286,7 +312,7 @@ QImage TFormVxMain::acquireScan(const QString& Device, const ScanOptionValues& O
 
 // The OCR program turns a JPEG into a PDF; the record editor offers that
 // format only when it is there and set up so.
-void TFormVxMain::offerPdfFormat() {
+void ScanController::offerPdfFormat() {
     RecordEntryServices& editor = m_dm.RecordEntry();
     CaptureServices& capture = m_dm.Capture();
     if (!capture.HasDocumentScanner() || editor.ScanImageFormats().size() >= 3)
@@ -298,8 +324,8 @@ void TFormVxMain::offerPdfFormat() {
         editor.AddScanImageFormat(PdfFormatEntry);
 }
 
-bool TFormVxMain::saveScan(const QImage& Image, const QString& Target) {
-    TVxArchive& archive = *m_dm.DocArchive();
+bool ScanController::saveScan(const QImage& Image, const QString& Target) {
+    TVxArchive& archive = m_session.Archive();
     CaptureServices& capture = m_dm.Capture();
     const QString ext = QFileInfo(Target).suffix().toLower();
     capture.DirWatchAddIgnoredFile(Target);

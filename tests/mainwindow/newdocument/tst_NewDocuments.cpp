@@ -1,16 +1,19 @@
-#include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/newdocument/NewDocumentFlow.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/session/RecentDocuments.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/AllDocumentsShown.h"
+#include "tests/mainwindow/support/ControllerHost.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
@@ -79,17 +82,20 @@ private:
     std::unique_ptr<TDModul> m_dm;
     std::shared_ptr<RecordingDocTypes> m_docTypes;
     std::shared_ptr<ScriptedRecordEditor> m_editor;
-    std::unique_ptr<TFormVxMain> m_window;
+    std::unique_ptr<AllDocumentsShown> m_shown;
+    std::unique_ptr<ControllerHost> m_host;
+    DocumentGridController* m_grid = nullptr; // children of the host window
+    NewDocumentFlow* m_flow = nullptr;
+    // What the hooks answer and record.
+    QString m_navigatorProject;
+    bool m_cadInstalled = true;
+    QList<int> m_afterEditDocIDs; // the current document at each AfterEditDBFields
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     TVxArchive& archive() const { return *m_dm->DocArchive(); }
-    QTreeView* grid() const { return m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc")); }
-    GroupingProxyModel* grouping() const {
-        return qobject_cast<GroupingProxyModel*>(grid()->model());
-    }
-    int column(const QString& field) const {
-        return qobject_cast<DocumentGridModel*>(grouping()->sourceModel())->ColumnOfField(field);
-    }
+    QTreeView* grid() const { return m_grid->Grid(); }
+    GroupingProxyModel* grouping() const { return m_grid->Grouping(); }
+    int column(const QString& field) const { return m_grid->Columns()->ColumnOfField(field); }
     QString archiveValue(const QString& sql) const {
         return vxtest::sqliteValues(path(QStringLiteral("archive.vxp")), sql);
     }
@@ -101,30 +107,61 @@ private:
         return archiveValue(QStringLiteral("SELECT MAX(DOCID) FROM DOCUMENT")).toInt();
     }
 
+    // The flow on a host with the grid it takes the grouping from; the
+    // navigator, the type's commands and the CAD programs are the hooks.
     void start() {
         m_dm = std::make_unique<TDModul>();
         m_config = vxtest::caseConfiguration(m_dir->path());
-        m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
         m_config->LoadAllRecords = true;
         m_config->Protocol = true;
         m_config->CreateMode = 0; // no full-text index: reopening need not wait for it
-        m_config->AutoCAD = true; // the CAD programs are installed
-        m_config->MegaCAD = true;
         program().SetConfiguration(m_config);
         m_docTypes = std::make_shared<RecordingDocTypes>();
         m_dm->SetDocTypes(m_docTypes);
         m_editor = std::make_shared<ScriptedRecordEditor>();
         m_dm->SetRecordEntry(m_editor);
-        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
         m_docTypes->archive = m_dm->DocArchive();
-        m_window->DelayedStartUp();
-        m_window->ApplyLoadAllRecords();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_host = std::make_unique<ControllerHost>(*m_dm);
+        m_grid = new DocumentGridController(m_host->window, *m_host->session, *m_host->actions,
+                                            m_host->status);
+        m_host->window.setCentralWidget(m_grid->GridView());
+        m_flow = new NewDocumentFlow(m_host->window, *m_host->session, *m_host->actions,
+                                     m_host->status, *m_grid);
+        m_flow->SelectedProjectPath = [this] { return m_navigatorProject; };
+        m_flow->RunAfterEditDBFields = [this] {
+            m_afterEditDocIDs << archive().CurrentDocID();
+            return true;
+        };
+        m_flow->CadProgramInstalled = [this](const QString&) { return m_cadInstalled; };
+        m_flow->CreateActions(*m_host->menus);
+        m_shown = std::make_unique<AllDocumentsShown>(archive());
+        m_host->session->AddParticipant(*m_grid);
+        m_host->session->AddParticipant(*m_shown);
+        m_host->session->OpenApplDatabase(m_config->ApplDataBase);
+        m_host->session->OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
+        m_grid->ApplyLoadAllRecords();
+        m_host->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
     }
     void gotoDoc(int docID) {
         QVERIFY(archive().LocateDocID(docID));
-        m_window->CurrentDocChanged();
+        m_grid->CurrentDocChanged();
+    }
+    // The grid's focus on the document's row, every group expanded.
+    void focusDoc(int docID) {
+        grid()->expandAll();
+        for (QModelIndex index = grouping()->index(0, 0); index.isValid();
+             index = grid()->indexBelow(index))
+            if (grouping()->SourceRowOf(index) >= 0 &&
+                archive().QueryDoc()->valueAt(grouping()->SourceRowOf(index), 0).toInt() == docID) {
+                grid()->setCurrentIndex(index);
+                return;
+            }
+        QFAIL("document not in the grid");
+    }
+    void groupBy(const QStringList& fields) {
+        for (const QString& field : fields)
+            QVERIFY2(m_grid->DBGridDocAddGroupColumn(column(field)), qPrintable(field));
     }
     // What the user enters for a letter with a new file.
     void enterLetter(VxDataSet& record) const {
@@ -132,7 +169,8 @@ private:
         record.FieldByName(QStringLiteral("DOCTYPE")).SetAsString(QStringLiteral("D"));
         record.FieldByName(QStringLiteral("FILENAME")).SetAsString(path(QStringLiteral("neu.txt")));
     }
-    void run(const char* action) { QVERIFY(m_window->ExecuteAction(QLatin1String(action))); }
+    void run(const char* action) { QVERIFY(m_host->actions->ExecuteAction(QLatin1String(action))); }
+    bool enabled(const QString& action) const { return m_host->actions->IsActionEnabled(action); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -144,15 +182,11 @@ private Q_SLOTS:
             m_templates.filePath(QStringLiteral("types.apl")),
             {QStringLiteral("INSERT INTO APPL (APPLNAME, DOCTYPE, FILEEXT, APPLINTERN) VALUES "
                             "('Brief', 'D', 'txt', ''), ('Internet', 'W', '', ''), "
-                            "('Zeichnung', 'D', 'dwg', 'autocad.drawing')"),
-             // Letters stamp themselves after their fields were edited.
-             QStringLiteral("INSERT INTO APPLCMD (APPLNAME, CMDNAME, CMDCAPTION, VISIBLE, "
-                            "EXECEVENT) VALUES ('Brief', 'stempel', 'Stempel', 'F', "
-                            "'AfterEditDBFields')"),
-             QStringLiteral("UPDATE APPL SET HASEXECEVENT = 'T' WHERE APPLNAME = 'Brief'")});
+                            "('Zeichnung', 'D', 'dwg', 'autocad.drawing')")});
     }
 
-    // Three documents: two letters with files in different states, a web page.
+    // Three documents: two letters with files in different states (the second
+    // in a project), a web page.
     void init() {
         m_dir = vxtest::newWindowCase(m_templates);
         QVERIFY(m_dir);
@@ -161,40 +195,53 @@ private Q_SLOTS:
         vxtest::runSqliteStatements(
             path(QStringLiteral("archive.vxp")),
             {QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME, "
-                            "STATE, USERNAME) VALUES "
-                            "(1, 'Brief A', 'Brief', 'D', '%1', 'offen', 'anna'), "
-                            "(2, NULL, 'Brief', 'D', '%2', 'erledigt', 'anna'), "
+                            "STATE, PROJECT, USERNAME) VALUES "
+                            "(1, 'Brief A', 'Brief', 'D', '%1', 'offen', NULL, 'anna'), "
+                            "(2, NULL, 'Brief', 'D', '%2', 'erledigt', 'Nord', 'anna'), "
                             "(3, 'Seite', 'Internet', 'W', 'https://www.example.org/', "
-                            "'offen', 'anna')")
+                            "'offen', NULL, 'anna')")
                  .arg(path(QStringLiteral("a.txt")), path(QStringLiteral("b.txt"))),
              QStringLiteral("DELETE FROM IDENTNO WHERE IDNAME = 'DOCID'"),
              QStringLiteral("INSERT INTO IDENTNO (IDNAME, NEXTID) VALUES ('DOCID', 4)")});
     }
 
     void cleanup() {
-        const QString unexpected = endWindowCase(m_window, m_dm);
+        const QString unexpected = endWindowCase(m_host, m_dm);
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        m_shown.reset();
+        m_navigatorProject.clear();
+        m_cadInstalled = true;
+        m_afterEditDocIDs.clear();
         m_dir.reset();
     }
 
     // ---- The three steps
 
-    // Without a record editor every action here stays off.
+    // Without a record editor every action here stays off; without their
+    // program the CAD actions alone.
     void testActionsNeedTheRecordEditor() {
         start();
-        const QStringList actions{
-            QStringLiteral("ActDocNewDefault"),     QStringLiteral("ActDocNewEmpty"),
-            QStringLiteral("ActDocNewCopy"),        QStringLiteral("ActDocNewClone"),
+        const QStringList cad{
             QStringLiteral("ActAutoCadNewDrawing"), QStringLiteral("ActAutoCadNewBlock"),
-            QStringLiteral("ActMegaCadNewDrawing"), QStringLiteral("ActMegaCadNewMacro"),
-            QStringLiteral("ActDocDefaultEntries"), QStringLiteral("ActEditReplaceValues")};
-        m_window->UpdateActions();
+            QStringLiteral("ActMegaCadNewDrawing"), QStringLiteral("ActMegaCadNewMacro")};
+        const QStringList actions = cad + QStringList{QStringLiteral("ActDocNewDefault"),
+                                                      QStringLiteral("ActDocNewEmpty"),
+                                                      QStringLiteral("ActDocNewCopy"),
+                                                      QStringLiteral("ActDocNewClone"),
+                                                      QStringLiteral("ActDocDefaultEntries"),
+                                                      QStringLiteral("ActEditReplaceValues")};
+        m_host->actions->UpdateActions();
         for (const QString& name : actions)
-            QVERIFY2(m_window->IsActionEnabled(name), qPrintable(name));
+            QVERIFY2(enabled(name), qPrintable(name));
+        m_cadInstalled = false;
+        m_host->actions->UpdateActions();
+        for (const QString& name : actions)
+            QCOMPARE(enabled(name), !cad.contains(name));
+        m_cadInstalled = true;
         m_dm->SetRecordEntry(std::make_shared<RecordEntryServices>());
-        m_window->UpdateActions();
+        m_host->actions->UpdateActions();
         for (const QString& name : actions)
-            QVERIFY2(!m_window->IsActionEnabled(name), qPrintable(name));
+            QVERIFY2(!enabled(name), qPrintable(name));
         run("ActDocNewDefault");
         QCOMPARE(maxDocID(), 3);
     }
@@ -209,21 +256,11 @@ private Q_SLOTS:
         QFETCH(bool, ungroup);
         QFETCH(QString, state);
         start();
-        QVERIFY(m_window->DocumentGrid().DBGridDocAddGroupColumn(column(QStringLiteral("STATE"))));
+        groupBy({QStringLiteral("STATE")});
         if (ungroup)
             grouping()->SetGroupColumns({});
         // The focused row is document 2 ("erledigt").
-        grid()->expandAll();
-        const QModelIndex doc2 = [this] {
-            for (QModelIndex index = grouping()->index(0, 0); index.isValid();
-                 index = grid()->indexBelow(index))
-                if (grouping()->SourceRowOf(index) >= 0 &&
-                    archive().QueryDoc()->valueAt(grouping()->SourceRowOf(index), 0).toInt() == 2)
-                    return index;
-            return QModelIndex();
-        }();
-        QVERIFY(doc2.isValid());
-        grid()->setCurrentIndex(doc2);
+        focusDoc(2);
         QString shownState = QStringLiteral("-");
         m_editor->onShow = [this, &shownState](VxDataSet& record) {
             shownState = record.FieldByName(QStringLiteral("STATE")).AsString();
@@ -231,7 +268,7 @@ private Q_SLOTS:
         };
         run("ActDocNewEmpty");
         QCOMPARE(shownState, state);
-        QCOMPARE(m_window->GroupingValues().isEmpty(), ungroup);
+        QCOMPARE(m_flow->GroupingValues().isEmpty(), ungroup);
         QCOMPARE(m_editor->calls, (QStringList{QStringLiteral("bind 1"), QStringLiteral("show"),
                                                QStringLiteral("unbind")}));
         const int docID = maxDocID();
@@ -244,30 +281,27 @@ private Q_SLOTS:
     // A grouping field users may not change is warned about and left out.
     void testReadOnlyGroupingFieldIsSkipped() {
         start();
-        QVERIFY(
-            m_window->DocumentGrid().DBGridDocAddGroupColumn(column(QStringLiteral("FILENAME"))));
-        QVERIFY(m_window->DocumentGrid().DBGridDocAddGroupColumn(column(QStringLiteral("STATE"))));
+        groupBy({QStringLiteral("FILENAME"), QStringLiteral("STATE")});
         grid()->setCurrentIndex(grouping()->index(0, 0));
         scriptedUi().answerNext(mrOk);
         m_editor->answer = mrCancel;
-        QVERIFY(m_window->BeginNewDocument());
-        QCOMPARE(m_window->GroupingValues().size(), 1);
-        QVERIFY(m_window->GroupingValues().first().startsWith(QStringLiteral("STATE=")));
+        QVERIFY(m_flow->BeginNewDocument());
+        QCOMPARE(m_flow->GroupingValues().size(), 1);
+        QVERIFY(m_flow->GroupingValues().first().startsWith(QStringLiteral("STATE=")));
         QCOMPARE(scriptedUi().shown().size(), 1);
         QVERIFY(scriptedUi().shown().first().request.text.contains(
             QStringLiteral("Dokumentattribute aus Gruppierung übernehmen:")));
-        QVERIFY(!m_window->EditNewDocument(true));
+        QVERIFY(!m_flow->EditNewDocument(true));
     }
 
     // The action chose the type; a grouping by APPLNAME must not change it.
     void testSetTypeFalseKeepsTheChosenType() {
         start();
-        QVERIFY(
-            m_window->DocumentGrid().DBGridDocAddGroupColumn(column(QStringLiteral("APPLNAME"))));
+        groupBy({QStringLiteral("APPLNAME")});
         grid()->expandAll();
         grid()->setCurrentIndex(grouping()->index(0, 0)); // the group "Brief"
-        QVERIFY(m_window->BeginNewDocument());
-        QVERIFY(m_window->GroupingValues().contains(QStringLiteral("APPLNAME=Brief")));
+        QVERIFY(m_flow->BeginNewDocument());
+        QVERIFY(m_flow->GroupingValues().contains(QStringLiteral("APPLNAME=Brief")));
         archive()
             .QueryDoc()
             ->FieldByName(QStringLiteral("APPLNAME"))
@@ -277,8 +311,48 @@ private Q_SLOTS:
         m_editor->onShow = [&shown](VxDataSet& record) {
             shown = record.FieldByName(QStringLiteral("APPLNAME")).AsString();
         };
-        QVERIFY(!m_window->EditNewDocument(false));
+        QVERIFY(!m_flow->EditNewDocument(false));
         QCOMPARE(shown, QStringLiteral("Zeichnung"));
+    }
+
+    // The values a new document takes from where the user stands: the
+    // focused row's grouping values, and the navigator's project unless the
+    // grouping gives one. The record gets the same project.
+    void testValuesFromWhereTheUserStands_data() {
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<QString>("navigator");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("project"); // of the new record
+        QTest::newRow("ungrouped, no project")
+            << QStringList() << QString() << QStringList() << QString();
+        QTest::newRow("ungrouped, the navigator's project")
+            << QStringList() << QStringLiteral("Süd") << QStringList{QStringLiteral("PROJECT=Süd")}
+            << QStringLiteral("Süd");
+        QTest::newRow("grouped, the navigator's project after the group's values")
+            << QStringList{QStringLiteral("STATE")} << QStringLiteral("Süd")
+            << QStringList{QStringLiteral("STATE=erledigt"), QStringLiteral("PROJECT=Süd")}
+            << QStringLiteral("Süd");
+        QTest::newRow("grouped by project: the group's project wins")
+            << QStringList{QStringLiteral("PROJECT")} << QStringLiteral("Süd")
+            << QStringList{QStringLiteral("PROJECT=Nord")} << QStringLiteral("Nord");
+    }
+    void testValuesFromWhereTheUserStands() {
+        QFETCH(QStringList, groups);
+        QFETCH(QString, navigator);
+        QFETCH(QStringList, values);
+        QFETCH(QString, project);
+        start();
+        groupBy(groups);
+        focusDoc(2);
+        m_navigatorProject = navigator;
+        QCOMPARE(m_flow->GroupAndProjectValues(), values);
+        QString shown = QStringLiteral("-");
+        m_editor->onShow = [&shown](VxDataSet& record) {
+            shown = record.FieldByName(QStringLiteral("PROJECT")).AsString();
+        };
+        m_editor->answer = mrCancel;
+        run("ActDocNewEmpty");
+        QCOMPARE(shown, project);
     }
 
     void testCancelLeavesNothing_data() {
@@ -292,7 +366,7 @@ private Q_SLOTS:
         start();
         gotoDoc(1);
         m_editor->answer = mrCancel;
-        QVERIFY(m_window->ExecuteAction(action));
+        QVERIFY(m_host->actions->ExecuteAction(action));
         QCOMPARE(m_editor->calls.size(), 3);
         QCOMPARE(maxDocID(), 3);
         QCOMPARE(archiveValue(QStringLiteral("SELECT COUNT(*) FROM DOCPRTCL")),
@@ -312,7 +386,8 @@ private Q_SLOTS:
         };
         run("ActDocNewEmpty");
         QCOMPARE(m_docTypes->executed, QStringList{QStringLiteral("open:4")});
-        QCOMPARE(m_window->LastOpenedDocuments().size(), 1);
+        QCOMPARE(m_host->session->RecentDocumentList().Entries(),
+                 QStringList{QStringLiteral("4: a.txt")});
     }
 
     // ---- Copy and clone
@@ -324,6 +399,11 @@ private Q_SLOTS:
             runTool(QStringLiteral("sqlite3"), {path(QStringLiteral("archive.vxp")),
                                                 QStringLiteral("PRAGMA table_info(DOCUMENT)")});
         QVERIFY(!tableInfo.contains(QStringLiteral("|CLONEGRP|")));
+        // The search's action for clones, hidden while the archive has no
+        // clone column.
+        m_host->actions->Add(QStringLiteral("ActSearchClone"), QStringLiteral("Klone"),
+                             [](QObject*) {});
+        m_host->actions->SetActionVisible(QStringLiteral("ActSearchClone"), false);
         gotoDoc(1);
         scriptedUi().answerNext(mrOk);
         run("ActDocNewClone");
@@ -336,7 +416,7 @@ private Q_SLOTS:
         QVERIFY(runTool(QStringLiteral("sqlite3"), {path(QStringLiteral("archive.vxp")),
                                                     QStringLiteral("PRAGMA table_info(DOCUMENT)")})
                     .contains(QStringLiteral("|CLONEGRP|INTEGER|")));
-        QVERIFY(m_window->IsActionVisible(QStringLiteral("ActSearchClone")));
+        QVERIFY(m_host->actions->IsActionVisible(QStringLiteral("ActSearchClone")));
         // The clone continues from the same document and keeps its file.
         QCOMPARE(archiveValue(QStringLiteral("SELECT DOCID || ':' || CLONEGRP || ':' || NAME FROM "
                                              "DOCUMENT WHERE CLONEGRP IS NOT NULL ORDER BY DOCID")),
@@ -345,6 +425,7 @@ private Q_SLOTS:
                  path(QStringLiteral("a.txt")));
         QCOMPARE(protocolOf(4), QStringLiteral("Dokument geklont"));
         QVERIFY(m_docTypes->executed.isEmpty());
+        QVERIFY(m_afterEditDocIDs.isEmpty());
 
         // A clone of the clone joins the same group, without asking.
         gotoDoc(4);
@@ -414,8 +495,9 @@ private Q_SLOTS:
         gotoDoc(1);
         run("ActDocNewCopy");
         QCOMPARE(maxDocID(), 4);
-        QCOMPARE(m_docTypes->executed,
-                 (QStringList{QStringLiteral("open:4"), QStringLiteral("stempel:4")}));
+        QCOMPARE(m_docTypes->executed, QStringList{QStringLiteral("open:4")});
+        // The type's command after editing fields runs on the copy.
+        QCOMPARE(m_afterEditDocIDs, QList<int>{4});
         QCOMPARE(protocolOf(4), QStringLiteral("Dokument als Kopie erstellt"));
         const QString file =
             archiveValue(QStringLiteral("SELECT FILENAME FROM DOCUMENT WHERE DOCID = 4"));
@@ -427,15 +509,15 @@ private Q_SLOTS:
 
     void testTemplateList() {
         start();
-        QVERIFY(m_window->AttributeTemplateNames().isEmpty());
+        QVERIFY(m_flow->AttributeTemplateNames().isEmpty());
         const QString ini = toNativePath(AttributeIniFile());
         QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
         QVERIFY(writeFile(ini, "[Rechnung]\nCATEGORY=Rechnung\nGIBTSNICHT=x\n[Angebot]\n"
                                "STATE=neu\n"));
-        QCOMPARE(m_window->AttributeTemplateNames(),
+        QCOMPARE(m_flow->AttributeTemplateNames(),
                  (QStringList{QStringLiteral("Rechnung"), QStringLiteral("Angebot")}));
-        m_window->MDocNewTemplateListGetData();
-        QMenu* list = m_window->findChild<QMenu*>(QStringLiteral("MDocNewTemplateList"));
+        m_flow->MDocNewTemplateListGetData();
+        QMenu* list = m_host->window.findChild<QMenu*>(QStringLiteral("MDocNewTemplateList"));
         QCOMPARE(list->actions().size(), 2);
         m_editor->onShow = [this](VxDataSet& record) { enterLetter(record); };
         list->actions().first()->trigger();
@@ -465,7 +547,7 @@ private Q_SLOTS:
             shown = record.FieldByName(QStringLiteral("APPLNAME")).AsString();
         };
         m_editor->answer = mrCancel;
-        QVERIFY(m_window->ExecuteAction(action));
+        QVERIFY(m_host->actions->ExecuteAction(action));
         QCOMPARE(shown, type);
     }
 

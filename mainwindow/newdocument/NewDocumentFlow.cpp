@@ -5,7 +5,7 @@
 // templates, copy, clone, CAD drawings) and the two actions that edit stored
 // field templates with the record editor.
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/newdocument/NewDocumentFlow.h"
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
@@ -18,16 +18,14 @@
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/HelpTopics.h"
-#include "foundation/widgets/PickListEditing.h"
-#include "foundation/widgets/VxTreeView.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/commands/DocumentCommands.h"
-#include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
-#include "mainwindow/navigator/ProjectNavigatorController.h"
-#include "mainwindow/menus/CadMenuController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/status/StatusPresenter.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/FieldValue.h"
@@ -37,7 +35,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMenu>
-#include <QTreeWidgetItem>
+#include <QTreeView>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,14 +66,26 @@ bool isField(const QString& name, const char* wanted) {
 
 } // namespace
 
+NewDocumentFlow::NewDocumentFlow(QWidget& Window, ArchiveSession& Session, ActionRegistry& Actions,
+                                 StatusDisplay& Status, DocumentGridController& Grid)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_grid(Grid) {
+    setObjectName(QStringLiteral("NewDocumentFlow"));
+}
+
 // ---- The actions
 
-void TFormVxMain::createNewDocumentActions() {
+void NewDocumentFlow::CreateActions(MainMenus& Menus) {
     const auto add = [this](const char* name, const char* caption,
                             TMainActionList::Handler handler) {
-        return m_actions->Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
+        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
     };
-    QMenu* document = Menu(QStringLiteral("&Dokument"));
+    QMenu* document = Menus.Menu(QStringLiteral("&Dokument"));
     QAction* first = document->actions().value(0);
     QAction* newDefault = add("ActDocNewDefault", "&Neues Dokument...",
                               [this](QObject*) { ActDocNewDefaultExecute(true); });
@@ -84,63 +97,66 @@ void TFormVxMain::createNewDocumentActions() {
     m_templatesMenu = new QMenu(QStringLiteral("&Vorlagen"), document);
     m_templatesMenu->setObjectName(QStringLiteral("MDocNewTemplateList"));
     document->insertMenu(first, m_templatesMenu);
-    connect(m_templatesMenu, &QMenu::aboutToShow, this, &TFormVxMain::MDocNewTemplateListGetData);
+    connect(m_templatesMenu, &QMenu::aboutToShow, this,
+            &NewDocumentFlow::MDocNewTemplateListGetData);
     const auto copyOrClone = [this](QObject* sender) { ActDocNewCopyAndCloneExecute(sender); };
     document->insertActions(first, {add("ActDocNewCopy", "&Kopie erstellen...", copyOrClone),
                                     add("ActDocNewClone", "Kl&onen...", copyOrClone)});
     document->insertAction(first, add("ActDocDefaultEntries", "&Feldstandardwerte...",
                                       [this](QObject*) { ActDocDefaultEntriesExecute(); }));
     document->insertSeparator(first);
-    Menu(QStringLiteral("&Bearbeiten"))
+    Menus.Menu(QStringLiteral("&Bearbeiten"))
         ->addAction(add("ActEditReplaceValues", "Erse&tzen...",
                         [this](QObject*) { ActEditReplaceValuesExecute(); }));
 
     const auto cad = [this](QObject* sender) { ActDocNewCADExecute(sender); };
-    QMenu* autoCad = Menu(QStringLiteral("Auto&CAD"));
+    QMenu* autoCad = Menus.Menu(QStringLiteral("Auto&CAD"));
     autoCad->addAction(add("ActAutoCadNewDrawing", "Neue &Zeichnung...", cad));
     autoCad->addAction(add("ActAutoCadNewBlock", "Neues &Bauteil...", cad));
-    QMenu* megaCad = Menu(QStringLiteral("&MegaCAD"));
+    QMenu* megaCad = Menus.Menu(QStringLiteral("&MegaCAD"));
     megaCad->addAction(add("ActMegaCadNewDrawing", "Neue &Zeichnung...", cad));
     megaCad->addAction(add("ActMegaCadNewMacro", "Neues &Makro...", cad));
 
     // Without an attribute template file there are no templates to offer.
     if (!QFileInfo::exists(toNativePath(AttributeIniFile())))
         m_templatesMenu->menuAction()->setVisible(false);
+    installUpdateRules();
+}
 
-    // Every action here works in the record editor; without it they stay off.
+// Every action here works in the record editor; without it they stay off.
+void NewDocumentFlow::installUpdateRules() {
     const auto editor = [this] { return m_dm.RecordEntry().HasRecordEditor(); };
     const auto queryOpen = [this] {
-        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
+        const VxDataSet* query = m_session.Archive().QueryDoc();
         return query && query->Active();
     };
     // ActDocNewUpdate, also ActDocNewCloneUpdate
-    const auto newUpdate = [this, editor] { return editor() && ActDocNewUpdate(); };
+    const auto newUpdate = [this, editor] { return editor() && m_session.ActDocNewUpdate(); };
     for (const char* name :
          {"ActDocNewDefault", "ActDocNewEmpty", "ActDocNewCopy", "ActDocNewClone"})
-        m_actions->SetUpdateRule(QLatin1String(name), newUpdate);
-    m_actions->SetUpdateRule(QStringLiteral("ActDocDefaultEntries"),
-                             [queryOpen, editor] { return editor() && queryOpen(); });
+        m_actions.SetUpdateRule(QLatin1String(name), newUpdate);
+    m_actions.SetUpdateRule(QStringLiteral("ActDocDefaultEntries"),
+                            [queryOpen, editor] { return editor() && queryOpen(); });
     // The CAD drawings also need their program on this machine.
     for (const char* name : {"ActAutoCadNewDrawing", "ActAutoCadNewBlock", "ActMegaCadNewDrawing",
                              "ActMegaCadNewMacro"})
-        m_actions->SetUpdateRule(QLatin1String(name), [this, name, queryOpen, editor] {
-            return editor() && queryOpen() && m_cadMenus->cadProgramInstalled(QLatin1String(name));
+        m_actions.SetUpdateRule(QLatin1String(name), [this, name, queryOpen, editor] {
+            return editor() && queryOpen() && CadProgramInstalled &&
+                   CadProgramInstalled(QLatin1String(name));
         });
-    m_actions->SetUpdateRule(QStringLiteral("ActEditReplaceValues"), [this, queryOpen, editor] {
-        return editor() && queryOpen() && m_dm.DocArchive()->CanEditDocAttributes();
+    m_actions.SetUpdateRule(QStringLiteral("ActEditReplaceValues"), [this, queryOpen, editor] {
+        return editor() && queryOpen() && m_session.Archive().CanEditDocAttributes();
     });
 }
 
 // ---- The three steps
 
-bool TFormVxMain::BeginNewDocument() {
-    TVxArchive& archive = *m_dm.DocArchive();
+bool NewDocumentFlow::BeginNewDocument() {
+    TVxArchive& archive = m_session.Archive();
     VxDataSet* query = archive.QueryDoc();
     if (!archive.QueryDocBrowseMode(pcmPost) || !query || query->State() != DataSetState::dsBrowse)
         return false;
-    m_groupingValues.clear();
-    if (!m_grouping->GroupColumns().isEmpty())
-        m_documentGrid->DnDGetTargetFieldValues(m_groupingValues, m_grid->currentIndex());
+    m_groupingValues = focusedGroupingValues();
     RecordEntryServices& editor = m_dm.RecordEntry();
     editor.BindRecordEditor(*query, EditModeNewRecord);
     try {
@@ -152,9 +168,9 @@ bool TFormVxMain::BeginNewDocument() {
     return true;
 }
 
-bool TFormVxMain::EditNewDocument(bool SetType, const QStringList& Values,
-                                  const std::function<bool()>& Accept) {
-    TVxArchive& archive = *m_dm.DocArchive();
+bool NewDocumentFlow::EditNewDocument(bool SetType, const QStringList& Values,
+                                      const std::function<bool()>& Accept) {
+    TVxArchive& archive = m_session.Archive();
     VxDataSet& query = *archive.QueryDoc();
     RecordEntryServices& editor = m_dm.RecordEntry();
     struct Unbind {
@@ -178,17 +194,17 @@ bool TFormVxMain::EditNewDocument(bool SetType, const QStringList& Values,
         assign(line, SetType);
     if (VxField* project = query.FindField(QStringLiteral("PROJECT"));
         project && project->AsString().isEmpty()) {
-        const QString path = m_projectNavigatorController->SelectedProjectPath();
+        const QString path = selectedProjectPath();
         if (!path.isEmpty())
             project->SetAsString(path);
     }
 
-    m_status->SetCountPart(QString());
-    UpdateTableInfo();
+    m_status.SetCountPart(QString());
+    m_status.UpdateTableInfo();
     TModalResult answer = mrNone;
     do {
         answer = editor.ShowRecordEditor();
-        update();
+        m_window.update();
     } while (answer == mrOk && Accept && !Accept());
     if (answer == mrOk) {
         archive.InitDocDates(archive.CurrentFileName());
@@ -198,8 +214,8 @@ bool TFormVxMain::EditNewDocument(bool SetType, const QStringList& Values,
     return false;
 }
 
-void TFormVxMain::ExecuteNewDocument(const QString& CmdName) {
-    TVxArchive& archive = *m_dm.DocArchive();
+void NewDocumentFlow::ExecuteNewDocument(const QString& CmdName) {
+    TVxArchive& archive = m_session.Archive();
     try {
         if (archive.CurrentFileExists()) {
             archive.QueryDocBrowseMode(pcmPost);
@@ -208,20 +224,44 @@ void TFormVxMain::ExecuteNewDocument(const QString& CmdName) {
             archive.CreateNewDocFile();
             m_dm.DocTypes().Execute(CmdName, false);
         }
-        AddLastOpenedDocument(archive.CurrentDocID());
+        m_session.AddLastOpenedDocument(archive.CurrentDocID());
     } catch (...) {
         ShowHelpTopic(90001);
         throw;
     }
-    UpdateDocCount();
+    m_status.UpdateDocCount();
+}
+
+// ---- Where the user stands
+
+// The grouping columns' values at the grid's focused row; none ungrouped.
+QStringList NewDocumentFlow::focusedGroupingValues() {
+    QStringList values;
+    if (!m_grid.Grouping()->GroupColumns().isEmpty())
+        m_grid.DnDGetTargetFieldValues(values, m_grid.Grid()->currentIndex());
+    return values;
+}
+
+QString NewDocumentFlow::selectedProjectPath() const {
+    return SelectedProjectPath ? SelectedProjectPath() : QString();
+}
+
+QStringList NewDocumentFlow::GroupAndProjectValues() {
+    QStringList values = focusedGroupingValues();
+    const bool hasProject = std::any_of(values.cbegin(), values.cend(), [](const QString& line) {
+        return isField(line.section(QLatin1Char('='), 0, 0).trimmed(), "PROJECT");
+    });
+    if (const QString project = selectedProjectPath(); !hasProject && !project.isEmpty())
+        values << QStringLiteral("PROJECT=") + project;
+    return values;
 }
 
 // ---- New records
 
 // The record is created, its file made or opened and the protocol written;
 // errors of the steps are reported here, as the menu cannot take them.
-void TFormVxMain::ActDocNewDefaultExecute(bool WithDefaults) {
-    TVxArchive& archive = *m_dm.DocArchive();
+void NewDocumentFlow::ActDocNewDefaultExecute(bool WithDefaults) {
+    TVxArchive& archive = m_session.Archive();
     try {
         if (!BeginNewDocument())
             return;
@@ -238,7 +278,7 @@ void TFormVxMain::ActDocNewDefaultExecute(bool WithDefaults) {
     }
 }
 
-void TFormVxMain::MDocNewTemplateListGetData() {
+void NewDocumentFlow::MDocNewTemplateListGetData() {
     m_templatesMenu->clear();
     for (const QString& name : AttributeTemplateNames()) {
         QAction* entry = m_templatesMenu->addAction(name);
@@ -246,17 +286,17 @@ void TFormVxMain::MDocNewTemplateListGetData() {
     }
 }
 
-QStringList TFormVxMain::AttributeTemplateNames() const {
+QStringList NewDocumentFlow::AttributeTemplateNames() const {
     const QString file = toNativePath(AttributeIniFile());
     if (!QFileInfo::exists(file))
         return {};
     return IniFile(file).sections();
 }
 
-void TFormVxMain::MDocNewTemplateListClick(const QString& TemplateName) {
+void NewDocumentFlow::MDocNewTemplateListClick(const QString& TemplateName) {
     if (TemplateName.isEmpty())
         return;
-    TVxArchive& archive = *m_dm.DocArchive();
+    TVxArchive& archive = m_session.Archive();
     const QStringList values =
         IniFile(toNativePath(AttributeIniFile())).sectionValues(TemplateName);
     try {
@@ -276,8 +316,8 @@ void TFormVxMain::MDocNewTemplateListClick(const QString& TemplateName) {
 
 // The source's group number is written only after the clone was posted, so a
 // cancelled clone leaves the source as it was.
-void TFormVxMain::ActDocNewCopyAndCloneExecute(QObject* Sender) {
-    TVxArchive& archive = *m_dm.DocArchive();
+void NewDocumentFlow::ActDocNewCopyAndCloneExecute(QObject* Sender) {
+    TVxArchive& archive = m_session.Archive();
     const QString senderName = Sender ? Sender->objectName() : QString();
     const bool copy = senderName == u"ActDocNewCopy";
     const bool clone = senderName == u"ActDocNewClone";
@@ -290,10 +330,10 @@ void TFormVxMain::ActDocNewCopyAndCloneExecute(QObject* Sender) {
                            mtInformation, TMsgDlgButtons(mbOK) | mbCancel | mbHelp, 1023) != mrOk)
                 return;
             archive.AddCloneGroupField();
-            ReopenDocumentDatabase();
+            m_session.ReopenDocumentDatabase();
             // After the reopening: the idle update may have run while the
             // archive was closed and hidden it.
-            SetActionVisible(QStringLiteral("ActSearchClone"), true);
+            m_actions.SetActionVisible(QStringLiteral("ActSearchClone"), true);
             if (!archive.GotoDocID(docID))
                 return;
         }
@@ -347,8 +387,8 @@ void TFormVxMain::ActDocNewCopyAndCloneExecute(QObject* Sender) {
             ExecuteNewDocument(QStringLiteral("open"));
             archive.WriteProtocol(archive.NewDocID(),
                                   QStringLiteral("Dokument als Kopie erstellt"));
-            if (copy)
-                m_documentCommands->RunAfterEditDBFields();
+            if (copy && RunAfterEditDBFields)
+                RunAfterEditDBFields();
         }
     } catch (const EAbort&) {
     } catch (const Exception& error) {
@@ -359,9 +399,9 @@ void TFormVxMain::ActDocNewCopyAndCloneExecute(QObject* Sender) {
 
 // ---- CAD documents
 
-void TFormVxMain::ActDocNewCADExecute(QObject* Sender) {
-    TVxArchive& archive = *m_dm.DocArchive();
-    TApplDatabase& types = *m_dm.ApplDatabase();
+void NewDocumentFlow::ActDocNewCADExecute(QObject* Sender) {
+    TVxArchive& archive = m_session.Archive();
+    TApplDatabase& types = m_session.Types();
     try {
         if (!BeginNewDocument())
             return;
@@ -413,8 +453,8 @@ private:
 
 } // namespace
 
-void TFormVxMain::ActDocDefaultEntriesExecute() {
-    TVxArchive& archive = *m_dm.DocArchive();
+void NewDocumentFlow::ActDocDefaultEntriesExecute() {
+    TVxArchive& archive = m_session.Archive();
     RecordEntryServices& editor = m_dm.RecordEntry();
     try {
         archive.SelectFieldTemplate(QStringLiteral("Default"), true);
@@ -433,8 +473,8 @@ void TFormVxMain::ActDocDefaultEntriesExecute() {
 
 // The editor itself applies the values to the current search; the template
 // row is always cancelled, so that it stays empty.
-void TFormVxMain::ActEditReplaceValuesExecute() {
-    TVxArchive& archive = *m_dm.DocArchive();
+void NewDocumentFlow::ActEditReplaceValuesExecute() {
+    TVxArchive& archive = m_session.Archive();
     RecordEntryServices& editor = m_dm.RecordEntry();
     try {
         if (!archive.QueryDocBrowseMode(pcmPost))
@@ -449,19 +489,4 @@ void TFormVxMain::ActEditReplaceValuesExecute() {
     } catch (const Exception& error) {
         ReportError(error.message());
     }
-}
-
-QStringList TFormVxMain::GroupAndProjectValues() {
-    QStringList values;
-    if (!m_grouping->GroupColumns().isEmpty())
-        m_documentGrid->DnDGetTargetFieldValues(values, m_grid->currentIndex());
-    const bool hasProject = std::any_of(values.cbegin(), values.cend(), [](const QString& line) {
-        return line.section(QLatin1Char('='), 0, 0)
-                   .trimmed()
-                   .compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) == 0;
-    });
-    if (const QString project = m_projectNavigatorController->SelectedProjectPath();
-        !hasProject && !project.isEmpty())
-        values << QStringLiteral("PROJECT=") + project;
-    return values;
 }

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/ImportListRules.h"
+#include "mainwindow/capture/ImportListRules.h"
 
 #include "foundation/settings/Configuration.h"
 #include "tests/support/TestFixtures.h"
