@@ -96,6 +96,16 @@ void DocumentGridController::CreateActions(MainMenus& Menus) {
         [this] { m_grid->collapseAll(); });
     add("ActViewGridColCustomiz", QStringLiteral("Spalten &hinzufügen..."),
         [this] { showColumnChooser(); });
+    const auto queryOpen = [this] {
+        const VxDataSet* query = m_session.Archive().QueryDoc();
+        return query && query->Active();
+    };
+    for (const char* name : {"ActViewShowGroupPanel", "ActViewFullCollapse", "ActViewFullExpand",
+                             "ActViewGridColCustomiz"})
+        m_actions.SetUpdateRule(QLatin1String(name), queryOpen);
+    m_actions.SetUpdateRule(QStringLiteral("ActViewGridEditing"), [this, queryOpen] {
+        return queryOpen() && m_session.Archive().CanEditDocAttributes();
+    });
     m_actions.SetUpdateRule(QStringLiteral("ActViewEndGrouping"), [this] {
         const VxDataSet* query = m_session.Archive().QueryDoc();
         return m_window.isVisible() && query && query->Active() &&

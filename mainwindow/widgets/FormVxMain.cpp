@@ -13,31 +13,32 @@
 #include "mainwindow/actions/AdminLevel.h"
 #include "mainwindow/actions/MainMenus.h"
 #include "mainwindow/bars/BarLayouts.h"
+#include "mainwindow/capture/BrowserCaptureController.h"
+#include "mainwindow/capture/ImportListController.h"
+#include "mainwindow/capture/ScanController.h"
 #include "mainwindow/commands/ApplicationActivation.h"
 #include "mainwindow/commands/DeleteCommands.h"
 #include "mainwindow/commands/DocumentCommands.h"
 #include "mainwindow/commands/DocumentInfoCommands.h"
 #include "mainwindow/commands/ExportCommands.h"
 #include "mainwindow/commands/SendToCommands.h"
-#include "mainwindow/capture/BrowserCaptureController.h"
-#include "mainwindow/capture/ImportListController.h"
-#include "mainwindow/capture/ScanController.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/exchange/ClipboardController.h"
 #include "mainwindow/exchange/DragDropController.h"
-#include "mainwindow/navigator/ArchiveQuickChoice.h"
-#include "mainwindow/navigator/ProjectNavigatorController.h"
+#include "mainwindow/fileactions/ArchiveFileActions.h"
 #include "mainwindow/menus/AdminMenuController.h"
 #include "mainwindow/menus/CadMenuController.h"
 #include "mainwindow/menus/DeveloperMenuController.h"
 #include "mainwindow/menus/HelpController.h"
 #include "mainwindow/menus/OptionsMenuController.h"
 #include "mainwindow/menus/UserMenuController.h"
+#include "mainwindow/navigator/ArchiveQuickChoice.h"
+#include "mainwindow/navigator/ProjectNavigatorController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/newdocument/NewDocumentFlow.h"
 #include "mainwindow/previewwindow/FormPreview.h"
 #include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/search/SearchPanelController.h"
-#include "mainwindow/newdocument/NewDocumentFlow.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentDocuments.h"
 #include "mainwindow/status/StatusPresenter.h"
@@ -70,13 +71,11 @@
 
 namespace {
 
-
 QWidget* panel(const char* name, QWidget* parent) {
     auto* widget = new QWidget(parent);
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
-
 
 } // namespace
 
@@ -122,7 +121,6 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     m_session->AddParticipant(*m_toDoController);
     m_previewController = new PreviewController(*this, m_dm, *m_registry, *m_panelDockingAtGrid);
     createActions();
-    // Around the recent archives and documents, after the common update rules.
     createFileActions();
     m_dragDrop = new DragDropController(*this, *m_session, *m_registry, *m_status, *m_documentGrid,
                                         *m_projectNavigatorController, *m_clipboard);
@@ -277,7 +275,6 @@ void TFormVxMain::createActions() {
     m_clipboard =
         new ClipboardController(*this, *m_session, *m_registry, *m_grid, *m_projectNavigator);
     m_clipboard->CreateActions(*m_menus);
-    installUpdateRules();
     // Its rules join the record editor's presence to the common ones.
     m_newDocuments =
         new NewDocumentFlow(*this, *m_session, *m_registry, *m_status, *m_documentGrid);
@@ -318,6 +315,19 @@ void TFormVxMain::createActions() {
     m_barLayouts->AddCustomizeItem(m_projectNavigatorController->PopupPrjNav(),
                                    QStringLiteral("Projektnavigator"));
     m_help->CreateActions();
+}
+
+// Around the recent archives and documents "Da&tei" holds; the export's two
+// actions are entered among them.
+void TFormVxMain::createFileActions() {
+    m_fileActions = new ArchiveFileActions(*this, *m_session, *m_registry, *m_status, m_arguments);
+    m_fileActions->EnterExportActions = [this] { m_exportCommands->CreateActions(); };
+    m_fileActions->ShowAllDocuments = [this] { m_searchPanel->ShowAllDocuments(); };
+    m_fileActions->ShowInitialDocuments = [this] { m_searchPanel->ShowInitialDocuments(); };
+    m_fileActions->ApplyLoadAllRecords = [this] { m_documentGrid->ApplyLoadAllRecords(); };
+    m_fileActions->ShowNoArchiveScreen = [this] { ShowMainPanel(false, true); };
+    m_fileActions->ReapplyToDoFilter = [this] { m_toDoController->ReapplyToDoFilter(false); };
+    m_fileActions->CreateActions(*m_menus);
 }
 
 // The controllers of the menus that are not about documents; each enters its

@@ -23,6 +23,7 @@ class ActionRegistry;
 class AdminLevel;
 class AdminMenuController;
 class ApplicationActivation;
+class ArchiveFileActions;
 class ArchiveSession;
 class BarLayouts;
 class BrowserCaptureController;
@@ -111,6 +112,7 @@ public:
     ScanController& Scanning() const { return *m_scanning; }
     BrowserCaptureController& BrowserCapture() const { return *m_browserCapture; }
     ImportListController& ImportList() const { return *m_importList; }
+    ArchiveFileActions& FileActions() const { return *m_fileActions; }
 
     // ---- Start-up
     // Runs once, queued from the first showing; public for tests.
@@ -165,7 +167,6 @@ public:
     // (PreviewController)
     QMainWindow* PanelDockingAtGrid() const { return m_panelDockingAtGrid; }
 
-
     // ---- Actions (MainActionList; docs/main-window.md, "Actions")
     TMainActionList& MainActionList() const;
     QAction* Action(const QString& Name) const;
@@ -207,7 +208,6 @@ public:
     // The macro text of the "{" arguments, as the start-up ran it (tests).
     QString StartMacroText() const { return m_macroText; }
 
-
 private:
     QList<int> selectedDocIDs() const;
     void selectFocusedRow();
@@ -231,7 +231,7 @@ private:
     QWidget* createTableAndFields();
     void createActions();
     void createMenuControllers();
-    void installUpdateRules();
+    void createFileActions();
     void setActionEnabled(const QString& ActionName, bool Enabled);
     bool isActionHidden(const QString& ActionName) const;
     void followActionVisibility();
@@ -282,6 +282,7 @@ private:
     ScanController* m_scanning = nullptr;
     BrowserCaptureController* m_browserCapture = nullptr;
     ImportListController* m_importList = nullptr;
+    ArchiveFileActions* m_fileActions = nullptr;
     bool m_startUpQueued = false;
     bool m_startUpRunning = false;
     bool m_startUpDone = false;
@@ -300,50 +301,6 @@ private:
     bool m_showDockedPreview = false;
 
 public:
-
-    // ---- The archive file actions of "Da&tei" and "&Datenbank", the recent
-    // archives and the administrator's table list (FormVxMainFile.cpp; the
-    // recent archives in FormVxMainDatabases.cpp)
-public:
-    // The start-up's "SYNCHRONIZE=": the reminder is suspended meanwhile;
-    // nothing else is done.
-    void SynchronizeFromCommandLine();
-    // An opened archive of the archive folder goes to the top of "Zuletzt
-    // geöffnete Archive" (at most three; the oldest drops out).
-    void AddLastOpenedArchive(const QString& FileName);
-    // An entry of that list chosen: the archive of that name in the archive
-    // folder, or the file-not-found box.
-    void MFileLastOpenedArchivesClick(const QString& Name);
-    // "&Tabelle anzeigen": the entries of "Liste der Tabellen" when it opens,
-    // and the one chosen ("Dokumentarchiv: <table>", "Anwendungsdatenbank:
-    // <table>" or the sample documents).
-    void MAdminOpenTableGetData();
-    void MAdminOpenTableClick(const QString& Entry);
-    // "Datenbank Ö&ffnen...": the open dialog, then the archive or (.apl,
-    // .aplcs) the type database.
-    void ActFileDbOpenExecute();
-    void ActFileDbCloseExecute();
-
-private:
-    void createFileActions();
-    void installFileUpdateRules();
-    bool postPendingEdit();
-    bool indexUpdateRunning();
-    void ActFileDBNewExecute();
-    void ActFileDbImportExecute();
-    void ActDocNewSearchPathExecute();
-    void ActDocImportProjectsFromPathExecute();
-    void ActFileDbCheckFilesExecute();
-    void ActFileDbPropertiesExecute();
-    void ActFileDbChangeFilePathExecute();
-    void ActFileDbRepairExecute();
-    void ActFileDbMatchExecute();
-    void ActFileDBFieldsExecute();
-    void ActFileExecuteExecute();
-    QString m_openDialogFolder; // empty until the open dialog's first choice
-    QMenu* m_adminTablesMenu = nullptr;
-
-
     // ---- Ending the program (FormVxMainShutdown.cpp)
 public:
     // The close query: posts a pending edit, refuses while the index is
@@ -357,5 +314,4 @@ private:
     // Closes the connections, stops folder watching and saves the window's
     // settings and bar layout, or deletes every stored component setting.
     void FormDestroy();
-
 };

@@ -83,42 +83,6 @@ void TFormVxMain::setMenuShown(const QString& Caption, bool Visible) {
     m_menus->SetMenuShown(Caption, Visible);
 }
 
-// ---- Update rules
-
-void TFormVxMain::installUpdateRules() {
-    const auto connected = [this] { return m_dm.DocArchive()->IsConnected(); };
-    const auto queryOpen = [this] {
-        const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
-        return query && query->Active();
-    };
-    const struct {
-        std::initializer_list<const char*> actions;
-        std::function<bool()> rule;
-    } rules[] = {
-        // ActDocDBConnectedUpdate
-        // ActFtiThreadNotRunningUpdate
-        {{"ActFileDbClose", "ActFileDbRepair"},
-         [this, connected] { return connected() && !m_dm.DocArchive()->FtiThreadRunning(); }},
-        // ActDocQueryActiveUpdate
-        {{"ActFileDbImport", "ActFileDbCheckFiles", "ActFileDBFields", "ActFileDbChangeFilePath",
-          "ActViewShowGroupPanel", "ActViewFullCollapse", "ActViewFullExpand",
-          "ActViewGridColCustomiz"},
-         queryOpen},
-        // ActEditingAllowedUpdate
-        {{"ActViewGridEditing"},
-         [this, queryOpen] { return queryOpen() && m_dm.DocArchive()->CanEditDocAttributes(); }},
-        // ActFileDbPropertiesUpdate
-        {{"ActFileDbProperties"},
-         [this] {
-             return m_dm.DocArchive()->IsConnectionFile() ||
-                    m_dm.ApplDatabase()->IsConnectionFile();
-         }},
-    };
-    for (const auto& row : rules)
-        for (const char* name : row.actions)
-            m_actions->SetUpdateRule(QLatin1String(name), row.rule);
-}
-
 void TFormVxMain::UpdateActions() {
     m_registry->UpdateActions();
 }

@@ -32,11 +32,3 @@ void TFormVxMain::UpdatePickListControls(TVxDBField& Field) {
         m_projectNavigatorController->LoadPrjNavItems();
     m_documentGrid->UpdateGridPickList(Field.FieldName, Field.PickItems);
 }
-
-void TFormVxMain::AddLastOpenedArchive(const QString& FileName) {
-    m_session->AddLastOpenedArchive(FileName);
-}
-
-void TFormVxMain::MFileLastOpenedArchivesClick(const QString& Name) {
-    m_session->MFileLastOpenedArchivesClick(Name);
-}

@@ -15,6 +15,7 @@
 #include "mainwindow/actions/AdminLevel.h"
 #include "mainwindow/commands/DocumentCommands.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
+#include "mainwindow/fileactions/ArchiveFileActions.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/previewwindow/PreviewController.h"
 #include "mainwindow/search/SearchPanelController.h"
@@ -213,7 +214,7 @@ void TFormVxMain::runSwitches() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     for (const QString& argument : m_arguments) {
         if (switchValue(argument, QStringLiteral("SYNCHRONIZE="))) {
-            SynchronizeFromCommandLine();
+            m_fileActions->SynchronizeFromCommandLine();
             continue;
         }
         if (const auto target = switchValue(argument, QStringLiteral("SHOWERRORTOFILE="))) {

@@ -1,6 +1,7 @@
+#include "mainwindow/fileactions/ArchiveFileActions.h"
+#include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/ApplDatabase.h"
 #include "archive/ConnectionFile.h"
 #include "archive/VxArchive.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -481,7 +483,7 @@ private Q_SLOTS:
             scriptedUi().answerNext(mrOk);
         QVERIFY(run(QStringLiteral("ActFileDbOpen")));
         QVERIFY(run(QStringLiteral("ActFileDBFields")));
-        m_window->MFileLastOpenedArchivesClick(QStringLiteral("a1.vxp"));
+        m_window->Session().MFileLastOpenedArchivesClick(QStringLiteral("a1.vxp"));
         QCOMPARE(scriptedUi().shownTexts(),
                  (QStringList{IndexRunningText, IndexRunningText, IndexRunningText}));
         QVERIFY(scriptedUi().fileRequests().isEmpty());
@@ -618,7 +620,7 @@ private Q_SLOTS:
                 writeFile(program().ProgramDir + QStringLiteral("Examples/Import.xml"), "<xml/>"));
         start();
         m_admin->there = dialogs;
-        m_window->MAdminOpenTableGetData();
+        m_window->FileActions().MAdminOpenTableGetData();
         const QStringList list = entries("MAdminOpenTable");
         if (!dialogs) {
             QVERIFY(list.isEmpty());
@@ -656,7 +658,7 @@ private Q_SLOTS:
         QFETCH(QStringList, calls);
         QFETCH(QString, connection);
         start();
-        m_window->MAdminOpenTableClick(entry);
+        m_window->FileActions().MAdminOpenTableClick(entry);
         QCOMPARE(m_admin->calls, calls);
         if (connection == u"archive")
             QCOMPARE(m_admin->tableConnection, archive().Connection().get());
@@ -677,7 +679,8 @@ private Q_SLOTS:
 <rs:data><z:row NAME='Erste Notiz'/></rs:data></xml>
 )"));
         start();
-        m_window->MAdminOpenTableClick(QStringLiteral("Beispiel-Dokumente: import.xml"));
+        m_window->FileActions().MAdminOpenTableClick(
+            QStringLiteral("Beispiel-Dokumente: import.xml"));
         QCOMPARE(m_admin->calls, QStringList{QStringLiteral("data set Import.xml")});
     }
 

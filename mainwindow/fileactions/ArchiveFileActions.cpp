@@ -4,7 +4,7 @@
 // the field definitions, running a program and ending; and the
 // administrator's table list in "&Tabelle anzeigen".
 
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/fileactions/ArchiveFileActions.h"
 
 #include "archive/ApplDatabase.h"
 #include "archive/ConnectionFile.h"
@@ -14,15 +14,16 @@
 #include "foundation/program/ProgramStart.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
-#include "mainwindow/commands/ExportCommands.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/datamodule/DataSource.h"
 #include "mainwindow/info/FormVxSysInfo.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/search/SearchPanelController.h"
 #include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/session/RecentArchives.h"
 #include "mainwindow/session/RecentDocuments.h"
-#include "mainwindow/status/StatusPresenter.h"
-#include "mainwindow/todo/ToDoController.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
@@ -32,6 +33,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QWidget>
 
 #include <utility>
 
@@ -73,12 +75,25 @@ QString escapedAmpersands(QString text) {
 
 } // namespace
 
+ArchiveFileActions::ArchiveFileActions(QWidget& Window, ArchiveSession& Session,
+                                       ActionRegistry& Actions, StatusDisplay& Status,
+                                       const QStringList& Arguments)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_arguments(Arguments) {
+    setObjectName(QStringLiteral("ArchiveFileActions"));
+}
+
 // ---- The actions
 
-void TFormVxMain::createFileActions() {
+void ArchiveFileActions::CreateActions(MainMenus& Menus) {
     const auto add = [this](const char* name, const char* caption, auto handler,
                             const QKeySequence& shortCut = {}) {
-        return m_actions->Add(
+        return m_actions.Add(
             QLatin1String(name), QString::fromUtf8(caption),
             [handler = std::move(handler)](QObject*) { handler(); }, shortCut);
     };
@@ -89,9 +104,10 @@ void TFormVxMain::createFileActions() {
     QAction* closeDb = add("ActFileDbClose", "&Schließen", [this] { ActFileDbCloseExecute(); });
     QAction* importRecords =
         add("ActFileDbImport", "&Importieren...", [this] { ActFileDbImportExecute(); });
-    m_exportCommands->CreateActions();
-    QAction* exportSearch = Action(QStringLiteral("ActFileDbExport"));
-    QAction* overview = Action(QStringLiteral("ActFileDbExportHtml"));
+    if (EnterExportActions)
+        EnterExportActions();
+    QAction* exportSearch = m_actions.Action(QStringLiteral("ActFileDbExport"));
+    QAction* overview = m_actions.Action(QStringLiteral("ActFileDbExportHtml"));
     QAction* searchPath =
         add("ActDocNewSearchPath", "D&urchsuchen...", [this] { ActDocNewSearchPathExecute(); });
     QAction* projects = add("ActDocImportProjectsFromPath", "Projekte aus Verzeichnis übernehmen",
@@ -99,7 +115,7 @@ void TFormVxMain::createFileActions() {
     QAction* checkFiles = add("ActFileDbCheckFiles", "Verknüpfungen &prüfen",
                               [this] { ActFileDbCheckFilesExecute(); });
     QAction* info = add("ActFileDbInfo", "&Information",
-                        [this] { ShowSystemInformation(m_dm, m_arguments, this); });
+                        [this] { ShowSystemInformation(m_dm, m_arguments, &m_window); });
     QAction* properties =
         add("ActFileDbProperties", "Eigenschaf&ten...", [this] { ActFileDbPropertiesExecute(); });
     QAction* fields =
@@ -112,15 +128,15 @@ void TFormVxMain::createFileActions() {
         add("ActFileDbMatch", "S&ynchronisieren...", [this] { ActFileDbMatchExecute(); });
     QAction* execute = add("ActFileExecute", "&Ausführen...", [this] { ActFileExecuteExecute(); });
     QAction* exitProgram = add(
-        "ActFileExit", "&Beenden", [this] { close(); }, QKeySequence(Qt::ALT | Qt::Key_F4));
+        "ActFileExit", "&Beenden", [this] { m_window.close(); },
+        QKeySequence(Qt::ALT | Qt::Key_F4));
 
     // "Da&tei" holds the recent archives and the recent documents already;
     // the actions go around them.
-    QMenu* file = Menu(QStringLiteral("Da&tei"));
-    QMenu* recentArchives = findChild<QMenu*>(QStringLiteral("MenuRecentArchives"));
-    QAction* recentArchivesItem = recentArchives ? recentArchives->menuAction() : nullptr;
+    QMenu* file = Menus.Menu(QStringLiteral("Da&tei"));
+    QAction* recentArchivesItem = m_session.RecentArchiveList().Menu()->menuAction();
     file->insertActions(recentArchivesItem, {newDb, open});
-    QAction* recentDocumentsItem = m_session->RecentDocumentList().Menu()->menuAction();
+    QAction* recentDocumentsItem = m_session.RecentDocumentList().Menu()->menuAction();
     file->insertAction(recentDocumentsItem, closeDb);
     file->insertSeparator(recentDocumentsItem);
     auto* database = new QMenu(QStringLiteral("&Datenbank"), file);
@@ -137,21 +153,22 @@ void TFormVxMain::createFileActions() {
     file->addAction(exitProgram);
 
     // "&Tabelle anzeigen" holds the list "Liste der Tabellen", filled when it opens.
-    QMenu* admin = Menu(QStringLiteral("Ad&ministrator"));
+    QMenu* admin = Menus.Menu(QStringLiteral("Ad&ministrator"));
     m_adminTablesMenu = admin->addMenu(QStringLiteral("&Tabelle anzeigen"));
     m_adminTablesMenu->setObjectName(QStringLiteral("MAdminOpenTable"));
     m_adminTablesMenu->menuAction()->setStatusTip(QStringLiteral("Liste der Tabellen"));
-    connect(m_adminTablesMenu, &QMenu::aboutToShow, this, &TFormVxMain::MAdminOpenTableGetData);
+    connect(m_adminTablesMenu, &QMenu::aboutToShow, this,
+            &ArchiveFileActions::MAdminOpenTableGetData);
     connect(admin, &QMenu::aboutToShow, this,
             [this] { m_adminTablesMenu->setEnabled(m_dm.Admin().HasDatabaseDialogs()); });
 
-    installFileUpdateRules();
+    installUpdateRules();
 }
 
-// The common rules of these actions (installUpdateRules) joined with the
-// presence of the neighbour whose dialog each shows: without it an action
-// stays disabled rather than half run.
-void TFormVxMain::installFileUpdateRules() {
+// The rules of the archive's state joined with the presence of the neighbour
+// whose dialog each action shows: without it an action stays disabled rather
+// than half run.
+void ArchiveFileActions::installUpdateRules() {
     const auto connected = [this] { return m_dm.DocArchive()->IsConnected(); };
     const auto queryOpen = [this] {
         const VxDataSet* query = m_dm.DocArchive()->QueryDoc();
@@ -163,6 +180,9 @@ void TFormVxMain::installFileUpdateRules() {
         std::initializer_list<const char*> actions;
         std::function<bool()> rule;
     } rules[] = {
+        {{"ActFileDbClose"},
+         [this, connected] { return connected() && !m_dm.DocArchive()->FtiThreadRunning(); }},
+        {{"ActFileDbCheckFiles"}, queryOpen},
         {{"ActFileDBNew"}, [this] { return m_dm.Admin().HasNewDatabaseDialog(); }},
         {{"ActFileDbImport", "ActFileDbChangeFilePath"},
          [queryOpen, dialogs] { return queryOpen() && dialogs(); }},
@@ -183,51 +203,30 @@ void TFormVxMain::installFileUpdateRules() {
                     !archive->FtiThreadRunning();
          }},
         {{"ActDocNewSearchPath", "ActDocImportProjectsFromPath"},
-         [this, folderImport] { return folderImport() && ActDocNewUpdate(); }},
+         [this, folderImport] { return folderImport() && m_session.ActDocNewUpdate(); }},
         {{"ActFileDBFields"},
          [this, queryOpen] { return queryOpen() && m_dm.RecordEntry().HasFieldEditor(); }},
         {{"ActFileExecute"}, [this] { return m_dm.DocTypes().HasOpenWithDialog(); }},
     };
     for (const auto& row : rules)
         for (const char* name : row.actions)
-            m_actions->SetUpdateRule(QLatin1String(name), row.rule);
-}
-
-// ---- The two rules of most actions
-
-// A pending edit of the current document is posted; false when the document
-// query cannot be brought into browse state. Without an open document query
-// there is no edit to post.
-bool TFormVxMain::postPendingEdit() {
-    TVxArchive& archive = *m_dm.DocArchive();
-    const VxDataSet* query = archive.QueryDoc();
-    if (!query || !query->Active())
-        return true;
-    return archive.QueryDocBrowseMode(pcmPost);
-}
-
-// True, after telling the user, while the index's update thread works.
-bool TFormVxMain::indexUpdateRunning() {
-    if (!m_dm.DocArchive()->FtiThreadRunning())
-        return false;
-    ShowFtiUpdateRunning();
-    return true;
+            m_actions.SetUpdateRule(QLatin1String(name), row.rule);
 }
 
 // ---- New, open, close
 
-void TFormVxMain::ActFileDBNewExecute() {
+void ArchiveFileActions::ActFileDBNewExecute() {
     const AdminServices::NewDatabaseAnswer made =
         m_dm.Admin().ShowNewDatabase(*m_dm.DocArchive(), *m_dm.ApplDatabase());
     // An open database stays open.
     if (made.Kind == 1 && !m_dm.ApplDatabase()->IsConnected())
-        OpenApplDatabase(made.FileName);
+        m_session.OpenApplDatabase(made.FileName);
     else if (made.Kind == 3 && !m_dm.DocArchive()->IsConnected())
-        OpenDocumentDatabase(made.FileName);
+        m_session.OpenDocumentDatabase(made.FileName);
 }
 
-void TFormVxMain::ActFileDbOpenExecute() {
-    if (!postPendingEdit() || indexUpdateRunning())
+void ArchiveFileActions::ActFileDbOpenExecute() {
+    if (!m_session.PostPendingEdit() || m_session.IndexUpdateRunning())
         return;
     try {
         FileRequest request;
@@ -240,12 +239,12 @@ void TFormVxMain::ActFileDbOpenExecute() {
         const QStringList chosen = userInterface().askForFiles(request);
         if (!chosen.isEmpty()) {
             const QString fileName = chosen.first();
-            repaint();
+            m_window.repaint();
             m_openDialogFolder = QFileInfo(fileName).absolutePath();
             if (IsApplDatabaseFileName(fileName))
-                OpenApplDatabase(fileName);
+                m_session.OpenApplDatabase(fileName);
             else
-                OpenDocumentDatabase(fileName);
+                m_session.OpenDocumentDatabase(fileName);
         }
     } catch (const EAbort&) {
         // Refused and told already.
@@ -257,19 +256,19 @@ void TFormVxMain::ActFileDbOpenExecute() {
         ActFileDbCloseExecute();
 }
 
-void TFormVxMain::ActFileDbCloseExecute() {
-    if (CloseDocumentDatabase())
-        ShowMainPanel(false, true);
-    if (QAction* search = Action(QStringLiteral("ActSearchExecute")))
-        m_actions->Update(search);
+void ArchiveFileActions::ActFileDbCloseExecute() {
+    if (m_session.CloseDocumentDatabase() && ShowNoArchiveScreen)
+        ShowNoArchiveScreen();
+    if (QAction* search = m_actions.Action(QStringLiteral("ActSearchExecute")))
+        m_actions.List().Update(search);
 }
 
 // ---- The dialogs of administration and capture
 
 // Dropped files stay where they are during a record import, whatever the
 // setting says.
-void TFormVxMain::ActFileDbImportExecute() {
-    if (!postPendingEdit())
+void ArchiveFileActions::ActFileDbImportExecute() {
+    if (!m_session.PostPendingEdit())
         return;
     {
         const auto config = program().Configuration();
@@ -279,34 +278,36 @@ void TFormVxMain::ActFileDbImportExecute() {
         const auto reminder = reminderSuspended(*m_dm.DocArchive());
         m_dm.Admin().ShowDatabaseImport();
     }
-    UpdateDocCount();
+    m_status.UpdateDocCount();
 }
 
-void TFormVxMain::ActDocNewSearchPathExecute() {
-    if (!postPendingEdit())
+void ArchiveFileActions::ActDocNewSearchPathExecute() {
+    if (!m_session.PostPendingEdit())
         return;
-    m_searchPanel->ShowAllDocuments();
+    if (ShowAllDocuments)
+        ShowAllDocuments();
     m_dm.Capture().ShowFolderImport();
-    UpdateDocCount();
+    m_status.UpdateDocCount();
 }
 
-void TFormVxMain::ActDocImportProjectsFromPathExecute() {
-    if (!postPendingEdit())
+void ArchiveFileActions::ActDocImportProjectsFromPathExecute() {
+    if (!m_session.PostPendingEdit())
         return;
     m_dm.Capture().ImportProjectsFromPath();
 }
 
-void TFormVxMain::ActFileDbCheckFilesExecute() {
-    if (!postPendingEdit())
+void ArchiveFileActions::ActFileDbCheckFilesExecute() {
+    if (!m_session.PostPendingEdit())
         return;
-    m_searchPanel->ShowInitialDocuments();
+    if (ShowInitialDocuments)
+        ShowInitialDocuments();
     m_dm.DocArchive()->CheckFileLinks();
 }
 
-void TFormVxMain::ActFileDbPropertiesExecute() {
+void ArchiveFileActions::ActFileDbPropertiesExecute() {
     const AdminServices::DatabasePropertiesAnswer changed = m_dm.Admin().ShowDatabaseProperties();
     if (changed.ArchiveChanged)
-        ReopenDocumentDatabase();
+        m_session.ReopenDocumentDatabase();
     if (changed.TypesChanged) {
         TApplDatabase& types = *m_dm.ApplDatabase();
         types.Close();
@@ -314,36 +315,37 @@ void TFormVxMain::ActFileDbPropertiesExecute() {
     }
 }
 
-void TFormVxMain::ActFileDbChangeFilePathExecute() {
-    if (!postPendingEdit())
+void ArchiveFileActions::ActFileDbChangeFilePathExecute() {
+    if (!m_session.PostPendingEdit())
         return;
     const auto reminder = reminderSuspended(*m_dm.DocArchive());
     const auto controls = controlsDisabled(*m_dm.DocArchive()->QueryDoc());
     m_dm.Admin().ShowChangeDocPath();
 }
 
-void TFormVxMain::ActFileDbRepairExecute() {
-    if (indexUpdateRunning() || !postPendingEdit())
+void ArchiveFileActions::ActFileDbRepairExecute() {
+    if (m_session.IndexUpdateRunning() || !m_session.PostPendingEdit())
         return;
     m_dm.Admin().ShowDatabaseRepair(*m_dm.DocArchive(), *m_dm.ApplDatabase());
 }
 
-void TFormVxMain::ActFileDbMatchExecute() {
-    if (!postPendingEdit() || indexUpdateRunning())
+void ArchiveFileActions::ActFileDbMatchExecute() {
+    if (!m_session.PostPendingEdit() || m_session.IndexUpdateRunning())
         return;
     TVxArchive& archive = *m_dm.DocArchive();
     m_dm.Admin().ShowDatabaseMatch();
-    repaint();
+    m_window.repaint();
     {
-        SetWaitCursor(true);
-        const auto cursor = qScopeGuard([this] { SetWaitCursor(false); });
+        m_status.SetWaitCursor(true);
+        const auto cursor = qScopeGuard([this] { m_status.SetWaitCursor(false); });
         VxDataSet& query = *archive.QueryDoc();
         query.Close();
         query.Open();
     }
-    m_status->SetTableCaption(QStringLiteral("Tabelle"));
-    UpdateDocCount();
-    m_toDoController->ReapplyToDoFilter(false);
+    m_status.SetTableCaption(QStringLiteral("Tabelle"));
+    m_status.UpdateDocCount();
+    if (ReapplyToDoFilter)
+        ReapplyToDoFilter();
 }
 
 // ---- The field definitions
@@ -351,26 +353,31 @@ void TFormVxMain::ActFileDbMatchExecute() {
 // Every switch made for the field editor comes back in reverse order, also
 // after an error: the controls, then (after a change of fields) the archive
 // reopened, the data module's change handler, the loading of all records.
-void TFormVxMain::ActFileDBFieldsExecute() {
-    if (!postPendingEdit() || indexUpdateRunning())
+void ArchiveFileActions::ActFileDBFieldsExecute() {
+    if (!m_session.PostPendingEdit() || m_session.IndexUpdateRunning())
         return;
     TVxArchive& archive = *m_dm.DocArchive();
     const auto config = program().Configuration();
 
     const bool loadAll = config && config->LoadAllRecords;
+    const auto applyLoadAll = [this] {
+        if (ApplyLoadAllRecords)
+            ApplyLoadAllRecords();
+    };
     if (loadAll) {
         config->LoadAllRecords = false;
-        ApplyLoadAllRecords();
+        applyLoadAll();
     }
-    const auto loadAllBack = qScopeGuard([this, config, loadAll] {
+    const auto loadAllBack = qScopeGuard([config, loadAll, applyLoadAll] {
         if (!loadAll)
             return;
         config->LoadAllRecords = true;
-        ApplyLoadAllRecords();
+        applyLoadAll();
     });
 
-    if (!IsActionChecked(QStringLiteral("ActSearchAll")))
-        m_searchPanel->ShowInitialDocuments();
+    if (!m_actions.IsActionChecked(QStringLiteral("ActSearchAll")))
+        if (ShowInitialDocuments)
+            ShowInitialDocuments();
 
     // The data module's handler comes back as it was: it belongs to the data
     // module, which outlives this window.
@@ -388,29 +395,29 @@ void TFormVxMain::ActFileDBFieldsExecute() {
         answer = m_dm.RecordEntry().ShowFieldEditor(archive);
         if (answer.FieldsChanged || answer.LayoutChanged) {
             m_dm.RecordEntry().UnbindRecordEditor();
-            UpdateLayouts();
+            m_session.UpdateLayouts();
         }
     }
     if (answer.FieldsChanged)
-        ReopenDocumentDatabase();
+        m_session.ReopenDocumentDatabase();
 }
 
 // ---- Running a program, synchronising
 
-void TFormVxMain::ActFileExecuteExecute() {
+void ArchiveFileActions::ActFileExecuteExecute() {
     QString programName;
     if (!m_dm.DocTypes().ShowRunProgramDialog(programName) || programName.isEmpty())
         return;
     ShellExecuteFile(QStringLiteral("open"), programName, QString(), SW_SHOWNORMAL, true);
 }
 
-void TFormVxMain::SynchronizeFromCommandLine() {
+void ArchiveFileActions::SynchronizeFromCommandLine() {
     const auto reminder = reminderSuspended(*m_dm.DocArchive());
 }
 
 // ---- The administrator's table list
 
-void TFormVxMain::MAdminOpenTableGetData() {
+void ArchiveFileActions::MAdminOpenTableGetData() {
     m_adminTablesMenu->clear();
     if (!m_dm.Admin().HasDatabaseDialogs())
         return;
@@ -432,7 +439,7 @@ void TFormVxMain::MAdminOpenTableGetData() {
 
 // Only a table the connection has is shown: the name goes to the viewer's
 // query as it is.
-void TFormVxMain::MAdminOpenTableClick(const QString& Entry) {
+void ArchiveFileActions::MAdminOpenTableClick(const QString& Entry) {
     if (!m_dm.Admin().HasDatabaseDialogs())
         return;
     TCustomVxDatabase* database = nullptr;
