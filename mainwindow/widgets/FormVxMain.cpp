@@ -41,6 +41,7 @@
 #include "mainwindow/search/SearchPanelController.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/session/RecentDocuments.h"
+#include "mainwindow/startup/StartUp.h"
 #include "mainwindow/status/StatusPresenter.h"
 #include "mainwindow/todo/ToDoController.h"
 #include "mainwindow/ui/EventHook.h"
@@ -122,6 +123,7 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     m_previewController = new PreviewController(*this, m_dm, *m_registry, *m_panelDockingAtGrid);
     createActions();
     createFileActions();
+    createStartUp();
     m_dragDrop = new DragDropController(*this, *m_session, *m_registry, *m_status, *m_documentGrid,
                                         *m_projectNavigatorController, *m_clipboard);
     m_dm.SetWindow(this);
@@ -328,6 +330,41 @@ void TFormVxMain::createFileActions() {
     m_fileActions->ShowNoArchiveScreen = [this] { ShowMainPanel(false, true); };
     m_fileActions->ReapplyToDoFilter = [this] { m_toDoController->ReapplyToDoFilter(false); };
     m_fileActions->CreateActions(*m_menus);
+}
+
+void TFormVxMain::createStartUp() {
+    m_startUp = new StartUp(*this, *m_session, *m_registry, *m_status, m_arguments);
+    m_startUp->CheckAdminPassword = [this] { m_adminLevel->CheckAdminPassword(); };
+    m_startUp->ShowOpenedDatabases = [this] { showOpenedDatabases(); };
+    m_startUp->ArrangeFirstStart = [this] {
+        m_projectNavigator->expandAll();
+        m_documentGrid->SetGridColumnVisible(QStringLiteral("DOCID"), false);
+        m_documentGrid->SetGridColumnVisible(QStringLiteral("NOTES"), false);
+    };
+    m_startUp->FitGridColumns = [this] { m_documentGrid->FitGridColumns(); };
+    m_startUp->ShowAllDocuments = [this] { m_searchPanel->ShowAllDocuments(); };
+    m_startUp->SynchronizeFromCommandLine = [this] { m_fileActions->SynchronizeFromCommandLine(); };
+    m_startUp->RestoreDockedPreview = [this] {
+        if (VxDataSet* documents = m_dm.DocArchive()->QueryDoc(); documents && m_showDockedPreview)
+            m_previewController->ShowPreviewWindow(*documents);
+    };
+}
+
+void TFormVxMain::DelayedStartUp() {
+    m_startUp->DelayedStartUp();
+}
+
+void TFormVxMain::showOpenedDatabases() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    UpdateCaption();
+    if (!m_dm.DocArchive()->IsConnected())
+        ShowMainPanel(false, true);
+    UpdateActionVisibility();
+    m_documentCommands->UpdateDocumentActions();
+    SetActionChecked(QStringLiteral("ActViewShowProjectNav"), !m_panelProjectNav->isHidden());
+    m_status->SetTypeIconShown(config && config->ShowIcon);
+    CurrentDocChanged();
+    focusNextChild();
 }
 
 // The controllers of the menus that are not about documents; each enters its

@@ -47,6 +47,7 @@ class PreviewController;
 class ProjectNavigatorController;
 class SearchPanelController;
 class SendToCommands;
+class StartUp;
 class StatusPresenter;
 class ToDoController;
 class QAction;
@@ -113,14 +114,11 @@ public:
     BrowserCaptureController& BrowserCapture() const { return *m_browserCapture; }
     ImportListController& ImportList() const { return *m_importList; }
     ArchiveFileActions& FileActions() const { return *m_fileActions; }
+    StartUp& Starting() const { return *m_startUp; }
 
-    // ---- Start-up
+    // ---- Start-up (StartUp)
     // Runs once, queued from the first showing; public for tests.
     void DelayedStartUp();
-    bool StartUpDone() const { return m_startUpDone; }
-    // Answers false when the program must end (the login was refused).
-    bool LoginUser();
-    void FirstStart();
 
     // ---- Archives (the frame of opening and closing; ArchiveSession)
     void OpenDocumentDatabase(const QString& FileName);
@@ -205,9 +203,6 @@ public:
     bool IsActionChecked(const QString& ActionName) const override;
     void SetActionVisible(const QString& ActionName, bool Visible) override;
 
-    // The macro text of the "{" arguments, as the start-up ran it (tests).
-    QString StartMacroText() const { return m_macroText; }
-
 private:
     QList<int> selectedDocIDs() const;
     void selectFocusedRow();
@@ -232,20 +227,14 @@ private:
     void createActions();
     void createMenuControllers();
     void createFileActions();
+    void createStartUp();
+    // What the databases the start-up opened show in the window.
+    void showOpenedDatabases();
     void setActionEnabled(const QString& ActionName, bool Enabled);
     bool isActionHidden(const QString& ActionName) const;
     void followActionVisibility();
     void setMenuShown(const QString& Caption, bool Visible);
-    void terminateApplication();
     void applyNewUserLayout();
-    void runStartUp();
-    void chooseAndOpenDatabases();
-    void openStartApplDatabase(const QString& FileName);
-    void openStartDocDatabase(const QString& FileName);
-    void runSwitches();
-    void saveUsersFile();
-    void readPredecessorSettings();
-    void createStandardFolders();
     void createNoArchiveScreen();
     void noArchiveLinkClicked(int Tag);
     QWidget* createDockingAtGrid(QWidget* Parent);
@@ -283,10 +272,8 @@ private:
     BrowserCaptureController* m_browserCapture = nullptr;
     ImportListController* m_importList = nullptr;
     ArchiveFileActions* m_fileActions = nullptr;
+    StartUp* m_startUp = nullptr;
     bool m_startUpQueued = false;
-    bool m_startUpRunning = false;
-    bool m_startUpDone = false;
-    QString m_macroText;
     QFont m_defaultFont;
     QMainWindow* m_panelDockingAtGrid = nullptr;
     QWidget* m_panelMain = nullptr;

@@ -1,6 +1,5 @@
 #include "mainwindow/program/ProgramAdminServices.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "admin/widgets/FormDbNew.h"
 #include "admin/widgets/LoginForm.h"
 #include "admin/widgets/PasswortDlg.h"
@@ -8,8 +7,10 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/startup/StartUp.h"
 #include "mainwindow/widgets/FormVxMain.h"
 #include "platform/core/Registry.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
@@ -169,7 +170,7 @@ private Q_SLOTS:
         scriptedUi().answerNext(mrIgnore);
         answerPassword(QStringLiteral("Geheim"));
         scriptedUi().answerNext(mrOk); // the greeting
-        QVERIFY(m_window->LoginUser());
+        QVERIFY(m_window->Starting().LoginUser());
         QCOMPARE(program().UserName, QStringLiteral("Administrator"));
         QVERIFY(program().UserList.isEmpty());
     }
@@ -208,7 +209,7 @@ private Q_SLOTS:
             return TModalResult(mrOk);
         });
 
-        QCOMPARE(m_window->LoginUser(), loggedIn);
+        QCOMPARE(m_window->Starting().LoginUser(), loggedIn);
         QCOMPARE(preset, QStringLiteral("Carla"));
         QCOMPARE(program().UserName, userName);
         const QString usersFile = fileText(UsersItmFile());

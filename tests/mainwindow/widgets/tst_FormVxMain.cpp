@@ -1,4 +1,5 @@
 #include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/startup/StartUp.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "archive/ApplDatabase.h"
@@ -245,7 +246,8 @@ private Q_SLOTS:
         QCOMPARE(m_config->ShowErrorToFile, errorTarget);
         QCOMPARE(m_docTypes->texts, macroTexts);
         QVERIFY(!m_docTypes->archiveOpen.contains(false));
-        QCOMPARE(m_window->StartMacroText(), macroTexts.isEmpty() ? QString() : macroTexts.first());
+        QCOMPARE(m_window->Starting().StartMacroText(),
+                 macroTexts.isEmpty() ? QString() : macroTexts.first());
 
         const QStringList boxes = scriptedUi().shownTexts();
         if (reportedFile.isEmpty()) {
@@ -259,7 +261,7 @@ private Q_SLOTS:
         }
         const QLabel* noArchive = label("LabelNoArchive");
         QCOMPARE(noArchive && noArchive->isVisibleTo(m_window.get()), openedArchive.isEmpty());
-        QVERIFY(m_window->StartUpDone());
+        QVERIFY(m_window->Starting().StartUpDone());
         if (!firstRun) // the user joins the users file
             QCOMPARE(ReadPickListFile(path(QStringLiteral("common/users.itm"))),
                      QStringList{QStringLiteral("anna")});
@@ -270,8 +272,8 @@ private Q_SLOTS:
         createWindow({QStringLiteral("{x}")});
         m_config->DocDataBase = path(QStringLiteral("a1.vxp"));
         m_window->show();
-        QVERIFY(!m_window->StartUpDone());
-        QTRY_VERIFY(m_window->StartUpDone());
+        QVERIFY(!m_window->Starting().StartUpDone());
+        QTRY_VERIFY(m_window->Starting().StartUpDone());
         m_window->hide();
         m_window->show();
         QTest::qWait(20);

@@ -1,3 +1,4 @@
+#include "mainwindow/startup/StartUp.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "archive/ApplDatabase.h"
@@ -455,7 +456,7 @@ private Q_SLOTS:
             scriptedUi().answerNext(mrOk); // greeting or refusal
         }
 
-        QCOMPARE(m_window->LoginUser(), loggedIn);
+        QCOMPARE(m_window->Starting().LoginUser(), loggedIn);
         QCOMPARE(program().UserName, userName);
         QCOMPARE(m_admin->logins, onlyWinUser ? 0 : 1);
         if (onlyWinUser) {

@@ -1,7 +1,4 @@
-// The delayed start-up of the main window: the user, the first start or the
-// choice of databases, the command-line switches and the macro arguments.
-
-#include "mainwindow/widgets/FormVxMain.h"
+#include "mainwindow/startup/StartUp.h"
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
@@ -12,14 +9,11 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/VxTreeView.h"
-#include "mainwindow/actions/AdminLevel.h"
-#include "mainwindow/commands/DocumentCommands.h"
-#include "mainwindow/documentgrid/DocumentGridController.h"
-#include "mainwindow/fileactions/ArchiveFileActions.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
-#include "mainwindow/previewwindow/PreviewController.h"
-#include "mainwindow/search/SearchPanelController.h"
-#include "mainwindow/status/StatusPresenter.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/status/StatusDisplay.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/Registry.h"
 #include "platform/core/UserInterface.h"
@@ -29,9 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QLabel>
-#include <QTreeView>
+#include <QWidget>
 
 namespace {
 
@@ -58,7 +50,19 @@ std::optional<QString> switchValue(const QString& argument, const QString& name)
 
 } // namespace
 
-void TFormVxMain::DelayedStartUp() {
+StartUp::StartUp(QWidget& Window, ArchiveSession& Session, ActionRegistry& Actions,
+                 StatusDisplay& Status, const QStringList& Arguments)
+    : QObject(&Window)
+    , m_window(Window)
+    , m_session(Session)
+    , m_dm(Session.DataModule())
+    , m_actions(Actions)
+    , m_status(Status)
+    , m_arguments(Arguments) {
+    setObjectName(QStringLiteral("StartUp"));
+}
+
+void StartUp::DelayedStartUp() {
     if (m_startUpDone || m_startUpRunning)
         return;
     m_startUpRunning = true;
@@ -69,34 +73,26 @@ void TFormVxMain::DelayedStartUp() {
     m_startUpDone = true;
 }
 
-void TFormVxMain::runStartUp() {
+void StartUp::runStartUp() {
     m_macroText.clear();
     QCoreApplication::processEvents();
 
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     if (config && config->FirstRun) {
-        ShowStatusText(QStringLiteral("Erster Programmstart, Initialisierung..."));
+        m_status.ShowStatusText(QStringLiteral("Erster Programmstart, Initialisierung..."));
         FirstStart();
         config->FirstRun = false;
     } else {
         chooseAndOpenDatabases();
     }
 
-    ShowStatusText(QString());
-    UpdateCaption();
-    if (!m_dm.DocArchive()->IsConnected())
-        ShowMainPanel(false, true);
-    UpdateActionVisibility();
-    m_documentCommands->UpdateDocumentActions();
-    SetActionChecked(QStringLiteral("ActViewShowProjectNav"), !m_panelProjectNav->isHidden());
-    m_status->SetTypeIconShown(config && config->ShowIcon);
-    CurrentDocChanged();
-    focusNextChild();
+    m_status.ShowStatusText(QString());
+    if (ShowOpenedDatabases)
+        ShowOpenedDatabases();
 
     runSwitches();
-    if (m_showDockedPreview && m_dm.DocArchive()->IsConnected())
-        if (VxDataSet* documents = m_dm.DocArchive()->QueryDoc())
-            m_previewController->ShowPreviewWindow(*documents);
+    if (RestoreDockedPreview && m_dm.DocArchive()->IsConnected())
+        RestoreDockedPreview();
     if (!m_macroText.isEmpty())
         m_dm.DocTypes().ConvertCmdString(m_macroText);
 }
@@ -106,7 +102,7 @@ void TFormVxMain::runStartUp() {
 // for known accounts: then only the administrator may go on. A new name joins
 // the users file; on a first start the common folder is made later, so the
 // first start writes the file once it exists.
-bool TFormVxMain::LoginUser() {
+bool StartUp::LoginUser() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     if (program().UserName.isEmpty()) {
         if (config && config->OnlyWinUser) {
@@ -122,7 +118,8 @@ bool TFormVxMain::LoginUser() {
                 AdministratorText();
             if (MessageDlg(text, mtInformation, TMsgDlgButtons(mbOK) | mbIgnore | mbHelp, 1940) ==
                 mrIgnore)
-                m_adminLevel->CheckAdminPassword();
+                if (CheckAdminPassword)
+                    CheckAdminPassword();
             if (program().AdminLevelActive) {
                 program().UserName = QStringLiteral("Administrator");
                 return true;
@@ -147,12 +144,12 @@ bool TFormVxMain::LoginUser() {
 }
 
 // The event loop ends once it runs; the start-up stops at once.
-void TFormVxMain::terminateApplication() {
+void StartUp::terminateApplication() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                               Qt::QueuedConnection);
 }
 
-void TFormVxMain::saveUsersFile() {
+void StartUp::saveUsersFile() {
     const QString file = UsersItmFile();
     try {
         WritePickListFile(program().UserList, toNativePath(file));
@@ -161,7 +158,7 @@ void TFormVxMain::saveUsersFile() {
     }
 }
 
-void TFormVxMain::chooseAndOpenDatabases() {
+void StartUp::chooseAndOpenDatabases() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     if (!config)
         return;
@@ -185,8 +182,8 @@ void TFormVxMain::chooseAndOpenDatabases() {
         openStartDocDatabase(docFile);
 }
 
-void TFormVxMain::openStartApplDatabase(const QString& FileName) {
-    ShowStatusText(QStringLiteral("Öffne Anwendungsdatenbank ") + FileName);
+void StartUp::openStartApplDatabase(const QString& FileName) {
+    m_status.ShowStatusText(QStringLiteral("Öffne Anwendungsdatenbank ") + FileName);
     TApplDatabase& types = *m_dm.ApplDatabase();
     try {
         types.Close();
@@ -200,28 +197,30 @@ void TFormVxMain::openStartApplDatabase(const QString& FileName) {
     }
 }
 
-void TFormVxMain::openStartDocDatabase(const QString& FileName) {
-    ShowStatusText(QStringLiteral("Öffne Dokumentarchiv ") + FileName);
+void StartUp::openStartDocDatabase(const QString& FileName) {
+    m_status.ShowStatusText(QStringLiteral("Öffne Dokumentarchiv ") + FileName);
     try {
-        OpenDocumentDatabase(toNativePath(FileName));
+        m_session.OpenDocumentDatabase(toNativePath(FileName));
     } catch (const EAbort&) {
     } catch (const Exception& error) {
         ReportError(openErrorText(FileName, error));
     }
 }
 
-void TFormVxMain::runSwitches() {
+void StartUp::runSwitches() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     for (const QString& argument : m_arguments) {
         if (switchValue(argument, QStringLiteral("SYNCHRONIZE="))) {
-            m_fileActions->SynchronizeFromCommandLine();
+            if (SynchronizeFromCommandLine)
+                SynchronizeFromCommandLine();
             continue;
         }
         if (const auto target = switchValue(argument, QStringLiteral("SHOWERRORTOFILE="))) {
             if (config)
                 config->ShowErrorToFile = *target;
         } else if (const auto folder = switchValue(argument, QStringLiteral("IMPORTPATH="))) {
-            m_searchPanel->ShowAllDocuments();
+            if (ShowAllDocuments)
+                ShowAllDocuments();
             m_dm.Capture().ExecuteImportPath(*folder);
         } else if (argument.startsWith(QLatin1Char('{'))) {
             m_macroText += QLatin1Char(' ') + argument;
@@ -231,14 +230,14 @@ void TFormVxMain::runSwitches() {
 
 // ---- First start
 
-void TFormVxMain::FirstStart() {
+void StartUp::FirstStart() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     if (!config)
         return;
     if (config->FirstClient && config->FirstRun)
         readPredecessorSettings();
 
-    ShowStatusText(QStringLiteral("Initialisierung: lege Standardverzeichniss an..."));
+    m_status.ShowStatusText(QStringLiteral("Initialisierung: lege Standardverzeichniss an..."));
     createStandardFolders();
     if (!ReadPickListFile(toNativePath(UsersItmFile()))
              .contains(program().UserName, Qt::CaseInsensitive))
@@ -251,10 +250,11 @@ void TFormVxMain::FirstStart() {
         types.Close();
         types.SetDatabaseName(config->ApplDataBase);
         if (!QFileInfo::exists(config->ApplDataBase)) {
-            ShowStatusText(QStringLiteral("Initialisierung: erstelle Anwendungsdatenbank..."));
+            m_status.ShowStatusText(
+                QStringLiteral("Initialisierung: erstelle Anwendungsdatenbank..."));
             types.CreateNewDatabase();
         }
-        ShowStatusText(QStringLiteral("Initialisierung: öffne Anwendungsdatenbank..."));
+        m_status.ShowStatusText(QStringLiteral("Initialisierung: öffne Anwendungsdatenbank..."));
         types.Open();
     } catch (const EAbort&) {
     } catch (const Exception& error) {
@@ -263,15 +263,15 @@ void TFormVxMain::FirstStart() {
 
     try {
         if (!QFileInfo::exists(config->DocDataBase)) {
-            ShowStatusText(QStringLiteral("Initialisierung: erstelle Dokumentarchiv..."));
+            m_status.ShowStatusText(QStringLiteral("Initialisierung: erstelle Dokumentarchiv..."));
             TVxArchive& archive = *m_dm.DocArchive();
             if (archive.IsConnected())
-                CloseDocumentDatabase();
+                m_session.CloseDocumentDatabase();
             archive.SetDatabaseName(config->DocDataBase);
             archive.CreateArchive(nullptr);
         }
-        ShowStatusText(QStringLiteral("Initialisierung: öffne Dokumentarchiv..."));
-        OpenDocumentDatabase(config->DocDataBase);
+        m_status.ShowStatusText(QStringLiteral("Initialisierung: öffne Dokumentarchiv..."));
+        m_session.OpenDocumentDatabase(config->DocDataBase);
     } catch (const EAbort&) {
     } catch (const Exception& error) {
         ReportError(openErrorText(config->DocDataBase, error));
@@ -279,7 +279,7 @@ void TFormVxMain::FirstStart() {
 
     // Stored form, grid and bar settings of an earlier installation would not
     // fit the new databases.
-    ShowStatusText(QStringLiteral("Initialisierung..."));
+    m_status.ShowStatusText(QStringLiteral("Initialisierung..."));
     try {
         Registry registry;
         registry.setRootKey(RootKey::CurrentUser);
@@ -288,30 +288,30 @@ void TFormVxMain::FirstStart() {
         WriteErrorLog(QStringLiteral("Error RegisterFileExtension"));
     }
 
-    m_projectNavigator->expandAll();
-    m_documentGrid->SetGridColumnVisible(QStringLiteral("DOCID"), false);
-    m_documentGrid->SetGridColumnVisible(QStringLiteral("NOTES"), false);
-    m_documentGrid->FitGridColumns();
-    ExecuteAction(QStringLiteral("ActOptionsAssist"));
+    if (ArrangeFirstStart)
+        ArrangeFirstStart();
+    fitGridColumns();
+    m_actions.ExecuteAction(QStringLiteral("ActOptionsAssist"));
     ShowHelpTopic(10);
     if (m_dm.DocArchive()->IsConnected()) {
         // The first installation of a site starts with the sample documents.
         if (config->FirstClient &&
             QFileInfo::exists(program().ProgramDir + QStringLiteral("Examples/Import.xml"))) {
             try {
-                ShowStatusText(QStringLiteral("Initialisierung: importiere Beispieldokumente..."));
+                m_status.ShowStatusText(
+                    QStringLiteral("Initialisierung: importiere Beispieldokumente..."));
                 m_dm.CreateDemoDocs();
-                m_documentGrid->FitGridColumns();
-                UpdateDocCount();
+                fitGridColumns();
+                m_status.UpdateDocCount();
             } catch (const EAbort&) {
             } catch (const Exception& error) {
                 WriteErrorLog(error.message());
             }
         }
-        m_documentGrid->FitGridColumns();
+        fitGridColumns();
     }
 
-    ShowStatusText(QStringLiteral("Initialisierung: speichere Einstellungen..."));
+    m_status.ShowStatusText(QStringLiteral("Initialisierung: speichere Einstellungen..."));
     config->FirstRun = false;
     if (!config->WriteUserSettings())
         WriteErrorLog(QStringLiteral("TFormVxMain.FirstStart: Benutzereinstellungen konnten "
@@ -319,13 +319,14 @@ void TFormVxMain::FirstStart() {
     if (!config->WriteMachineSettings())
         WriteErrorLog(QStringLiteral("TFormVxMain.FirstStart: Rechnereinstellungen konnten "
                                      "nicht gespeichert werden"));
-    ShowStatusText(QString());
+    m_status.ShowStatusText(QString());
 }
 
 // An installation of the predecessor leaves its shared settings file behind;
 // the user may take its settings over.
-void TFormVxMain::readPredecessorSettings() {
-    ShowStatusText(QStringLiteral("Initialisierung: suche nach bereits installierter Version..."));
+void StartUp::readPredecessorSettings() {
+    m_status.ShowStatusText(
+        QStringLiteral("Initialisierung: suche nach bereits installierter Version..."));
     QString oldFile;
     try {
         Registry registry(RegAccess::Read);
@@ -344,7 +345,8 @@ void TFormVxMain::readPredecessorSettings() {
     }
     if (!QFileInfo::exists(oldFile))
         return;
-    ShowStatusText(QStringLiteral("Initialisierung: lese Einstellungen der Vorgängerversion..."));
+    m_status.ShowStatusText(
+        QStringLiteral("Initialisierung: lese Einstellungen der Vorgängerversion..."));
     const QString question =
         QStringLiteral("Update-Installation?\rSollen die Programmeinstellungen aus der alten "
                        "INI-Datei \"%1\" gelesen werden?\rPrüfen Sie anschließend bitte die "
@@ -369,7 +371,7 @@ void TFormVxMain::readPredecessorSettings() {
     config->ReadAdminIni();
 }
 
-void TFormVxMain::createStandardFolders() {
+void StartUp::createStandardFolders() {
     const QString common = program().Configuration()->CommonFilesPath;
     const QStringList folders{common, ArchiveFolder(), LayoutFolder(),
                               common + QStringLiteral("appl")};
@@ -387,4 +389,9 @@ void TFormVxMain::createStandardFolders() {
         if (QFile pickList(file); !QFileInfo::exists(file) && pickList.open(QIODevice::WriteOnly))
             pickList.close();
     }
+}
+
+void StartUp::fitGridColumns() {
+    if (FitGridColumns)
+        FitGridColumns();
 }
