@@ -355,3 +355,32 @@ void BarLayouts::LoadBarContents() {
         WriteErrorLog(QStringLiteral("TFormVxMain.FormCreate: ") + error.message());
     }
 }
+
+// ---- Ending the program
+
+void BarLayouts::SaveStateAtEnd() {
+    if (!m_resetAllMenuSettings) {
+        SaveBarLayout();
+        return;
+    }
+    // The windows that keep their settings as they go go first, so that
+    // nothing writes the deleted settings again.
+    if (CloseSettingsWindows)
+        CloseSettingsWindows();
+    bool deleted = false;
+    try {
+        Registry registry;
+        registry.setRootKey(RootKey::CurrentUser);
+        const QString key = QLatin1Char('\\') + program().ComponentSettingsPath;
+        deleted = !registry.keyExists(key) || registry.deleteKey(key);
+    } catch (const ERegistryException& error) {
+        WriteErrorLog(QStringLiteral("TFormVxMain.FormDestroy: ") + error.message());
+    }
+    if (deleted)
+        SetFormSettingsStored(false);
+    else
+        ShowMessage(QStringLiteral(
+            "Die Funktion \"Menüs zurücksetzen\" konnte nicht ausgeführt werden. Vermutlich "
+            "besitzen Sie nicht die erforderlichen Rechte, um die Einträge aus der "
+            "Registerdatenbank zu löschen."));
+}

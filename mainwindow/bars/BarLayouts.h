@@ -1,11 +1,14 @@
 #pragma once
 
+#include "mainwindow/session/ShutdownParticipant.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct ActionGroup;
@@ -30,7 +33,7 @@ class Registry;
 // visibility update of the registry: customizing is not offered, offered
 // with the bars locked, or free (admin.ini BarCustomizing), and the lock
 // button itself stays hidden.
-class BarLayouts : public QObject {
+class BarLayouts : public QObject, public ShutdownParticipant {
     Q_OBJECT
 public:
     // Makes the lock as the last item of "&Optionen".
@@ -67,6 +70,14 @@ public:
     // The user's stored component settings are to be deleted when the
     // program ends (instead of storing the bar layout).
     bool ResetAllMenuSettings() const { return m_resetAllMenuSettings; }
+
+    // ---- Ending the program
+    // The bar layout is stored, or after "Alles" in the reset the user's
+    // whole "Component Settings" key is deleted (the windows that store
+    // their settings as they go are closed first, CloseSettingsWindows) and
+    // form settings are no longer stored for the rest of the run.
+    void SaveStateAtEnd() override;
+    std::function<void()> CloseSettingsWindows;
 
 private:
     struct BuiltInBar {

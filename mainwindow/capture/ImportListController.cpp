@@ -491,3 +491,16 @@ void ImportListController::ImportCloseQuery(bool& CanClose) {
         break;
     }
 }
+
+// ---- Ending the program
+
+bool ImportListController::ProgramMayEnd() {
+    bool canClose = true;
+    ImportCloseQuery(canClose);
+    return canClose;
+}
+
+void ImportListController::SaveStateAtEnd() {
+    RunClosingStep([this] { m_dm.Capture().DirWatchStop(0); });
+    StopDirMonitorNT();
+}

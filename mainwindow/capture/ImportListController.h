@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/session/ShutdownParticipant.h"
+
 #include "mainwindow/neighbours/NeighbourServices.h"
 
 #include <QObject>
@@ -32,7 +34,7 @@ class TDModul;
 // The window's closing goes through it: a close during a batch becomes
 // RequestProgramEnd, and the close query asks about files still waiting
 // (ImportCloseQuery).
-class ImportListController : public QObject {
+class ImportListController : public QObject, public ShutdownParticipant {
     Q_OBJECT
 public:
     // Window: closed when the program is to end, the active form of CanBatchImport.
@@ -85,6 +87,11 @@ public:
     // window. Asks nothing when a batch's end request was answered "Nein".
     // Errors of the list propagate.
     void ImportCloseQuery(bool& CanClose);
+    // ---- Ending the program
+    // The close query's part (ImportCloseQuery).
+    bool ProgramMayEnd() override;
+    // Folder watching stops and the monitor goes.
+    void SaveStateAtEnd() override;
     // "The main window is the active form": by default the window is the
     // active window with no modal widget open; tests replace it.
     std::function<bool()> IsActiveForm;

@@ -266,6 +266,50 @@ void ArchiveSession::ClearLastOpenedDocuments() {
     m_recentDocuments->Clear();
 }
 
+// ---- Ending the program
+
+bool ArchiveSession::ProgramMayEnd() {
+    TVxArchive& archive = Archive();
+    archive.QueryDocBrowseMode(pcmPost);
+    if (!archive.FtiThreadRunning())
+        return true;
+    ShowFtiUpdateRunning();
+    return false;
+}
+
+namespace {
+
+void logFailedClose(const QString& what) {
+    WriteErrorLog(QStringLiteral("Exception beim Schließen des Haupt-Fenster: ") + what);
+}
+
+} // namespace
+
+bool ArchiveSession::CloseAtProgramEnd() {
+    if (const auto config = program().Configuration()) {
+        config->LastOpenedDBs = m_recentArchives->Entries();
+        RunClosingStep([&] {
+            if (!config->WriteUserSettings())
+                logFailedClose(QStringLiteral("Benutzereinstellungen konnten nicht gespeichert "
+                                              "werden"));
+        });
+        RunClosingStep([&] {
+            if (!config->WriteMachineSettings())
+                logFailedClose(QStringLiteral("Rechnereinstellungen konnten nicht gespeichert "
+                                              "werden"));
+        });
+    }
+    // An archive whose index is being updated cannot close; the window stays.
+    bool closed = true;
+    RunClosingStep([&] { closed = !Archive().IsConnected() || CloseDocumentDatabase(); });
+    return closed;
+}
+
+void ArchiveSession::SaveStateAtEnd() {
+    RunClosingStep([this] { Archive().Close(); });
+    RunClosingStep([this] { Types().Close(); });
+}
+
 // ---- Rules many actions share
 
 bool ArchiveSession::PostPendingEdit() {

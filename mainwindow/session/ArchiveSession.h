@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/session/ShutdownParticipant.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -26,7 +28,7 @@ class TVxArchive;
 // document and the archive's state: whether its file exists (kept per
 // document), whether a pending edit could be posted, whether the index
 // thread works.
-class ArchiveSession : public QObject {
+class ArchiveSession : public QObject, public ShutdownParticipant {
     Q_OBJECT
 public:
     // Window: the owner of the session and the parent of its dialogs; File:
@@ -80,6 +82,16 @@ public:
     // folder when NAME is empty) into "&Erneut öffnen".
     void AddLastOpenedDocument(int DOCID);
     void ClearLastOpenedDocuments();
+
+    // ---- Ending the program
+    // A pending edit is posted; the program may not end while the index
+    // thread works (the user is told).
+    bool ProgramMayEnd() override;
+    // The recent archives and the user's and machine's settings are stored,
+    // then the archive closes; false when it refused (the window stays).
+    bool CloseAtProgramEnd();
+    // The connections of the archive and the type database are closed.
+    void SaveStateAtEnd() override;
 
     // ---- Rules many actions share
     // A pending edit of the current document is posted; false when that

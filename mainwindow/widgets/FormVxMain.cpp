@@ -43,7 +43,11 @@
 #include "mainwindow/session/RecentDocuments.h"
 #include "mainwindow/startup/StartUp.h"
 #include "mainwindow/status/StatusPresenter.h"
+#include "mainwindow/todo/FormToDo.h"
+#include "mainwindow/todo/FormToDoEdit.h"
+#include "mainwindow/todo/FormTodoPopup.h"
 #include "mainwindow/todo/ToDoController.h"
+#include "mainwindow/todo/ToDoForms.h"
 #include "mainwindow/ui/EventHook.h"
 #include "mainwindow/ui/WidgetHint.h"
 #include "platform/data/VxDataSet.h"
@@ -124,6 +128,13 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
     createActions();
     createFileActions();
     createStartUp();
+    m_shutdownParticipants = {m_session, m_importList, this, m_barLayouts};
+    m_barLayouts->CloseSettingsWindows = [this] {
+        delete FormToDo();
+        delete FormToDoEdit();
+        delete FormTodoPopup();
+        m_previewController->DeletePreviewWindow();
+    };
     m_dragDrop = new DragDropController(*this, *m_session, *m_registry, *m_status, *m_documentGrid,
                                         *m_projectNavigatorController, *m_clipboard);
     m_dm.SetWindow(this);

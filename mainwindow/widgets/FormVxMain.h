@@ -4,6 +4,7 @@
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/SessionParticipant.h"
+#include "mainwindow/session/ShutdownParticipant.h"
 
 #include <QColor>
 #include <QFont>
@@ -76,7 +77,10 @@ class VxDataSet;
 // by one registry of actions (MainActionList). Its first showing queues the
 // delayed start-up: the user, the first start or the choice of databases, the
 // command-line switches and the macro arguments. See docs/main-window.md.
-class TFormVxMain : public QMainWindow, public TDModulWindow, public SessionParticipant {
+class TFormVxMain : public QMainWindow,
+                    public TDModulWindow,
+                    public SessionParticipant,
+                    public ShutdownParticipant {
     Q_OBJECT
 public:
     // Arguments: the program's command-line arguments without the program.
@@ -298,7 +302,10 @@ private:
     // Stores the recent archives and the settings and closes the archive;
     // false when the archive refused to close.
     bool FormClose();
-    // Closes the connections, stops folder watching and saves the window's
-    // settings and bar layout, or deletes every stored component setting.
+    // Every participant stores what it keeps between runs.
     void FormDestroy();
+    void SaveStateAtEnd() override;
+    // Asked and saved in this order: the session, the import list, the
+    // window's own panels, the bar layouts.
+    std::vector<ShutdownParticipant*> m_shutdownParticipants;
 };
