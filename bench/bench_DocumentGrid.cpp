@@ -33,9 +33,11 @@
 #include "tests/support/TestEnvironment.h"
 
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/grid/DocumentGrid.h"
-#include "mainwindow/widgets/FormVxMain.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/widgets/FormVxMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -436,7 +438,7 @@ void Benchmark::runWindow() {
         fail(QStringLiteral("the main window has no document grid"));
     for (qsizetype i = 0; i < m_options.sizes.size(); ++i) {
         for (bool loadAll : {false, true}) {
-            window.CloseDocumentDatabase();
+            window.Session().CloseDocumentDatabase();
             const WindowFigures f =
                 measureWindow(window, *grid, *grouping, m_archives.at(i), loadAll);
             std::printf("%10d  %-4s", m_options.sizes.at(i), loadAll ? "on" : "off");
@@ -452,7 +454,7 @@ void Benchmark::runWindow() {
             std::fflush(stdout);
         }
     }
-    window.CloseDocumentDatabase();
+    window.Session().CloseDocumentDatabase();
 }
 
 // Opening with its initial search up to the first painted screen; Ctrl+End
@@ -467,11 +469,11 @@ WindowFigures Benchmark::measureWindow(TFormVxMain& window, QTreeView& grid,
     // The window's start-up reads the settings anew: the object in force is
     // the program's, not the one the benchmark began with.
     program().Configuration()->LoadAllRecords = loadAll;
-    window.ApplyLoadAllRecords();
+    window.DocumentGrid().ApplyLoadAllRecords();
     const Memory before = memoryBaseline();
     QElapsedTimer timer;
     timer.start();
-    window.OpenDocumentDatabase(file);
+    window.Session().OpenDocumentDatabase(file);
     paint(grid);
     figures.openMs = msSince(timer);
     figures.rowsAtOpen = grouping.rowCount();

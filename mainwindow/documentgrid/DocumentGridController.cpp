@@ -574,14 +574,21 @@ void DocumentGridController::gridSelectionChanged() {
 void DocumentGridController::CurrentDocChanged() {
     followQueryInGrid();
     // Moving keys and Ctrl leave the selection to the grid; any other move
-    // selects the focused row alone.
-    if (SelectedRowCount() < 2 && !m_navigationKeys && m_grid->currentIndex().isValid()) {
-        const QModelIndex current = m_grid->currentIndex();
-        QItemSelectionModel* selection = m_grid->selectionModel();
-        if (!selection->isRowSelected(current.row(), current.parent()) || SelectedRowCount() != 1)
-            selection->select(current,
-                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
+    // selects the focused row alone, unless it stays within the selection: a
+    // command visiting the documents of a selected group keeps the group.
+    if (SelectedRowCount() < 2 && !m_navigationKeys && m_grid->currentIndex().isValid() &&
+        !focusWithinSelection())
+        m_grid->selectionModel()->select(m_grid->currentIndex(),
+                                         QItemSelectionModel::ClearAndSelect |
+                                             QItemSelectionModel::Rows);
+}
+
+bool DocumentGridController::focusWithinSelection() const {
+    const QItemSelectionModel* selection = m_grid->selectionModel();
+    for (QModelIndex row = m_grid->currentIndex(); row.isValid(); row = row.parent())
+        if (selection->isRowSelected(row.row(), row.parent()))
+            return true;
+    return false;
 }
 
 // ---- What's this

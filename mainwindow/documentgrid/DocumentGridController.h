@@ -120,8 +120,9 @@ public:
     // first document); read-only fields are warned about and left out.
     void DnDGetTargetFieldValues(QStringList& List, const QModelIndex& Row);
     // The grid's part of a new current document: the focus follows the query,
-    // and unless the move came from Ctrl or a moving key, or several rows are
-    // selected, the focused row is selected alone.
+    // and unless the move came from Ctrl or a moving key, several rows are
+    // selected, or the focus lands under the selected group row, the focused
+    // row is selected alone.
     void CurrentDocChanged();
 
     // ---- SessionParticipant
@@ -148,6 +149,8 @@ private:
     void gridCurrentChanged(const QModelIndex& Current);
     void gridSelectionChanged();
     void followQueryInGrid();
+    // The focused row, or a group row above it, is selected.
+    bool focusWithinSelection() const;
     void groupingChanged();
     void resetGridViews();
     void updateGroupPanel();

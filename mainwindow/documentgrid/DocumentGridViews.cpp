@@ -162,12 +162,17 @@ void DocumentGridController::createGridMenus() {
     connect(AddMenuItem(header, "PopupDBGridHeaderSum", QStringLiteral("&Feldsumme einblenden")),
             &QAction::triggered, this, [this] { showFieldSum(); });
     header->addSeparator();
-    connect(
-        AddMenuItem(header, "PopupDBGridHeaderHideColumn", QStringLiteral("Spalte a&usblenden")),
-        &QAction::triggered, this, [this] {
-            if (const int column = headerColumnIndex(); column >= 0)
-                m_grid->setColumnHidden(column, true);
-        });
+    QAction* hideColumn =
+        AddMenuItem(header, "PopupDBGridHeaderHideColumn", QStringLiteral("Spalte a&usblenden"));
+    connect(hideColumn, &QAction::triggered, this, [this] {
+        if (const int column = headerColumnIndex(); column >= 0)
+            m_grid->setColumnHidden(column, true);
+    });
+    // Hiding a column is part of arranging the columns: it goes where
+    // [ProtectedActions] hides the column chooser.
+    connect(&m_actions, &ActionRegistry::VisibilityUpdated, hideColumn, [this, hideColumn] {
+        hideColumn->setVisible(!m_actions.IsActionHidden(QStringLiteral("ActViewGridColCustomiz")));
+    });
     header->addAction(m_actions.Action(QStringLiteral("ActViewGridColCustomiz")));
     QMenu* alignment = header->addMenu(QStringLiteral("Aus&richtung"));
     alignment->setObjectName(QStringLiteral("PopupDBGridHeaderAlignment"));

@@ -7,6 +7,7 @@
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/ProgramUserInterface.h"
 #include "foundation/widgets/ProgramWidgets.h"
+#include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/previewwindow/PreviewController.h"
@@ -30,7 +31,7 @@ public:
     explicit MainWindowCalls(TFormVxMain& window)
         : m_window(&window) {}
     bool ExecuteMainAction(const QString& Name) override {
-        return m_window && m_window->ExecuteMainAction(Name);
+        return m_window && m_window->Actions().ExecuteMainAction(Name);
     }
 
 private:

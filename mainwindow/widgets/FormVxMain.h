@@ -1,24 +1,13 @@
 #pragma once
 
-#include "mainwindow/actions/MainActionList.h"
-#include "mainwindow/datamodule/DModul.h"
-#include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/SessionParticipant.h"
 #include "mainwindow/session/ShutdownParticipant.h"
 
-#include <QColor>
-#include <QFont>
-#include <QList>
 #include <QMainWindow>
-#include <QModelIndex>
-#include <QPair>
-#include <QPoint>
-#include <QPointer>
-#include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
+#include <vector>
 
 class ActionRegistry;
 class AdminLevel;
@@ -30,57 +19,43 @@ class BarLayouts;
 class BrowserCaptureController;
 class CadMenuController;
 class ClipboardController;
+class DataModuleWindow;
 class DeleteCommands;
 class DeveloperMenuController;
 class DocumentCommands;
 class DocumentGridController;
-class DocumentGridModel;
 class DocumentInfoCommands;
 class DragDropController;
 class ExportCommands;
-class GroupingProxyModel;
 class HelpController;
 class ImportListController;
 class MainMenus;
 class NewDocumentFlow;
+class NoArchiveScreen;
 class OptionsMenuController;
 class PreviewController;
 class ProjectNavigatorController;
+class QSplitter;
+class ScanController;
 class SearchPanelController;
 class SendToCommands;
 class StartUp;
 class StatusPresenter;
+class TDModul;
+class TVxDBField;
 class ToDoController;
-class QAction;
-class QEvent;
-class QIcon;
-class ScanController;
-class QImage;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPoint;
-class QProgressBar;
-class QSplitter;
-class QStatusBar;
-class QTimer;
-class QToolBar;
-class QToolButton;
-class QTreeView;
-class TVxTreeView;
 class UserMenuController;
-class VxDataSet;
 
-// The program's main window: project navigator on the left, the search panel
-// over the document grid (the current search result), the table information
-// panel, the preview dock and the status bar, with menus and tool bars driven
-// by one registry of actions (MainActionList). Its first showing queues the
-// delayed start-up: the user, the first start or the choice of databases, the
-// command-line switches and the macro arguments. See docs/main-window.md.
-class TFormVxMain : public QMainWindow,
-                    public TDModulWindow,
-                    public SessionParticipant,
-                    public ShutdownParticipant {
+// The program's main window, a shell over its controllers: the project
+// navigator on the left, the search panel over the document grid with the
+// table information and the preview dock beside the grid, the status bar,
+// and the menus and tool bars that the controllers fill with the actions they
+// register. It is the composition root: it makes the controllers in an order
+// that keeps the menus' order, wires what one asks of another, answers the
+// data module for them (DataModuleWindow), adds them to the archive session's
+// steps and to the end of the program, and stores its own panels and
+// switches. Its first showing queues the start-up. See docs/main-window.md.
+class TFormVxMain : public QMainWindow, public SessionParticipant, public ShutdownParticipant {
     Q_OBJECT
 public:
     // Arguments: the program's command-line arguments without the program.
@@ -92,10 +67,23 @@ public:
     MainMenus& Menus() const { return *m_menus; }
     StatusPresenter& Status() const { return *m_status; }
     ArchiveSession& Session() const { return *m_session; }
+    StartUp& Starting() const { return *m_startUp; }
     DocumentGridController& DocumentGrid() const { return *m_documentGrid; }
-    PreviewController& Preview() const { return *m_previewController; }
-    ToDoController& ToDo() const { return *m_toDoController; }
-    ProjectNavigatorController& ProjectNavigator() const { return *m_projectNavigatorController; }
+    ProjectNavigatorController& ProjectNavigator() const { return *m_navigator; }
+    SearchPanelController& Search() const { return *m_searchPanel; }
+    PreviewController& Preview() const { return *m_preview; }
+    ToDoController& ToDo() const { return *m_toDo; }
+    DocumentCommands& Documents() const { return *m_documentCommands; }
+    DeleteCommands& Deleting() const { return *m_deleteCommands; }
+    SendToCommands& Sending() const { return *m_sendToCommands; }
+    ExportCommands& Exporting() const { return *m_exportCommands; }
+    DocumentInfoCommands& DocumentInfo() const { return *m_documentInfoCommands; }
+    ApplicationActivation& Activation() const { return *m_activation; }
+    ArchiveFileActions& FileActions() const { return *m_fileActions; }
+    NewDocumentFlow& NewDocuments() const { return *m_newDocuments; }
+    ScanController& Scanning() const { return *m_scanning; }
+    BrowserCaptureController& BrowserCapture() const { return *m_browserCapture; }
+    ImportListController& ImportList() const { return *m_importList; }
     ClipboardController& Clipboard() const { return *m_clipboard; }
     DragDropController& DragDrop() const { return *m_dragDrop; }
     AdminLevel& Level() const { return *m_adminLevel; }
@@ -106,143 +94,75 @@ public:
     OptionsMenuController& OptionsMenu() const { return *m_optionsMenu; }
     DeveloperMenuController& DeveloperMenu() const { return *m_developerMenu; }
     CadMenuController& CadMenus() const { return *m_cadMenus; }
-    SearchPanelController& Search() const { return *m_searchPanel; }
-    DocumentCommands& Documents() const { return *m_documentCommands; }
-    DeleteCommands& Deleting() const { return *m_deleteCommands; }
-    SendToCommands& Sending() const { return *m_sendToCommands; }
-    ExportCommands& Exporting() const { return *m_exportCommands; }
-    DocumentInfoCommands& DocumentInfo() const { return *m_documentInfoCommands; }
-    ApplicationActivation& Activation() const { return *m_activation; }
-    NewDocumentFlow& NewDocuments() const { return *m_newDocuments; }
-    ScanController& Scanning() const { return *m_scanning; }
-    BrowserCaptureController& BrowserCapture() const { return *m_browserCapture; }
-    ImportListController& ImportList() const { return *m_importList; }
-    ArchiveFileActions& FileActions() const { return *m_fileActions; }
-    StartUp& Starting() const { return *m_startUp; }
-
-    // ---- Start-up (StartUp)
-    // Runs once, queued from the first showing; public for tests.
-    void DelayedStartUp();
-
-    // ---- Archives (the frame of opening and closing; ArchiveSession)
-    void OpenDocumentDatabase(const QString& FileName);
-    bool CloseDocumentDatabase();
-    void UpdateLayouts();
-    void ReopenDocumentDatabase();
-    void OpenApplDatabase(const QString& FileName);
-    const QStringList& RecentArchives() const;
-    bool ArchiveOpening() const;
-
-    // ---- SessionParticipant (the steps not yet in controllers of their own)
-    void ArchiveNotOpened() override;
-    void ArchiveShown() override;
-
-    // ---- The document grid (DocumentGridController)
-    void ReloadTypeImages() override;
-    void ApplyLoadAllRecords();
 
     // ---- The window
-    void UpdateCaption() override;
+    // The start-up; queued from the first showing, runs once (public for tests).
+    void DelayedStartUp();
+    // "<program> - <user>", with " @ " and the archive's caption (in brackets
+    // and "archivierte Dokumente" while the archived documents are shown).
+    void UpdateCaption();
     // The main panel, or with WithScreen the no-archive screen in its place.
     void ShowMainPanel(bool Visible, bool WithScreen);
-    void ShowStatusText(const QString& Text) override;
-    QString CurrentHint() const override;
-    void ShowHintPopup(const QString& Text, int X, int Y, const QColor& Colour, int Width);
-    void UpdateTableInfo();
-    void AddLastOpenedDocument(int DOCID);
-    QStringList LastOpenedDocuments() const;
+    // The grid's inner window, whose right dock area takes the preview window.
+    QMainWindow* PanelDockingAtGrid() const { return m_panelDockingAtGrid; }
+
+    // ---- What one concern's change asks of the others (FormVxMainUpdates.cpp)
+    // A new current document: the grid's focus and selection, the type
+    // database on its type, the to-do list, the document actions, the type icon.
+    void CurrentDocChanged();
+    // A changed pick list: the record editor's panels, for PROJECT the
+    // navigator, the grid's drop-down column.
+    void UpdatePickListControls(TVxDBField& Field);
+    // After the options dialog: every setting that shows in the window again.
+    void ApplySettings();
 
     // ---- The window's stored panels and switches (HKCU ComponentSettingsPath
-    // + "FormVxMain"), besides the form's place
+    // + "FormVxMain"), besides the form's place (FormVxMainPanels.cpp)
     void LoadMainComponentSettings();
     // Raises ERegistryException when the key cannot be written.
     void SaveMainComponentSettings();
+    // "ShowDockedPreview": the preview window was docked when the program
+    // last ended.
     bool ShowDockedPreview() const { return m_showDockedPreview; }
 
-public:
-    // ---- What the data module asks of the to-do windows (ToDoController)
-    void ShowTodoPopup(VxDataSet& DueTodos, TVxArchive& Archive) override;
-    void UpdateToDoComboBoxes(const QStringList& Types, const QStringList& Names,
-                              const QStringList& Priorities, const QStringList& Users) override;
-
-    // ---- The grid's inner window, which docks the preview window
-    // (PreviewController)
-    QMainWindow* PanelDockingAtGrid() const { return m_panelDockingAtGrid; }
-
-    // ---- Actions (MainActionList; docs/main-window.md, "Actions")
-    TMainActionList& MainActionList() const;
-    QAction* Action(const QString& Name) const;
-    // Runs an action of exactly this name the way Source says; false when
-    // the name is not entered.
-    bool ExecuteAction(const QString& Name, ActionSource Source = ActionSource::Name);
-    // The macro engine's call: runs the first action whose name matches
-    // without case; true when one matched, whether or not it could run.
-    bool ExecuteMainAction(const QString& Name);
-    bool IsActionVisible(const QString& ActionName) const;
-    bool IsActionEnabled(const QString& ActionName) const;
-    // A menu of the window by its caption; null when there is none.
-    QMenu* Menu(const QString& Caption) const;
-    // Every update rule, as the idle update runs them.
-    void UpdateActions();
-    bool HasSelectedDocuments() const;
-    bool ActDocNewUpdate() const;
-    bool AllSelectedSameValue(const QString& FieldName) const;
-    // The rules of admin.ini [ProtectedActions].
-    bool IsActionProtected(const QString& ActionName) override;
-    void ApplyActionProtection(const QString& ActionName) override;
-    void UpdateActionVisibility();
-    // The gate of every run of an action.
-    void MainActionListExecute(QAction& Action, bool& Handled);
-    // After the options dialog.
-    void ApplySettings();
-
-    // ---- TDModulWindow
-    void CurrentDocChanged() override;
-    void UpdatePickListControls(TVxDBField& Field) override;
-    void SetWaitCursor(bool Wait) override;
-    void UpdateDocCount() override;
-    void ShowFtiProgress(int Max, int Pos) override;
-    void ShowHintPopup(const QString& Text) override;
-    void SetActionChecked(const QString& ActionName, bool Checked) override;
-    bool IsActionChecked(const QString& ActionName) const override;
-    void SetActionVisible(const QString& ActionName, bool Visible) override;
-
-private:
-    QList<int> selectedDocIDs() const;
-    void selectFocusedRow();
-    // The grid's widgets and models, as the controller made them.
-    QTreeView* m_grid = nullptr;
-    DocumentGridModel* m_gridColumns = nullptr;
-    GroupingProxyModel* m_grouping = nullptr;
+    // ---- Ending the program (docs/main-window.md, "Shutdown")
+    // Every participant asked whether the program may end; errors are logged.
+    void FormCloseQuery(bool& CanClose);
 
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    bool event(QEvent* Event) override;
 
 private:
-    bool event(QEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-    void FormCreate();
+    // ---- Making and wiring the controllers (FormVxMainControllers.cpp)
+    void createCoreControllers();
     void createCommands();
-    void createComponents();
-    QWidget* createTableAndFields();
-    void createActions();
     void createMenuControllers();
+    void createActions();
     void createFileActions();
     void createStartUp();
-    // What the databases the start-up opened show in the window.
-    void showOpenedDatabases();
-    void setActionEnabled(const QString& ActionName, bool Enabled);
-    bool isActionHidden(const QString& ActionName) const;
-    void followActionVisibility();
-    void setMenuShown(const QString& Caption, bool Visible);
-    void applyNewUserLayout();
-    void createNoArchiveScreen();
-    void noArchiveLinkClicked(int Tag);
+
+    // ---- The layout and the creation (FormVxMain.cpp)
+    void createComponents();
+    QWidget* createTableAndFields();
     QWidget* createDockingAtGrid(QWidget* Parent);
+    void FormCreate();
+    void applyNewUserLayout();
+
+    // ---- What the start-up and the current document show (FormVxMainUpdates.cpp)
+    void showOpenedDatabases();
     void updateTypeIcon();
+
+    // ---- SessionParticipant: the no-archive screen and the main panel
+    void ArchiveNotOpened() override;
+    void ArchiveShown() override;
+
+    // ---- Ending the program (FormVxMainShutdown.cpp)
+    bool FormClose();
+    void FormDestroy();
+    void SaveStateAtEnd() override;
 
     TDModul& m_dm;
     QStringList m_arguments;
@@ -250,10 +170,23 @@ private:
     MainMenus* m_menus = nullptr;
     StatusPresenter* m_status = nullptr;
     ArchiveSession* m_session = nullptr;
+    StartUp* m_startUp = nullptr;
     DocumentGridController* m_documentGrid = nullptr;
-    PreviewController* m_previewController = nullptr;
-    ToDoController* m_toDoController = nullptr;
-    ProjectNavigatorController* m_projectNavigatorController = nullptr;
+    ProjectNavigatorController* m_navigator = nullptr;
+    SearchPanelController* m_searchPanel = nullptr;
+    PreviewController* m_preview = nullptr;
+    ToDoController* m_toDo = nullptr;
+    DocumentCommands* m_documentCommands = nullptr;
+    DeleteCommands* m_deleteCommands = nullptr;
+    SendToCommands* m_sendToCommands = nullptr;
+    ExportCommands* m_exportCommands = nullptr;
+    DocumentInfoCommands* m_documentInfoCommands = nullptr;
+    ApplicationActivation* m_activation = nullptr;
+    ArchiveFileActions* m_fileActions = nullptr;
+    NewDocumentFlow* m_newDocuments = nullptr;
+    ScanController* m_scanning = nullptr;
+    BrowserCaptureController* m_browserCapture = nullptr;
+    ImportListController* m_importList = nullptr;
     ClipboardController* m_clipboard = nullptr;
     DragDropController* m_dragDrop = nullptr;
     AdminLevel* m_adminLevel = nullptr;
@@ -264,48 +197,17 @@ private:
     OptionsMenuController* m_optionsMenu = nullptr;
     DeveloperMenuController* m_developerMenu = nullptr;
     CadMenuController* m_cadMenus = nullptr;
-    SearchPanelController* m_searchPanel = nullptr;
-    DocumentCommands* m_documentCommands = nullptr;
-    DeleteCommands* m_deleteCommands = nullptr;
-    SendToCommands* m_sendToCommands = nullptr;
-    ExportCommands* m_exportCommands = nullptr;
-    DocumentInfoCommands* m_documentInfoCommands = nullptr;
-    ApplicationActivation* m_activation = nullptr;
-    NewDocumentFlow* m_newDocuments = nullptr;
-    ScanController* m_scanning = nullptr;
-    BrowserCaptureController* m_browserCapture = nullptr;
-    ImportListController* m_importList = nullptr;
-    ArchiveFileActions* m_fileActions = nullptr;
-    StartUp* m_startUp = nullptr;
-    bool m_startUpQueued = false;
-    QFont m_defaultFont;
-    QMainWindow* m_panelDockingAtGrid = nullptr;
-    QWidget* m_panelMain = nullptr;
-    QWidget* m_noArchiveScreen = nullptr;
-    // The navigator's panel and tree, as its controller made them.
-    QWidget* m_panelProjectNav = nullptr;
-    TVxTreeView* m_projectNavigator = nullptr;
-    QSplitter* m_splitterProjectNav = nullptr;
-    QWidget* m_panelTableAndFields = nullptr;
-    TMainActionList* m_actions = nullptr; // the registry's list
-    bool m_lockSearch = false;
-    bool m_showDockedPreview = false;
-
-public:
-    // ---- Ending the program (FormVxMainShutdown.cpp)
-public:
-    // The close query: posts a pending edit, refuses while the index is
-    // updated, and asks about files waiting for import; errors are logged.
-    void FormCloseQuery(bool& CanClose);
-
-private:
-    // Stores the recent archives and the settings and closes the archive;
-    // false when the archive refused to close.
-    bool FormClose();
-    // Every participant stores what it keeps between runs.
-    void FormDestroy();
-    void SaveStateAtEnd() override;
-    // Asked and saved in this order: the session, the import list, the
-    // window's own panels, the bar layouts.
+    std::unique_ptr<DataModuleWindow> m_dataModuleWindow;
+    // Asked and saved in this order at the end: the session, the import
+    // list, the window's own panels, the bar layouts.
     std::vector<ShutdownParticipant*> m_shutdownParticipants;
+
+    QWidget* m_panelMain = nullptr;
+    NoArchiveScreen* m_noArchiveScreen = nullptr;
+    QSplitter* m_splitterProjectNav = nullptr;
+    QSplitter* m_splitterMain = nullptr;
+    QMainWindow* m_panelDockingAtGrid = nullptr;
+    bool m_startUpQueued = false;
+    bool m_lockSearch = false; // the stored "LockSearch", until the search lock exists
+    bool m_showDockedPreview = false;
 };

@@ -43,7 +43,7 @@ void TFormVxMain::FormCloseQuery(bool& CanClose) {
 }
 
 bool TFormVxMain::FormClose() {
-    m_showDockedPreview = m_previewController->PreviewDocked();
+    m_showDockedPreview = m_preview->PreviewDocked();
     return m_session->CloseAtProgramEnd();
 }
 

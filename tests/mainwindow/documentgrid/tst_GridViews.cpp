@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -294,6 +295,20 @@ private Q_SLOTS:
                 QVERIFY2(headerItem(name)->isVisible(), name);
             QVERIFY(headerItem("PopupDBGridHeaderHideColumn")->isVisible());
         }
+    }
+
+    // Hiding a column arranges the columns too: it goes while the column
+    // chooser is protected, and comes back on the administrator level.
+    void testHideColumnFollowsTheColumnChooser() {
+        start();
+        QVERIFY(headerItem("PopupDBGridHeaderHideColumn")->isVisible());
+        m_config->ProtectedActions = {QStringLiteral("ActViewGridColCustomiz=(vxAdmin)")};
+        actions().UpdateActionVisibility();
+        QVERIFY(!headerItem("PopupDBGridHeaderHideColumn")->isVisible());
+        program().AdminLevelActive = true;
+        const auto below = qScopeGuard([] { program().AdminLevelActive = false; });
+        actions().UpdateActionVisibility();
+        QVERIFY(headerItem("PopupDBGridHeaderHideColumn")->isVisible());
     }
 
     // Without all records in memory the grid reads rows as it scrolls: a

@@ -1,3 +1,4 @@
+#include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/program/ProgramAdminServices.h"
 
 #include "admin/widgets/FormDbNew.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
             form.BtnFinishClick();
             return TModalResult(mrCancel);
         });
-        QVERIFY(m_window->ExecuteMainAction(QStringLiteral("ActFileDBNew")));
+        QVERIFY(m_window->Actions().ExecuteMainAction(QStringLiteral("ActFileDBNew")));
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(m_dm->DocArchive()->DatabaseName(), file);
         QVERIFY(m_dm->DocArchive()->IsConnected());
@@ -150,7 +151,7 @@ private Q_SLOTS:
         if (!box.isEmpty())
             scriptedUi().answerNext(mrOk);
 
-        QVERIFY(m_window->ExecuteMainAction(QStringLiteral("actadminlogin")));
+        QVERIFY(m_window->Actions().ExecuteMainAction(QStringLiteral("actadminlogin")));
 
         QCOMPARE(prompt, QStringLiteral("Paßwort eingeben:"));
         QCOMPARE(program().AdminLevelActive, admin);

@@ -1,5 +1,12 @@
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/session/ArchiveSession.h"
+#include "mainwindow/session/RecentArchives.h"
 #include "mainwindow/startup/StartUp.h"
+#include "mainwindow/status/StatusPresenter.h"
+#include "mainwindow/todo/ToDoController.h"
+#include "mainwindow/widgets/DataModuleWindow.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "archive/ApplDatabase.h"
@@ -369,14 +376,14 @@ private Q_SLOTS:
         createWindow();
         m_config->DocDataBase = path(QStringLiteral("a1.vxp"));
         m_window->DelayedStartUp();
-        m_window->OpenDocumentDatabase(path(QStringLiteral("a2.vxp")));
+        m_window->Session().OpenDocumentDatabase(path(QStringLiteral("a2.vxp")));
         QCOMPARE(m_dm->DocArchive()->DatabaseName(), path(QStringLiteral("a2.vxp")));
         QVERIFY(m_dm->DocArchive()->QueryDoc()->Active());
         QCOMPARE(m_config->LastOpenedDocDB, path(QStringLiteral("a2.vxp")));
-        QVERIFY(!m_window->ArchiveOpening());
+        QVERIFY(!m_window->Session().ArchiveOpening());
         QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("PanelMain"))
                     ->isVisibleTo(m_window.get()));
-        QVERIFY(m_window->CloseDocumentDatabase());
+        QVERIFY(m_window->Session().CloseDocumentDatabase());
         QVERIFY(!m_dm->DocArchive()->IsConnected());
         QCOMPARE(m_dm->DocArchive()->DatabaseName(), QString());
     }
@@ -385,9 +392,9 @@ private Q_SLOTS:
     void testFailedOpeningRaises() {
         createWindow();
         QVERIFY(writeFile(path(QStringLiteral("kaputt.vxp")), "kein SQLite"));
-        QVERIFY_THROWS_EXCEPTION(
-            Exception, m_window->OpenDocumentDatabase(path(QStringLiteral("kaputt.vxp"))));
-        QVERIFY(!m_window->ArchiveOpening());
+        QVERIFY_THROWS_EXCEPTION(Exception, m_window->Session().OpenDocumentDatabase(
+                                                path(QStringLiteral("kaputt.vxp"))));
+        QVERIFY(!m_window->Session().ArchiveOpening());
         QVERIFY(!m_dm->DocArchive()->IsConnected());
         QVERIFY(label("LabelNoArchive"));
         QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("PanelMain"))
@@ -402,21 +409,21 @@ private Q_SLOTS:
         QStatusTipEvent tip(QStringLiteral("Suche im Volltextindex"));
         QCoreApplication::sendEvent(m_window.get(), &tip);
         QCOMPARE(panel->text(), QStringLiteral("Suche im Volltextindex"));
-        QCOMPARE(m_window->CurrentHint(), QStringLiteral("Suche im Volltextindex"));
-        m_window->ShowStatusText(QStringLiteral("Datenbank wird durchsucht..."));
+        QCOMPARE(m_window->Status().CurrentHint(), QStringLiteral("Suche im Volltextindex"));
+        m_window->Status().ShowStatusText(QStringLiteral("Datenbank wird durchsucht..."));
         QCOMPARE(panel->text(), QStringLiteral("Datenbank wird durchsucht..."));
-        QCOMPARE(m_window->CurrentHint(), QStringLiteral("Suche im Volltextindex"));
+        QCOMPARE(m_window->Status().CurrentHint(), QStringLiteral("Suche im Volltextindex"));
 
         auto* progress = m_window->findChild<QProgressBar*>(QStringLiteral("ThreadProgressBar"));
         QWidget* progressPanel = progress->parentWidget();
         QVERIFY(progressPanel->isHidden());
-        m_window->ShowFtiProgress(10, 4);
+        m_window->Status().ShowFtiProgress(10, 4);
         QVERIFY(!progressPanel->isHidden());
         QCOMPARE(progressPanel->width(), 80);
         QCOMPARE(progress->value(), 4);
         QCOMPARE(progress->toolTip(), QStringLiteral("aktualisiere Gesamtindex"));
         QCOMPARE(progress->statusTip(), QStringLiteral("aktualisiere Gesamtindex: noch 6 Wörter"));
-        m_window->ShowFtiProgress(0, 0);
+        m_window->Status().ShowFtiProgress(0, 0);
         QVERIFY(progressPanel->isHidden());
     }
 
@@ -478,7 +485,7 @@ private Q_SLOTS:
              QStringLiteral("Öffnet ein Archiv (Dokumentdatenbank)"), 1, 115},
             // The link takes the hint of the action it runs.
             {"LinkNewArchive", QStringLiteral("Neues Archiv erstellen"),
-             m_window->Action(QStringLiteral("ActFileDBNew"))->toolTip(), 2, 140},
+             m_window->Actions().Action(QStringLiteral("ActFileDBNew"))->toolTip(), 2, 140},
             {"LinkOnlineHelp", QStringLiteral("Online-Hilfe"),
              QStringLiteral("Hilfethema \"Datenbank öffnen\""), 5, 165},
         };
@@ -536,9 +543,9 @@ private Q_SLOTS:
         QCOMPARE(m_window->pos(), QPoint(10, 10));
         QVERIFY(m_window->width() >= 134 + editFti->sizeHint().width() + 50);
         // Names of no action are refused.
-        QVERIFY(!m_window->Action(QStringLiteral("ActGibtEsNicht")));
-        QVERIFY(!m_window->ExecuteAction(QStringLiteral("ActGibtEsNicht")));
-        QVERIFY(&m_dm->Window() == m_window.get());
+        QVERIFY(!m_window->Actions().Action(QStringLiteral("ActGibtEsNicht")));
+        QVERIFY(!m_window->Actions().ExecuteAction(QStringLiteral("ActGibtEsNicht")));
+        QVERIFY(dynamic_cast<DataModuleWindow*>(&m_dm->Window()));
         // Gone windows are not asked any more.
         m_window.reset();
         m_dm->DocArchiveCaptionChange(nullptr);
@@ -556,13 +563,15 @@ private Q_SLOTS:
         m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
         m_dm->ApplDatabase()->Open();
         for (const char* name : {"r1.vxp", "r2.vxp", "r3.vxp", "r4.vxp"})
-            m_window->OpenDocumentDatabase(folder + QLatin1String(name));
-        QCOMPARE(m_window->RecentArchives(),
+            m_window->Session().OpenDocumentDatabase(folder + QLatin1String(name));
+        QCOMPARE(m_window->Session().RecentArchiveList().Entries(),
                  (QStringList{QStringLiteral("r4.vxp"), QStringLiteral("r3.vxp"),
                               QStringLiteral("r2.vxp")}));
-        m_window->OpenDocumentDatabase(folder + QStringLiteral("r2.vxp")); // moves to the top
-        m_window->OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));    // elsewhere: not listed
-        QCOMPARE(m_window->RecentArchives(),
+        m_window->Session().OpenDocumentDatabase(folder +
+                                                 QStringLiteral("r2.vxp")); // moves to the top
+        m_window->Session().OpenDocumentDatabase(
+            path(QStringLiteral("a1.vxp"))); // elsewhere: not listed
+        QCOMPARE(m_window->Session().RecentArchiveList().Entries(),
                  (QStringList{QStringLiteral("r2.vxp"), QStringLiteral("r4.vxp"),
                               QStringLiteral("r3.vxp")}));
         auto* menu = m_window->findChild<QMenu*>(QStringLiteral("MenuRecentArchives"));
@@ -574,10 +583,10 @@ private Q_SLOTS:
     void testOpenApplDatabaseFallsBack() {
         createWindow();
         TApplDatabase& types = *m_dm->ApplDatabase();
-        m_window->OpenApplDatabase(path(QStringLiteral("types.apl")));
+        m_window->Session().OpenApplDatabase(path(QStringLiteral("types.apl")));
         QVERIFY(types.IsConnected());
         QCOMPARE(m_config->LastOpenedApplDB, path(QStringLiteral("types.apl")));
-        m_window->OpenApplDatabase(path(QStringLiteral("broken.apl")));
+        m_window->Session().OpenApplDatabase(path(QStringLiteral("broken.apl")));
         QVERIFY(types.IsConnected());
         QCOMPARE(types.DatabaseName(), path(QStringLiteral("types.apl")));
         QCOMPARE(m_config->LastOpenedApplDB, path(QStringLiteral("types.apl")));
@@ -588,9 +597,9 @@ private Q_SLOTS:
         createWindow();
         m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
         m_dm->ApplDatabase()->Open();
-        m_window->OpenDocumentDatabase(path(QStringLiteral("a2.vxp")));
+        m_window->Session().OpenDocumentDatabase(path(QStringLiteral("a2.vxp")));
         const int searches = m_dm->DocArchive()->ExecuteCount();
-        m_window->ReopenDocumentDatabase();
+        m_window->Session().ReopenDocumentDatabase();
         QVERIFY(m_dm->DocArchive()->IsConnected());
         QCOMPARE(m_dm->DocArchive()->DatabaseName(), path(QStringLiteral("a2.vxp")));
         QVERIFY(m_dm->DocArchive()->ExecuteCount() >= 1);
@@ -601,7 +610,7 @@ private Q_SLOTS:
     // the navigator is filled before the search state picks its node.
     void testNavigatorNodeComesBackWithTheArchive() {
         createWindow();
-        m_window->OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        m_window->Session().OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
         TVxDBField* project = m_dm->DocArchive()->DBFields()->FindField(QStringLiteral("PROJECT"));
         QVERIFY(project);
         project->PickItems = {QStringLiteral("Bau"), QStringLiteral("Bau\\Nord"),
@@ -610,12 +619,12 @@ private Q_SLOTS:
         m_window->UpdatePickListControls(*project);
         auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
         QVERIFY(navigator->SelectOriItem(QStringLiteral("Vertrieb"), true));
-        QVERIFY(m_window->CloseDocumentDatabase());
+        QVERIFY(m_window->Session().CloseDocumentDatabase());
 
         m_window.reset();
         m_dm.reset();
         createWindow();
-        m_window->OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        m_window->Session().OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
         navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
         QCOMPARE(navigator->GetSelectedOriItem(), QStringLiteral("Vertrieb"));
     }
@@ -628,7 +637,7 @@ private Q_SLOTS:
         const QString folder = path(QStringLiteral("common/Archive/"));
         QVERIFY(QDir().mkpath(folder));
         copyTemplate(QStringLiteral("archive.vxp"), QStringLiteral("common/Archive/x.vxp"));
-        m_window->OpenDocumentDatabase(folder + QStringLiteral("x.vxp"));
+        m_window->Session().OpenDocumentDatabase(folder + QStringLiteral("x.vxp"));
         m_window->show();
         QVERIFY(m_window->close());
         QVERIFY(!m_dm->DocArchive()->IsConnected());
@@ -647,7 +656,7 @@ private Q_SLOTS:
         const QString old = path(QStringLiteral("alt/document.db"));
         QVERIFY(writeFile(old, "Paradox"));
         scriptedUi().answerNext(mrOk);
-        QVERIFY_THROWS_EXCEPTION(Exception, m_window->OpenDocumentDatabase(old));
+        QVERIFY_THROWS_EXCEPTION(Exception, m_window->Session().OpenDocumentDatabase(old));
         QCOMPARE(scriptedUi().shown().size(), 1);
         const MessageRequest& box = scriptedUi().shown().at(0).request;
         QCOMPARE(box.type, mtError);
@@ -701,7 +710,7 @@ private Q_SLOTS:
         // Nothing converted: the opening fails for the missing file.
         bool raised = false;
         try {
-            m_window->OpenDocumentDatabase(old);
+            m_window->Session().OpenDocumentDatabase(old);
         } catch (const EDatabaseError&) {
             raised = true;
         }
@@ -739,7 +748,7 @@ private Q_SLOTS:
         createWindow();
         m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
         m_dm->ApplDatabase()->Open();
-        m_window->OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        m_window->Session().OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
         TVxDBField* project = m_dm->DocArchive()->DBFields()->FindField(QStringLiteral("PROJECT"));
         QVERIFY(project);
         project->AddItemToPickList(QStringLiteral("Neubau"), false);
@@ -770,11 +779,11 @@ private Q_SLOTS:
         const QString running = QStringLiteral("Eine Aktualisierung des Gesamtindex läuft noch "
                                                "im Hintergrund.");
         scriptedUi().answerNext(mrOk);
-        m_window->OpenDocumentDatabase(path(QStringLiteral("a2.vxp")));
+        m_window->Session().OpenDocumentDatabase(path(QStringLiteral("a2.vxp")));
         QCOMPARE(m_dm->DocArchive()->DatabaseName(), path(QStringLiteral("a1.vxp")));
         QVERIFY(m_dm->DocArchive()->IsConnected());
         QCOMPARE(grid->model()->columnCount(), columns);
-        QVERIFY(!m_window->ArchiveOpening());
+        QVERIFY(!m_window->Session().ArchiveOpening());
         scriptedUi().answerNext(mrOk);
         QVERIFY(!m_window->close());
         QVERIFY(m_window->isVisible());
@@ -812,11 +821,11 @@ private Q_SLOTS:
                 ids << query.FieldByName(QStringLiteral("TODOID")).AsInteger();
             return ids;
         };
-        QVERIFY(m_window->ExecuteAction(QStringLiteral("ActViewToDo")));
+        QVERIFY(m_window->Actions().ExecuteAction(QStringLiteral("ActViewToDo")));
         TFormToDo* form = FormToDo();
         QVERIFY(form);
         form->TodoIDList = QStringLiteral("2");
-        m_window->ReopenDocumentDatabase();
+        m_window->Session().ReopenDocumentDatabase();
         QCOMPARE(todoIds(), QList<int>{2});
 
         QVERIFY(form->ExecuteAction(QStringLiteral("ActFilterShowTodosForDoc")));

@@ -1,12 +1,14 @@
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/capture/ScanController.h"
 #include "mainwindow/previewwindow/FormPreview.h"
 #include "mainwindow/previewwindow/PreviewController.h"
-#include "mainwindow/capture/ScanController.h"
 #include "mainwindow/status/HintPopup.h"
 #include "mainwindow/ui/ShortenText.h"
 #include "platform/core/Registry.h"
@@ -46,19 +48,6 @@ const QStringList SettingNames = {
     QStringLiteral("LockSearch"),           QStringLiteral("ScanShowSource"),
     QStringLiteral("ShowDockedPreview")};
 
-// The main window recording its status texts.
-class StatusRecordingWindow : public TFormVxMain {
-public:
-    using TFormVxMain::TFormVxMain;
-    QStringList texts;
-    QList<bool> waiting;
-    void ShowStatusText(const QString& Text) override {
-        texts << Text;
-        waiting << (QApplication::overrideCursor() != nullptr);
-        TFormVxMain::ShowStatusText(Text);
-    }
-};
-
 } // namespace
 
 // The main window's stored panels and switches, the preview it shows again at
@@ -73,21 +62,18 @@ private:
     std::unique_ptr<TFormVxMain> m_window;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
-    void createWindow(bool recording = false) {
+    void createWindow() {
         m_dm = std::make_unique<TDModul>();
         m_config = vxtest::caseConfiguration(m_dir->path());
         program().SetConfiguration(m_config);
-        if (recording)
-            m_window = std::make_unique<StatusRecordingWindow>(*m_dm, QStringList());
-        else
-            m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
     }
     // The window on an archive of the documents 1..count, changed by extra.
-    void createWindowOnArchive(int count, const QStringList& extra = {}, bool recording = false) {
+    void createWindowOnArchive(int count, const QStringList& extra = {}) {
         if (count > 0)
             vxtest::runSqliteStatements(path(QStringLiteral("archive.vxp")),
                                         QStringList{documentsInsert(count)} + extra);
-        createWindow(recording);
+        createWindow();
         m_config->DocDataBase = path(QStringLiteral("archive.vxp"));
         m_window->DelayedStartUp();
         QVERIFY(m_dm->DocArchive()->QueryDoc()->Active());

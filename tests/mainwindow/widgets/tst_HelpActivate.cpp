@@ -1,4 +1,7 @@
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
+#include "mainwindow/todo/ToDoController.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "archive/VxArchive.h"
@@ -75,7 +78,7 @@ private:
         program().SetConfiguration(m_config);
         m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
         m_window->DelayedStartUp();
-        m_window->ApplyLoadAllRecords();
+        m_window->DocumentGrid().ApplyLoadAllRecords();
         m_window->resize(1200, 800);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -83,8 +86,8 @@ private:
     }
     void writeHelpPage(int topic) { QVERIFY(writeFile(HelpTopicFile(topic), "<p>Hilfe</p>")); }
     bool run(const QString& name) {
-        m_window->UpdateActions();
-        return m_window->ExecuteAction(name);
+        m_window->Actions().UpdateActions();
+        return m_window->Actions().ExecuteAction(name);
     }
 
 private Q_SLOTS:
@@ -284,8 +287,8 @@ private Q_SLOTS:
             if (item->menu() && item->text() == u"&Hilfe")
                 help = item->menu();
         QVERIFY(help);
-        QVERIFY(help->actions().contains(m_window->Action(u"ActHelpContents"_s)));
-        QVERIFY(help->actions().contains(m_window->Action(u"ActHelpAbout"_s)));
+        QVERIFY(help->actions().contains(m_window->Actions().Action(u"ActHelpContents"_s)));
+        QVERIFY(help->actions().contains(m_window->Actions().Action(u"ActHelpAbout"_s)));
     }
 };
 

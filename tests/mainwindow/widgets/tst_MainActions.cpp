@@ -1,3 +1,7 @@
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/actions/MainMenus.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/startup/StartUp.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
@@ -142,11 +146,11 @@ private:
                        const QKeySequence& shortcut = {}) {
         // The window's own action of that name steps aside: runs by name
         // reach the recording one.
-        if (QAction* own = m_window->Action(name))
+        if (QAction* own = m_window->Actions().Action(name))
             own->setObjectName(name + QStringLiteral("Own"));
-        QAction* action = m_window->MainActionList().Add(
+        QAction* action = m_window->Actions().List().Add(
             name, caption, [this, name](QObject*) { m_ran << name; }, shortcut);
-        m_window->Menu(QStringLiteral("&Dokument"))->addAction(action);
+        m_window->Menus().Menu(QStringLiteral("&Dokument"))->addAction(action);
         return action;
     }
     void start() {
@@ -166,7 +170,9 @@ private:
             grid->selectionModel()->select(grid->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    bool enabled(const char* name) const { return m_window->IsActionEnabled(QLatin1String(name)); }
+    bool enabled(const char* name) const {
+        return m_window->Actions().IsActionEnabled(QLatin1String(name));
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -269,11 +275,11 @@ private Q_SLOTS:
         QCOMPARE(m_dm->DocArchive()->IsConnected(), archive);
         if (archive)
             select(selected);
-        m_window->UpdateActions();
+        m_window->Actions().UpdateActions();
 
         QStringList enabledNow;
         for (const QString& name : ruledActions())
-            if (m_window->IsActionEnabled(name))
+            if (m_window->Actions().IsActionEnabled(name))
                 enabledNow << name;
         QStringList expected = enabledActions.split(u' ', Qt::SkipEmptyParts);
         expected.sort();
@@ -293,7 +299,7 @@ private Q_SLOTS:
         for (const QList<int>& rows : {QList<int>{1}, QList<int>{0, 1}}) {
             select(rows);
             m_window->Documents().UpdateDocumentActions();
-            m_window->UpdateActions();
+            m_window->Actions().UpdateActions();
             QVERIFY(!enabled("ActDocOpenWith"));
             QVERIFY(!enabled("ActDocEditDB"));
         }
@@ -304,29 +310,30 @@ private Q_SLOTS:
         addAction(QStringLiteral("ActSearchFulltextIndex"), QStringLiteral("Volltext"));
         start();
         m_config->CreateMode = 0;
-        m_window->UpdateActions();
+        m_window->Actions().UpdateActions();
         QVERIFY(!enabled("ActSearchFulltextIndex"));
         m_config->CreateMode = 2;
-        m_window->UpdateActions();
+        m_window->Actions().UpdateActions();
         QVERIFY(enabled("ActSearchFulltextIndex"));
         // A hidden window leaves the states as they are.
         m_window->hide();
         m_config->CreateMode = 0;
-        m_window->UpdateActions();
+        m_window->Actions().UpdateActions();
         QVERIFY(enabled("ActSearchFulltextIndex"));
     }
 
     void testAllSelectedSameValue() {
         createWindow();
         start();
-        QVERIFY(m_window->AllSelectedSameValue(QStringLiteral("APPLNAME"))); // none selected
+        QVERIFY(m_window->DocumentGrid().AllSelectedSameValue(
+            QStringLiteral("APPLNAME"))); // none selected
         select({1, 2});
-        QVERIFY(m_window->AllSelectedSameValue(QStringLiteral("APPLNAME")));
-        QVERIFY(!m_window->AllSelectedSameValue(QStringLiteral("NAME")));
+        QVERIFY(m_window->DocumentGrid().AllSelectedSameValue(QStringLiteral("APPLNAME")));
+        QVERIFY(!m_window->DocumentGrid().AllSelectedSameValue(QStringLiteral("NAME")));
         select({0, 2});
         m_dm->DocArchive()->QueryDoc()->SetRecNo(2);
-        QVERIFY(!m_window->AllSelectedSameValue(QStringLiteral("APPLNAME")));
-        QVERIFY(m_window->AllSelectedSameValue(QStringLiteral("GIBTESNICHT")));
+        QVERIFY(!m_window->DocumentGrid().AllSelectedSameValue(QStringLiteral("APPLNAME")));
+        QVERIFY(m_window->DocumentGrid().AllSelectedSameValue(QStringLiteral("GIBTESNICHT")));
         // The query stays on its record.
         QCOMPARE(m_dm->DocArchive()->CurrentDocID(), 2);
     }
@@ -391,7 +398,7 @@ private Q_SLOTS:
 
         createWindow();
         start();
-        QMenu* menu = m_window->Menu(QStringLiteral("&Entwickler"));
+        QMenu* menu = m_window->Menus().Menu(QStringLiteral("&Entwickler"));
         QVERIFY(!menu->menuAction()->isVisible());
         scriptedUi().answerNext(answer);
         if (answer == mrYes)

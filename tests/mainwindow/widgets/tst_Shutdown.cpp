@@ -1,3 +1,4 @@
+#include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "archive/VxArchive.h"
@@ -6,9 +7,9 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/FormSettings.h"
-#include "mainwindow/todo/ToDoController.h"
 #include "mainwindow/bars/BarLayouts.h"
 #include "mainwindow/capture/ImportListController.h"
+#include "mainwindow/todo/ToDoController.h"
 #include "platform/core/PlatformPaths.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"

@@ -1,21 +1,16 @@
-// TFormVxMain: the window's stored panels and switches.
+// The main window's stored panels and switches.
 
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "foundation/program/ProgramContext.h"
 #include "foundation/widgets/FormSettings.h"
+#include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/capture/ScanController.h"
+#include "mainwindow/navigator/ProjectNavigatorController.h"
 #include "platform/core/Registry.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
-#include <QProgressBar>
 #include <QSplitter>
-#include <QStatusBar>
-#include <QThread>
-#include <QToolBar>
-#include <QToolButton>
 
 namespace {
 
@@ -39,7 +34,6 @@ const QString ValueShowDockedPreview = QStringLiteral("ShowDockedPreview");
 void TFormVxMain::LoadMainComponentSettings() {
     LoadFormSettings(this);
     QWidget* dbSelectPanel = findChild<QWidget*>(QStringLiteral("PanelCmbxDBSelect"));
-    auto* splitterMain = findChild<QSplitter*>(QStringLiteral("SplitterMain"));
     Registry registry(RegAccess::Read);
     registry.setRootKey(RootKey::CurrentUser);
     try {
@@ -48,11 +42,11 @@ void TFormVxMain::LoadMainComponentSettings() {
             return;
         }
         const int searchHeight = std::max(1, registry.readInteger(ValuePanelSearchHeight));
-        const QList<int> heights = splitterMain->sizes();
+        const QList<int> heights = m_splitterMain->sizes();
         const int total = heights.size() == 2 ? heights[0] + heights[1] : 0;
-        splitterMain->setSizes({searchHeight, std::max(1, total - searchHeight)});
+        m_splitterMain->setSizes({searchHeight, std::max(1, total - searchHeight)});
 
-        m_panelProjectNav->setVisible(registry.readBool(ValuePanelProjectNavVisible));
+        m_navigator->Panel()->setVisible(registry.readBool(ValuePanelProjectNavVisible));
 
         // A navigator wider than the search panel beside it gets half the window.
         int navWidth = registry.readInteger(ValuePanelProjectNavWidth);
@@ -64,7 +58,7 @@ void TFormVxMain::LoadMainComponentSettings() {
         dbSelectPanel->setVisible(registry.readBool(ValueShowDBSelectCombo));
 
         m_lockSearch = registry.readBool(ValueLockSearch);
-        SetActionChecked(QStringLiteral("ActSearchLock"), m_lockSearch);
+        m_registry->SetActionChecked(QStringLiteral("ActSearchLock"), m_lockSearch);
 
         m_scanning->SetScanShowSource(registry.readBool(ValueScanShowSource));
         m_showDockedPreview = registry.readBool(ValueShowDockedPreview);
@@ -77,8 +71,8 @@ void TFormVxMain::SaveMainComponentSettings() {
     SaveFormSettings(this);
     const QWidget* searchFields = findChild<QWidget*>(QStringLiteral("LayoutPanelSearchFields"));
     const QWidget* dbSelectPanel = findChild<QWidget*>(QStringLiteral("PanelCmbxDBSelect"));
-    const bool lockSearch = Action(QStringLiteral("ActSearchLock"))
-                                ? IsActionChecked(QStringLiteral("ActSearchLock"))
+    const bool lockSearch = m_registry->Action(QStringLiteral("ActSearchLock"))
+                                ? m_registry->IsActionChecked(QStringLiteral("ActSearchLock"))
                                 : m_lockSearch;
 
     Registry registry(RegAccess::Write);
@@ -88,8 +82,8 @@ void TFormVxMain::SaveMainComponentSettings() {
                                                 "geöffnet werden")
                                      .arg(program().ComponentSettingsPath + objectName()));
     registry.writeInteger(ValuePanelSearchHeight, searchFields->height());
-    registry.writeBool(ValuePanelProjectNavVisible, !m_panelProjectNav->isHidden());
-    registry.writeInteger(ValuePanelProjectNavWidth, m_panelProjectNav->width());
+    registry.writeBool(ValuePanelProjectNavVisible, !m_navigator->Panel()->isHidden());
+    registry.writeInteger(ValuePanelProjectNavWidth, m_navigator->Panel()->width());
     registry.writeBool(ValueShowDBSelectCombo, !dbSelectPanel->isHidden());
     registry.writeBool(ValueLockSearch, lockSearch);
     registry.writeBool(ValueScanShowSource, m_scanning->ScanShowSource());
