@@ -75,6 +75,11 @@ QAction* ActionRegistry::Add(const QString& Name, const QString& Caption,
     return m_list->Add(Name, Caption, std::move(OnExecute), ShortCut);
 }
 
+QAction* ActionRegistry::Add(const char* Name, const char* Caption,
+                             TMainActionList::Handler OnExecute, const QKeySequence& ShortCut) {
+    return Add(QLatin1String(Name), QString::fromUtf8(Caption), std::move(OnExecute), ShortCut);
+}
+
 void ActionRegistry::SetUpdateRule(const QString& Name, TMainActionList::UpdateRule Rule) {
     m_list->SetUpdateRule(Name, std::move(Rule));
 }

@@ -33,6 +33,10 @@ public:
     // Enters an action (TMainActionList::Add).
     QAction* Add(const QString& Name, const QString& Caption, TMainActionList::Handler OnExecute,
                  const QKeySequence& ShortCut = {});
+    // The same for the controllers' tables of literals: a Latin-1 name and
+    // a UTF-8 caption.
+    QAction* Add(const char* Name, const char* Caption, TMainActionList::Handler OnExecute,
+                 const QKeySequence& ShortCut = {});
     void SetUpdateRule(const QString& Name, TMainActionList::UpdateRule Rule);
 
     QAction* Action(const QString& Name) const;

@@ -122,36 +122,31 @@ void DocumentCommands::CreateActions(MainMenus& Menus) {
     m_otherCmdsMenu->setObjectName(QStringLiteral("MDocOtherCmds"));
     connect(m_otherCmdsMenu, &QMenu::aboutToShow, this, &DocumentCommands::MDocOtherCmdsGetData);
     QAction* otherCmds = m_otherCmdsMenu->menuAction();
-    const auto add = [this](const char* name, const char* caption, TMainActionList::Handler handler,
-                            const QKeySequence& shortcut = {}) {
-        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler),
-                             shortcut);
-    };
-    QAction* open = add(
+    QAction* open = m_actions.Add(
         "ActDocOpen", "Ö&ffnen", [this](QObject*) { ExecuteSelectedDocuments(ackOpen); },
         QKeySequence(Qt::CTRL | Qt::Key_O));
-    QAction* print = add(
+    QAction* print = m_actions.Add(
         "ActDocPrint", "&Drucken...", [this](QObject*) { ActDocPrintExecute(); },
         QKeySequence(Qt::CTRL | Qt::Key_P));
-    QAction* preview = add(
+    QAction* preview = m_actions.Add(
         "ActDocPreview", "&Vorschau", [this](QObject*) { ExecuteSelectedDocuments(ackPreview); },
         QKeySequence(Qt::CTRL | Qt::Key_R));
     menu->insertActions(otherCmds, {open, print, preview});
-    menu->addAction(add(
+    menu->addAction(m_actions.Add(
         "ActDocOpenWith", "Öffnen &mit...", [this](QObject*) { ActDocOpenWithExecute(); },
         QKeySequence(Qt::CTRL | Qt::Key_M)));
-    menu->addAction(add("ActDocOpenFolder", "&Verzeichnis öffnen",
-                        [this](QObject*) { ActDocOpenFolderExecute(); }));
+    menu->addAction(m_actions.Add("ActDocOpenFolder", "&Verzeichnis öffnen",
+                                  [this](QObject*) { ActDocOpenFolderExecute(); }));
     m_detailDocsMenu = menu->addMenu(QStringLiteral("De&tail-Dokumente"));
     m_detailDocsMenu->setObjectName(QStringLiteral("MDocAssociatedSubMenu"));
     m_detailDocsMenu->menuAction()->setVisible(ConfigurationInForce()->MenuAssociateFiles);
     connect(m_detailDocsMenu, &QMenu::aboutToShow, this,
             &DocumentCommands::MDocAssociatedSubMenuPopup);
-    menu->addAction(add(
+    menu->addAction(m_actions.Add(
         "ActDocEditDB", "E&igenschaften...", [this](QObject*) { ActDocEditDBExecute(); },
         QKeySequence(Qt::CTRL | Qt::Key_D)));
-    menu->addAction(
-        add("ActDocExplorer", "&Drag&&Drop", [this](QObject*) { ActDocExplorerExecute(); }));
+    menu->addAction(m_actions.Add("ActDocExplorer", "&Drag&&Drop",
+                                  [this](QObject*) { ActDocExplorerExecute(); }));
     followActionStates(*open);
     connect(&m_session.RecentDocumentList(), &RecentDocuments::EntryChosen, this,
             &DocumentCommands::MDocOpenLastItems);

@@ -162,22 +162,18 @@ DocumentInfoCommands::DocumentInfoCommands(QWidget& Window, ArchiveSession& Sess
 // ---- The actions
 
 void DocumentInfoCommands::CreateActions(MainMenus& Menus) {
-    const auto add = [this](const char* name, const char* caption,
-                            TMainActionList::Handler handler) {
-        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
-    };
     QMenu* document = Menus.Menu(QStringLiteral("&Dokument"));
     document->addSeparator();
-    document->addAction(add("ActDocApiShowPropDlg", "Datei-Eigenschaften",
-                            [this](QObject*) { ActDocApiShowPropDlgExecute(); }));
-    document->addAction(add("ActDocInfoAssociatedFiles", "Liste abhängiger Dateien",
-                            [this](QObject*) { ActDocInfoAssociatedFilesExecute(); }));
-    document->addAction(add("ActDocPopupSystemMenu", "Systemmenü", [this](QObject*) {
+    document->addAction(m_actions.Add("ActDocApiShowPropDlg", "Datei-Eigenschaften",
+                                      [this](QObject*) { ActDocApiShowPropDlgExecute(); }));
+    document->addAction(m_actions.Add("ActDocInfoAssociatedFiles", "Liste abhängiger Dateien",
+                                      [this](QObject*) { ActDocInfoAssociatedFilesExecute(); }));
+    document->addAction(m_actions.Add("ActDocPopupSystemMenu", "Systemmenü", [this](QObject*) {
         if (ShowDocumentShellMenu)
             ShowDocumentShellMenu(QCursor::pos());
     }));
-    document->addAction(add("ActDocShowFileAccessInfo", "Info &Zugriffsrechte",
-                            [this](QObject*) { ActDocShowFileAccessInfoExecute(); }));
+    document->addAction(m_actions.Add("ActDocShowFileAccessInfo", "Info &Zugriffsrechte",
+                                      [this](QObject*) { ActDocShowFileAccessInfoExecute(); }));
     connect(document, &QMenu::aboutToShow, this, &DocumentInfoCommands::MainMenuDocumentClick);
 
     const auto fileExists = [this] { return m_session.CurrentFileExists(); };

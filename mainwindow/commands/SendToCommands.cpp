@@ -164,17 +164,13 @@ SendToCommands::SendToCommands(QWidget& Window, ArchiveSession& Session, ActionR
 }
 
 void SendToCommands::CreateActions(MainMenus& Menus) {
-    const auto add = [this](const char* name, const char* caption,
-                            TMainActionList::Handler handler) {
-        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
-    };
     const auto mail = [this](QObject*) { ActDocSendToEMailExecute(); };
-    QAction* eMail = add("ActDocSendToEMail", "Senden an EMail-Empfänger", mail);
-    QAction* newMail = add("ActDocSendToEMailNewDoc", "Mit neue EMail senden", mail);
-    QAction* disk = add("ActDocSendToDisk", "Senden an Diskette (&A)",
-                        [this](QObject*) { ActDocSendToDiskExecute(); });
-    QAction* other =
-        add("ActDocSendTo", "&Senden an andere...", [this](QObject*) { ActDocSendToExecute(); });
+    QAction* eMail = m_actions.Add("ActDocSendToEMail", "Senden an EMail-Empfänger", mail);
+    QAction* newMail = m_actions.Add("ActDocSendToEMailNewDoc", "Mit neue EMail senden", mail);
+    QAction* disk = m_actions.Add("ActDocSendToDisk", "Senden an Diskette (&A)",
+                                  [this](QObject*) { ActDocSendToDiskExecute(); });
+    QAction* other = m_actions.Add("ActDocSendTo", "&Senden an andere...",
+                                   [this](QObject*) { ActDocSendToExecute(); });
     other->setToolTip(QStringLiteral("Senden an"));
     other->setStatusTip(QStringLiteral("Dokumentdatei kopieren"));
     // There is no drive A: here.

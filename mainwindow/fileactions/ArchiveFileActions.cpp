@@ -94,8 +94,7 @@ void ArchiveFileActions::CreateActions(MainMenus& Menus) {
     const auto add = [this](const char* name, const char* caption, auto handler,
                             const QKeySequence& shortCut = {}) {
         return m_actions.Add(
-            QLatin1String(name), QString::fromUtf8(caption),
-            [handler = std::move(handler)](QObject*) { handler(); }, shortCut);
+            name, caption, [handler = std::move(handler)](QObject*) { handler(); }, shortCut);
     };
     QAction* newDb = add("ActFileDBNew", "&Neu...", [this] { ActFileDBNewExecute(); });
     QAction* open =

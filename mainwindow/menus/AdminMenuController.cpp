@@ -71,8 +71,7 @@ AdminMenuController::AdminMenuController(QWidget& Window, ArchiveSession& Sessio
 
 void AdminMenuController::CreateActions() {
     const auto add = [this](const char* name, const char* caption, std::function<void()> run) {
-        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption),
-                             [run = std::move(run)](QObject*) { run(); });
+        return m_actions.Add(name, caption, [run = std::move(run)](QObject*) { run(); });
     };
     QMenu* menu = m_menus.Menu(QStringLiteral("Ad&ministrator"));
     menu->addSeparator();

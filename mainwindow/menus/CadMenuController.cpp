@@ -46,40 +46,40 @@ CadMenuController::CadMenuController(QWidget& Window, ArchiveSession& Session,
 }
 
 void CadMenuController::CreateActions() {
-    const auto add = [this](const char* name, const char* caption,
-                            TMainActionList::Handler handler) {
-        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
-    };
     QMenu* autoCad = m_menus.Menu(QStringLiteral("Auto&CAD"));
-    autoCad->addAction(add("ActAutoCadExecuteCadPrg", "Auto&CAD", [this](QObject*) {
+    autoCad->addAction(m_actions.Add("ActAutoCadExecuteCadPrg", "Auto&CAD", [this](QObject*) {
         startCadCommand(AutoCadDrawing, QStringLiteral("ExecuteCad"), false);
     }));
-    autoCad->addAction(add("ActAutoCadOpenIni", "acad.ini öffnen",
-                           [this](QObject*) { ActAutoCadOpenIniExecute(); }));
-    autoCad->addAction(add("ActAutoCadExecuteAssist", "AutoCAD &einrichten...", [this](QObject*) {
-        m_session.DataModule().DocTypes().ShowCadSetup(AutoCadDrawing.toLower());
-    }));
+    autoCad->addAction(m_actions.Add("ActAutoCadOpenIni", "acad.ini öffnen",
+                                     [this](QObject*) { ActAutoCadOpenIniExecute(); }));
+    autoCad->addAction(
+        m_actions.Add("ActAutoCadExecuteAssist", "AutoCAD &einrichten...", [this](QObject*) {
+            m_session.DataModule().DocTypes().ShowCadSetup(AutoCadDrawing.toLower());
+        }));
     connect(autoCad, &QMenu::aboutToShow, this, &CadMenuController::MainMenuAutoCADClick);
 
     QMenu* megaCad = m_menus.Menu(QStringLiteral("&MegaCAD"));
-    megaCad->addAction(add("ActMegaCadExecuteCadPrg", "MegaCAD", [this](QObject*) {
+    megaCad->addAction(m_actions.Add("ActMegaCadExecuteCadPrg", "MegaCAD", [this](QObject*) {
         startCadCommand(MegaCadDrawing, QStringLiteral("ExecuteCad"), false);
     }));
-    megaCad->addAction(add("ActMegaCadExecutePlotPrg", "Plotprogramm", [this](QObject*) {
+    megaCad->addAction(m_actions.Add("ActMegaCadExecutePlotPrg", "Plotprogramm", [this](QObject*) {
         startCadCommand(MegaCadDrawing, QStringLiteral("ExecutePlot"), true);
     }));
-    megaCad->addAction(add("ActMegaCadExport", "Exportieren...", [this](QObject*) {
+    megaCad->addAction(m_actions.Add("ActMegaCadExport", "Exportieren...", [this](QObject*) {
         m_actions.ExecuteAction(QStringLiteral("ActDocSendTo"));
     }));
-    megaCad->addAction(add("ActMegaCadImport", "Importieren", [this](QObject*) {
+    megaCad->addAction(m_actions.Add("ActMegaCadImport", "Importieren", [this](QObject*) {
         m_actions.ExecuteAction(QStringLiteral("ActDocExplorer"));
     }));
-    megaCad->addAction(add("ActMegaCadSelectVersion", "Version wählen...", [](QObject*) {}));
-    megaCad->addAction(add("ActMegaCadExecuteAssist", "MegaCAD &einrichten...", [this](QObject*) {
-        m_session.DataModule().DocTypes().ShowCadSetup(MegaCadDrawing.toLower());
-    }));
+    megaCad->addAction(
+        m_actions.Add("ActMegaCadSelectVersion", "Version wählen...", [](QObject*) {}));
+    megaCad->addAction(
+        m_actions.Add("ActMegaCadExecuteAssist", "MegaCAD &einrichten...", [this](QObject*) {
+            m_session.DataModule().DocTypes().ShowCadSetup(MegaCadDrawing.toLower());
+        }));
     // Run by opening the menu; a macro may run it too.
-    add("ActMegaCadOpenMenu", "MegaCAD", [this](QObject*) { ActMegaCadOpenMenuExecute(); });
+    m_actions.Add("ActMegaCadOpenMenu", "MegaCAD",
+                  [this](QObject*) { ActMegaCadOpenMenuExecute(); });
     connect(megaCad, &QMenu::aboutToShow, this, &CadMenuController::ActMegaCadOpenMenuExecute);
 
     // The export follows the current document's type when the menu opens.

@@ -41,37 +41,35 @@ OptionsMenuController::OptionsMenuController(QWidget& Window, ArchiveSession& Se
 
 void OptionsMenuController::CreateActions() {
     using Panel = RecordEntryServices::EditorLayoutPanel;
-    const auto add = [this](const char* name, const char* caption, TMainActionList::Handler run) {
-        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption), std::move(run));
-    };
     const auto design = [this](Panel panel) {
         return [this, panel](QObject*) { ActOptionsLayoutDBEditExecute(panel); };
     };
     QMenu* menu = m_menus.Menu(QStringLiteral("&Optionen"));
     // In front of the bar entries the menu holds from its creation.
     QAction* before = menu->actions().value(0);
-    menu->insertActions(before,
-                        {add("ActOptionsChoiceLists", "Auswahl&listen...",
-                             [this](QObject*) { ActOptionsChoiceListsExecute(); }),
-                         add("ActOptionsApplication", "Dokument&typ...",
-                             [this](QObject* sender) { ActOptionsApplicationExecute(sender); }),
-                         add("ActOptionsAssist", "A&ssistent...",
-                             [this](QObject*) { ActOptionsAssistExecute(); })});
-    menu->insertSeparator(before);
     menu->insertActions(
-        before,
-        {add("ActOptionsLayout_SearchFields", "Primäre Suchfelder",
-             [this](QObject*) { ActOptionsLayoutSearchFieldsExecute(); }),
-         add("ActOptionsLayout_DBEditDefault", "Eigenschaften - Hauptfenster",
-             design(Panel::MainFields)),
-         add("ActOptionsLayout_DBEditDrawing", "Eigenschaften - Zeichnung", design(Panel::Drawing)),
-         // Hidden (FormCreate): the record editor has no panel of
-         // its own for editing; run by name it designs the main fields.
-         add("ActOptionsLayout_DBEditEditing", "Eigenschaften - Bearbeitung",
-             design(Panel::MainFields)),
-         add("ActOptionsLayout_DBEditOther", "Eigenschaften - Weitere", design(Panel::Other)),
-         add("ActOptionsUpdateLayoutFile", "La&yout aktualisieren...",
-             [this](QObject*) { ActOptionsUpdateLayoutFileExecute(); })});
+        before, {m_actions.Add("ActOptionsChoiceLists", "Auswahl&listen...",
+                               [this](QObject*) { ActOptionsChoiceListsExecute(); }),
+                 m_actions.Add("ActOptionsApplication", "Dokument&typ...",
+                               [this](QObject* sender) { ActOptionsApplicationExecute(sender); }),
+                 m_actions.Add("ActOptionsAssist", "A&ssistent...",
+                               [this](QObject*) { ActOptionsAssistExecute(); })});
+    menu->insertSeparator(before);
+    menu->insertActions(before,
+                        {m_actions.Add("ActOptionsLayout_SearchFields", "Primäre Suchfelder",
+                                       [this](QObject*) { ActOptionsLayoutSearchFieldsExecute(); }),
+                         m_actions.Add("ActOptionsLayout_DBEditDefault",
+                                       "Eigenschaften - Hauptfenster", design(Panel::MainFields)),
+                         m_actions.Add("ActOptionsLayout_DBEditDrawing",
+                                       "Eigenschaften - Zeichnung", design(Panel::Drawing)),
+                         // Hidden (FormCreate): the record editor has no panel of
+                         // its own for editing; run by name it designs the main fields.
+                         m_actions.Add("ActOptionsLayout_DBEditEditing",
+                                       "Eigenschaften - Bearbeitung", design(Panel::MainFields)),
+                         m_actions.Add("ActOptionsLayout_DBEditOther", "Eigenschaften - Weitere",
+                                       design(Panel::Other)),
+                         m_actions.Add("ActOptionsUpdateLayoutFile", "La&yout aktualisieren...",
+                                       [this](QObject*) { ActOptionsUpdateLayoutFileExecute(); })});
     menu->insertSeparator(before);
 
     // The type database or the document query, joined with the presence of

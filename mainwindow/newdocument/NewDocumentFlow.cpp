@@ -81,16 +81,12 @@ NewDocumentFlow::NewDocumentFlow(QWidget& Window, ArchiveSession& Session, Actio
 // ---- The actions
 
 void NewDocumentFlow::CreateActions(MainMenus& Menus) {
-    const auto add = [this](const char* name, const char* caption,
-                            TMainActionList::Handler handler) {
-        return m_actions.Add(QLatin1String(name), QString::fromUtf8(caption), std::move(handler));
-    };
     QMenu* document = Menus.Menu(QStringLiteral("&Dokument"));
     QAction* first = document->actions().value(0);
-    QAction* newDefault = add("ActDocNewDefault", "&Neues Dokument...",
-                              [this](QObject*) { ActDocNewDefaultExecute(true); });
-    QAction* newEmpty = add("ActDocNewEmpty", "&Leerer Datensatz...",
-                            [this](QObject*) { ActDocNewDefaultExecute(false); });
+    QAction* newDefault = m_actions.Add("ActDocNewDefault", "&Neues Dokument...",
+                                        [this](QObject*) { ActDocNewDefaultExecute(true); });
+    QAction* newEmpty = m_actions.Add("ActDocNewEmpty", "&Leerer Datensatz...",
+                                      [this](QObject*) { ActDocNewDefaultExecute(false); });
     document->insertActions(first, {newDefault, newEmpty});
     // "&Vorlagen" holds the list "Dokumentvorlagen": one entry per template,
     // filled when the submenu opens.
@@ -100,22 +96,24 @@ void NewDocumentFlow::CreateActions(MainMenus& Menus) {
     connect(m_templatesMenu, &QMenu::aboutToShow, this,
             &NewDocumentFlow::MDocNewTemplateListGetData);
     const auto copyOrClone = [this](QObject* sender) { ActDocNewCopyAndCloneExecute(sender); };
-    document->insertActions(first, {add("ActDocNewCopy", "&Kopie erstellen...", copyOrClone),
-                                    add("ActDocNewClone", "Kl&onen...", copyOrClone)});
-    document->insertAction(first, add("ActDocDefaultEntries", "&Feldstandardwerte...",
-                                      [this](QObject*) { ActDocDefaultEntriesExecute(); }));
+    document->insertActions(first,
+                            {m_actions.Add("ActDocNewCopy", "&Kopie erstellen...", copyOrClone),
+                             m_actions.Add("ActDocNewClone", "Kl&onen...", copyOrClone)});
+    document->insertAction(first,
+                           m_actions.Add("ActDocDefaultEntries", "&Feldstandardwerte...",
+                                         [this](QObject*) { ActDocDefaultEntriesExecute(); }));
     document->insertSeparator(first);
     Menus.Menu(QStringLiteral("&Bearbeiten"))
-        ->addAction(add("ActEditReplaceValues", "Erse&tzen...",
-                        [this](QObject*) { ActEditReplaceValuesExecute(); }));
+        ->addAction(m_actions.Add("ActEditReplaceValues", "Erse&tzen...",
+                                  [this](QObject*) { ActEditReplaceValuesExecute(); }));
 
     const auto cad = [this](QObject* sender) { ActDocNewCADExecute(sender); };
     QMenu* autoCad = Menus.Menu(QStringLiteral("Auto&CAD"));
-    autoCad->addAction(add("ActAutoCadNewDrawing", "Neue &Zeichnung...", cad));
-    autoCad->addAction(add("ActAutoCadNewBlock", "Neues &Bauteil...", cad));
+    autoCad->addAction(m_actions.Add("ActAutoCadNewDrawing", "Neue &Zeichnung...", cad));
+    autoCad->addAction(m_actions.Add("ActAutoCadNewBlock", "Neues &Bauteil...", cad));
     QMenu* megaCad = Menus.Menu(QStringLiteral("&MegaCAD"));
-    megaCad->addAction(add("ActMegaCadNewDrawing", "Neue &Zeichnung...", cad));
-    megaCad->addAction(add("ActMegaCadNewMacro", "Neues &Makro...", cad));
+    megaCad->addAction(m_actions.Add("ActMegaCadNewDrawing", "Neue &Zeichnung...", cad));
+    megaCad->addAction(m_actions.Add("ActMegaCadNewMacro", "Neues &Makro...", cad));
 
     // Without an attribute template file there are no templates to offer.
     if (!QFileInfo::exists(toNativePath(AttributeIniFile())))
