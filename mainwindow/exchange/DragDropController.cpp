@@ -114,16 +114,21 @@ DragDropController::DragDropController(QWidget& Window, ArchiveSession& Session,
     connect(m_timerExpandTreeNode, &QTimer::timeout, this,
             &DragDropController::TimerExpandTreeNodeTimer);
     // The drag handlers see the drags first: installed after the transfer
-    // controllers, the hooks run before them.
-    auto* hook = new EventHook(this, [this](QObject* watched, QEvent* event) {
-        if (watched == m_grid->viewport())
-            return dragEvent(m_grid, event);
-        if (watched == m_projectNavigator->viewport())
-            return dragEvent(m_projectNavigator, event);
-        return false;
-    });
-    m_grid->viewport()->installEventFilter(hook);
-    m_projectNavigator->viewport()->installEventFilter(hook);
+    // controllers, the hooks run before them. The viewports are compared as
+    // they were when installed: the filter still sees their last events while
+    // the views themselves are being destroyed.
+    QWidget* gridViewport = m_grid->viewport();
+    QWidget* navigatorViewport = m_projectNavigator->viewport();
+    auto* hook = new EventHook(
+        this, [this, gridViewport, navigatorViewport](QObject* watched, QEvent* event) {
+            if (watched == gridViewport)
+                return dragEvent(m_grid, event);
+            if (watched == navigatorViewport)
+                return dragEvent(m_projectNavigator, event);
+            return false;
+        });
+    gridViewport->installEventFilter(hook);
+    navigatorViewport->installEventFilter(hook);
 }
 
 DragDropController::~DragDropController() = default;

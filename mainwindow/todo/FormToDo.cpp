@@ -371,7 +371,7 @@ void TFormToDo::createGrid() {
 }
 
 bool TFormToDo::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonRelease) {
+    if (Event->type() == QEvent::MouseButtonRelease && Watched == m_grid->viewport()) {
         const auto* mouse = static_cast<QMouseEvent*>(Event);
         if (mouse->button() == Qt::RightButton)
             GridRightClick(mouse->position().toPoint());
