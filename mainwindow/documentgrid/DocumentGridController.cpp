@@ -44,9 +44,50 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
+
+// The rows of Rows that show a document for the first time: a query that
+// joins may show one document in several rows. The documents met are marked
+// in a bit per DOCID, which keeps selecting a million rows quick; numbers
+// beyond that table fall back to a hash.
+QList<int> firstRowOfEachDocument(const VxDataSet& Query, int DocIDField, const QList<int>& Rows) {
+    constexpr int BitTableLimit = 1 << 26;
+    // Read in the order the rows are held, which is far quicker than the
+    // grid's order once it is sorted.
+    std::vector<char> wanted(std::size_t(Query.fetchedRowCount()), 0);
+    for (const int row : Rows)
+        wanted[std::size_t(row)] = 1;
+    std::vector<int> idOfRow(wanted.size(), 0);
+    int highest = 0;
+    for (std::size_t row = 0; row < wanted.size(); ++row) {
+        if (!wanted[row])
+            continue;
+        idOfRow[row] = Query.valueAt(int(row), DocIDField).toInt();
+        highest = std::max(highest, idOfRow[row]);
+    }
+    std::vector<bool> seenBits(std::size_t(std::min(highest, BitTableLimit - 1)) + 1);
+    QSet<int> seenOthers;
+    QList<int> first;
+    first.reserve(Rows.size());
+    for (qsizetype i = 0; i < Rows.size(); ++i) {
+        const int id = idOfRow[std::size_t(Rows[i])];
+        if (id >= 0 && id < BitTableLimit) {
+            if (seenBits[std::size_t(id)])
+                continue;
+            seenBits[std::size_t(id)] = true;
+        } else {
+            if (seenOthers.contains(id))
+                continue;
+            seenOthers.insert(id);
+        }
+        first.append(Rows[i]);
+    }
+    return first;
+}
 
 // Picture 19 of the document images: the attachment, also in the header.
 constexpr int AttachmentImageIndex = 19;
@@ -415,19 +456,9 @@ const QList<int>& DocumentGridController::selectedQueryRows() const {
     if (selection && selection->hasSelection() && query && query->Active()) {
         const int fetched = query->fetchedRowCount();
         const int docID = int(query->Fields().indexOf(query->FindField(QStringLiteral("DOCID"))));
-        // A query that joins may show one document in several rows.
-        QSet<int> seen;
-        for (const int row : m_grouping->SourceRowsOf(selection->selectedRows())) {
-            if (row < 0 || row >= fetched)
-                continue;
-            if (docID >= 0) {
-                const int id = query->valueAt(row, docID).toInt();
-                if (seen.contains(id))
-                    continue;
-                seen.insert(id);
-            }
-            m_selectedQueryRows.append(row);
-        }
+        QList<int> rows = m_grouping->SourceRowsOf(selection->selectedRows());
+        rows.removeIf([fetched](int row) { return row < 0 || row >= fetched; });
+        m_selectedQueryRows = docID >= 0 ? firstRowOfEachDocument(*query, docID, rows) : rows;
     }
     m_selectionKnown = true;
     return m_selectedQueryRows;
