@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
-#include <stdlib.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -122,11 +124,22 @@ QString GetTempFolder() {
 }
 
 QString CreateTempFileName() {
-    const QString suffix = QStringLiteral(".tmp");
-    QByteArray pattern = QFile::encodeName(GetTempFolder() + QStringLiteral("~XXXXXX") + suffix);
-    const int fd = mkstemps(pattern.data(), int(suffix.size()));
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    return QFile::decodeName(pattern);
+    // A random hexadecimal part, created exclusively so that no other process
+    // gets the same file; a taken name draws again.
+    constexpr int Attempts = 100;
+    const QString folder = GetTempFolder();
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const QString number = QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8,
+                                                        16, QLatin1Char('0'));
+        const QString name = folder + QLatin1Char('~') + number.toUpper() + QStringLiteral(".tmp");
+        const int fd = ::open(QFile::encodeName(name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }

@@ -51,8 +51,8 @@ QString GetSystemFolder();  // "/usr/bin"
 // The temporary folder ($TMPDIR, else /tmp), ending in "/".
 QString GetTempFolder();
 
-// Creates a new, empty file "~XXXXXX.tmp" with a unique part in the temporary
-// folder and returns its full name; empty when it cannot be created.
+// Creates a new, empty file "~" + eight hexadecimal digits + ".tmp" in the
+// temporary folder and returns its full name; empty when it cannot be created.
 QString CreateTempFileName();
 
 // The user's templates folder: XDG_TEMPLATES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs,

@@ -173,7 +173,8 @@ void TestSpecialFolders::testTempFolderIsTmpDir() {
 }
 
 void TestSpecialFolders::testCreateTempFileNameMakesDistinctEmptyFiles() {
-    const QRegularExpression name("^~[A-Za-z0-9]{6}\\.tmp$");
+    // "~", a hexadecimal number and ".tmp".
+    const QRegularExpression name("^~[0-9A-F]{8}\\.tmp$");
     const QString first = CreateTempFileName();
     const QString second = CreateTempFileName();
     QVERIFY(first != second);

@@ -19,6 +19,9 @@
 using vxtest::ParadoxField;
 using vxtest::ParadoxTableContent;
 
+// Declared before the first use in a data table, as optimised builds require.
+Q_DECLARE_METATYPE(ParadoxField)
+
 // Tables written by pxlib's writer and read back: every field type, code
 // pages, memo values inside the record and in both kinds of ".mb" blocks, and
 // damaged ".mb" files, which cost one value, never the program.
@@ -424,8 +427,6 @@ void TestParadoxReader::testFieldShorterThanItsTypeGivesError() {
     QVERIFY(!record.Errors[0].isEmpty());
     QCOMPARE(record.Values[1], QVariant(QStringLiteral("danach")));
 }
-
-Q_DECLARE_METATYPE(ParadoxField)
 
 VX_TEST_MAIN(TestParadoxReader)
 #include "tst_ParadoxReader.moc"
