@@ -7,6 +7,7 @@
 #include "platform/data/VxDataSet.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -256,25 +257,30 @@ QString MacroEngine::expand(const QString& text, bool valuesOnly) {
     } guard{m_depth};
 
     MarkedText s = MarkedText::fromMacroText(text);
+    // One pass from left to right: the open braces met so far wait on a stack,
+    // so each "}" finds its "{" at once. After a replacement the scan goes on
+    // at the item's place; the braces before it are still on the stack.
+    std::vector<qsizetype> opens;
     qsizetype from = 0;
     while (true) {
         qsizetype close = from;
-        while (close < s.text.size() && !s.active(close, u'}'))
-            ++close;
+        for (; close < s.text.size() && !s.active(close, u'}'); ++close) {
+            if (s.active(close, u'{'))
+                opens.push_back(close);
+        }
         if (close >= s.text.size())
             break;
-        qsizetype open = close - 1;
-        while (open >= 0 && !s.active(open, u'{'))
-            --open;
-        if (open < 0) {
-            s.kept[close] = 1;
-            from = close + 1;
-            continue;
-        }
         if (++m_itemsRun > MaxItems) {
             reportEndlessLoop();
             return {};
         }
+        if (opens.empty()) {
+            s.kept[close] = 1;
+            from = close + 1;
+            continue;
+        }
+        const qsizetype open = opens.back();
+        opens.pop_back();
         const qsizetype length = close - open + 1;
         const QString item = s.text.mid(open, length);
         MacroResult result;

@@ -132,39 +132,57 @@ std::optional<bool> matchSet(const QString& pattern, qsizetype& p, QChar c) {
     return found != negated;
 }
 
-bool matchFrom(const QString& text, qsizetype t, const QString& pattern, qsizetype p) {
-    while (p < pattern.size()) {
-        const QChar m = pattern.at(p);
-        if (m == u'*') {
-            while (p < pattern.size() && pattern.at(p) == u'*')
-                ++p;
-            if (p == pattern.size())
-                return true;
-            for (qsizetype from = t; from <= text.size(); ++from) {
-                if (matchFrom(text, from, pattern, p))
-                    return true;
-            }
-            return false;
-        }
-        if (t >= text.size())
-            return false;
-        if (m == u'[') {
-            const std::optional<bool> inSet = matchSet(pattern, p, text.at(t));
-            if (inSet ? !*inSet : text.at(t) != u'[')
-                return false;
-        } else if (m != u'?' && m != text.at(t)) {
-            return false;
-        }
-        ++p;
-        ++t;
+// Whether the mask character at pattern[p] takes c; next is where the mask
+// goes on (past a set's "]").
+bool matchesOne(const QString& pattern, qsizetype p, QChar c, qsizetype& next) {
+    next = p + 1;
+    const QChar m = pattern.at(p);
+    if (m == u'[') {
+        qsizetype end = p;
+        const std::optional<bool> inSet = matchSet(pattern, end, c);
+        if (!inSet)
+            return c == u'[';
+        next = end + 1;
+        return *inSet;
     }
-    return t == text.size();
+    return m == u'?' || m == c;
+}
+
+// The glob match with two positions: on a mismatch after a "*", that star
+// takes one character more and the rest of the mask is tried from there.
+// Only the last star needs retrying, so a mask with many stars costs no more
+// than the text's length times the mask's.
+bool matchesMask(const QString& text, const QString& pattern) {
+    qsizetype t = 0;
+    qsizetype p = 0;
+    qsizetype afterStar = -1; // the mask position after the last star
+    qsizetype starText = 0;   // where the text stood when that star was met
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern.at(p) == u'*') {
+            afterStar = ++p;
+            starText = t;
+            continue;
+        }
+        qsizetype next = p;
+        if (p < pattern.size() && matchesOne(pattern, p, text.at(t), next)) {
+            p = next;
+            ++t;
+            continue;
+        }
+        if (afterStar < 0)
+            return false;
+        p = afterStar;
+        t = ++starText;
+    }
+    while (p < pattern.size() && pattern.at(p) == u'*')
+        ++p;
+    return p == pattern.size();
 }
 
 } // namespace
 
 bool MatchesLikeMask(const QString& Text, const QString& Mask) {
-    return matchFrom(Text.toLower(), 0, Mask.toLower(), 0);
+    return matchesMask(Text.toLower(), Mask.toLower());
 }
 
 void PrepareMacro(MacroEngine& Engine, QStringList& Lines) {

@@ -4,6 +4,7 @@
 #include "archive/VxArchive.h"
 #include "doctypes/macros/MacroEngine.h"
 #include "doctypes/macros/MacroFormats.h"
+#include "doctypes/macros/MacroMainWindow.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/SystemNames.h"
@@ -90,8 +91,8 @@ QString selfValue(const MacroEngine& engine, const QString& key) {
     if (key == u"exepath")
         return context.ProgramDir;
     if (key == u"windowtitle") {
-        const auto* window = engine.Service<MacroMainWindowValues>();
-        return window ? window->WindowTitle : QString();
+        const auto* window = engine.Service<MacroMainWindow>();
+        return window ? window->WindowTitle() : QString();
     }
     if (key == u"programname")
         return context.ProgramName;
@@ -165,9 +166,8 @@ QString fieldText(const VxField& field) {
     if (field.DataType() != FieldType::DateTime || field.IsNull())
         return field.AsString();
     const QDateTime value = field.AsDateTime();
-    return value.time() == QTime(0, 0)
-               ? value.toString(QStringLiteral("dd.MM.yyyy"))
-               : value.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    return value.time() == QTime(0, 0) ? value.toString(QStringLiteral("dd.MM.yyyy"))
+                                       : value.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
 } // namespace

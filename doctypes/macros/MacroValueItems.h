@@ -21,9 +21,3 @@ QString GetMacroFieldValue(VxDataSet* DataSet, const MacroArgs& Args, const QStr
 // and the table items doc, document, docarch, docblobs, docvers, todo, appl,
 // applcmd, fileext and template.
 void RegisterMacroValueItems(MacroEngine& Engine);
-
-// What the main window tells the value items; the program installs it as the
-// engine's service (MacroEngine::SetService).
-struct MacroMainWindowValues {
-    QString WindowTitle; // the main window's caption
-};

@@ -1,13 +1,11 @@
 // The program ZadaRud: the document archive's desktop program.
 
 #include "doctypes/macros/MacroEngine.h"
-#include "doctypes/macros/MacroMainWindow.h"
 #include "doctypes/runtime/DocumentViews.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/ProgramUserInterface.h"
 #include "foundation/widgets/ProgramWidgets.h"
-#include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/previewwindow/PreviewController.h"
@@ -16,6 +14,7 @@
 #include "mainwindow/program/ProgramApplication.h"
 #include "mainwindow/program/ProgramCaptureServices.h"
 #include "mainwindow/program/ProgramDocTypeServices.h"
+#include "mainwindow/program/ProgramMainWindowCalls.h"
 #include "mainwindow/widgets/FormVxMain.h"
 #include "textextract/fulltext/FtiTextExtractionServices.h"
 
@@ -24,19 +23,6 @@
 #include <memory>
 
 namespace {
-
-// Macros run the main window's actions by name.
-class MainWindowCalls : public MacroMainWindow {
-public:
-    explicit MainWindowCalls(TFormVxMain& window)
-        : m_window(&window) {}
-    bool ExecuteMainAction(const QString& Name) override {
-        return m_window && m_window->Actions().ExecuteMainAction(Name);
-    }
-
-private:
-    QPointer<TFormVxMain> m_window;
-};
 
 // The document types show the previews in the main window's preview window.
 class MainWindowViews : public DocumentViews {
@@ -83,7 +69,7 @@ int main(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     TFormVxMain mainWindow(*dataModule, arguments);
-    macroEngine().SetService<MacroMainWindow>(std::make_shared<MainWindowCalls>(mainWindow));
+    macroEngine().SetService<MacroMainWindow>(std::make_shared<ProgramMainWindowCalls>(mainWindow));
     MainWindowViews views(mainWindow);
     setDocumentViews(&views);
     // The signals close the window by its normal path; once it is gone they do nothing.

@@ -207,6 +207,15 @@ private Q_SLOTS:
             << "{rec:9}" << QStringList();
         QTest::newRow("exit stops everything") << "vorher {rec:1}{exit} {rec:2}"
                                                << "" << QStringList{"rec:1", "exit"};
+        QTest::newRow("stray close braces around items")
+            << "}}{rec:1}}{rec:2}"
+            << "}}<rec>}<rec>" << QStringList{"rec:1", "rec:2"};
+        QTest::newRow("lone open brace before an item")
+            << "{a {rec:1} {nix} }"
+            << "{a <rec> {nix} }" << QStringList{"rec:1"};
+        QTest::newRow("result with items after a kept item")
+            << "{nix}{a:{rec:4}}"
+            << "{nix}<a>" << QStringList{"rec:4", "a:<rec>"};
     }
     void testExpansion() {
         QFETCH(QString, text);
@@ -348,6 +357,17 @@ private Q_SLOTS:
         QVERIFY(engine().MacroExit);
         QVERIFY(errorLog().contains(
             QStringLiteral("Makro abgebrochen: zu viele Schritte (Endlosschleife?)")));
+    }
+
+    // Every round of the scan counts, also a "}" that closes nothing, so that
+    // no text keeps the main thread busy beyond the bound.
+    void testStrayCloseBracesCountAsSteps() {
+        scriptedUi().answerNext(mrOk);
+        const QString text(MacroEngine::MaxItems + 1, u'}');
+        QCOMPARE(expand(text), QString());
+        QVERIFY(errorLog().contains(
+            QStringLiteral("Makro abgebrochen: zu viele Schritte (Endlosschleife?)")));
+        QVERIFY(m_ran.isEmpty());
     }
 
     void testNestedExpansionsAreBounded() {

@@ -90,6 +90,13 @@ private Q_SLOTS:
         QTest::newRow("like * crosses separators") << "C:\\Daten\\a/b.doc LIKE c:*.doc" << true;
         QTest::newRow("like, whole text") << "Brief.doc like Brief" << false;
         QTest::newRow("like, lone [") << "a[b like a[b" << true;
+        // Many "*" cost no more than a few: no retrying of every split.
+        const QString as(60, u'a');
+        const QString stars = QStringLiteral("*a").repeated(25);
+        QTest::newRow("like, many *, no match") << as + " like " + stars + "*b" << false;
+        QTest::newRow("like, many *, match") << as + "b like " + stars + "*b" << true;
+        QTest::newRow("like * then set") << "Brief-2024.doc like *-[0-9]*.doc" << true;
+        QTest::newRow("like * then lone [") << "x[y like *[y" << true;
         QTest::newRow("running, not set") << "alreadyrunning" << false;
         QTest::newRow("no archive, no table") << "doctableexists,DOCUMENT" << false;
     }

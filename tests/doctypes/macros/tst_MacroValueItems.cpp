@@ -1,12 +1,29 @@
 #include "ArchiveFixture.h"
 #include "doctypes/macros/MacroCommandNames.h"
 #include "doctypes/macros/MacroEngine.h"
+#include "doctypes/macros/MacroMainWindow.h"
 #include "doctypes/macros/MacroValueItems.h"
 #include "foundation/program/SystemNames.h"
 #include "foundation/shell/SpecialFolders.h"
 #include "tests/support/VxTestMain.h"
 
 using vxtest::scriptedUi;
+
+namespace {
+
+// A main window that only has a caption.
+class TitledWindow : public MacroMainWindow {
+public:
+    explicit TitledWindow(QString title)
+        : m_title(std::move(title)) {}
+    bool ExecuteMainAction(const QString&) override { return false; }
+    QString WindowTitle() const override { return m_title; }
+
+private:
+    QString m_title;
+};
+
+} // namespace
 
 // The value items on a real archive and type database: table fields of the
 // current rows, program and system values, the import's files, and the
@@ -224,8 +241,8 @@ private Q_SLOTS:
     void testMainWindowTitleIsAService() {
         QCOMPARE(engine().ConvertCmdString(QStringLiteral("[{self:windowtitle}]")),
                  QStringLiteral("[]"));
-        engine().SetService(std::make_shared<MacroMainWindowValues>(
-            MacroMainWindowValues{QStringLiteral("Vexaro Pro - Archiv")}));
+        engine().SetService<MacroMainWindow>(
+            std::make_shared<TitledWindow>(QStringLiteral("Vexaro Pro - Archiv")));
         QCOMPARE(engine().ConvertCmdString(QStringLiteral("{self:windowtitle}")),
                  QStringLiteral("Vexaro Pro - Archiv"));
     }
