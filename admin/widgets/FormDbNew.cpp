@@ -357,8 +357,9 @@ bool TFormDbNew::leavePage(const QString& Page) {
     if (Page == DbNewPage::FileName)
         return leaveFileName();
     if (Page == DbNewPage::Params) {
+        // The page shows the password masked; what still reads "***" is it.
         if (m_memoChanged)
-            m_connStr = MemoParams->toPlainText();
+            m_connStr = RestoreMaskedPassword(MemoParams->toPlainText(), m_connStr);
         m_memoChanged = false;
         BtnParamsUndo->setEnabled(false);
     }
@@ -501,7 +502,7 @@ void TFormDbNew::enterPage(const QString& Page) {
         editFileChange();
     } else if (Page == DbNewPage::Params) {
         m_settingMemo = true;
-        MemoParams->setPlainText(m_connStr);
+        MemoParams->setPlainText(MaskPassword(m_connStr));
         m_settingMemo = false;
         m_memoChanged = false;
         BtnParamsUndo->setEnabled(false);
@@ -591,7 +592,7 @@ void TFormDbNew::BtnParamsUndoClick() {
     if (MessageDlg(QStringLiteral("Änderungen verwerfen?"), mtConfirmation, mbYesNo) != mrYes)
         return;
     m_settingMemo = true;
-    MemoParams->setPlainText(m_connStr);
+    MemoParams->setPlainText(MaskPassword(m_connStr));
     m_settingMemo = false;
     m_memoChanged = false;
 }

@@ -335,6 +335,30 @@ QString MaskPassword(const QString& text) {
     return result;
 }
 
+QString RestoreMaskedPassword(const QString& edited, const QString& original) {
+    QString password;
+    forEachPasswordValue(original, [&](qsizetype start, qsizetype end) {
+        password = original.mid(start, end - start);
+        return false;
+    });
+    if (password.isEmpty())
+        return edited;
+    QString result;
+    qsizetype copied = 0;
+    forEachPasswordValue(edited, [&](qsizetype start, qsizetype end) {
+        if (QStringView(edited).mid(start, end - start) != QLatin1String("***"))
+            return true;
+        result += QStringView(edited).mid(copied, start - copied);
+        result += password;
+        copied = end;
+        return true;
+    });
+    if (copied == 0)
+        return edited;
+    result += QStringView(edited).mid(copied);
+    return result;
+}
+
 bool ConnectionStringHasPassword(const QString& text) {
     bool found = false;
     forEachPasswordValue(text, [&](qsizetype, qsizetype) {

@@ -49,6 +49,9 @@ struct ConnectionSettings {
 QString MaskPassword(const QString& text);
 // Whether the text holds a non-empty value that MaskPassword would hide.
 bool ConnectionStringHasPassword(const QString& text);
+// Edited as MaskPassword showed Original: each password value that is still
+// "***" becomes Original's password again; a value typed anew stays.
+QString RestoreMaskedPassword(const QString& edited, const QString& original);
 
 // Column types as the program distinguishes them.
 enum class FieldType { Unknown, String, Memo, Integer, LargeInt, Float, DateTime, Blob };

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -229,6 +230,50 @@ private Q_SLOTS:
         QVERIFY(!errorLog().contains(u"geheim"_s));
         form->reject();
         QCOMPARE(form->ResultKind(), 0);
+    }
+
+    // The page of the connection text shows the password masked; what the
+    // user leaves masked keeps the password, what he types replaces it.
+    void paramsPageMasksThePassword_data() {
+        QTest::addColumn<QString>("from"); // the user replaces this text of the page
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("password"); // the password afterwards
+        QTest::newRow("left as it is") << QString() << QString() << u"geheim"_s;
+        QTest::newRow("another value added")
+            << u"User ID=anna"_s << u"User ID=anna;Option=3"_s << u"geheim"_s;
+        QTest::newRow("a new password typed") << u"***"_s << u"anders"_s << u"anders"_s;
+    }
+    void paramsPageMasksThePassword() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, password);
+        auto form = newForm();
+        child<QListWidget>(*form, "ListBoxType")->setCurrentRow(ArchiveRow);
+        form->BtnNextClick();
+        child<QRadioButton>(*form, "RBDriverOther")->setChecked(true);
+        scriptedUi().answerNextDialog([](QWidget& dialog) {
+            dialog.findChild<QLineEdit*>(u"EditServer"_s)->setText(u"127.0.0.1"_s);
+            dialog.findChild<QLineEdit*>(u"EditDatabase"_s)->setText(u"archiv"_s);
+            dialog.findChild<QLineEdit*>(u"EditUser"_s)->setText(u"anna"_s);
+            dialog.findChild<QLineEdit*>(u"EditPassword"_s)->setText(u"geheim"_s);
+            return mrOk;
+        });
+        form->BtnCreateConnectionStringClick();
+        form->BtnNextClick();
+        child<QCheckBox>(*form, "CBEditParams")->setChecked(true);
+        typeFile(*form, m_out + u"/params.vxcs"_s);
+        form->BtnNextClick();
+        QCOMPARE(form->Pages().Current(), DbNewPage::Params);
+        auto* memo = child<QPlainTextEdit>(*form, "MemoParams");
+        QVERIFY2(!memo->toPlainText().contains(u"geheim"_s), qPrintable(memo->toPlainText()));
+        QVERIFY2(memo->toPlainText().contains(u"***"_s), qPrintable(memo->toPlainText()));
+        if (!from.isEmpty())
+            memo->setPlainText(memo->toPlainText().replace(from, to));
+        form->BtnNextClick();
+        QCOMPARE(ConnectionSettings::fromConnectionString(form->ConnectionString()).password,
+                 password);
+        QVERIFY(!scriptedUi().shownTexts().join(u'\n').contains(u"geheim"_s));
+        form->reject();
     }
 
     // An archive on the test server through a connection file: the password

@@ -262,6 +262,33 @@ private Q_SLOTS:
         QTEST(MaskPassword(text), "masked");
     }
 
+    // A connection text shown masked and edited: where "***" still stands for
+    // the password, the original password comes back.
+    void restoreMaskedPassword_data() {
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<QString>("restored");
+        const QString original = QStringLiteral("Server=db;Password=geheim;User=a");
+        QTest::newRow("unchanged") << MaskPassword(original) << original << original;
+        QTest::newRow("another value edited")
+            << "Server=db2;Password=***;User=b" << original << "Server=db2;Password=geheim;User=b";
+        QTest::newRow("a new password")
+            << "Server=db;Password=neu;User=a" << original << "Server=db;Password=neu;User=a";
+        QTest::newRow("password removed") << "Server=db;User=a" << original << "Server=db;User=a";
+        QTest::newRow("quoted value") << "pwd = ***;y=2"
+                                      << "x=1; pwd = \"ge;h\"\"eim\";y=2"
+                                      << "pwd = \"ge;h\"\"eim\";y=2";
+        QTest::newRow("no password before") << "Server=db;Password=***"
+                                            << "Server=db"
+                                            << "Server=db;Password=***";
+    }
+
+    void restoreMaskedPassword() {
+        QFETCH(QString, edited);
+        QFETCH(QString, original);
+        QTEST(RestoreMaskedPassword(edited, original), "restored");
+    }
+
     // Whatever the parser reads as a password, masking hides and the file mode
     // sees.
     void passwordsThatTheParserReadsAreMasked_data() {
