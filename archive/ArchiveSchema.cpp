@@ -397,6 +397,34 @@ void createAllTables(TCustomDocDatabase& Database, TCustomDocDatabase* Template,
     Database.CreateTableDBOption();
 }
 
+// The tables of an archive in the order createAllTables makes them.
+const QStringList& archiveTables() {
+    static const QStringList tables{kDocument, kFldTempl, kDocArch,   "DOCFLD",   "FTIWORD",
+                                    "FTIWID",  "INDEXER", "DOCBLOBS", "LAYOUT",   "ITEMLISTS",
+                                    "IDENTNO", "DOCVERS", "TODO",     "DOCPRTCL", "DBOPTION"};
+    return tables;
+}
+
+QStringList presentArchiveTables(const TCustomDocDatabase& Database) {
+    QStringList present;
+    for (const QString& table : archiveTables())
+        if (Database.TableExists(table))
+            present.append(table);
+    return present;
+}
+
+// Where schema changes commit one by one, a failed creation drops what it
+// made, last first; the database held none of these tables before.
+void dropMadeTables(TCustomDocDatabase& Database) {
+    const QStringList made = presentArchiveTables(Database);
+    for (auto table = made.crbegin(); table != made.crend(); ++table)
+        if (!Database.DropTable(*table))
+            WriteErrorLog(
+                QStringLiteral("Tabelle \"%1\" des abgebrochenen Archivs konnte nicht entfernt "
+                               "werden.")
+                    .arg(*table));
+}
+
 } // namespace
 
 bool ContactLinkActive() {
@@ -553,16 +581,27 @@ void CreateDocPrtclTable(TCustomVxDatabase& Database) {
 
 bool CreateArchiveTables(TCustomDocDatabase& Database, TCustomDocDatabase* Template) {
     DbConnection& connection = openConnection(Database);
-    if (Database.TableExists(kDocument)) {
+    const QStringList present = presentArchiveTables(Database);
+    if (present.size() == archiveTables().size()) {
         MessageDlg(QStringLiteral("Das neue Archiv beinhaltet bereits die Dokumenttabelle, es "
                                   "werden keine Tabellen erzeugt."),
                    mtInformation, mbOK);
         return true;
     }
+    if (!present.isEmpty())
+        raiseDatabaseError(EDatabaseError::Other,
+                           QStringLiteral("Die Datenbank enthält bereits einen Teil der Tabellen "
+                                          "eines Archivs: %1. Es werden keine Tabellen erzeugt.")
+                               .arg(present.join(QStringLiteral(", "))));
     QString step;
     try {
         if (!connection.dialect().transactionalSchemaChanges()) {
-            createAllTables(Database, Template, step);
+            try {
+                createAllTables(Database, Template, step);
+            } catch (...) {
+                dropMadeTables(Database);
+                throw;
+            }
             return true;
         }
         // A new archive file: every table or none.

@@ -72,14 +72,17 @@ void CreateDocVersTable(TCustomVxDatabase& Database);
 void CreateTodoTable(TCustomVxDatabase& Database);
 void CreateDocPrtclTable(TCustomVxDatabase& Database);
 
-// Creates every table of an archive on the open connection; true. When DOCUMENT
-// exists already, an information box says so and nothing is created. With a
-// Template whose document query is open, the document tables copy its columns
-// and DOCFLD takes its field definitions; else the built-in tables and the
-// default fields. A failing step is reported ("Fehler beim Erstellen der
-// Tabelle "<step>".:" and the reason) and its error raised again. Where the
-// engine's schema changes are transactional (SQLite) all of it is one
-// transaction, so a failure leaves no table behind.
+// Creates every table of an archive on the open connection; true. When the
+// database holds every table of an archive already, an information box says
+// so and nothing is created; when it holds some of them but not all,
+// EDatabaseError names them and nothing is created. With a Template whose
+// document query is open, the document tables copy its columns and DOCFLD
+// takes its field definitions; else the built-in tables and the default
+// fields. A failing step is reported ("Fehler beim Erstellen der Tabelle
+// "<step>".:" and the reason) and its error raised again, and no table of the
+// attempt is left: where the engine's schema changes are transactional
+// (SQLite) all of it is one transaction, elsewhere the tables made are
+// dropped again, last first.
 bool CreateArchiveTables(TCustomDocDatabase& Database, TCustomDocDatabase* Template);
 
 // Creates the archive named by the database's DatabaseName with all its tables

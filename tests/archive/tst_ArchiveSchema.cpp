@@ -591,18 +591,53 @@ private Q_SLOTS:
         QVERIFY(!CreateArchive(archive, nullptr));
     }
 
-    void testExistingDocumentTableMeansNoTables() {
+    // A database that holds a whole archive already gets nothing new.
+    void testExistingArchiveMeansNoTables() {
         SchemaDocDatabase archive;
         archive.SetDatabaseName(newArchiveName());
-        if (!onMariaDb())
-            archive.CreateDatabase();
-        connect(archive)->exec(QStringLiteral("CREATE TABLE document (DOCID INT NOT NULL)"));
+        createArchive(archive);
+        const QStringList before = tableNames(archive);
         vxtest::scriptedUi().answerNext(mrOk);
         createArchive(archive);
         QCOMPARE(vxtest::scriptedUi().shownTexts(),
                  QStringList{QStringLiteral("Das neue Archiv beinhaltet bereits die "
                                             "Dokumenttabelle, es werden keine Tabellen erzeugt.")});
-        QCOMPARE(tableNames(archive), QStringList{QStringLiteral("DOCUMENT")});
+        QCOMPARE(tableNames(archive), before);
+    }
+
+    // A database that holds some of an archive's tables but not all is no
+    // archive and no empty database: the creation is refused, naming them,
+    // and nothing is added or dropped.
+    void testPartOfAnArchiveIsRefused_data() {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("the document table") << QStringList{"document"} << "DOCUMENT";
+        QTest::newRow("the options") << QStringList{"DBOPTION"} << "DBOPTION";
+        QTest::newRow("two tables")
+            << QStringList{"DOCUMENT", "ITEMLISTS"} << "DOCUMENT, ITEMLISTS";
+    }
+    void testPartOfAnArchiveIsRefused() {
+        QFETCH(QStringList, present);
+        QFETCH(QString, named);
+        SchemaDocDatabase archive;
+        archive.SetDatabaseName(newArchiveName());
+        if (!onMariaDb())
+            archive.CreateDatabase();
+        for (const QString& table : present)
+            connect(archive)->exec(QStringLiteral("CREATE TABLE %1 (X INT)").arg(table));
+        const QStringList before = tableNames(archive);
+        try {
+            CreateArchive(archive, nullptr);
+            QFAIL("a database with part of an archive was taken");
+        } catch (const EDatabaseError& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Die Datenbank enthält bereits einen Teil der Tabellen eines "
+                                    "Archivs: %1. Es werden keine Tabellen erzeugt.")
+                         .arg(named));
+        }
+        QVERIFY(!archive.IsConnected());
+        QVERIFY(vxtest::scriptedUi().shown().isEmpty());
+        QCOMPARE(tableNames(archive), before);
     }
 
     // The script serves as DOCUMENT's statement for DOCUMENT and DOCARCH;
@@ -669,24 +704,19 @@ private Q_SLOTS:
         }
     }
 
-    // A failing step is reported with its name and raised; on SQLite nothing of
-    // the new archive is left, on MariaDB the tables before the step stay.
+    // A failing step is reported with its name and raised, and nothing of the
+    // new archive is left: SQLite rolls the tables back, on MariaDB, where
+    // each CREATE TABLE commits, the tables made before the step are dropped.
     void testFailedCreationIsReported_data() {
         QTest::addColumn<QString>("step");
-        QTest::newRow("a document table") << "DOCARCH";
-        QTest::newRow("the last table") << "DBOPTION";
+        QTest::newRow("the first table") << "DOCUMENT";
+        QTest::newRow("a later document table") << "DOCARCH";
     }
     void testFailedCreationIsReported() {
         QFETCH(QString, step);
         SchemaDocDatabase archive;
         archive.SetDatabaseName(newArchiveName());
-        if (step == QLatin1String("DBOPTION")) {
-            if (!onMariaDb())
-                archive.CreateDatabase();
-            connect(archive)->exec(QStringLiteral("CREATE TABLE DBOPTION (OPTNAME INT)"));
-        } else {
-            archive.failTable = step;
-        }
+        archive.failTable = step;
         vxtest::scriptedUi().answerNext(mrOk);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, CreateArchive(archive, nullptr));
         QVERIFY(!archive.IsConnected());
@@ -696,15 +726,20 @@ private Q_SLOTS:
                      QStringLiteral("Fehler beim Erstellen der Tabelle \"%1\".:\r").arg(step)),
                  qPrintable(shown.at(0)));
         QVERIFY(vxtest::fileText(ErrorLogFile()).contains(step));
-        const QStringList tables = tableNames(archive);
-        if (!onMariaDb()) {
-            QCOMPARE(tables, step == QLatin1String("DBOPTION")
-                                 ? QStringList{QStringLiteral("DBOPTION")}
-                                 : QStringList{});
-            return;
-        }
-        QVERIFY(tables.contains(QStringLiteral("DOCUMENT")));
-        QCOMPARE(tables.contains(QStringLiteral("TODO")), step == QLatin1String("DBOPTION"));
+        QCOMPARE(tableNames(archive), QStringList());
+    }
+
+    // A second attempt after a failed one finds an empty database and makes
+    // the whole archive.
+    void testCreationAfterAFailureMakesTheWholeArchive() {
+        SchemaDocDatabase archive;
+        archive.SetDatabaseName(newArchiveName());
+        archive.failTable = QStringLiteral("DOCARCH");
+        vxtest::scriptedUi().answerNext(mrOk);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, CreateArchive(archive, nullptr));
+        archive.failTable.clear();
+        createArchive(archive);
+        QCOMPARE(tableNames(archive).size(), 15);
     }
 
     // A connection file whose server database is missing gets it created.

@@ -279,11 +279,12 @@ private Q_SLOTS:
     // An archive on the test server through a connection file: the password
     // typed into the connection dialog stays out of the file, which asks for
     // the login instead; the archive component then opens the file. A server
-    // database where a table cannot be created leaves no file behind.
+    // database where something already holds the name of an archive table is
+    // refused, naming it: no file, and the server keeps just what it had.
     void createsArchiveOnServer_data() {
         QTest::addColumn<bool>("blocked");
         QTest::newRow("created") << false;
-        QTest::newRow("a table cannot be created") << true;
+        QTest::newRow("an archive table's name is taken") << true;
     }
     void createsArchiveOnServer() {
         QFETCH(bool, blocked);
@@ -315,15 +316,18 @@ private Q_SLOTS:
         form->BtnNextClick();
         QCOMPARE(form->Pages().Current(), DbNewPage::Finish);
         scriptedUi().answerNextLogin(server.user, server.password);
-        scriptedUi().answerNext(mrOk); // the result, or the table's error
-        if (blocked)
-            scriptedUi().answerNext(mrOk); // and the creation's
+        scriptedUi().answerNext(mrOk); // the result, or the refusal
         form->BtnFinishClick();
         form->reject();
         if (blocked) {
+            QCOMPARE(scriptedUi().shown().size(), 1);
             QCOMPARE(scriptedUi().shown().last().request.type, mtError);
+            QVERIFY2(scriptedUi().shownTexts().last().contains(
+                         u"einen Teil der Tabellen eines Archivs: ITEMLISTS."_s),
+                     qPrintable(scriptedUi().shownTexts().last()));
             QVERIFY(!QFileInfo::exists(file));
             QCOMPARE(form->ResultKind(), 0);
+            QCOMPARE(DbConnection::open(server)->tableNames(), QStringList{u"ITEMLISTS"_s});
             return;
         }
         QCOMPARE(scriptedUi().shownTexts().last(), u"Dokumentarchiv "_s + file + u" erstellt."_s);
