@@ -155,7 +155,9 @@ public:
     void UpdateEditDate();
     // CREATEDATE and EDITDATE of the current record from the file, where empty.
     void InitDocDates(const QString& FileName);
-    // Renames the project and its sub-projects in DOCUMENT and DOCARCH.
+    // Renames the project and its sub-projects in DOCUMENT and DOCARCH, in
+    // one transaction. A new path longer than a table's PROJECT column is
+    // refused (EDatabaseError naming it) before any row changes.
     void RenameProject(const QString& OldName, const QString& NewName);
     // Deletes the current document, its file first when DeleteFile is set.
     void DeleteDocument(bool DeleteFile);
@@ -261,6 +263,8 @@ private:
     void runQueryDoc(const DocSearch& search, TSqlExecuteMode Mode);
     void openQueryDocOrRestore();
     void restoreLastSearch();
+    void renameProjectRows(const QStringList& tables, const QString& OldName,
+                           const QString& NewName);
     void replaceImportedDocID(int oldId, int newId);
     void importRecords(const PersistedRowset& rowset);
     void prepareImportedRecord();
