@@ -178,8 +178,9 @@ public:
     // Adds the non-empty values of the current document to the pick lists of
     // fields that take entered values (UpdateList); true when any was added.
     bool AddRecordValuesToPickLists();
-    // Adds a column (checked name) with its definition; see
-    // archive/DocumentColumns.h. SQL errors propagate.
+    // Adds a column (checked name) with its definition, all or nothing: a
+    // name or caption longer than DOCFLD's columns is refused before any
+    // column is added; see archive/DocumentColumns.h. SQL errors propagate.
     bool AddDocumentField(const QString& TableName, const QString& FieldName,
                           const QString& Caption, TFieldType FieldType, int Size, bool Visible,
                           int EditStyle);
