@@ -520,6 +520,38 @@ private Q_SLOTS:
         }
     }
 
+    // A name in DOCFLD that is no plain field name never becomes the path of
+    // a global list: no file is read or written for it, and it is logged.
+    void testUnsafeNameGetsNoGlobalListFile_data() {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("reachedFile"); // below m_dir, where the name would lead
+        QTest::newRow("parent folder") << "../AUSSEN"
+                                       << "AUSSEN.itm";
+        QTest::newRow("sub-folder") << "UNTER/LISTE"
+                                    << "common/UNTER/LISTE.itm";
+    }
+    void testUnsafeNameGetsNoGlobalListFile() {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, reachedFile);
+        const QString file = m_dir.filePath(reachedFile);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        WritePickListFile({QStringLiteral("geheim")}, file);
+        addFieldRow(fieldName, esComboList, true);
+        openDocDb();
+        TVxDBField* field = fields().FindField(fieldName);
+        QVERIFY(field);
+        QVERIFY(field->PickItems.isEmpty());
+        field->AddItemToPickList(QStringLiteral("neu"), true);
+        QCOMPARE(ReadPickListFile(file), QStringList{"geheim"});
+        QVERIFY(!QFileInfo::exists(QFileInfo(file).path() + QStringLiteral("/") +
+                                   QFileInfo(file).completeBaseName() + QStringLiteral(".~itm")));
+        QCOMPARE(field->GetPropertyText(QStringLiteral("pickitemsfilename"), QStringLiteral(";")),
+                 QString());
+        QVERIFY2(errorLog().contains(QStringLiteral("Feld \"") + fieldName + u'"'),
+                 qPrintable(errorLog()));
+        QFile::remove(file);
+    }
+
     void testPropertyTexts_data() {
         QTest::addColumn<bool>("globalList");
         QTest::addColumn<QString>("property");
