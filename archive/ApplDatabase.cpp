@@ -6,8 +6,8 @@
 #include "foundation/files/PathParts.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/program/VxMessages.h"
 #include "foundation/program/ProgramTexts.h"
+#include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/DbError.h"
@@ -161,6 +161,7 @@ TApplDatabase::~TApplDatabase() {
         table->BeforeDelete = nullptr;
         table->AfterDelete = nullptr;
         table->OnPostError = nullptr;
+        table->OnDeleteError = nullptr;
         try {
             if (isEditing(*table))
                 table->Cancel();
@@ -185,6 +186,9 @@ void TApplDatabase::wireTables() {
     m_tableAppl->AfterPost = [this](VxDataSet& ds) { tableApplAfterPost(ds); };
     m_tableAppl->BeforeDelete = [this](VxDataSet& ds) { tableApplBeforeDelete(ds); };
     m_tableAppl->AfterDelete = [this](VxDataSet& ds) { tableApplAfterDelete(ds); };
+    m_tableAppl->OnDeleteError = [this](VxDataSet&, const EDatabaseError&, DataAction&) {
+        endDeleteTransaction(false);
+    };
     m_tableApplCmd->AfterInsert = [this](VxDataSet& ds) { tableApplCmdAfterInsert(ds); };
     m_tableApplCmd->BeforePost = [this](VxDataSet& ds) { tableApplCmdBeforePost(ds); };
     m_tableApplCmd->AfterPost = [this](VxDataSet& ds) { tableApplCmdAfterPost(ds); };
@@ -655,16 +659,40 @@ void TApplDatabase::tableApplBeforeDelete(VxDataSet& DataSet) {
         if (MessageDlg(question, mtWarning, mbYesNo) != mrYes)
             Abort();
     }
+    // The type's rows go with it or not at all: the transaction ends after
+    // the delete of the APPL row (AfterDelete, OnDeleteError).
     DbConnection& db = *Connection();
-    for (const QString& table : kDetailTables)
-        retryOnBusy(db, [&] {
-            return db.execute(QStringLiteral("DELETE FROM %1 WHERE APPLNAME = ?").arg(table),
-                              {name});
-        });
+    m_deleteTransaction = !db.inTransaction();
+    if (m_deleteTransaction)
+        retryOnBusy(db, [&] { db.beginTransaction(); });
+    try {
+        for (const QString& table : kDetailTables)
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE APPLNAME = ?").arg(table), {name});
+    } catch (...) {
+        endDeleteTransaction(false);
+        throw;
+    }
     WriteErrorLog(QStringLiteral("Dokumenttyp ") + name + QStringLiteral(" gelöscht"));
 }
 
+void TApplDatabase::endDeleteTransaction(bool Commit) {
+    if (!std::exchange(m_deleteTransaction, false) || !IsConnected())
+        return;
+    DbConnection& db = *Connection();
+    if (!Commit) {
+        db.rollback();
+        return;
+    }
+    try {
+        db.commit();
+    } catch (const EDatabaseError&) {
+        db.rollback();
+        throw;
+    }
+}
+
 void TApplDatabase::tableApplAfterDelete(VxDataSet& DataSet) {
+    endDeleteTransaction(true);
     for (VxDataSet* detail : {m_tableApplCmd, m_tableFileExt, m_tableTemplate}) {
         if (detail->Active())
             detail->Refresh();

@@ -194,6 +194,8 @@ private:
     void tableApplAfterPost(VxDataSet& DataSet);
     void tableApplBeforeDelete(VxDataSet& DataSet);
     void tableApplAfterDelete(VxDataSet& DataSet);
+    // Ends the transaction that the before-delete handler began, if it began one.
+    void endDeleteTransaction(bool Commit);
     void tableApplCmdAfterInsert(VxDataSet& DataSet);
     void tableApplCmdBeforePost(VxDataSet& DataSet);
     void tableApplCmdAfterPost(VxDataSet& DataSet);
@@ -214,6 +216,8 @@ private:
     QPointer<TCustomDocDatabase> m_docArchive;
     // An APPL row was inserted and not edited since.
     bool m_newApplRecord = false;
+    // The delete of an APPL row runs in a transaction of this object's own.
+    bool m_deleteTransaction = false;
 };
 
 // The standard caption of a file extension without a name of its own: "PDF-Datei".

@@ -524,6 +524,8 @@ void TCustomDocDatabase::RenameProject(const QString& OldName, const QString& Ne
     QStringList tables{kDocumentTable};
     if (TableExists(kArchiveTable))
         tables << kArchiveTable;
+    // A path refused half way would split the project tree between both names.
+    RequireRenamedProjectsFit(connection, tables, OldName, NewName);
     const DocSearch saved = currentSearch();
     const auto putSearchBack = [&] {
         m_queryDoc->Close();
@@ -532,26 +534,45 @@ void TCustomDocDatabase::RenameProject(const QString& OldName, const QString& Ne
             m_queryDoc->Open();
     };
     try {
-        const SqlDialect::Condition condition =
-            ProjectAndSubProjectsCondition(connection.dialect(), OldName);
-        for (const QString& table : tables) {
-            m_queryDoc->Close();
-            setSearch({QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
-                           condition.sql,
-                       condition.values});
-            m_queryDoc->Open();
-            for (m_queryDoc->First(); !m_queryDoc->Eof(); m_queryDoc->Next()) {
-                VxField& project = m_queryDoc->FieldByName(QStringLiteral("PROJECT"));
-                m_queryDoc->Edit();
-                project.SetAsString(RenamedProject(project.AsString(), OldName, NewName));
-                m_queryDoc->Post();
-            }
+        if (!SupportsTransactions() || connection.inTransaction()) {
+            renameProjectRows(tables, OldName, NewName);
+        } else {
+            retryOnBusy(connection, [&] {
+                connection.beginTransaction();
+                try {
+                    renameProjectRows(tables, OldName, NewName);
+                    connection.commit();
+                } catch (...) {
+                    connection.rollback();
+                    throw;
+                }
+            });
         }
     } catch (...) {
         putSearchBack();
         throw;
     }
     putSearchBack();
+}
+
+// Through the document query, so that its handlers see every changed record.
+void TCustomDocDatabase::renameProjectRows(const QStringList& tables, const QString& OldName,
+                                           const QString& NewName) {
+    const SqlDialect::Condition condition =
+        ProjectAndSubProjectsCondition(openConnection(*this).dialect(), OldName);
+    for (const QString& table : tables) {
+        m_queryDoc->Close();
+        setSearch(
+            {QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + condition.sql,
+             condition.values});
+        m_queryDoc->Open();
+        for (m_queryDoc->First(); !m_queryDoc->Eof(); m_queryDoc->Next()) {
+            VxField& project = m_queryDoc->FieldByName(QStringLiteral("PROJECT"));
+            m_queryDoc->Edit();
+            project.SetAsString(RenamedProject(project.AsString(), OldName, NewName));
+            m_queryDoc->Post();
+        }
+    }
 }
 
 void TCustomDocDatabase::DeleteDocument(bool DeleteFile) {
@@ -622,8 +643,7 @@ void TCustomDocDatabase::QueryDocBeforeEdit(VxDataSet& DataSet) {
     // The full-text index compares these with the posted values.
     for (const VxField* field : DataSet.Fields()) {
         if (IsFullTextField(*field))
-            setListValue(m_fullTextRetrieval->FieldValues(), field->FieldName(),
-                         field->AsString());
+            setListValue(m_fullTextRetrieval->FieldValues(), field->FieldName(), field->AsString());
     }
 }
 

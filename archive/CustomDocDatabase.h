@@ -155,7 +155,9 @@ public:
     void UpdateEditDate();
     // CREATEDATE and EDITDATE of the current record from the file, where empty.
     void InitDocDates(const QString& FileName);
-    // Renames the project and its sub-projects in DOCUMENT and DOCARCH.
+    // Renames the project and its sub-projects in DOCUMENT and DOCARCH, in
+    // one transaction. A new path longer than a table's PROJECT column is
+    // refused (EDatabaseError naming it) before any row changes.
     void RenameProject(const QString& OldName, const QString& NewName);
     // Deletes the current document, its file first when DeleteFile is set.
     void DeleteDocument(bool DeleteFile);
@@ -176,8 +178,9 @@ public:
     // Adds the non-empty values of the current document to the pick lists of
     // fields that take entered values (UpdateList); true when any was added.
     bool AddRecordValuesToPickLists();
-    // Adds a column (checked name) with its definition; see
-    // archive/DocumentColumns.h. SQL errors propagate.
+    // Adds a column (checked name) with its definition, all or nothing: a
+    // name or caption longer than DOCFLD's columns is refused before any
+    // column is added; see archive/DocumentColumns.h. SQL errors propagate.
     bool AddDocumentField(const QString& TableName, const QString& FieldName,
                           const QString& Caption, TFieldType FieldType, int Size, bool Visible,
                           int EditStyle);
@@ -261,6 +264,8 @@ private:
     void runQueryDoc(const DocSearch& search, TSqlExecuteMode Mode);
     void openQueryDocOrRestore();
     void restoreLastSearch();
+    void renameProjectRows(const QStringList& tables, const QString& OldName,
+                           const QString& NewName);
     void replaceImportedDocID(int oldId, int newId);
     void importRecords(const PersistedRowset& rowset);
     void prepareImportedRecord();

@@ -53,9 +53,17 @@ bool TCustomDocDatabase::AddDocumentField(const QString& TableName, const QStrin
                                           bool Visible, int EditStyle) {
     BusyCursor busy;
     DbConnection& connection = *Connection();
-    AddDocumentColumn(connection, TableName, FieldName, FieldType, Size);
-    if (TableName.compare(QLatin1String("DOCUMENT"), Qt::CaseInsensitive) == 0 && m_dbFields)
-        m_dbFields->AddField(newFieldRow(FieldName, Caption, Visible, EditStyle), &connection);
+    if (TableName.compare(QLatin1String("DOCUMENT"), Qt::CaseInsensitive) != 0 || !m_dbFields) {
+        AddDocumentColumn(connection, TableName, FieldName, FieldType, Size);
+        return true;
+    }
+    // Columns without a definition could not be added again: the row is
+    // checked before the first column and written with them, all or nothing.
+    const VxDBFieldRow row = newFieldRow(FieldName, Caption, Visible, EditStyle);
+    RequireFieldRowFits(connection, row);
+    AddDocumentColumn(connection, TableName, FieldName, FieldType, Size,
+                      [&] { InsertFieldRow(connection, row, row.DbEditTabSh); });
+    m_dbFields->AddField(row, nullptr);
     return true;
 }
 

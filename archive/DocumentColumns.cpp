@@ -2,10 +2,13 @@
 
 #include "archive/VxDB.h"
 #include "foundation/database/VxDBUtil.h"
+#include "foundation/program/ErrorLog.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbError.h"
 
 #include <QStringList>
+
+#include <utility>
 
 namespace {
 
@@ -38,10 +41,26 @@ void addColumnTo(DbConnection& connection, const QStringList& tables, const QStr
         connection.execute(SqlAddColumn(storedTableName(connection, table), fieldName, type));
 }
 
+// Where schema changes commit at once (MariaDB), the columns added before a
+// failure are dropped again; a drop that fails is logged, so that the
+// original error reaches the caller.
+void dropColumns(DbConnection& connection, const QStringList& tables, const QString& fieldName) {
+    const DatabaseKind kind = kindOfEngine(connection.engine());
+    for (const QString& table : tables) {
+        try {
+            connection.execute(SqlDropColumn(storedTableName(connection, table), fieldName, kind));
+        } catch (const EDatabaseError& error) {
+            WriteErrorLog(QStringLiteral("Die Spalte %1 konnte nicht wieder aus der Tabelle %2 "
+                                         "entfernt werden: %3")
+                              .arg(fieldName, table, error.message()));
+        }
+    }
+}
+
 } // namespace
 
 void AddDocumentColumn(DbConnection& connection, const QString& TableName, const QString& FieldName,
-                       TFieldType FieldType, int Size) {
+                       TFieldType FieldType, int Size, const std::function<void()>& AlongWith) {
     RequireValidFieldName(TableName);
     requireNewColumnName(FieldName);
     QStringList tables{TableName};
@@ -50,7 +69,28 @@ void AddDocumentColumn(DbConnection& connection, const QString& TableName, const
         if (connection.tableExists(kArchivedDocuments))
             tables.append(kArchivedDocuments);
     }
-    addColumnTo(connection, tables, FieldName, FieldType, Size);
+    const bool inTransaction =
+        connection.dialect().transactionalSchemaChanges() && !connection.inTransaction();
+    const QString type = SqlTypeName(FieldType, Size, kindOfEngine(connection.engine()));
+    QStringList added;
+    if (inTransaction)
+        connection.beginTransaction();
+    try {
+        for (const QString& table : std::as_const(tables)) {
+            connection.execute(SqlAddColumn(storedTableName(connection, table), FieldName, type));
+            added.append(table);
+        }
+        if (AlongWith)
+            AlongWith();
+        if (inTransaction)
+            connection.commit();
+    } catch (...) {
+        if (inTransaction)
+            connection.rollback();
+        else
+            dropColumns(connection, added, FieldName);
+        throw;
+    }
 }
 
 void AddMailAttachIcoColumns(DbConnection& connection) {

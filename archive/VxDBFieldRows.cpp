@@ -4,6 +4,8 @@
 #include "foundation/files/TextFiles.h"
 #include "foundation/program/ProgramTexts.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/DbError.h"
+#include "platform/data/FieldValue.h"
 #include "platform/data/RetryOnBusy.h"
 #include "platform/data/SqlDialect.h"
 
@@ -139,6 +141,25 @@ QList<VxDBFieldRow> ReadFieldRows(DbConnection& connection) {
     }
     query.finish();
     return rows;
+}
+
+void RequireFieldRowFits(DbConnection& connection, const VxDBFieldRow& Row) {
+    const QString name = Row.FieldName.toUpper();
+    for (const FieldDef& column : connection.tableFields(kFieldTable)) {
+        if (column.type != FieldType::String || column.size <= 0)
+            continue;
+        const QString columnName = column.name.toUpper();
+        if (columnName == kFieldNameColumn && characterCount(name) > column.size)
+            raiseDatabaseError(EDatabaseError::Constraint,
+                               QStringLiteral("Der Feldname \"%1\" ist zu lang (höchstens %2 "
+                                              "Zeichen).")
+                                   .arg(name, QString::number(column.size)));
+        if (columnName == QLatin1String("CAPTION") && characterCount(Row.Caption) > column.size)
+            raiseDatabaseError(EDatabaseError::Constraint,
+                               QStringLiteral("Die Beschriftung \"%1\" des Feldes %2 ist zu "
+                                              "lang (höchstens %3 Zeichen).")
+                                   .arg(Row.Caption, name, QString::number(column.size)));
+    }
 }
 
 void InsertFieldRow(DbConnection& connection, const VxDBFieldRow& Row, int DbEditTabSh) {

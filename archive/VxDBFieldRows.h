@@ -48,6 +48,10 @@ struct VxDBFieldRow {
 // upper case.
 QList<VxDBFieldRow> ReadFieldRows(DbConnection& connection);
 
+// Raises EDatabaseError (Constraint) when Row's name (upper case) or caption
+// is longer than DOCFLD's FIELDNAME or CAPTION column holds, naming the text;
+// a column without a declared length takes any text.
+void RequireFieldRowFits(DbConnection& connection, const VxDBFieldRow& Row);
 // Inserts Row with DBEDITTABSH = DbEditTabSh (Row.DbEditTabSh is not used);
 // ACCESSRIGHTS, where the table has it, is left empty. The name is stored in
 // upper case.

@@ -63,6 +63,17 @@ QString commonFilesPath() {
     return configuration ? configuration->CommonFilesPath : QString();
 }
 
+// A name from DOCFLD becomes part of a file name only when it is a plain field
+// name, as a new field's must be: "../X" would leave the common files folder.
+bool mayNameListFile(const QString& fieldName, const QString& refusedAction) {
+    if (IsValidFieldName(fieldName))
+        return true;
+    WriteErrorLog(QStringLiteral("Feld \"%1\": kein gültiger Feldname, die globale Auswahlliste "
+                                 "wird nicht %2.")
+                      .arg(fieldName, refusedAction));
+    return false;
+}
+
 // The database's connection while it is open, else null.
 DbConnection* openConnection(const TCustomDocDatabase* database) {
     return database && database->IsConnected() ? database->Connection().get() : nullptr;
@@ -147,18 +158,22 @@ QString TVxDBField::GetPropertyText(const QString& PropertyName, const QString& 
 }
 
 QString TVxDBField::PickListFileName() const {
+    if (!IsValidFieldName(FieldName))
+        return {};
     return commonFilesPath() + FieldName + QStringLiteral(".itm");
 }
 
 void TVxDBField::LoadPickItems(const QHash<QString, QStringList>* LocalLists) {
     PickItems.clear();
     if (HasStoredPickList()) {
-        if (GlobalList)
-            PickItems = ReadPickListFile(PickListFileName());
-        else if (LocalLists)
+        if (GlobalList) {
+            if (mayNameListFile(FieldName, QStringLiteral("gelesen")))
+                PickItems = ReadPickListFile(PickListFileName());
+        } else if (LocalLists) {
             PickItems = LocalLists->value(FieldName);
-        else if (DbConnection* connection = openConnection(Database))
+        } else if (DbConnection* connection = openConnection(Database)) {
             PickItems = ReadLocalPickList(*connection, FieldName);
+        }
     } else if (EditStyle == esFileList) {
         listMaskFiles(FieldName, FilePath, PickItems);
     } else if (FieldName != QLatin1String("USERNAME")) {
@@ -171,6 +186,8 @@ void TVxDBField::LoadPickItems(const QHash<QString, QStringList>* LocalLists) {
 
 void TVxDBField::SavePickItems() {
     if (GlobalList) {
+        if (!mayNameListFile(FieldName, QStringLiteral("gespeichert")))
+            return;
         const QString fileName = PickListFileName();
         if (QFileInfo::exists(fileName))
             MakeBackupCopy(fileName);

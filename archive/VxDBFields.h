@@ -53,9 +53,12 @@ public:
     // "pickitemsfilename" (the .itm file of a global list, "ITMNAME" for a
     // local one) and "filepath"; any other name gives "".
     QString GetPropertyText(const QString& PropertyName, const QString& Separator) const;
-    // CommonFilesPath + FIELDNAME + ".itm".
+    // CommonFilesPath + FIELDNAME + ".itm"; empty when FIELDNAME is no plain
+    // field name (IsValidFieldName), which must not become a path.
     QString PickListFileName() const;
 
+    // A global list of a field whose name is no plain field name is neither
+    // read nor written; that is logged.
     void LoadPickItems(const QHash<QString, QStringList>* LocalLists = nullptr);
     // Writes the list to its .itm file (after a ".~itm" backup) or ITEMLISTS.
     // Errors propagate.

@@ -256,8 +256,9 @@ public:
     // full-text index): SQLite keeps such rows in key order without a row id
     // beside them (WITHOUT ROWID), as MariaDB's InnoDB keeps every table.
     virtual QString keyOrderedTableOptions() const = 0;
-    // Whether CREATE TABLE and CREATE INDEX take part in a transaction, so that
-    // a rollback removes the tables again (SQLite); MariaDB commits them at once.
+    // Whether CREATE TABLE, CREATE INDEX and ALTER TABLE take part in a
+    // transaction, so that a rollback removes the tables and columns again
+    // (SQLite); MariaDB commits them at once.
     virtual bool transactionalSchemaChanges() const = 0;
 
 protected:

@@ -951,6 +951,35 @@ private Q_SLOTS:
         QVERIFY(errorLog().contains(u"Dokumenttyp Brief gelöscht"_s));
     }
 
+    // The type's own row refuses to go after its details were deleted: the
+    // details come back with it.
+    void testFailedDeleteKeepsTheDetails() {
+        TApplDatabase& db = openNew();
+        addType(u"Brief"_s, u"doc"_s);
+        addFileExt(u"Brief"_s, u"rtf"_s);
+        sql().execute(u"INSERT INTO TEMPLATE (APPLNAME, TEMPLATENAME) VALUES ('Brief', 'A')"_s);
+        sql().exec(onMariaDb() ? u"CREATE TRIGGER KEEPAPPL BEFORE DELETE ON APPL FOR EACH ROW "
+                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'gesperrt'"_s
+                               : u"CREATE TRIGGER KEEPAPPL BEFORE DELETE ON APPL "
+                                 "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"_s);
+        QVERIFY(db.LocateApplName(u"Brief"_s));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, db.TableAppl()->Delete());
+        QVERIFY(!sql().inTransaction());
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM APPL"_s).toInt(), 1);
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM APPLCMD WHERE APPLNAME = 'Brief'"_s).toInt(), 3);
+        QCOMPARE(stored(u"SELECT FILEEXT FROM FILEEXT WHERE APPLNAME = 'Brief'"_s).toString(),
+                 u"rtf"_s);
+        QCOMPARE(stored(u"SELECT TEMPLATENAME FROM TEMPLATE WHERE APPLNAME = 'Brief'"_s).toString(),
+                 u"A"_s);
+        // Without the trigger the delete goes through, in a transaction of its own.
+        sql().exec(u"DROP TRIGGER KEEPAPPL"_s);
+        db.TableAppl()->Refresh();
+        QVERIFY(db.LocateApplName(u"Brief"_s));
+        db.TableAppl()->Delete();
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM APPLCMD"_s).toInt(), 0);
+        QVERIFY(!sql().inTransaction());
+    }
+
     void testRenameApplMovesTheDetails() {
         TApplDatabase& db = openNew();
         addType(u"Brief"_s, u"doc"_s);

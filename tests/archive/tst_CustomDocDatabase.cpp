@@ -386,6 +386,63 @@ private Q_SLOTS:
         QCOMPARE(m_doc->CurrentDocID(), 3);
     }
 
+    // A rename that cannot be done for every row is done for none: a new path
+    // longer than a table's PROJECT column is refused before any row changes
+    // (DOCUMENT holds 80 characters, DOCARCH here 40), and a row the database
+    // refuses takes the rows renamed before it back.
+    void testRenameProjectIsAllOrNothing_data() {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("refusedPath"); // empty: the database refuses a row
+        QTest::newRow("too long in DOCUMENT")
+            << QStringLiteral("Kundenkartei Nord-West")
+            << QStringLiteral("Kundenkartei Nord-West\\") + QString(60, u'x');
+        QTest::newRow("too long in DOCARCH only")
+            << QStringLiteral("Kunden_AB") << QStringLiteral("Kunden_AB\\") + QString(31, u'y');
+        QTest::newRow("refused by the database") << QStringLiteral("Partner") << QString();
+    }
+    void testRenameProjectIsAllOrNothing() {
+        QFETCH(QString, newName);
+        QFETCH(QString, refusedPath);
+        const QString deep = QStringLiteral("Kunden\\") + QString(60, u'x');     // 67 characters
+        const QString archived = QStringLiteral("Kunden\\") + QString(31, u'y'); // 38
+        addDocument(1, QStringLiteral("a"), QStringLiteral("Kunden"));
+        addDocument(2, QStringLiteral("b"), QStringLiteral("Kunden\\Nord"));
+        addDocument(3, QStringLiteral("c"), deep);
+        m_db->exec(QStringLiteral("CREATE TABLE DOCARCH (%1)")
+                       .arg(QString(kDocumentColumns)
+                                .replace(QStringLiteral("PROJECT VARCHAR(254)"),
+                                         QStringLiteral("PROJECT VARCHAR(40)"))));
+        addDocument(10, QStringLiteral("h"), archived, QStringLiteral("DOCARCH"));
+        if (refusedPath.isEmpty())
+            m_db->exec(vxtest::testEngine() == DbEngine::MariaDB
+                           ? QStringLiteral("CREATE TRIGGER NOUPDATE BEFORE UPDATE ON DOCARCH FOR "
+                                            "EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                            "'nein'")
+                           : QStringLiteral("CREATE TRIGGER NOUPDATE BEFORE UPDATE ON DOCARCH "
+                                            "BEGIN SELECT RAISE(ABORT, 'nein'); END"));
+        m_doc->Open();
+        m_doc->SelectDocuments(QStringLiteral("WHERE DOCID > 1 ORDER BY DOCID"));
+        const QString search = query().SQL();
+        QString refusal;
+        try {
+            m_doc->RenameProject(QStringLiteral("Kunden"), newName);
+        } catch (const EDatabaseError& error) {
+            refusal = error.message();
+        }
+        QCOMPARE(projectOf(1), QStringLiteral("Kunden"));
+        QCOMPARE(projectOf(2), QStringLiteral("Kunden\\Nord"));
+        QCOMPARE(projectOf(3), deep);
+        QCOMPARE(projectOf(10, QStringLiteral("DOCARCH")), archived);
+        QVERIFY(!m_doc->Connection()->inTransaction());
+        QCOMPARE(query().SQL(), search);
+        QCOMPARE(m_doc->QueryDocRecordCount(), 2);
+        QVERIFY2(!refusal.isEmpty(), "the rename went through");
+        if (!refusedPath.isEmpty())
+            QVERIFY2(refusal.contains(u'"' + refusedPath + u'"') &&
+                         refusal.contains(QStringLiteral("zu lang")),
+                     qPrintable(refusal));
+    }
+
     // IDENTNO behind the stored ids: the insert is tried again once with the
     // first free id and the user hears of the repair. Other errors stand.
     void testPostErrorRepairsCounterBehindTheIds_data() {

@@ -6,6 +6,7 @@
 #include "foundation/settings/Configuration.h"
 #include "platform/core/LegacyText.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/DbError.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -89,6 +91,12 @@ private:
         return *m_docDb;
     }
     TVxDBFields& fields() { return *m_docDb->DBFields(); }
+    bool hasColumn(const QString& table, const QString& column) {
+        for (const FieldDef& field : m_db->tableFields(table))
+            if (field.name.compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
     QString errorLog() { return vxtest::fileText(ErrorLogFile()); }
 
 private Q_SLOTS:
@@ -424,6 +432,124 @@ private Q_SLOTS:
                  QStringLiteral("Anlage"));
         QCOMPARE(stored(QStringLiteral("EDITSTYLE"), QStringLiteral("MAILATTACHICO")).toInt(),
                  int(esCheckBox));
+    }
+
+    // A new document field is added whole or not at all: its name and caption
+    // are checked against DOCFLD's columns (30 characters each in a new
+    // archive) before the first column is added, and a column or definition
+    // row that cannot be written takes the columns added before it along, so
+    // that the field can be added again.
+    void testNewDocumentFieldIsAllOrNothing_data() {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("inTheWay"); // the table that has the field already
+        QTest::addColumn<QString>("tooLong");  // the text the refusal names; empty: none
+        QTest::newRow("caption of 38 characters") << "KUNDE"
+                                                  << "Ansprechpartner beim Kunden (Vertrieb)"
+                                                  << ""
+                                                  << "Ansprechpartner beim Kunden (Vertrieb)";
+        QTest::newRow("caption of 30 characters with umlauts") << "KUNDE"
+                                                               << "Größe der Verpackung für Güter"
+                                                               << ""
+                                                               << "";
+        QTest::newRow("name of 31 characters") << "AUFTRAGGEBER_KUNDENNUMMER_ALTER"
+                                               << "Kunde"
+                                               << ""
+                                               << "AUFTRAGGEBER_KUNDENNUMMER_ALTER";
+        QTest::newRow("name of 30 characters") << "auftraggeber_kundennummer_alt2"
+                                               << "Kunde"
+                                               << ""
+                                               << "";
+        QTest::newRow("definition row exists") << "KUNDE"
+                                               << "Kunde"
+                                               << "DOCFLD"
+                                               << "";
+        QTest::newRow("second column exists") << "KUNDE"
+                                              << "Kunde"
+                                              << "FLDTEMPL"
+                                              << "";
+    }
+    void testNewDocumentFieldIsAllOrNothing() {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, caption);
+        QFETCH(QString, inTheWay);
+        QFETCH(QString, tooLong);
+        vxtest::makeNewArchive(*m_db, m_settings, m_dir.path());
+        const QString upperName = fieldName.toUpper();
+        if (inTheWay == u"DOCFLD")
+            m_db->execute(QStringLiteral("INSERT INTO DOCFLD (FIELDNAME, CAPTION) VALUES (?, ?)"),
+                          {upperName, QStringLiteral("alt")});
+        if (inTheWay == u"FLDTEMPL")
+            m_db->exec(QStringLiteral("ALTER TABLE FLDTEMPL ADD %1 VARCHAR(20)").arg(upperName));
+        openDocDb();
+        const int rowsBefore = m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM DOCFLD")).toInt();
+        const bool refused = !inTheWay.isEmpty() || !tooLong.isEmpty();
+        QString refusal;
+        try {
+            QVERIFY(m_docDb->AddDocumentField(QStringLiteral("DOCUMENT"), fieldName, caption,
+                                              ftString, 20, true, esEdit));
+        } catch (const EDatabaseError& error) {
+            refusal = error.message();
+        }
+        for (const QString table : {"DOCUMENT", "FLDTEMPL", "DOCARCH"})
+            QVERIFY2(hasColumn(table, upperName) == (!refused || table == inTheWay),
+                     qPrintable(table));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM DOCFLD")).toInt(),
+                 rowsBefore + (refused ? 0 : 1));
+        QCOMPARE(fields().FindField(fieldName) != nullptr, !refused || inTheWay == u"DOCFLD");
+        QVERIFY2(refusal.isEmpty() != refused, qPrintable(refusal));
+        if (!tooLong.isEmpty())
+            QVERIFY2(refusal.contains(u'"' + tooLong + u'"') &&
+                         refusal.contains(QStringLiteral("zu lang")),
+                     qPrintable(refusal));
+        if (!refused) {
+            QCOMPARE(stored(QStringLiteral("CAPTION"), upperName).toString(), caption);
+            return;
+        }
+        // Nothing of the refused field is left in the way.
+        if (inTheWay == u"DOCFLD")
+            m_db->execute(QStringLiteral("DELETE FROM DOCFLD WHERE FIELDNAME = ?"), {upperName});
+        if (inTheWay == u"FLDTEMPL")
+            m_db->exec(QStringLiteral("ALTER TABLE FLDTEMPL DROP COLUMN %1").arg(upperName));
+        if (upperName.size() <= 30) {
+            QVERIFY(m_docDb->AddDocumentField(QStringLiteral("DOCUMENT"), fieldName,
+                                              QStringLiteral("Kunde"), ftString, 20, true, esEdit));
+            QVERIFY(hasColumn(QStringLiteral("DOCARCH"), upperName));
+            QCOMPARE(stored(QStringLiteral("CAPTION"), upperName).toString(),
+                     QStringLiteral("Kunde"));
+        }
+    }
+
+    // A name in DOCFLD that is no plain field name never becomes the path of
+    // a global list: no file is read or written for it, and it is logged.
+    void testUnsafeNameGetsNoGlobalListFile_data() {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("reachedFile"); // below m_dir, where the name would lead
+        QTest::newRow("parent folder") << "../AUSSEN"
+                                       << "AUSSEN.itm";
+        QTest::newRow("sub-folder") << "UNTER/LISTE"
+                                    << "common/UNTER/LISTE.itm";
+    }
+    void testUnsafeNameGetsNoGlobalListFile() {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, reachedFile);
+        const QString file = m_dir.filePath(reachedFile);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        WritePickListFile({QStringLiteral("geheim")}, file);
+        addFieldRow(fieldName, esComboList, true);
+        openDocDb();
+        TVxDBField* field = fields().FindField(fieldName);
+        QVERIFY(field);
+        QVERIFY(field->PickItems.isEmpty());
+        field->AddItemToPickList(QStringLiteral("neu"), true);
+        QCOMPARE(ReadPickListFile(file), QStringList{"geheim"});
+        QVERIFY(!QFileInfo::exists(QFileInfo(file).path() + QStringLiteral("/") +
+                                   QFileInfo(file).completeBaseName() + QStringLiteral(".~itm")));
+        QCOMPARE(field->GetPropertyText(QStringLiteral("pickitemsfilename"), QStringLiteral(";")),
+                 QString());
+        QVERIFY2(errorLog().contains(QStringLiteral("Feld \"") + fieldName + u'"'),
+                 qPrintable(errorLog()));
+        QFile::remove(file);
     }
 
     void testPropertyTexts_data() {
