@@ -284,6 +284,16 @@ void TVxArchive::QueryDocBeforeEdit(VxDataSet& DataSet) {
 void TVxArchive::QueryDocBeforePost(VxDataSet& DataSet) {
     m_movedFrom.clear();
     m_movedTo.clear();
+    try {
+        prepareDocumentPost(DataSet);
+    } catch (...) {
+        // The record keeps its old file name, so a file moved on the way goes back.
+        moveFileBack(DataSet);
+        throw;
+    }
+}
+
+void TVxArchive::prepareDocumentPost(VxDataSet& DataSet) {
     TCustomDocDatabase::QueryDocBeforePost(DataSet);
     if (VxField* guid = DataSet.FindField(QStringLiteral("DOCGUID")); guid && IsFieldEmpty(guid))
         guid->SetAsString(NewGuidString());
@@ -439,9 +449,15 @@ void TVxArchive::applyAccessRights(VxDataSet& DataSet, bool isNew) {
 void TVxArchive::QueryDocPostError(VxDataSet& DataSet, const EDatabaseError& Error,
                                    DataAction& Action) {
     TCustomDocDatabase::QueryDocPostError(DataSet, Error, Action);
-    if (Action != DataAction::daFail || m_movedFrom.isEmpty())
-        return;
     // The record keeps its old file name, so the file goes back to it.
+    if (Action == DataAction::daFail)
+        moveFileBack(DataSet);
+}
+
+// Undoes the move of moveFileForAttributes when the post does not happen.
+void TVxArchive::moveFileBack(VxDataSet& DataSet) {
+    if (m_movedFrom.isEmpty())
+        return;
     if (ShellMoveDocFile(m_movedTo, m_movedFrom, false)) {
         if (VxField* fileName = DataSet.FindField(QStringLiteral("FILENAME")))
             fileName->SetAsString(m_movedFrom);
