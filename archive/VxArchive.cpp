@@ -42,6 +42,16 @@ QString text(VxDataSet& dataSet, const QString& field) {
     return column ? column->AsString() : QString();
 }
 
+// The extension that "[automatisch]" carries, as in "[automatisch].pdf": a
+// dot and a name without folders or "..", so the generated name stays in the
+// document folder. Any other text counts as none.
+QString automaticExtension(const QString& fileName) {
+    const QString ext = fileName.mid(kAutomatic.size());
+    const bool valid = ext.size() > 1 && ext.startsWith(u'.') && !ext.contains(u'/') &&
+                       !ext.contains(u'\\') && !ext.contains(QLatin1String(".."));
+    return valid ? ext : QString();
+}
+
 } // namespace
 
 TVxArchive::TVxArchive(QObject* Owner)
@@ -350,9 +360,8 @@ void TVxArchive::stampNewDocument(VxDataSet& DataSet) {
     case dctFile:
     case dctMail:
         if (fileName && fileName->AsString().startsWith(kAutomatic)) {
-            // "[automatisch].pdf" asks for that extension.
-            const QString wanted = fileName->AsString().mid(kAutomatic.size());
-            QString generated = GetNewDocFileName(wanted);
+            // "[automatisch].pdf" asks for that extension, "[automatisch]" for the type's.
+            QString generated = GetNewDocFileName(automaticExtension(fileName->AsString()));
             if (!generated.isEmpty()) {
                 MakeUniqueFileName(generated);
                 fileName->SetAsString(generated);

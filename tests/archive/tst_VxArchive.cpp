@@ -184,6 +184,21 @@ private Q_SLOTS:
                                     << "brief.doc";
         QTest::newRow("taken name") << "[automatisch].txt"
                                     << "brief1.txt";
+        QTest::newRow("two dots") << "[automatisch].tar.gz"
+                                  << "brief.tar.gz";
+        // What is no extension counts as nothing: the type's extension.
+        QTest::newRow("folders up") << "[automatisch]/../../x.pdf"
+                                    << "brief.doc";
+        QTest::newRow("folders up with backslashes") << "[automatisch]\\..\\x.pdf"
+                                                     << "brief.doc";
+        QTest::newRow("separator in the extension") << "[automatisch].pdf/x"
+                                                    << "brief.doc";
+        QTest::newRow("parent dots") << "[automatisch]..pdf"
+                                     << "brief.doc";
+        QTest::newRow("no dot") << "[automatisch]pdf"
+                                << "brief.doc";
+        QTest::newRow("lone dot") << "[automatisch]."
+                                  << "brief.doc";
     }
     void testAutomaticFileNameTakesItsExtension() {
         QFETCH(QString, placeholder);
