@@ -42,6 +42,16 @@ QString text(VxDataSet& dataSet, const QString& field) {
     return column ? column->AsString() : QString();
 }
 
+// The extension that "[automatisch]" carries, as in "[automatisch].pdf": a
+// dot and a name without folders or "..", so the generated name stays in the
+// document folder. Any other text counts as none.
+QString automaticExtension(const QString& fileName) {
+    const QString ext = fileName.mid(kAutomatic.size());
+    const bool valid = ext.size() > 1 && ext.startsWith(u'.') && !ext.contains(u'/') &&
+                       !ext.contains(u'\\') && !ext.contains(QLatin1String(".."));
+    return valid ? ext : QString();
+}
+
 } // namespace
 
 TVxArchive::TVxArchive(QObject* Owner)
@@ -284,6 +294,16 @@ void TVxArchive::QueryDocBeforeEdit(VxDataSet& DataSet) {
 void TVxArchive::QueryDocBeforePost(VxDataSet& DataSet) {
     m_movedFrom.clear();
     m_movedTo.clear();
+    try {
+        prepareDocumentPost(DataSet);
+    } catch (...) {
+        // The record keeps its old file name, so a file moved on the way goes back.
+        moveFileBack(DataSet);
+        throw;
+    }
+}
+
+void TVxArchive::prepareDocumentPost(VxDataSet& DataSet) {
     TCustomDocDatabase::QueryDocBeforePost(DataSet);
     if (VxField* guid = DataSet.FindField(QStringLiteral("DOCGUID")); guid && IsFieldEmpty(guid))
         guid->SetAsString(NewGuidString());
@@ -340,9 +360,8 @@ void TVxArchive::stampNewDocument(VxDataSet& DataSet) {
     case dctFile:
     case dctMail:
         if (fileName && fileName->AsString().startsWith(kAutomatic)) {
-            // "[automatisch].pdf" asks for that extension.
-            const QString wanted = fileName->AsString().mid(kAutomatic.size());
-            QString generated = GetNewDocFileName(wanted);
+            // "[automatisch].pdf" asks for that extension, "[automatisch]" for the type's.
+            QString generated = GetNewDocFileName(automaticExtension(fileName->AsString()));
             if (!generated.isEmpty()) {
                 MakeUniqueFileName(generated);
                 fileName->SetAsString(generated);
@@ -439,9 +458,15 @@ void TVxArchive::applyAccessRights(VxDataSet& DataSet, bool isNew) {
 void TVxArchive::QueryDocPostError(VxDataSet& DataSet, const EDatabaseError& Error,
                                    DataAction& Action) {
     TCustomDocDatabase::QueryDocPostError(DataSet, Error, Action);
-    if (Action != DataAction::daFail || m_movedFrom.isEmpty())
-        return;
     // The record keeps its old file name, so the file goes back to it.
+    if (Action == DataAction::daFail)
+        moveFileBack(DataSet);
+}
+
+// Undoes the move of moveFileForAttributes when the post does not happen.
+void TVxArchive::moveFileBack(VxDataSet& DataSet) {
+    if (m_movedFrom.isEmpty())
+        return;
     if (ShellMoveDocFile(m_movedTo, m_movedFrom, false)) {
         if (VxField* fileName = DataSet.FindField(QStringLiteral("FILENAME")))
             fileName->SetAsString(m_movedFrom);

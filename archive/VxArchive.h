@@ -313,9 +313,12 @@ private:
     bool canEditDocument(const QString& ActionName, bool withArchivedTest) const;
     void loadTodoLists();
     void startTodoTimer();
+    // The steps of QueryDocBeforePost, which undoes a file move when one fails.
+    void prepareDocumentPost(VxDataSet& DataSet);
     void stampNewDocument(VxDataSet& DataSet);
     void checkChangedDocument(VxDataSet& DataSet);
     void moveFileForAttributes(VxDataSet& DataSet);
+    void moveFileBack(VxDataSet& DataSet);
     void applyAccessRights(VxDataSet& DataSet, bool isNew);
     void deleteDependentRows(int DocID);
     void endDeleteTransaction(bool commit);

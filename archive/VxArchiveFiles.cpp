@@ -228,8 +228,16 @@ bool TVxArchive::RenameDocFile(const QString& NewName, bool Ask) {
     // Names differing only in case are different files here.
     if (newName == oldName)
         return true;
-    BusyCursor busy;
     const bool moving = !SameFilePath(oldName, newName);
+    // The move would replace the other file, and two records would name one.
+    if (moving && QFileInfo::exists(newName)) {
+        MessageDlg(QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Die Dokumentdatei "
+                                  "\"%2\" wird nicht umbenannt oder verschoben.")
+                       .arg(newName, oldName),
+                   mtError, mbOK);
+        return false;
+    }
+    BusyCursor busy;
     const QStringList dependents = moving ? dependentFiles(oldName) : QStringList();
     DbConnection& db = *Connection();
     const QString table = DocTableName();

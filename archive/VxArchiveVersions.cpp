@@ -257,8 +257,12 @@ bool TVxArchive::moveDocument(int DocID, MoveKind kind) {
                     moving, target);
     if (!QFileInfo(target).isFile())
         return true;
-    if (moving)
-        ShellDeleteFile(file, false);
+    // The record names the copy already; a source that stays is a duplicate.
+    if (moving && !ShellDeleteFile(file, false))
+        WriteErrorLog(QStringLiteral("Die Datei \"%1\" wurde nach \"%2\" kopiert, konnte danach "
+                                     "aber nicht gelöscht werden und liegt nun doppelt vor.")
+                          .arg(file, target) +
+                      QLatin1Char('\r') + SystemErrorText(GetLastError()).trimmed());
     if (archiving) {
         if (config->FileCompress)
             SetFileCompressed(target, true);

@@ -184,6 +184,21 @@ private Q_SLOTS:
                                     << "brief.doc";
         QTest::newRow("taken name") << "[automatisch].txt"
                                     << "brief1.txt";
+        QTest::newRow("two dots") << "[automatisch].tar.gz"
+                                  << "brief.tar.gz";
+        // What is no extension counts as nothing: the type's extension.
+        QTest::newRow("folders up") << "[automatisch]/../../x.pdf"
+                                    << "brief.doc";
+        QTest::newRow("folders up with backslashes") << "[automatisch]\\..\\x.pdf"
+                                                     << "brief.doc";
+        QTest::newRow("separator in the extension") << "[automatisch].pdf/x"
+                                                    << "brief.doc";
+        QTest::newRow("parent dots") << "[automatisch]..pdf"
+                                     << "brief.doc";
+        QTest::newRow("no dot") << "[automatisch]pdf"
+                                << "brief.doc";
+        QTest::newRow("lone dot") << "[automatisch]."
+                                  << "brief.doc";
     }
     void testAutomaticFileNameTakesItsExtension() {
         QFETCH(QString, placeholder);
@@ -276,6 +291,7 @@ private Q_SLOTS:
 
     void testFailedPostPutsTheFileBack() {
         m_config->DefaultForExistingFile = true;
+        m_config->AllowEditFilename = false;
         const QString oldFile = m_dir.filePath(QStringLiteral("alt/brief.doc"));
         QVERIFY(vxtest::writeFile(oldFile, "inhalt"));
         addDocument(1, QStringLiteral("Brief"), QStringLiteral("anna"), QString(), oldFile);
@@ -290,6 +306,65 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("kunde.doc"))));
         QCOMPARE(field(QStringLiteral("FILENAME")).AsString(), oldFile);
         query().Cancel();
+    }
+
+    // Steps of the post after the move that fail for other reasons than the
+    // database: the file goes back as well, so file and record agree.
+    void testLaterFailurePutsTheFileBack_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message"); // of the error that ends the post; empty: an abort
+        QTest::newRow("pick list cannot be written") << "pick list"
+                                                     << "In \"@CATEGORY.itm\" konnte nicht "
+                                                        "geschrieben werden.";
+        QTest::newRow("handler raises") << "error"
+                                        << "Stempel fehlt";
+        QTest::newRow("handler aborts") << "abort"
+                                        << "";
+    }
+    void testLaterFailurePutsTheFileBack() {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        m_config->DefaultForExistingFile = true;
+        m_config->AllowEditFilename = false;
+        QDir folder(m_dir.filePath(QStringLiteral("spaeter")));
+        QVERIFY(folder.removeRecursively());
+        const QString oldFile = folder.filePath(QStringLiteral("alt/brief.doc"));
+        const QString newFile = folder.filePath(QStringLiteral("kunde.doc"));
+        QVERIFY(vxtest::writeFile(oldFile, "inhalt"));
+        addDocument(1, QStringLiteral("Brief"), QStringLiteral("anna"), QString(), oldFile);
+        if (failure == QLatin1String("pick list")) {
+            // The list is kept in a file, and a folder stands where it is written.
+            m_db->exec(QStringLiteral("UPDATE DOCFLD SET GLOBALLIST = 'T' WHERE FIELDNAME = "
+                                      "'CATEGORY'"));
+            QVERIFY(QDir().mkpath(m_common + QStringLiteral("CATEGORY.itm")));
+        }
+        openArchive().newFileName = folder.filePath(QStringLiteral("kunde"));
+        if (failure == QLatin1String("error"))
+            m_archive->BeforePostDocument = [](VxDataSet&) {
+                throw Exception(QStringLiteral("Stempel fehlt"));
+            };
+        else if (failure == QLatin1String("abort"))
+            m_archive->BeforePostDocument = [](VxDataSet&) { Abort(); };
+        QStringList ignored;
+        m_archive->DirWatchAddIgnoredFile = [&](QObject*, const QString& file) { ignored << file; };
+        query().Edit();
+        field(QStringLiteral("NAME")).SetAsString(QStringLiteral("Kunde"));
+        field(QStringLiteral("CATEGORY")).SetAsString(QStringLiteral("Angebot"));
+        try {
+            query().Post();
+            QFAIL("the post went through");
+        } catch (const EAbort&) {
+            QVERIFY(message.isEmpty());
+        } catch (const Exception& error) {
+            QCOMPARE(error.message(), message.replace(u'@', m_common));
+        }
+        QCOMPARE(ignored, QStringList{newFile}); // the file did move
+        QCOMPARE(vxtest::fileContent(oldFile), QByteArray("inhalt"));
+        QVERIFY(!QFileInfo::exists(newFile));
+        QCOMPARE(field(QStringLiteral("FILENAME")).AsString(), oldFile);
+        query().Cancel();
+        QCOMPARE(stored(QStringLiteral("SELECT FILENAME FROM DOCUMENT")).toString(), oldFile);
+        QCOMPARE(field(QStringLiteral("FILENAME")).AsString(), oldFile);
     }
 
     void testAfterPostRunsTheTypesCommand() {

@@ -13,9 +13,12 @@
 #include "tests/support/VxTestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 // The archive's document files on both engines: folders and names from the
 // templates, template files, renames with their records and dependent files,
@@ -433,6 +436,70 @@ private Q_SLOTS:
         // The same name: nothing to do.
         QVERIFY(m_archive->RenameDocFile(newFile, true));
         QCOMPARE(storedName(1), newFile);
+    }
+
+    // A name that another file (or folder) already has is refused before
+    // anything moves: the other document keeps its file, and no two records
+    // name one file.
+    void testRenameOntoAnotherFileIsRefused_data() {
+        QTest::addColumn<QString>("target"); // below the document folder
+        QTest::addColumn<bool>("folder");    // a folder stands there, not a file
+        QTest::newRow("file of another record") << "kunde.doc" << false;
+        QTest::newRow("file differing in case") << "BRIEF.doc" << false;
+        QTest::newRow("file in another folder") << "ablage/brief.doc" << false;
+        QTest::newRow("folder") << "kunde.doc" << true;
+    }
+    void testRenameOntoAnotherFileIsRefused() {
+        QFETCH(QString, target);
+        QFETCH(bool, folder);
+        const QString oldFile = docs() + QStringLiteral("/brief.doc");
+        const QString taken = docs() + u'/' + target;
+        QVERIFY(vxtest::writeFile(oldFile, "inhalt"));
+        if (folder)
+            QVERIFY(QDir().mkpath(taken));
+        else
+            QVERIFY(vxtest::writeFile(taken, "fremd"));
+        addDocument(1, oldFile);
+        addDocument(2, taken);
+        openArchive();
+        showDocument(1);
+        QStringList ignored;
+        m_archive->DirWatchAddIgnoredFile = [&](QObject*, const QString& file) { ignored << file; };
+        vxtest::scriptedUi().answerNext(mrOk);
+        QVERIFY(!m_archive->RenameDocFile(taken, true));
+        QCOMPARE(vxtest::scriptedUi().shownTexts(),
+                 QStringList{QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Die "
+                                            "Dokumentdatei \"%2\" wird nicht umbenannt oder "
+                                            "verschoben.")
+                                 .arg(taken, oldFile)});
+        QCOMPARE(vxtest::scriptedUi().shown().value(0).request.type, mtError);
+        QCOMPARE(vxtest::fileContent(oldFile), QByteArray("inhalt"));
+        if (folder)
+            QVERIFY(QFileInfo(taken).isDir());
+        else
+            QCOMPARE(vxtest::fileContent(taken), QByteArray("fremd"));
+        QCOMPARE(storedName(1), oldFile);
+        QCOMPARE(storedName(2), taken);
+        QCOMPARE(field(QStringLiteral("FILENAME")).AsString(), oldFile);
+        QVERIFY(ignored.isEmpty());
+    }
+
+    // Another name of the file itself (a hard link here, as a
+    // case-insensitive mount gives one) is no other file: the records take
+    // the name, the file stays.
+    void testRenameToAnotherNameOfTheSameFile() {
+        const QString oldFile = docs() + QStringLiteral("/brief.doc");
+        const QString link = docs() + QStringLiteral("/Brief.doc");
+        QVERIFY(vxtest::writeFile(oldFile, "inhalt"));
+        QCOMPARE(
+            ::link(QFile::encodeName(oldFile).constData(), QFile::encodeName(link).constData()), 0);
+        addDocument(1, oldFile);
+        openArchive();
+        showDocument(1);
+        QVERIFY(m_archive->RenameDocFile(link, true));
+        QCOMPARE(storedName(1), link);
+        QCOMPARE(vxtest::fileContent(oldFile), QByteArray("inhalt"));
+        QCOMPARE(vxtest::fileContent(link), QByteArray("inhalt"));
     }
 
     // The dependent files move with the document file, and the question

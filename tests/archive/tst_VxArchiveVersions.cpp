@@ -13,6 +13,7 @@
 #include "tests/support/VxTestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -317,6 +318,48 @@ private Q_SLOTS:
         QCOMPARE(count(from, 2), 1);
         QCOMPARE(count(to, 2), 0);
         QVERIFY(QFileInfo(file).isFile());
+    }
+
+    // The record names the copy; a source file that cannot go to the trash
+    // afterwards stays as a duplicate, and the log says so.
+    void testSourceThatStaysIsLogged_data() {
+        QTest::addColumn<bool>("archiving");
+        QTest::newRow("archive") << true;
+        QTest::newRow("recover") << false;
+    }
+    void testSourceThatStaysIsLogged() {
+        QFETCH(bool, archiving);
+        const QString from = archiving ? QStringLiteral("DOCUMENT") : QStringLiteral("DOCARCH");
+        const QString to = archiving ? QStringLiteral("DOCARCH") : QStringLiteral("DOCUMENT");
+        const QString file =
+            makeFile((archiving ? m_docs : m_archDir) + QStringLiteral("Plan.doc"));
+        const QString target = (archiving ? m_archDir : m_docs) + QStringLiteral("Plan.doc");
+        addDocument(from, 2, QStringLiteral("Plan"), file);
+        TVxArchive& archive = openArchive();
+        if (!archiving)
+            archive.SetDocTableSource(dtsDocArchive);
+        archive.SelectAllDocuments();
+        // A file where the trash keeps its files: nothing reaches the trash.
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const QString noTrashHome = m_dir.filePath(QStringLiteral("ohne-papierkorb"));
+        QVERIFY(vxtest::writeFile(noTrashHome + QStringLiteral("/Trash/files"), "kein Ordner"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(noTrashHome));
+        const bool moved = archiving ? archive.ArchiveDoc(2) : archive.RecoverDoc(2);
+        qputenv("XDG_DATA_HOME", dataHome);
+        QVERIFY(moved);
+        QCOMPARE(count(from, 2), 0);
+        QCOMPARE(
+            stored(QStringLiteral("SELECT FILENAME FROM %1 WHERE DOCID = 2").arg(to)).toString(),
+            target);
+        QVERIFY(QFileInfo(target).isFile());
+        QVERIFY(QFileInfo(file).isFile());
+        const QString log = errorLog();
+        QVERIFY2(log.contains(QStringLiteral("Die Datei \"%1\" wurde nach \"%2\" kopiert, konnte "
+                                             "danach aber nicht gelöscht werden und liegt nun "
+                                             "doppelt vor.")
+                                  .arg(file, target)),
+                 qPrintable(log));
+        QVERIFY(vxtest::scriptedUi().shown().isEmpty());
     }
 
     void testDatabaseFailureRollsBackAndKeepsTheFile() {
