@@ -463,6 +463,7 @@ int TVxArchive::CreateSyncArchive(const QString& FileName) {
 
     // One copy per source file; targets unique on disk and among each other.
     QHash<QString, QString> targetOf;
+    QHash<QString, int> documentsOf; // per source file
     QSet<QString> plannedTargets;
     QStringList sources;
     int missing = 0;
@@ -476,6 +477,7 @@ int TVxArchive::CreateSyncArchive(const QString& FileName) {
         QString copyName = file;
         if (fileExists(file)) {
             const QString key = QFileInfo(toNativePath(file)).absoluteFilePath();
+            ++documentsOf[key];
             if (const auto found = targetOf.constFind(key); found != targetOf.constEnd()) {
                 copyName = found.value();
             } else {
@@ -518,15 +520,25 @@ int TVxArchive::CreateSyncArchive(const QString& FileName) {
                                                      int(sources.size()), true);
         int done = 0;
         for (const QString& source : std::as_const(sources)) {
-            if (copying->cancelled())
-                break;
             const QString& dest = targetOf.value(source);
+            // A file left behind leaves its documents without it, as a missing one.
+            if (copying->cancelled()) {
+                missing += documentsOf.value(source);
+                WriteErrorLog(QStringLiteral("Die Datei \"%1\" wurde nicht nach \"%2\" kopiert "
+                                             "(Abbruch durch Benutzer).")
+                                  .arg(source, dest));
+                continue;
+            }
             copying->setDetail(source);
             QDir().mkpath(folderPart(dest));
             if (DirWatchAddIgnoredFile)
                 DirWatchAddIgnoredFile(this, dest);
-            if (CopyFileTo(source, dest, false, true))
+            if (CopyFileTo(source, dest, false, true)) {
                 keepFileTime(source, dest);
+            } else {
+                missing += documentsOf.value(source);
+                WriteErrorLog(copyFailedText(source, dest));
+            }
             copying->setValue(++done);
         }
     }

@@ -188,6 +188,41 @@ private Q_SLOTS:
             "Quelle und Ziel verweisen auf die gleiche Datei."));
     }
 
+    void testFileNotCopiedIsCounted_data() {
+        QTest::addColumn<bool>("cancel"); // else the copy fails
+        QTest::newRow("copy fails") << false;
+        QTest::newRow("copy cancelled") << true;
+    }
+    void testFileNotCopiedIsCounted() {
+        QFETCH(bool, cancel);
+        QVERIFY(QDir().mkpath(m_docs + "sub"));
+        const QString first = makeFile(m_docs + "a.txt", "A", m_old);
+        const QString second = makeFile(m_docs + "sub/b.txt", "B", m_old);
+        addDocument(2, QStringLiteral("Erster"), first, QStringLiteral("{G2}"));
+        addDocument(3, QStringLiteral("Zweiter"), second, QStringLiteral("{G3}"));
+        addDocument(4, QStringLiteral("Dritter"), second, QStringLiteral("{G4}"));
+        const QString secondCopy = syncCopyOf(second);
+        TVxArchive& archive = openArchive();
+        if (cancel) {
+            // The user stops the file copy after the first file.
+            archive.DirWatchAddIgnoredFile = [](QObject*, const QString&) {
+                vxtest::scriptedUi().cancelProgressAt(1);
+            };
+        } else {
+            // A file stands where the second copy's folder would go.
+            QVERIFY(!makeFile(QFileInfo(secondCopy).absolutePath(), "im Weg").isEmpty());
+            vxtest::scriptedUi().answerNext(mrOk);
+        }
+        archive.SelectAllDocuments();
+        // Both documents of the file left behind lack it in the new archive.
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 2);
+        QCOMPARE(vxtest::fileText(syncCopyOf(first)), QStringLiteral("A"));
+        QVERIFY(!QFileInfo::exists(secondCopy));
+        const QString log = errorLog();
+        QVERIFY2(log.contains("\"" + second + "\"") && log.contains("nach \"" + secondCopy + "\""),
+                 qPrintable(log));
+    }
+
     void testLocateDocGuid() {
         addDocument(2, QStringLiteral("Erster"), QString(), QStringLiteral("{AB-1}"));
         TVxArchive& archive = openArchive();
