@@ -218,6 +218,28 @@ QString errorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+// The text of an internal document: RTFTEXT of its DOCBLOBS row, null
+// without one.
+QVariant docText(DbConnection& db, int docId) {
+    return db.scalar(QStringLiteral("SELECT RTFTEXT FROM DOCBLOBS WHERE DOCID = ?"), {docId});
+}
+
+// No row, null and an empty text are the same text.
+bool sameText(const QVariant& a, const QVariant& b) {
+    return a.toString() == b.toString();
+}
+
+void writeDocText(DbConnection& db, int docId, const QVariant& text) {
+    const QVariant value = text.isNull() ? QVariant(QMetaType::fromType<QString>()) : text;
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM DOCBLOBS WHERE DOCID = ?"), {docId})
+            .toInt() > 0)
+        db.execute(QStringLiteral("UPDATE DOCBLOBS SET RTFTEXT = ? WHERE DOCID = ?"),
+                   {value, docId});
+    else if (!text.toString().isEmpty())
+        db.execute(QStringLiteral("INSERT INTO DOCBLOBS (DOCID, RTFTEXT) VALUES (?, ?)"),
+                   {docId, value});
+}
+
 // Appends a row to dest, fills and posts it; on any failure the new row is
 // cancelled, so dest is never left in insert state.
 void appendRow(VxDataSet& dest, const std::function<void()>& fill) {
@@ -662,6 +684,7 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
             copySyncValues(*QueryDoc(), dest);
             dest.FieldByName(kFileName).SetAsString(copyName);
         });
+        syncCopyTextTo(other);
         if (exists) {
             QDir().mkpath(folderPart(copyName));
             if (other.DirWatchAddIgnoredFile)
@@ -688,6 +711,7 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
             dest.FieldByName(kFileName).SetAsString(
                 exists ? kAutomatic + extensionOfPath(toNativePath(otherFile)) : otherFile);
         });
+        other.syncCopyTextTo(*this);
         if (exists) {
             const QString copyName = toNativePath(CurrentFileName());
             if (copyName.isEmpty() || CurrentFileName().startsWith(kAutomatic))
@@ -717,19 +741,30 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
         throw Exception(QStringLiteral("Abgleich verweigert, unterschiedliche Datensätze."));
     VxDataSet& mine = *QueryDoc();
     VxDataSet& theirs = *other.QueryDoc();
-    if (recordsDiffer(mine, theirs)) {
+    const bool dataDiffer = recordsDiffer(mine, theirs);
+    const bool textsDiffer = !sameText(docText(*Connection(), CurrentDocID()),
+                                       docText(*other.Connection(), other.CurrentDocID()));
+    if (dataDiffer || textsDiffer) {
         if (SyncDataPriority == sdpMainDB) {
-            theirs.Edit();
-            copySyncValues(mine, theirs);
-            theirs.Post();
+            if (dataDiffer) {
+                theirs.Edit();
+                copySyncValues(mine, theirs);
+                theirs.Post();
+            }
+            if (textsDiffer)
+                syncCopyTextTo(other);
             other.WriteProtocol(other.CurrentDocID(),
                                 QStringLiteral("Synchronisierung: Daten von Hauptarchiv "
                                                "übernommen"));
             syncLogLine(QStringLiteral(": Datensatz in Synchronarchiv aktualisiert"));
         } else if (CanEditDocAttributes()) {
-            mine.Edit();
-            copySyncValues(theirs, mine);
-            mine.Post();
+            if (dataDiffer) {
+                mine.Edit();
+                copySyncValues(theirs, mine);
+                mine.Post();
+            }
+            if (textsDiffer)
+                other.syncCopyTextTo(*this);
             WriteProtocol(CurrentDocID(),
                           QStringLiteral("Synchronisierung: Daten von Synchronarchiv übernommen"));
             syncLogLine(QStringLiteral(": Datensatz in Hauptarchiv aktualisiert"));
@@ -744,6 +779,15 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
         }
     }
     syncDocumentFiles(other);
+}
+
+void TVxArchive::syncCopyTextTo(TVxArchive& To) {
+    const int docId = To.CurrentDocID();
+    writeDocText(*To.Connection(), docId, docText(*Connection(), CurrentDocID()));
+    // An open row of that text would still show the old one.
+    VxDataSet& blobs = *To.QueryDocBlobs();
+    if (blobs.Active() && !blobs.IsEmpty() && blobs.FieldByName(kDocId).AsInteger() == docId)
+        blobs.Close();
 }
 
 // One document's step with the error box: false when the user ends the merge.

@@ -66,9 +66,28 @@ private:
     std::shared_ptr<DbConnection> syncDb() {
         return DbConnection::open(ConnectionSettings::forFile(m_syncName));
     }
-    static QStringList rows(DbConnection& db, const QString& sql) {
+    // An internal document with its text.
+    static void addNote(DbConnection& db, int docId, const QString& name, const QString& guid,
+                        const QString& text) {
+        db.execute(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, USERNAME, FILENAME, "
+                                  "APPLNAME, DOCTYPE, DOCGUID) VALUES (?, ?, 'anna', "
+                                  "'(internes Dokument)', 'Notiz', 'O', ?)"),
+                   {docId, name, guid});
+        db.execute(QStringLiteral("INSERT INTO DOCBLOBS (DOCID, RTFTEXT) VALUES (?, ?)"),
+                   {docId, text});
+    }
+    // The text of the document with that GUID; "-" without a DOCBLOBS row.
+    static QString noteText(DbConnection& db, const QString& guid) {
+        const QStringList found =
+            rows(db,
+                 "SELECT B.RTFTEXT FROM DOCBLOBS B, DOCUMENT D WHERE B.DOCID = D.DOCID AND "
+                 "D.DOCGUID = ?",
+                 {guid});
+        return found.isEmpty() ? QStringLiteral("-") : found.join(u'/');
+    }
+    static QStringList rows(DbConnection& db, const QString& sql, const QVariantList& values = {}) {
         QStringList result;
-        QSqlQuery query = db.exec(sql);
+        QSqlQuery query = db.exec(sql, values);
         while (query.next()) {
             QStringList values;
             for (int i = 0; i < query.record().count(); ++i)
@@ -394,6 +413,84 @@ private Q_SLOTS:
         archive.SyncArchive(travel, nullptr);
         QCOMPARE(stored("SELECT COUNT(*) FROM DOCUMENT").toInt(), before);
         QCOMPARE(travel.Connection()->scalar("SELECT COUNT(*) FROM DOCUMENT").toInt(), 3);
+    }
+
+    // Internal documents' text travels with the record, by the data priority.
+    void testNoteTextIsMerged_data() {
+        QTest::addColumn<int>("data");
+        QTest::addColumn<bool>("foreign");     // a main record anna may not edit
+        QTest::addColumn<QString>("mainText"); // written after the creation; empty: none
+        QTest::addColumn<QString>("syncText");
+        QTest::addColumn<QString>("expectedMain");
+        QTest::addColumn<QString>("expectedSync");
+        QTest::newRow("travelled, travel data wins") << 1 << false << ""
+                                                     << "unterwegs"
+                                                     << "unterwegs"
+                                                     << "unterwegs";
+        QTest::newRow("travelled, main data wins") << 0 << false << ""
+                                                   << "unterwegs"
+                                                   << "alt"
+                                                   << "alt";
+        QTest::newRow("at home, main data wins") << 0 << false << "daheim"
+                                                 << ""
+                                                 << "daheim"
+                                                 << "daheim";
+        QTest::newRow("both, travel data wins") << 1 << false << "daheim"
+                                                << "unterwegs"
+                                                << "unterwegs"
+                                                << "unterwegs";
+        QTest::newRow("travelled, main record refused") << 1 << true << ""
+                                                        << "unterwegs"
+                                                        << "alt"
+                                                        << "unterwegs";
+    }
+    void testNoteTextIsMerged() {
+        QFETCH(int, data);
+        QFETCH(bool, foreign);
+        QFETCH(QString, mainText);
+        QFETCH(QString, syncText);
+        QFETCH(QString, expectedMain);
+        QFETCH(QString, expectedSync);
+        addNote(*m_db, 2, QStringLiteral("Notiz"), QStringLiteral("{G2}"), QStringLiteral("alt"));
+        if (foreign) {
+            m_db->execute("UPDATE DOCUMENT SET USERNAME = 'bert'");
+            m_config->AllowEditAll = false;
+        }
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        QCOMPARE(noteText(*syncDb(), "{G2}"), QStringLiteral("alt"));
+        if (!mainText.isEmpty())
+            m_db->execute("UPDATE DOCBLOBS SET RTFTEXT = ? WHERE DOCID = 2", {mainText});
+        if (!syncText.isEmpty())
+            syncDb()->execute("UPDATE DOCBLOBS SET RTFTEXT = ? WHERE DOCID = 2", {syncText});
+        TVxArchive& travel = openSync();
+        archive.SyncDataPriority = TSyncDataPriority(data);
+        if (foreign)
+            vxtest::scriptedUi().answerNext(mrOk);
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        QCOMPARE(vxtest::scriptedUi().shown().size(), foreign ? 1 : 0);
+        QCOMPARE(noteText(*m_db, "{G2}"), expectedMain);
+        QCOMPARE(noteText(*travel.Connection(), "{G2}"), expectedSync);
+    }
+
+    void testNewNotesTravelWithTheirText() {
+        addNote(*m_db, 2, QStringLiteral("Alt"), QStringLiteral("{G2}"), QStringLiteral("alt"));
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        addNote(*m_db, 3, QStringLiteral("Daheim"), QStringLiteral("{G3}"),
+                QStringLiteral("daheim geschrieben"));
+        addNote(*syncDb(), 9, QStringLiteral("Unterwegs"), QStringLiteral("{G9}"),
+                QStringLiteral("unterwegs geschrieben"));
+        TVxArchive& travel = openSync();
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        QCOMPARE(noteText(*m_db, "{G9}"), QStringLiteral("unterwegs geschrieben"));
+        QCOMPARE(noteText(*travel.Connection(), "{G3}"), QStringLiteral("daheim geschrieben"));
     }
 
     // Two documents whose files differ on both sides.
