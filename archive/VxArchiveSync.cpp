@@ -43,6 +43,9 @@ const QString kAutomatic = QStringLiteral("[automatisch]");
 const QString kArchivedShown =
     QStringLiteral("Synchronisierung ist nicht möglich solange die archivierten (alten) "
                    "Dokumenten abgefragt werden.");
+// A document archived on one side is not copied into the other side's
+// current documents, where its GUID would stand twice.
+const QString kArchivedThere = QStringLiteral(": Dokument ist im %1 archiviert, nicht übernommen");
 constexpr int kSyncErrorHelpContext = 5640;
 constexpr int kSyncRefusedHelpContext = 16901;
 
@@ -896,8 +899,12 @@ void TVxArchive::SyncArchive(TVxArchive& Other, ProgressReporter* Bar) {
         [&](const Entry& entry) {
             if (!LocateDocGuid(entry.guid))
                 return;
-            syncDocument(Other,
-                         Other.LocateDocGuid(entry.guid) ? SyncCase::Both : SyncCase::MainOnly);
+            if (Other.LocateDocGuid(entry.guid))
+                syncDocument(Other, SyncCase::Both);
+            else if (Other.DocGuidStored(entry.guid))
+                syncLogLine(kArchivedThere.arg(QStringLiteral("Synchronarchiv")));
+            else
+                syncDocument(Other, SyncCase::MainOnly);
         },
         QStringLiteral("Fehler beim Synchronisieren von Dokument "),
         QStringLiteral(" der Hauptdatenbank:"));
@@ -908,7 +915,10 @@ void TVxArchive::SyncArchive(TVxArchive& Other, ProgressReporter* Bar) {
         [&](const Entry& entry) {
             if (LocateDocGuid(entry.guid) || !Other.LocateDocGuid(entry.guid))
                 return;
-            syncDocument(Other, SyncCase::OtherOnly);
+            if (!DocGuidStored(entry.guid))
+                syncDocument(Other, SyncCase::OtherOnly);
+            else if (SyncLog)
+                SyncLog->append(entry.guid + kArchivedThere.arg(QStringLiteral("Hauptarchiv")));
         },
         QStringLiteral("Fehler beim Kopieren von Dokument "),
         QStringLiteral(" in die Hauptdatenbank:"));

@@ -493,6 +493,43 @@ private Q_SLOTS:
         QCOMPARE(noteText(*travel.Connection(), "{G3}"), QStringLiteral("daheim geschrieben"));
     }
 
+    void testArchivedDocumentIsNotCopiedBack_data() {
+        QTest::addColumn<bool>("inMain"); // else archived in the synchronisation archive
+        QTest::newRow("archived in the main archive") << true;
+        QTest::newRow("archived while travelling") << false;
+    }
+    void testArchivedDocumentIsNotCopiedBack() {
+        QFETCH(bool, inMain);
+        addNote(*m_db, 2, QStringLiteral("Akte"), QStringLiteral("{G2}"), QStringLiteral("a"));
+        addNote(*m_db, 3, QStringLiteral("Offen"), QStringLiteral("{G3}"), QStringLiteral("o"));
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        {
+            const auto db = inMain ? m_db : syncDb();
+            db->execute("INSERT INTO DOCARCH SELECT * FROM DOCUMENT WHERE DOCID = 2");
+            db->execute("DELETE FROM DOCUMENT WHERE DOCID = 2");
+        }
+        TVxArchive& travel = openSync();
+        QStringList log;
+        archive.SyncLog = &log;
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        // Each archive keeps one record of the GUID: the archived side in DOCARCH.
+        for (DbConnection* db : {m_db.get(), travel.Connection().get()}) {
+            const bool archivedHere = (db == m_db.get()) == inMain;
+            QCOMPARE(db->scalar("SELECT COUNT(*) FROM DOCUMENT WHERE DOCGUID = '{G2}'").toInt(),
+                     archivedHere ? 0 : 1);
+            QCOMPARE(db->scalar("SELECT COUNT(*) FROM DOCARCH WHERE DOCGUID = '{G2}'").toInt(),
+                     archivedHere ? 1 : 0);
+        }
+        QCOMPARE(log.filter(QStringLiteral("{G2}: Dokument ist im %1 archiviert")
+                                .arg(inMain ? "Hauptarchiv" : "Synchronarchiv"))
+                     .size(),
+                 1);
+    }
+
     // Two documents whose files differ on both sides.
     TVxArchive& twoConflicts(QStringList& copies) {
         for (int id : {2, 3}) {
