@@ -530,6 +530,63 @@ private Q_SLOTS:
                  1);
     }
 
+    // Every row of the tables a merge writes, in both archives.
+    QStringList snapshot(TVxArchive& travel) {
+        QStringList all;
+        for (DbConnection* db : {m_db.get(), travel.Connection().get()})
+            for (const char* table :
+                 {"DOCUMENT", "DOCARCH", "DOCBLOBS", "TODO", "DOCPRTCL", "DBOPTION"}) {
+                QStringList tableRows =
+                    rows(*db, QStringLiteral("SELECT * FROM ") + QLatin1String(table));
+                tableRows.sort();
+                for (const QString& row : std::as_const(tableRows))
+                    all << QLatin1String(table) + QStringLiteral(": ") + row;
+            }
+        return all;
+    }
+
+    void testSecondMergeChangesNothing() {
+        m_config->CreateDocNumber = true;
+        m_config->AllowEditDocNumber = false;
+        m_config->DefaultDocNumber = QStringLiteral("NEU");
+        const QString file = makeFile(m_docs + "a.txt", "A", m_old);
+        addDocument(2, QStringLiteral("Alt"), file, QStringLiteral("{G2}"));
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        // New documents on each side, with numbers of their own or none.
+        const QString mainNew = makeFile(m_docs + "m.txt", "M", m_old);
+        addDocument(3, QStringLiteral("Haupt neu"), mainNew, QStringLiteral("{G3}"));
+        m_db->execute("UPDATE DOCUMENT SET DOCNO = 'M-7' WHERE DOCID = 3");
+        addNote(*m_db, 4, QStringLiteral("Notiz daheim"), QStringLiteral("{G4}"),
+                QStringLiteral("daheim"));
+        const QString travelled =
+            makeFile(m_dir.filePath(QStringLiteral("reise/unterwegs.txt")), "R", m_old);
+        syncDb()->execute(
+            "INSERT INTO DOCUMENT (DOCID, NAME, USERNAME, FILENAME, APPLNAME, DOCTYPE, DOCGUID, "
+            "DOCNO) VALUES (9, 'Reise neu', 'bert', ?, 'Brief', 'D', '{G9}', 'R-9')",
+            {travelled});
+        addNote(*syncDb(), 8, QStringLiteral("Notiz unterwegs"), QStringLiteral("{G8}"),
+                QStringLiteral("unterwegs"));
+        archive.UpdateIdentNo();
+        TVxArchive& travel = openSync();
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        // A copy keeps the number it brings.
+        QCOMPARE(stored("SELECT DOCNO FROM DOCUMENT WHERE DOCGUID = '{G9}'").toString(),
+                 QStringLiteral("R-9"));
+        QCOMPARE(travel.Connection()
+                     ->scalar("SELECT DOCNO FROM DOCUMENT WHERE DOCGUID = '{G3}'")
+                     .toString(),
+                 QStringLiteral("M-7"));
+        const QStringList first = snapshot(travel);
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        QCOMPARE(snapshot(travel), first);
+    }
+
     // Two documents whose files differ on both sides.
     TVxArchive& twoConflicts(QStringList& copies) {
         for (int id : {2, 3}) {
