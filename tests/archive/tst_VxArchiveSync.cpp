@@ -530,6 +530,21 @@ private Q_SLOTS:
                  1);
     }
 
+    // Deletions are not recorded, so a document deleted on one side comes back.
+    void testDeletedDocumentComesBack() {
+        addNote(*m_db, 2, QStringLiteral("Weg"), QStringLiteral("{G2}"), QStringLiteral("w"));
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        m_db->execute("DELETE FROM DOCUMENT WHERE DOCID = 2");
+        m_db->execute("DELETE FROM DOCBLOBS WHERE DOCID = 2");
+        TVxArchive& travel = openSync();
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QCOMPARE(rows(*m_db, "SELECT NAME FROM DOCUMENT WHERE DOCGUID = '{G2}' AND DOCID <> 2"),
+                 QStringList{"Weg"});
+    }
+
     // Every row of the tables a merge writes, in both archives.
     QStringList snapshot(TVxArchive& travel) {
         QStringList all;
