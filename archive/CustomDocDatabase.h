@@ -136,6 +136,9 @@ public:
     // is not touched.
     int FindDocIDByFieldValue(const QString& FieldName, const QString& Value,
                               const QString& TableName = QString());
+    // Whether DOCUMENT or DOCARCH (where there is one) holds a document with
+    // that DOCGUID. The document query is not touched.
+    bool DocGuidStored(const QString& DocGuid);
     // Widens the search by the documents ("1,2,3", one trailing "," allowed) and
     // goes to NewDocID.
     void AddDocIDsToSearch(const QString& DocIDs);

@@ -7,9 +7,11 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/program/ProgramTexts.h"
+#include "foundation/program/SystemNames.h"
 #include "foundation/settings/Configuration.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
+#include "platform/data/DbConnection.h"
 #include "platform/data/DbError.h"
 #include "platform/data/RowsetXml.h"
 #include "platform/data/VxDataSet.h"
@@ -153,7 +155,8 @@ void TCustomDocDatabase::importRecords(const PersistedRowset& rowset) {
 
 // An imported record comes from outside: the macro text of its file name is
 // expanded only with the items that build paths and names, and a DOCGUID that
-// the archive already holds is noted.
+// the archive already holds is replaced (and noted), since synchronisation
+// matches documents by it.
 void TCustomDocDatabase::prepareImportedRecord() {
     if (VxField* fileName = m_queryDoc->FindField(QStringLiteral("FILENAME"))) {
         QString value = fileName->AsString();
@@ -164,16 +167,26 @@ void TCustomDocDatabase::prepareImportedRecord() {
         }
     }
     VxField* guid = m_queryDoc->FindField(QStringLiteral("DOCGUID"));
-    if (!guid || guid->AsString().isEmpty())
+    if (!guid || guid->AsString().isEmpty() || !DocGuidStored(guid->AsString()))
         return;
-    const int stored = Connection()
-                           ->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_docTableName +
-                                        QStringLiteral(" WHERE DOCGUID = ?"),
-                                    {guid->AsString()})
-                           .toInt();
-    if (stored > 0)
-        WriteErrorLog(QStringLiteral("Import: DOCGUID %1 ist im Archiv bereits vorhanden.")
-                          .arg(guid->AsString()));
+    const QString fresh = NewGuidString();
+    WriteErrorLog(QStringLiteral("Import: DOCGUID %1 ist im Archiv bereits vorhanden; der "
+                                 "importierte Datensatz erhält die DOCGUID %2.")
+                      .arg(guid->AsString(), fresh));
+    guid->SetAsString(fresh);
+}
+
+bool TCustomDocDatabase::DocGuidStored(const QString& DocGuid) {
+    DbConnection& connection = *Connection();
+    for (const QString& table : {QStringLiteral("DOCUMENT"), QStringLiteral("DOCARCH")})
+        if (connection.tableExists(table) &&
+            connection
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                                QStringLiteral(" WHERE DOCGUID = ?"),
+                            {DocGuid})
+                    .toInt() > 0)
+            return true;
+    return false;
 }
 
 // ---- The layout file

@@ -312,7 +312,7 @@ void TVxArchive::prepareDocumentPost(VxDataSet& DataSet) {
         stampNewDocument(DataSet);
     else
         checkChangedDocument(DataSet);
-    if (ConfigurationInForce()->NoUppercase)
+    if (ConfigurationInForce()->NoUppercase && !TransferMode())
         if (VxField* docNo = DataSet.FindField(QStringLiteral("DOCNO")))
             docNo->SetAsString(docNo->AsString().toUpper());
     if (!isNew)
@@ -345,8 +345,11 @@ void TVxArchive::stampNewDocument(VxDataSet& DataSet) {
         m_applDatabase->LocateApplName(text(DataSet, QStringLiteral("APPLNAME"))))
         docType->SetAsString(
             m_applDatabase->TableAppl()->FieldByName(QStringLiteral("DOCTYPE")).AsString());
+    // A copied or imported record keeps the number it brings, even none, so
+    // that the copies of one document agree and a merge finds nothing to change.
     VxField* docNo = DataSet.FindField(QStringLiteral("DOCNO"));
-    if (docNo && config->CreateDocNumber && !(config->AllowEditDocNumber && !IsFieldEmpty(docNo))) {
+    if (docNo && !TransferMode() && config->CreateDocNumber &&
+        !(config->AllowEditDocNumber && !IsFieldEmpty(docNo))) {
         QString number = config->DefaultDocNumber;
         if (OnConvertCmdStr)
             OnConvertCmdStr(this, config->DefaultDocNumber, number);

@@ -364,6 +364,8 @@ private:
     void syncDocumentFiles(TVxArchive& other);
     void syncCopyFile(const QString& source, const QString& dest, bool allowed);
     void syncLogLine(const QString& text);
+    // The text (DOCBLOBS) of the current document into To's current document.
+    void syncCopyTextTo(TVxArchive& To);
     bool syncRunDocument(const std::function<void()>& step, const QString& errorText,
                          const QString& docGuid, TVxArchive& other);
     TSyncFileChoice m_syncFinalChoice;

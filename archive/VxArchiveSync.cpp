@@ -43,6 +43,9 @@ const QString kAutomatic = QStringLiteral("[automatisch]");
 const QString kArchivedShown =
     QStringLiteral("Synchronisierung ist nicht möglich solange die archivierten (alten) "
                    "Dokumenten abgefragt werden.");
+// A document archived on one side is not copied into the other side's
+// current documents, where its GUID would stand twice.
+const QString kArchivedThere = QStringLiteral(": Dokument ist im %1 archiviert, nicht übernommen");
 constexpr int kSyncErrorHelpContext = 5640;
 constexpr int kSyncRefusedHelpContext = 16901;
 
@@ -216,6 +219,28 @@ QString errorText(const std::exception& error) {
     if (const auto* own = dynamic_cast<const Exception*>(&error))
         return own->message();
     return QString::fromUtf8(error.what());
+}
+
+// The text of an internal document: RTFTEXT of its DOCBLOBS row, null
+// without one.
+QVariant docText(DbConnection& db, int docId) {
+    return db.scalar(QStringLiteral("SELECT RTFTEXT FROM DOCBLOBS WHERE DOCID = ?"), {docId});
+}
+
+// No row, null and an empty text are the same text.
+bool sameText(const QVariant& a, const QVariant& b) {
+    return a.toString() == b.toString();
+}
+
+void writeDocText(DbConnection& db, int docId, const QVariant& text) {
+    const QVariant value = text.isNull() ? QVariant(QMetaType::fromType<QString>()) : text;
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM DOCBLOBS WHERE DOCID = ?"), {docId})
+            .toInt() > 0)
+        db.execute(QStringLiteral("UPDATE DOCBLOBS SET RTFTEXT = ? WHERE DOCID = ?"),
+                   {value, docId});
+    else if (!text.toString().isEmpty())
+        db.execute(QStringLiteral("INSERT INTO DOCBLOBS (DOCID, RTFTEXT) VALUES (?, ?)"),
+                   {docId, value});
 }
 
 // Appends a row to dest, fills and posts it; on any failure the new row is
@@ -463,6 +488,7 @@ int TVxArchive::CreateSyncArchive(const QString& FileName) {
 
     // One copy per source file; targets unique on disk and among each other.
     QHash<QString, QString> targetOf;
+    QHash<QString, int> documentsOf; // per source file
     QSet<QString> plannedTargets;
     QStringList sources;
     int missing = 0;
@@ -476,6 +502,7 @@ int TVxArchive::CreateSyncArchive(const QString& FileName) {
         QString copyName = file;
         if (fileExists(file)) {
             const QString key = QFileInfo(toNativePath(file)).absoluteFilePath();
+            ++documentsOf[key];
             if (const auto found = targetOf.constFind(key); found != targetOf.constEnd()) {
                 copyName = found.value();
             } else {
@@ -518,15 +545,25 @@ int TVxArchive::CreateSyncArchive(const QString& FileName) {
                                                      int(sources.size()), true);
         int done = 0;
         for (const QString& source : std::as_const(sources)) {
-            if (copying->cancelled())
-                break;
             const QString& dest = targetOf.value(source);
+            // A file left behind leaves its documents without it, as a missing one.
+            if (copying->cancelled()) {
+                missing += documentsOf.value(source);
+                WriteErrorLog(QStringLiteral("Die Datei \"%1\" wurde nicht nach \"%2\" kopiert "
+                                             "(Abbruch durch Benutzer).")
+                                  .arg(source, dest));
+                continue;
+            }
             copying->setDetail(source);
             QDir().mkpath(folderPart(dest));
             if (DirWatchAddIgnoredFile)
                 DirWatchAddIgnoredFile(this, dest);
-            if (CopyFileTo(source, dest, false, true))
+            if (CopyFileTo(source, dest, false, true)) {
                 keepFileTime(source, dest);
+            } else {
+                missing += documentsOf.value(source);
+                WriteErrorLog(copyFailedText(source, dest));
+            }
             copying->setValue(++done);
         }
     }
@@ -650,6 +687,7 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
             copySyncValues(*QueryDoc(), dest);
             dest.FieldByName(kFileName).SetAsString(copyName);
         });
+        syncCopyTextTo(other);
         if (exists) {
             QDir().mkpath(folderPart(copyName));
             if (other.DirWatchAddIgnoredFile)
@@ -676,6 +714,7 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
             dest.FieldByName(kFileName).SetAsString(
                 exists ? kAutomatic + extensionOfPath(toNativePath(otherFile)) : otherFile);
         });
+        other.syncCopyTextTo(*this);
         if (exists) {
             const QString copyName = toNativePath(CurrentFileName());
             if (copyName.isEmpty() || CurrentFileName().startsWith(kAutomatic))
@@ -705,19 +744,30 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
         throw Exception(QStringLiteral("Abgleich verweigert, unterschiedliche Datensätze."));
     VxDataSet& mine = *QueryDoc();
     VxDataSet& theirs = *other.QueryDoc();
-    if (recordsDiffer(mine, theirs)) {
+    const bool dataDiffer = recordsDiffer(mine, theirs);
+    const bool textsDiffer = !sameText(docText(*Connection(), CurrentDocID()),
+                                       docText(*other.Connection(), other.CurrentDocID()));
+    if (dataDiffer || textsDiffer) {
         if (SyncDataPriority == sdpMainDB) {
-            theirs.Edit();
-            copySyncValues(mine, theirs);
-            theirs.Post();
+            if (dataDiffer) {
+                theirs.Edit();
+                copySyncValues(mine, theirs);
+                theirs.Post();
+            }
+            if (textsDiffer)
+                syncCopyTextTo(other);
             other.WriteProtocol(other.CurrentDocID(),
                                 QStringLiteral("Synchronisierung: Daten von Hauptarchiv "
                                                "übernommen"));
             syncLogLine(QStringLiteral(": Datensatz in Synchronarchiv aktualisiert"));
         } else if (CanEditDocAttributes()) {
-            mine.Edit();
-            copySyncValues(theirs, mine);
-            mine.Post();
+            if (dataDiffer) {
+                mine.Edit();
+                copySyncValues(theirs, mine);
+                mine.Post();
+            }
+            if (textsDiffer)
+                other.syncCopyTextTo(*this);
             WriteProtocol(CurrentDocID(),
                           QStringLiteral("Synchronisierung: Daten von Synchronarchiv übernommen"));
             syncLogLine(QStringLiteral(": Datensatz in Hauptarchiv aktualisiert"));
@@ -732,6 +782,15 @@ void TVxArchive::syncDocument(TVxArchive& other, SyncCase which) {
         }
     }
     syncDocumentFiles(other);
+}
+
+void TVxArchive::syncCopyTextTo(TVxArchive& To) {
+    const int docId = To.CurrentDocID();
+    writeDocText(*To.Connection(), docId, docText(*Connection(), CurrentDocID()));
+    // An open row of that text would still show the old one.
+    VxDataSet& blobs = *To.QueryDocBlobs();
+    if (blobs.Active() && !blobs.IsEmpty() && blobs.FieldByName(kDocId).AsInteger() == docId)
+        blobs.Close();
 }
 
 // One document's step with the error box: false when the user ends the merge.
@@ -840,8 +899,12 @@ void TVxArchive::SyncArchive(TVxArchive& Other, ProgressReporter* Bar) {
         [&](const Entry& entry) {
             if (!LocateDocGuid(entry.guid))
                 return;
-            syncDocument(Other,
-                         Other.LocateDocGuid(entry.guid) ? SyncCase::Both : SyncCase::MainOnly);
+            if (Other.LocateDocGuid(entry.guid))
+                syncDocument(Other, SyncCase::Both);
+            else if (Other.DocGuidStored(entry.guid))
+                syncLogLine(kArchivedThere.arg(QStringLiteral("Synchronarchiv")));
+            else
+                syncDocument(Other, SyncCase::MainOnly);
         },
         QStringLiteral("Fehler beim Synchronisieren von Dokument "),
         QStringLiteral(" der Hauptdatenbank:"));
@@ -852,7 +915,10 @@ void TVxArchive::SyncArchive(TVxArchive& Other, ProgressReporter* Bar) {
         [&](const Entry& entry) {
             if (LocateDocGuid(entry.guid) || !Other.LocateDocGuid(entry.guid))
                 return;
-            syncDocument(Other, SyncCase::OtherOnly);
+            if (!DocGuidStored(entry.guid))
+                syncDocument(Other, SyncCase::OtherOnly);
+            else if (SyncLog)
+                SyncLog->append(entry.guid + kArchivedThere.arg(QStringLiteral("Hauptarchiv")));
         },
         QStringLiteral("Fehler beim Kopieren von Dokument "),
         QStringLiteral(" in die Hauptdatenbank:"));

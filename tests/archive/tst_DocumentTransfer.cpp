@@ -262,19 +262,45 @@ private Q_SLOTS:
         QCOMPARE(queryDoc().State(), DataSetState::dsBrowse);
     }
 
-    void testKnownGuidIsLogged() {
-        m_db->exec(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, DOCGUID) VALUES "
-                                  "(1, 'a', '{11111111-2222-3333-4444-555555555555}')"));
-        // The counter past the stored document, so that the import draws a free id.
-        m_db->execute(QStringLiteral("INSERT INTO IDENTNO (IDNAME, NEXTID) VALUES ('DOCID', 2)"));
+    // Synchronisation matches documents by DOCGUID: an imported record never
+    // brings one that DOCUMENT or DOCARCH holds already.
+    void testKnownGuidGetsANewOne() {
+        const QString known = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+        const QString archived = QStringLiteral("{22222222-2222-3333-4444-555555555555}");
+        const QString fresh = QStringLiteral("{33333333-2222-3333-4444-555555555555}");
+        m_db->exec(QStringLiteral("CREATE TABLE DOCARCH (DOCID INT NOT NULL PRIMARY KEY, "
+                                  "NAME VARCHAR(80), DOCGUID VARCHAR(38))"));
+        m_db->execute(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, DOCGUID) VALUES (1, 'a', "
+                                     "?), (2, 'b', ?), (3, 'c', ?), (4, 'd', ?)"),
+                      {known, archived, fresh, fresh});
+        // The counter past the stored documents, so that the import draws free ids.
+        m_db->execute(QStringLiteral("INSERT INTO IDENTNO (IDNAME, NEXTID) VALUES ('DOCID', 10)"));
         openDocDb().SelectAllDocuments();
         const QString file = m_dir.filePath(QStringLiteral("guid.xml"));
         m_docDb->ExportToFile(file, true);
+        // b is archived; c and d, which shared a GUID, are gone.
+        m_db->exec(QStringLiteral("INSERT INTO DOCARCH (DOCID, NAME, DOCGUID) SELECT DOCID, NAME, "
+                                  "DOCGUID FROM DOCUMENT WHERE DOCID = 2"));
+        m_db->exec(QStringLiteral("DELETE FROM DOCUMENT WHERE DOCID > 1"));
         vxtest::scriptedUi().answerNext(mrYes);
         m_docDb->ImportFromFile(file);
-        QVERIFY(errorLog().contains(QStringLiteral(
-            "Import: DOCGUID {11111111-2222-3333-4444-555555555555} ist im Archiv bereits "
-            "vorhanden.")));
+
+        QStringList guids;
+        QSqlQuery query = m_db->exec(
+            QStringLiteral("SELECT NAME, DOCGUID FROM DOCUMENT WHERE DOCID >= 10 ORDER BY DOCID"));
+        while (query.next())
+            guids << query.value(0).toString() + u'|' + query.value(1).toString();
+        QCOMPARE(guids.size(), 4);
+        QCOMPARE(guids.at(2), QStringLiteral("c|") + fresh);
+        const QStringList old{known, archived, fresh};
+        for (int i : {0, 1, 3}) {
+            const QString guid = guids.at(i).section(u'|', 1);
+            QVERIFY2(!old.contains(guid) && guid.size() == 38, qPrintable(guids.at(i)));
+            QVERIFY2(errorLog().contains(guid), qPrintable(errorLog()));
+        }
+        for (const QString& guid : {known, archived})
+            QVERIFY(errorLog().contains(
+                QStringLiteral("Import: DOCGUID %1 ist im Archiv bereits vorhanden").arg(guid)));
     }
 
     void testExportKeepsBackupAndRefusesBinaryForm() {

@@ -66,9 +66,28 @@ private:
     std::shared_ptr<DbConnection> syncDb() {
         return DbConnection::open(ConnectionSettings::forFile(m_syncName));
     }
-    static QStringList rows(DbConnection& db, const QString& sql) {
+    // An internal document with its text.
+    static void addNote(DbConnection& db, int docId, const QString& name, const QString& guid,
+                        const QString& text) {
+        db.execute(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, USERNAME, FILENAME, "
+                                  "APPLNAME, DOCTYPE, DOCGUID) VALUES (?, ?, 'anna', "
+                                  "'(internes Dokument)', 'Notiz', 'O', ?)"),
+                   {docId, name, guid});
+        db.execute(QStringLiteral("INSERT INTO DOCBLOBS (DOCID, RTFTEXT) VALUES (?, ?)"),
+                   {docId, text});
+    }
+    // The text of the document with that GUID; "-" without a DOCBLOBS row.
+    static QString noteText(DbConnection& db, const QString& guid) {
+        const QStringList found =
+            rows(db,
+                 "SELECT B.RTFTEXT FROM DOCBLOBS B, DOCUMENT D WHERE B.DOCID = D.DOCID AND "
+                 "D.DOCGUID = ?",
+                 {guid});
+        return found.isEmpty() ? QStringLiteral("-") : found.join(u'/');
+    }
+    static QStringList rows(DbConnection& db, const QString& sql, const QVariantList& values = {}) {
         QStringList result;
-        QSqlQuery query = db.exec(sql);
+        QSqlQuery query = db.exec(sql, values);
         while (query.next()) {
             QStringList values;
             for (int i = 0; i < query.record().count(); ++i)
@@ -186,6 +205,41 @@ private Q_SLOTS:
         QCOMPARE(archive.CreateSyncArchive(archive.DatabaseName().toUpper()), -1);
         QVERIFY(vxtest::scriptedUi().shownTexts().constLast().startsWith(
             "Quelle und Ziel verweisen auf die gleiche Datei."));
+    }
+
+    void testFileNotCopiedIsCounted_data() {
+        QTest::addColumn<bool>("cancel"); // else the copy fails
+        QTest::newRow("copy fails") << false;
+        QTest::newRow("copy cancelled") << true;
+    }
+    void testFileNotCopiedIsCounted() {
+        QFETCH(bool, cancel);
+        QVERIFY(QDir().mkpath(m_docs + "sub"));
+        const QString first = makeFile(m_docs + "a.txt", "A", m_old);
+        const QString second = makeFile(m_docs + "sub/b.txt", "B", m_old);
+        addDocument(2, QStringLiteral("Erster"), first, QStringLiteral("{G2}"));
+        addDocument(3, QStringLiteral("Zweiter"), second, QStringLiteral("{G3}"));
+        addDocument(4, QStringLiteral("Dritter"), second, QStringLiteral("{G4}"));
+        const QString secondCopy = syncCopyOf(second);
+        TVxArchive& archive = openArchive();
+        if (cancel) {
+            // The user stops the file copy after the first file.
+            archive.DirWatchAddIgnoredFile = [](QObject*, const QString&) {
+                vxtest::scriptedUi().cancelProgressAt(1);
+            };
+        } else {
+            // A file stands where the second copy's folder would go.
+            QVERIFY(!makeFile(QFileInfo(secondCopy).absolutePath(), "im Weg").isEmpty());
+            vxtest::scriptedUi().answerNext(mrOk);
+        }
+        archive.SelectAllDocuments();
+        // Both documents of the file left behind lack it in the new archive.
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 2);
+        QCOMPARE(vxtest::fileText(syncCopyOf(first)), QStringLiteral("A"));
+        QVERIFY(!QFileInfo::exists(secondCopy));
+        const QString log = errorLog();
+        QVERIFY2(log.contains("\"" + second + "\"") && log.contains("nach \"" + secondCopy + "\""),
+                 qPrintable(log));
     }
 
     void testLocateDocGuid() {
@@ -359,6 +413,193 @@ private Q_SLOTS:
         archive.SyncArchive(travel, nullptr);
         QCOMPARE(stored("SELECT COUNT(*) FROM DOCUMENT").toInt(), before);
         QCOMPARE(travel.Connection()->scalar("SELECT COUNT(*) FROM DOCUMENT").toInt(), 3);
+    }
+
+    // Internal documents' text travels with the record, by the data priority.
+    void testNoteTextIsMerged_data() {
+        QTest::addColumn<int>("data");
+        QTest::addColumn<bool>("foreign");     // a main record anna may not edit
+        QTest::addColumn<QString>("mainText"); // written after the creation; empty: none
+        QTest::addColumn<QString>("syncText");
+        QTest::addColumn<QString>("expectedMain");
+        QTest::addColumn<QString>("expectedSync");
+        QTest::newRow("travelled, travel data wins") << 1 << false << ""
+                                                     << "unterwegs"
+                                                     << "unterwegs"
+                                                     << "unterwegs";
+        QTest::newRow("travelled, main data wins") << 0 << false << ""
+                                                   << "unterwegs"
+                                                   << "alt"
+                                                   << "alt";
+        QTest::newRow("at home, main data wins") << 0 << false << "daheim"
+                                                 << ""
+                                                 << "daheim"
+                                                 << "daheim";
+        QTest::newRow("both, travel data wins") << 1 << false << "daheim"
+                                                << "unterwegs"
+                                                << "unterwegs"
+                                                << "unterwegs";
+        QTest::newRow("travelled, main record refused") << 1 << true << ""
+                                                        << "unterwegs"
+                                                        << "alt"
+                                                        << "unterwegs";
+    }
+    void testNoteTextIsMerged() {
+        QFETCH(int, data);
+        QFETCH(bool, foreign);
+        QFETCH(QString, mainText);
+        QFETCH(QString, syncText);
+        QFETCH(QString, expectedMain);
+        QFETCH(QString, expectedSync);
+        addNote(*m_db, 2, QStringLiteral("Notiz"), QStringLiteral("{G2}"), QStringLiteral("alt"));
+        if (foreign) {
+            m_db->execute("UPDATE DOCUMENT SET USERNAME = 'bert'");
+            m_config->AllowEditAll = false;
+        }
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        QCOMPARE(noteText(*syncDb(), "{G2}"), QStringLiteral("alt"));
+        if (!mainText.isEmpty())
+            m_db->execute("UPDATE DOCBLOBS SET RTFTEXT = ? WHERE DOCID = 2", {mainText});
+        if (!syncText.isEmpty())
+            syncDb()->execute("UPDATE DOCBLOBS SET RTFTEXT = ? WHERE DOCID = 2", {syncText});
+        TVxArchive& travel = openSync();
+        archive.SyncDataPriority = TSyncDataPriority(data);
+        if (foreign)
+            vxtest::scriptedUi().answerNext(mrOk);
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        QCOMPARE(vxtest::scriptedUi().shown().size(), foreign ? 1 : 0);
+        QCOMPARE(noteText(*m_db, "{G2}"), expectedMain);
+        QCOMPARE(noteText(*travel.Connection(), "{G2}"), expectedSync);
+    }
+
+    void testNewNotesTravelWithTheirText() {
+        addNote(*m_db, 2, QStringLiteral("Alt"), QStringLiteral("{G2}"), QStringLiteral("alt"));
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        addNote(*m_db, 3, QStringLiteral("Daheim"), QStringLiteral("{G3}"),
+                QStringLiteral("daheim geschrieben"));
+        addNote(*syncDb(), 9, QStringLiteral("Unterwegs"), QStringLiteral("{G9}"),
+                QStringLiteral("unterwegs geschrieben"));
+        TVxArchive& travel = openSync();
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        QCOMPARE(noteText(*m_db, "{G9}"), QStringLiteral("unterwegs geschrieben"));
+        QCOMPARE(noteText(*travel.Connection(), "{G3}"), QStringLiteral("daheim geschrieben"));
+    }
+
+    void testArchivedDocumentIsNotCopiedBack_data() {
+        QTest::addColumn<bool>("inMain"); // else archived in the synchronisation archive
+        QTest::newRow("archived in the main archive") << true;
+        QTest::newRow("archived while travelling") << false;
+    }
+    void testArchivedDocumentIsNotCopiedBack() {
+        QFETCH(bool, inMain);
+        addNote(*m_db, 2, QStringLiteral("Akte"), QStringLiteral("{G2}"), QStringLiteral("a"));
+        addNote(*m_db, 3, QStringLiteral("Offen"), QStringLiteral("{G3}"), QStringLiteral("o"));
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        {
+            const auto db = inMain ? m_db : syncDb();
+            db->execute("INSERT INTO DOCARCH SELECT * FROM DOCUMENT WHERE DOCID = 2");
+            db->execute("DELETE FROM DOCUMENT WHERE DOCID = 2");
+        }
+        TVxArchive& travel = openSync();
+        QStringList log;
+        archive.SyncLog = &log;
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        // Each archive keeps one record of the GUID: the archived side in DOCARCH.
+        for (DbConnection* db : {m_db.get(), travel.Connection().get()}) {
+            const bool archivedHere = (db == m_db.get()) == inMain;
+            QCOMPARE(db->scalar("SELECT COUNT(*) FROM DOCUMENT WHERE DOCGUID = '{G2}'").toInt(),
+                     archivedHere ? 0 : 1);
+            QCOMPARE(db->scalar("SELECT COUNT(*) FROM DOCARCH WHERE DOCGUID = '{G2}'").toInt(),
+                     archivedHere ? 1 : 0);
+        }
+        QCOMPARE(log.filter(QStringLiteral("{G2}: Dokument ist im %1 archiviert")
+                                .arg(inMain ? "Hauptarchiv" : "Synchronarchiv"))
+                     .size(),
+                 1);
+    }
+
+    // Deletions are not recorded, so a document deleted on one side comes back.
+    void testDeletedDocumentComesBack() {
+        addNote(*m_db, 2, QStringLiteral("Weg"), QStringLiteral("{G2}"), QStringLiteral("w"));
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        m_db->execute("DELETE FROM DOCUMENT WHERE DOCID = 2");
+        m_db->execute("DELETE FROM DOCBLOBS WHERE DOCID = 2");
+        TVxArchive& travel = openSync();
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QCOMPARE(rows(*m_db, "SELECT NAME FROM DOCUMENT WHERE DOCGUID = '{G2}' AND DOCID <> 2"),
+                 QStringList{"Weg"});
+    }
+
+    // Every row of the tables a merge writes, in both archives.
+    QStringList snapshot(TVxArchive& travel) {
+        QStringList all;
+        for (DbConnection* db : {m_db.get(), travel.Connection().get()})
+            for (const char* table :
+                 {"DOCUMENT", "DOCARCH", "DOCBLOBS", "TODO", "DOCPRTCL", "DBOPTION"}) {
+                QStringList tableRows =
+                    rows(*db, QStringLiteral("SELECT * FROM ") + QLatin1String(table));
+                tableRows.sort();
+                for (const QString& row : std::as_const(tableRows))
+                    all << QLatin1String(table) + QStringLiteral(": ") + row;
+            }
+        return all;
+    }
+
+    void testSecondMergeChangesNothing() {
+        m_config->CreateDocNumber = true;
+        m_config->AllowEditDocNumber = false;
+        m_config->DefaultDocNumber = QStringLiteral("NEU");
+        const QString file = makeFile(m_docs + "a.txt", "A", m_old);
+        addDocument(2, QStringLiteral("Alt"), file, QStringLiteral("{G2}"));
+        TVxArchive& archive = openArchive();
+        archive.SelectAllDocuments();
+        QCOMPARE(archive.CreateSyncArchive(m_syncName), 0);
+        // New documents on each side, with numbers of their own or none.
+        const QString mainNew = makeFile(m_docs + "m.txt", "M", m_old);
+        addDocument(3, QStringLiteral("Haupt neu"), mainNew, QStringLiteral("{G3}"));
+        m_db->execute("UPDATE DOCUMENT SET DOCNO = 'M-7' WHERE DOCID = 3");
+        addNote(*m_db, 4, QStringLiteral("Notiz daheim"), QStringLiteral("{G4}"),
+                QStringLiteral("daheim"));
+        const QString travelled =
+            makeFile(m_dir.filePath(QStringLiteral("reise/unterwegs.txt")), "R", m_old);
+        syncDb()->execute(
+            "INSERT INTO DOCUMENT (DOCID, NAME, USERNAME, FILENAME, APPLNAME, DOCTYPE, DOCGUID, "
+            "DOCNO) VALUES (9, 'Reise neu', 'bert', ?, 'Brief', 'D', '{G9}', 'R-9')",
+            {travelled});
+        addNote(*syncDb(), 8, QStringLiteral("Notiz unterwegs"), QStringLiteral("{G8}"),
+                QStringLiteral("unterwegs"));
+        archive.UpdateIdentNo();
+        TVxArchive& travel = openSync();
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        // A copy keeps the number it brings.
+        QCOMPARE(stored("SELECT DOCNO FROM DOCUMENT WHERE DOCGUID = '{G9}'").toString(),
+                 QStringLiteral("R-9"));
+        QCOMPARE(travel.Connection()
+                     ->scalar("SELECT DOCNO FROM DOCUMENT WHERE DOCGUID = '{G3}'")
+                     .toString(),
+                 QStringLiteral("M-7"));
+        const QStringList first = snapshot(travel);
+        archive.SelectAllDocuments();
+        archive.SyncArchive(travel, nullptr);
+        QVERIFY(!archive.SyncCancelled);
+        QCOMPARE(snapshot(travel), first);
     }
 
     // Two documents whose files differ on both sides.
