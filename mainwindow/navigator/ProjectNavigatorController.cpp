@@ -289,12 +289,20 @@ void ProjectNavigatorController::renameProjectEntry() {
     const QString parentPath = GetPickListParentPath(selected);
     if (!ValidatePickListItem(parentPath, request.text, projectEntryMaxLength()))
         return;
+    // The documents first: a rename the archive refuses (a sub-project's path
+    // too long) leaves the entry as it was.
+    try {
+        m_session.Archive().RenameProject(parentPath + oldText, parentPath + request.text);
+    } catch (const EAbort&) {
+        return; // refused and reported already
+    } catch (const Exception& error) {
+        ReportError(error.message());
+        return;
+    }
     selected->setText(0, request.text);
     try {
         SavePrjNavItems();
-        m_session.Archive().RenameProject(parentPath + oldText, parentPath + request.text);
     } catch (const EAbort&) {
-        // Refused and reported already.
     } catch (const Exception& error) {
         ReportError(error.message());
     }

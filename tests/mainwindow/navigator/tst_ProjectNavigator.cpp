@@ -476,6 +476,27 @@ private Q_SLOTS:
         QCOMPARE(documentProjects(), before);
     }
 
+    // A name that fits but makes a sub-project's path too long for the
+    // column: the archive refuses the rename, and the navigator and the
+    // stored list keep the old name with the documents.
+    void testRenameRefusedByTheArchiveKeepsTheOldName() {
+        start();
+        const QMap<int, QString> before = documentProjects();
+        const int size = archive().QueryDoc()->FindField(QStringLiteral("PROJECT"))->Size();
+        const QString name(size - QStringLiteral("\\Ost\\Hafen").size() + 1, u'N');
+        select(QStringLiteral("Nord"));
+        scriptedUi().answerNextText(name);
+        scriptedUi().answerNext(mrOk);
+        menuItem("PopupPrjNavEditItem")->trigger();
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        QVERIFY2(scriptedUi().shownTexts().first().contains(QStringLiteral("zu lang")),
+                 qPrintable(scriptedUi().shownTexts().first()));
+        QCOMPARE(storedProjects(), Projects);
+        QCOMPARE(navigator().OriItems, Projects);
+        QCOMPARE(navigator().GetSelectedOriItem(), QStringLiteral("Nord"));
+        QCOMPARE(documentProjects(), before);
+    }
+
     void testDeletingTheOnlyEntryKeepsDocuments() {
         start({QStringLiteral("Nord")});
         const QMap<int, QString> before = documentProjects();
