@@ -344,6 +344,9 @@ private Q_SLOTS:
         QFETCH(QString, secondField);
         QFETCH(bool, conflict);
         addDocument(1, QStringLiteral("Brief"), QStringLiteral("anna"));
+        // As every posted document has one: a missing one is drawn by each post.
+        m_db->exec(QStringLiteral("UPDATE DOCUMENT SET DOCGUID = ?"),
+                   {QStringLiteral("{0E6A4C2B-7C1F-4E2B-9D3A-5B8F1C2D3E4F}")});
         TestArchive& anna = openAs(QStringLiteral("anna"), setUpdateCriteria, m_archive);
         std::unique_ptr<TestArchive> bertsArchive;
         TestArchive& bert = openAs(QStringLiteral("bert"), setUpdateCriteria, bertsArchive);
