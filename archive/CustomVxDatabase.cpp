@@ -263,6 +263,9 @@ ConnectionSettings TCustomVxDatabase::settingsForOpen(bool createIfMissing) {
         IsConnectionFile() ? ConnectionSettingsOfFile(m_databaseName, m_connectionString)
                            : ConnectionSettings::fromConnectionString(m_connectionString);
     settings.createIfMissing = createIfMissing;
+    // Every data set on the connection writes by these criteria.
+    settings.updateCriteria =
+        m_updateCriteria ? UpdateCriteriaMode::Key : UpdateCriteriaMode::KeyAndChangedColumns;
     if (settings.engine == DbEngine::SQLite) {
         // A file named in a connection file lies beside it unless its path is absolute.
         if (QFileInfo(settings.fileName).isRelative() && !m_databaseFolder.isEmpty())

@@ -85,6 +85,8 @@ public:
     bool SupportsTransactions() const { return m_supportsTransactions; }
     DatabaseKind DBDriver() const { return m_dbDriver; }
     TOptionsEx OptionsEx() const { return m_optionsEx; }
+    // True: data sets find the rows they update by the key alone (the last
+    // writer wins); false: also by the old values of the columns they change.
     bool UpdateCriteria() const { return m_updateCriteria; }
     const QString& DateFormat() const { return m_dateFormat; }
 
@@ -143,8 +145,9 @@ public:
     bool CreateDatabase();
     // DatabaseName, "Tabelle: ...", a rule, then "COLUMN = n" with the longest text per column.
     QStringList GetFieldMaxSize(const QString& TableName);
-    // A BeforePost handler for tables that must be written by key; the data
-    // layer always finds rows by key, so nothing is left to do.
+    // A BeforePost handler for tables that must be written by key. The
+    // connection already carries UpdateCriteria to every data set on it
+    // (key only when true), so nothing is left to do here.
     void BeforePostSetUpdateCriteria(VxDataSet& DataSet);
 
     // ---- Events

@@ -21,6 +21,12 @@ class SqlDialect;
 // (".vxp", ".apl") or a MariaDB/MySQL server named by a connection file.
 enum class DbEngine { SQLite, MariaDB };
 
+// How a data set's UPDATE finds the row it writes (VxDataSet::Post): by the
+// key alone, so that the last writer wins, or also by the old values of the
+// columns it changes, so that a post fails when another user changed one of
+// them since the row was read.
+enum class UpdateCriteriaMode { Key, KeyAndChangedColumns };
+
 // What opens a database. Connection files hold it as an ADO-style connection
 // string; see docs/data-layer.md for the accepted keys.
 struct ConnectionSettings {
@@ -35,6 +41,9 @@ struct ConnectionSettings {
     int busyTimeoutMs = 10000;    // SQLite busy time-out; MariaDB lock wait (whole seconds)
     int connectTimeoutSec = 15;   // MariaDB
     bool createIfMissing = false; // SQLite: create a missing file (a new database)
+    // Not part of the connection string: connection files carry it as
+    // SetUpdateCriteria (docs/archive-database.md).
+    UpdateCriteriaMode updateCriteria = UpdateCriteriaMode::Key;
 
     static ConnectionSettings forFile(const QString& fileName);
     // Throws EDatabaseError (Unsupported) for providers that cannot exist here

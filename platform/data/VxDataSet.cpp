@@ -876,21 +876,49 @@ struct VxDataSet::Private {
         const bool keyed = !keyColumns.isEmpty();
         QStringList terms;
         for (int column : keyed ? keyColumns : writable) {
-            const FieldDef& def = defs.at(column);
-            const QVariant& value = original.at(column);
-            if (!keyed && def.type == FieldType::Float)
-                continue;
-            if (!value.isValid() || value.isNull()) {
-                terms.append(quotedColumn(column) + QLatin1String(" IS NULL"));
-                continue;
-            }
-            if (keyed || !isText(def.type))
-                terms.append(quotedColumn(column) + QLatin1String(" = ?"));
-            else
-                terms.append(dialect().binaryEquals(quotedColumn(column)));
-            values.append(bindableValue(value));
+            if (findsRow(column))
+                terms.append(valueTerm(column, original.at(column), !keyed, values));
         }
         return terms.join(QLatin1String(" AND "));
+    }
+
+    // Whether criteria() compares the column.
+    bool findsRow(int column) const {
+        if (!keyColumns.isEmpty())
+            return keyColumns.contains(column);
+        return defs.at(column).type != FieldType::Float;
+    }
+
+    // The condition that the column holds value: NULL as IS NULL, text exactly
+    // (letter case and trailing blanks count) or by the column's collation,
+    // anything else equal to the bound value, which is the value as it was read
+    // and so as it is stored (floating-point numbers bound as numbers survive).
+    QString valueTerm(int column, const QVariant& value, bool exactText,
+                      QVariantList& values) const {
+        if (!value.isValid() || value.isNull())
+            return quotedColumn(column) + QLatin1String(" IS NULL");
+        values.append(bindableValue(value));
+        if (exactText && isText(defs.at(column).type))
+            return dialect().binaryEquals(quotedColumn(column));
+        return quotedColumn(column) + QLatin1String(" = ?");
+    }
+
+    // The old values of the changed columns that criteria() does not compare
+    // yet, where the connection asks for them: a column that another user
+    // changed since the row was read then leaves no row to update, instead of
+    // being overwritten. Memos and BLOBs count too: their content is what
+    // users lose.
+    QString changedColumnsCriteria(const QVariantList& original, const QList<int>& columns,
+                                   QVariantList& values) const {
+        if (connection().settings().updateCriteria != UpdateCriteriaMode::KeyAndChangedColumns)
+            return {};
+        QString terms;
+        for (int column : columns) {
+            if (!findsRow(column))
+                terms +=
+                    QLatin1String(" AND ") + valueTerm(column, original.at(column), true, values);
+        }
+        return terms;
     }
 
     [[noreturn]] void raiseRecordGone() const {
@@ -1048,7 +1076,8 @@ struct VxDataSet::Private {
             values.append(bindableValue(buffer.at(column)));
         }
         QVariantList whereValues;
-        const QString where = criteria(original, whereValues);
+        QString where = criteria(original, whereValues);
+        where += changedColumnsCriteria(original, columns, whereValues);
         if (keyColumns.isEmpty())
             checkUniqueRow(where, whereValues);
         const int changed = connection().execute(

@@ -79,7 +79,9 @@ public:
 // An updatable record set over a table or a SELECT: the data set, table or
 // query of the program's database code. Rows are fetched lazily as the cursor
 // moves; writes are INSERT, UPDATE and DELETE statements with bound values,
-// keyed by the primary key (or by all original values where a table has none).
+// keyed by the primary key (or by all original values where a table has none);
+// an UPDATE also by the old values of the changed columns where the
+// connection's updateCriteria asks for it.
 // Declared text lengths are enforced on Post. See docs/data-layer.md.
 class VxDataSet : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "platform/core/IniFile.h"
 #include "platform/data/DbError.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/TestDatabase.h"
@@ -62,6 +63,24 @@ private:
         QCOMPARE(m_archive->CurrentDocID(), docId);
     }
     VxField& field(const QString& name) { return query().FieldByName(name); }
+    // An archive of its own for user, through "<user>.vxcs" with the given
+    // SetUpdateCriteria (empty: the key left out).
+    TestArchive& openAs(const QString& user, const QString& setUpdateCriteria,
+                        std::unique_ptr<TestArchive>& archive) {
+        const QString file = vxtest::writeConnectionFile(m_settings, m_dir.path(), user);
+        if (!setUpdateCriteria.isEmpty()) {
+            IniFile ini(file);
+            ini.writeString(QStringLiteral("AdoConnection"), QStringLiteral("SetUpdateCriteria"),
+                            setUpdateCriteria);
+            if (!ini.save())
+                qFatal("cannot write %s", qPrintable(file));
+        }
+        archive = std::make_unique<TestArchive>();
+        archive->SetApplDatabase(m_types.get());
+        archive->SetDatabaseName(file);
+        archive->Open();
+        return *archive;
+    }
 
 private Q_SLOTS:
     void initTestCase() { openDatabase(); }
@@ -365,6 +384,80 @@ private Q_SLOTS:
         query().Cancel();
         QCOMPARE(stored(QStringLiteral("SELECT FILENAME FROM DOCUMENT")).toString(), oldFile);
         QCOMPARE(field(QStringLiteral("FILENAME")).AsString(), oldFile);
+    }
+
+    // ---- Two users changing the same document
+
+    void testTwoUsersPostTheSameDocument_data() {
+        QTest::addColumn<QString>("setUpdateCriteria"); // empty: the key is missing
+        QTest::addColumn<QString>("firstField");
+        QTest::addColumn<QString>("secondField");
+        QTest::addColumn<bool>("conflict");
+        QTest::newRow("0: same column") << "0"
+                                        << "NAME"
+                                        << "NAME" << true;
+        QTest::newRow("0: different columns") << "0"
+                                              << "NAME"
+                                              << "PROJECT" << false;
+        QTest::newRow("0: same column, NULL before") << "0"
+                                                     << "PROJECT"
+                                                     << "PROJECT" << true;
+        QTest::newRow("1: last writer wins") << "1"
+                                             << "NAME"
+                                             << "NAME" << false;
+        QTest::newRow("2: last writer wins") << "2"
+                                             << "NAME"
+                                             << "NAME" << false;
+        QTest::newRow("no key: last writer wins") << ""
+                                                  << "NAME"
+                                                  << "NAME" << false;
+    }
+    // Anna and Bert read the same document (PROJECT empty); Anna posts first.
+    void testTwoUsersPostTheSameDocument() {
+        QFETCH(QString, setUpdateCriteria);
+        QFETCH(QString, firstField);
+        QFETCH(QString, secondField);
+        QFETCH(bool, conflict);
+        addDocument(1, QStringLiteral("Brief"), QStringLiteral("anna"));
+        // As every posted document has one: a missing one is drawn by each post.
+        m_db->exec(QStringLiteral("UPDATE DOCUMENT SET DOCGUID = ?"),
+                   {QStringLiteral("{0E6A4C2B-7C1F-4E2B-9D3A-5B8F1C2D3E4F}")});
+        TestArchive& anna = openAs(QStringLiteral("anna"), setUpdateCriteria, m_archive);
+        std::unique_ptr<TestArchive> bertsArchive;
+        TestArchive& bert = openAs(QStringLiteral("bert"), setUpdateCriteria, bertsArchive);
+        QCOMPARE(bert.UpdateCriteria(), setUpdateCriteria != QLatin1String("0"));
+        for (TestArchive* archive : {&anna, &bert}) {
+            archive->SelectDocuments(QStringLiteral("WHERE DOCID = 1"));
+            archive->QueryDoc()->Edit();
+        }
+        anna.QueryDoc()->FieldByName(firstField).SetAsString(QStringLiteral("von Anna"));
+        bert.QueryDoc()->FieldByName(secondField).SetAsString(QStringLiteral("von Bert"));
+        anna.QueryDoc()->Post();
+        const auto storedField = [this](const QString& name) {
+            return stored(QStringLiteral("SELECT %1 FROM DOCUMENT WHERE DOCID = 1").arg(name))
+                .toString();
+        };
+        if (conflict) {
+            try {
+                bert.QueryDoc()->Post();
+                QFAIL("the second post went through");
+            } catch (const EDatabaseError& error) {
+                QCOMPARE(error.message(), QStringLiteral("Der Datensatz wurde nicht gefunden. Ein "
+                                                         "anderer Benutzer hat ihn geändert oder "
+                                                         "gelöscht."));
+            }
+            QCOMPARE(storedField(firstField), QStringLiteral("von Anna"));
+            // Bert keeps what he typed, to compare or post again after a refresh.
+            QCOMPARE(bert.QueryDoc()->State(), DataSetState::dsEdit);
+            QCOMPARE(bert.QueryDoc()->FieldByName(secondField).AsString(),
+                     QStringLiteral("von Bert"));
+            bert.QueryDoc()->Cancel();
+        } else {
+            bert.QueryDoc()->Post();
+            QCOMPARE(storedField(secondField), QStringLiteral("von Bert"));
+            if (firstField != secondField)
+                QCOMPARE(storedField(firstField), QStringLiteral("von Anna"));
+        }
     }
 
     void testAfterPostRunsTheTypesCommand() {

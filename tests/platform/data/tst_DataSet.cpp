@@ -52,6 +52,8 @@ private Q_SLOTS:
     void testLengthCheckOnPost();
     void testTableWithoutPrimaryKey();
     void testKeyFieldsWhereTheSchemaNamesNone();
+    void testChangedColumnsFindTheRow_data();
+    void testChangedColumnsFindTheRow();
     void testDeleteErrorOfAVanishedRow_data();
     void testDeleteErrorOfAVanishedRow();
     void testHostileValuesRoundTrip_data();
@@ -941,6 +943,107 @@ void TestDataSet::testKeyFieldsWhereTheSchemaNamesNone() {
                  .toString(),
              QStringLiteral("zwei"));
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds.SetKeyFields({QStringLiteral("DOCID; --")}));
+}
+
+void TestDataSet::testChangedColumnsFindTheRow_data() {
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<bool>("keyOnly"); // UpdateCriteriaMode::Key on the own connection
+    QTest::addColumn<QString>("otherField");
+    QTest::addColumn<QVariant>("otherValue");
+    QTest::addColumn<QString>("ownField");
+    QTest::addColumn<QVariant>("ownValue");
+    QTest::addColumn<bool>("conflict");
+    const QString name = QStringLiteral("NAME");
+    const QVariant schulze = QStringLiteral("Schulze");
+    const QVariant mueller = QStringLiteral("Müller");
+    const QVariant due = QDateTime(QDate(2025, 1, 1), QTime(8, 0));
+    const QVariant blob = QByteArray("\0\1neu", 5);
+    QTest::newRow("text by both") << true << false << name << schulze << name << mueller << true;
+    QTest::newRow("letter case by the other")
+        << true << false << name << QVariant(QStringLiteral("MEIER")) << name << mueller << true;
+    QTest::newRow("different columns")
+        << true << false << "CITY" << QVariant(QStringLiteral("Köln")) << name << mueller << false;
+    QTest::newRow("NULL old value")
+        << true << false << name << schulze << "CITY" << QVariant(QStringLiteral("Bonn")) << false;
+    QTest::newRow("NULL old value by both")
+        << true << false << "CITY" << QVariant(QStringLiteral("Köln")) << "CITY"
+        << QVariant(QStringLiteral("Bonn")) << true;
+    QTest::newRow("float as stored")
+        << true << false << name << schulze << "AMOUNT" << QVariant(2.5) << false;
+    QTest::newRow("float by both")
+        << true << false << "AMOUNT" << QVariant(0.1) << "AMOUNT" << QVariant(2.5) << true;
+    QTest::newRow("date-time as stored")
+        << true << false << name << schulze << "DUE" << due << false;
+    QTest::newRow("date-time by both")
+        << true << false << "DUE" << QVariant(QDateTime(QDate(2024, 3, 1), QTime(9, 30))) << "DUE"
+        << due << true;
+    QTest::newRow("memo as stored")
+        << true << false << name << schulze << "NOTES" << QVariant(QStringLiteral("neu")) << false;
+    QTest::newRow("memo by both") << true << false << "NOTES" << QVariant(QStringLiteral("andere"))
+                                  << "NOTES" << QVariant(QStringLiteral("neu")) << true;
+    QTest::newRow("BLOB as stored") << true << false << name << schulze << "DATA" << blob << false;
+    QTest::newRow("BLOB by both") << true << false << "DATA" << QVariant(QByteArray("andere"))
+                                  << "DATA" << blob << true;
+    QTest::newRow("key only: last writer wins")
+        << true << true << name << schulze << name << mueller << false;
+    QTest::newRow("no key: float by both")
+        << false << false << "AMOUNT" << QVariant(0.1) << "AMOUNT" << QVariant(2.5) << true;
+    QTest::newRow("no key, key only: float by both")
+        << false << true << "AMOUNT" << QVariant(0.1) << "AMOUNT" << QVariant(2.5) << false;
+}
+
+// Two users edit the same row on two connections; the other posts first.
+// With UpdateCriteriaMode::KeyAndChangedColumns the own UPDATE also finds its
+// row by the old values of the columns it changes, compared as stored.
+void TestDataSet::testChangedColumnsFindTheRow() {
+    QFETCH(bool, keyed);
+    QFETCH(bool, keyOnly);
+    QFETCH(QString, otherField);
+    QFETCH(QVariant, otherValue);
+    QFETCH(QString, ownField);
+    QFETCH(QVariant, ownValue);
+    QFETCH(bool, conflict);
+    createTable(QStringLiteral("ACCOUNTS"),
+                (keyed ? QStringLiteral("ID {id}, ") : QStringLiteral("ID INTEGER, ")) +
+                    QStringLiteral("NAME VARCHAR(40){nocase}, CITY VARCHAR(40){nocase}, "
+                                   "AMOUNT {float}, DUE DATETIME, NOTES {memo}, DATA BLOB"));
+    m_db->exec(
+        QStringLiteral("INSERT INTO ACCOUNTS (ID, NAME, CITY, AMOUNT, DUE, NOTES, DATA) "
+                       "VALUES (1, 'Meier', NULL, ?, ?, 'Notiz', ?)"),
+        {1.0 / 3.0, QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)), QByteArray("\0\1\2\xff", 4)});
+    ConnectionSettings settings = m_db->settings();
+    settings.updateCriteria =
+        keyOnly ? UpdateCriteriaMode::Key : UpdateCriteriaMode::KeyAndChangedColumns;
+    VxDataSet other(m_db->openAnother());
+    VxDataSet own(DbConnection::open(settings));
+    for (VxDataSet* ds : {&other, &own}) {
+        ds->SetTableName(QStringLiteral("ACCOUNTS"));
+        ds->Open();
+        ds->Edit();
+    }
+    other.FieldByName(otherField).SetValue(otherValue);
+    own.FieldByName(ownField).SetValue(ownValue);
+    other.Post();
+    if (conflict) {
+        try {
+            own.Post();
+            QFAIL("the second post went through");
+        } catch (const EDatabaseError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Der Datensatz wurde nicht gefunden. Ein "
+                                                     "anderer Benutzer hat ihn geändert oder "
+                                                     "gelöscht."));
+        }
+        QCOMPARE(own.State(), DataSetState::dsEdit);
+        QCOMPARE(own.FieldByName(ownField).Value(), ownValue);
+    } else {
+        own.Post();
+    }
+    auto stored = openTable(QStringLiteral("ACCOUNTS"));
+    QCOMPARE(stored->RecordCount(), 1);
+    QCOMPARE(stored->FieldByName(otherField).Value(),
+             conflict || otherField != ownField ? otherValue : ownValue);
+    if (!conflict)
+        QCOMPARE(stored->FieldByName(ownField).Value(), ownValue);
 }
 
 void TestDataSet::testDeleteErrorOfAVanishedRow_data() {
