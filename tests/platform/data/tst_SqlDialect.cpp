@@ -419,18 +419,30 @@ void TestSqlDialect::testTextEqualsIgnoresLetterCase() {
 
 void TestSqlDialect::testTextEqualsUsesTheIndex_data() {
     QTest::addColumn<QString>("name");
-    if (vxtest::testEngine() != DbEngine::SQLite)
-        QSKIP("MariaDB compares by the column's own collation, as its index does");
-    QTest::newRow("ASCII only") << "meier";
+    QTest::newRow("ASCII only") << "MAYER";
+    QTest::newRow("dotted and dotless i beside i") << "meier";
     QTest::newRow("case variants") << "MÜLLER";
     QTest::newRow("umlaut first") << "ÄRGER";
     QTest::newRow("range of the ASCII start") << kLongAsciiStart.toUpper();
+    QTest::newRow("range before the first i") << "MISSISSIPPI";
 }
 
 void TestSqlDialect::testTextEqualsUsesTheIndex() {
     QFETCH(QString, name);
     createNames();
     const SqlDialect::Condition condition = dialect().textEquals(QStringLiteral("NAME"), name);
+    if (m_db->engine() == DbEngine::MariaDB) {
+        QSqlQuery plan =
+            m_db->exec(QStringLiteral("EXPLAIN SELECT ID FROM VXNAMES WHERE ") + condition.sql,
+                       condition.values);
+        QVERIFY(plan.next());
+        const QString access = plan.value(3).toString(); // type
+        const QString key = plan.value(5).toString();
+        QVERIFY2((access == QLatin1String("ref") || access == QLatin1String("range")) &&
+                     key == QLatin1String("VXNAMES_NAME"),
+                 qPrintable(access + QLatin1Char(' ') + key));
+        return;
+    }
     QSqlQuery plan = m_db->exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT ID FROM VXNAMES WHERE ") +
                                     condition.sql,
                                 condition.values);
