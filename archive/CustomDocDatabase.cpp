@@ -68,9 +68,11 @@ std::optional<QVariant> numberOf(const QString& value) {
 }
 
 // The condition that finds Value in the column, with the value bound: text
-// holding "%" or "_" by LIKE (the wildcards are meant), other text equal
-// without letter case, a number in a numeric column. None for a value the
-// column cannot hold or a column name that is no plain name.
+// holding "%" or "_" by LIKE (the wildcards are meant, every other character
+// is literal), other text equal; both without letter case by the searches'
+// one rule (SqlDialect::foldedLike, textEquals). A number in a numeric column.
+// None for a value the column cannot hold or a column name that is no plain
+// name.
 std::optional<SqlDialect::Condition>
 fieldValueCondition(const SqlDialect& dialect, const FieldDef& column, const QString& value) {
     if (!IsValidFieldName(column.name))
@@ -79,7 +81,8 @@ fieldValueCondition(const SqlDialect& dialect, const FieldDef& column, const QSt
     case FieldType::String:
     case FieldType::Memo:
         if (value.contains(u'%') || value.contains(u'_'))
-            return SqlDialect::Condition{column.name + QStringLiteral(" LIKE ?"), {value}};
+            return SqlDialect::Condition{dialect.foldedLike(column.name),
+                                         {dialect.wildcardPattern(value)}};
         return dialect.textEquals(column.name, value);
     case FieldType::Integer:
     case FieldType::LargeInt:

@@ -40,27 +40,14 @@ bool isTextColumn(const FieldDef& field) {
     return field.type == FieldType::Memo || (field.type == FieldType::String && field.size > 1);
 }
 
-// The pattern with "%" and "_" as wildcards and every other character literal.
-QString likePattern(const QString& pattern, const SqlDialect& dialect) {
-    QString escaped;
-    qsizetype literalStart = 0;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i);
-        if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
-            escaped += dialect.escapeLike(pattern.mid(literalStart, i - literalStart)) + c;
-            literalStart = i + 1;
-        }
-    }
-    return escaped + dialect.escapeLike(pattern.mid(literalStart));
-}
-
 // The dialect's searchLike on column with the escaped pattern quoted in place
 // of its "?". A token that ends in a wildcard before an added one would double
 // it: "%%" is one.
 QString searchLike(const QString& column, QString pattern, bool wildcards,
                    const SqlDialect& dialect) {
     pattern.replace(QStringLiteral("%%"), kPercent);
-    const QString escaped = wildcards ? likePattern(pattern, dialect) : dialect.escapeLike(pattern);
+    const QString escaped =
+        wildcards ? dialect.wildcardPattern(pattern) : dialect.escapeLike(pattern);
     const QString sql = dialect.searchLike(column);
     for (const SqlToken& token : tokenizeSql(sql)) {
         if (token.isSymbol('?'))

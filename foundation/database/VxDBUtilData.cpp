@@ -27,22 +27,28 @@ QString numberCondition(const VxField& field, const QString& value) {
     return field.FieldName() + QLatin1Char('=') + number;
 }
 
+// The condition with each "?" replaced by its value, quoted.
+QString withQuotedValues(const QString& condition, const QVariantList& values) {
+    QString sql;
+    qsizetype copied = 0;
+    qsizetype next = 0;
+    for (const SqlToken& token : tokenizeSql(condition)) {
+        if (!token.isSymbol('?'))
+            continue;
+        sql += QStringView(condition).mid(copied, token.start - copied);
+        sql += QuoteSqlString(values.at(next++).toString());
+        copied = token.end;
+    }
+    return sql + QStringView(condition).mid(copied);
+}
+
 // The user's "%" and "_" stay wildcards; every other character, the escape
-// character among them, matches literally.
+// character among them, matches literally, without letter case by the
+// searches' rule (SqlDialect::foldedLike).
 QString likeCondition(const VxField& field, const QString& value) {
     const SqlDialect& dialect = field.DataSet().Connection()->dialect();
-    QString pattern;
-    qsizetype literalStart = 0;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
-            pattern += dialect.escapeLike(value.mid(literalStart, i - literalStart)) + c;
-            literalStart = i + 1;
-        }
-    }
-    pattern += dialect.escapeLike(value.mid(literalStart));
-    return field.FieldName() + QStringLiteral(" LIKE ") + QuoteSqlString(pattern) +
-           dialect.likeEscape();
+    return withQuotedValues(dialect.foldedLike(field.FieldName()),
+                            {dialect.wildcardPattern(value)});
 }
 
 QDateTime parsedDateTime(const QString& value) {
@@ -73,17 +79,7 @@ QString dateCondition(const VxField& field, const QString& value) {
 QString textCondition(const VxField& field, const QString& value) {
     const SqlDialect::Condition condition =
         field.DataSet().Connection()->dialect().textEquals(field.FieldName(), value);
-    QString sql;
-    qsizetype copied = 0;
-    qsizetype next = 0;
-    for (const SqlToken& token : tokenizeSql(condition.sql)) {
-        if (!token.isSymbol('?'))
-            continue;
-        sql += QStringView(condition.sql).mid(copied, token.start - copied);
-        sql += QuoteSqlString(condition.values.at(next++).toString());
-        copied = token.end;
-    }
-    return sql + QStringView(condition.sql).mid(copied);
+    return withQuotedValues(condition.sql, condition.values);
 }
 
 const QString kRebuildSavepoint = QStringLiteral("VX_ALTER_COLUMN");

@@ -1,6 +1,6 @@
 #include "platform/data/SqlDialect.h"
 
-#include "platform/data/SqliteFunctions.h"
+#include "platform/data/CaseFold.h"
 
 #include <algorithm>
 #include <array>
@@ -36,22 +36,38 @@ QString placeholders(qsizetype count) {
     return QStringList(count, QStringLiteral("?")).join(QLatin1String(", "));
 }
 
-// The texts that equal value under NOCASE once each non-ASCII letter may stand
-// in any of its cases; empty when there would be more than limit of them.
-QStringList caseVariants(const QString& value, int limit) {
+// The forms in which a character of a value must be looked up through an
+// index so that every text equal by caseFolded is found: one form for each
+// group of its class that the index's collation takes as one letter.
+using IndexForms = QList<char32_t> (*)(char32_t);
+
+// The texts that value makes with each character in any of its forms; empty
+// when there would be more than limit of them.
+QStringList caseVariants(const QString& value, int limit, IndexForms formsOf) {
     QStringList variants{QString()};
-    for (const uint c : value.toUcs4()) {
-        const QList<char32_t> letters = textEqualsVariants(c);
-        if (variants.size() * letters.size() > limit)
+    for (const char32_t c : value.toUcs4()) {
+        const QList<char32_t> forms = formsOf(c);
+        if (variants.size() * forms.size() > limit)
             return {};
         QStringList longer;
         for (const QString& variant : std::as_const(variants)) {
-            for (const char32_t letter : letters)
-                longer.append(variant + QString::fromUcs4(&letter, 1));
+            for (const char32_t form : forms)
+                longer.append(variant + QString::fromUcs4(&form, 1));
         }
         variants = longer;
     }
     return variants;
+}
+
+// The leading characters of value that have one form each.
+QString singleFormPrefix(const QString& value, IndexForms formsOf) {
+    QString prefix;
+    for (const char32_t c : value.toUcs4()) {
+        if (formsOf(c).size() != 1)
+            break;
+        prefix += QString::fromUcs4(&c, 1);
+    }
+    return prefix;
 }
 
 // The lower and upper bound (exclusive) under NOCASE of the texts that start
@@ -87,6 +103,24 @@ QString likeLiteralStart(const QString& pattern) {
 }
 
 // --- SQLite ------------------------------------------------------------------------
+
+// NOCASE takes an ASCII letter in either case as one and every other
+// character as itself.
+bool nocaseEqual(char32_t a, char32_t b) {
+    return a == b || (a < 0x80 && b < 0x80 && caseFolded(a) == caseFolded(b));
+}
+
+// c, and each member of its class that NOCASE takes apart from those before:
+// the other cases of a non-ASCII letter, ı and İ beside i, ſ beside s.
+QList<char32_t> nocaseForms(char32_t c) {
+    QList<char32_t> forms{c};
+    for (const char32_t member : caseFoldClass(c)) {
+        if (std::none_of(forms.begin(), forms.end(),
+                         [member](char32_t form) { return nocaseEqual(form, member); }))
+            forms.append(member);
+    }
+    return forms;
+}
 
 // Text columns compare without case, as the archive expects of them (ASCII
 // letters; the connection's like() folds all of Unicode).
@@ -161,7 +195,7 @@ public:
     // and write the file.
     Condition textEquals(const QString& column, const QString& value) const override {
         const QString collated = column + QStringLiteral(" COLLATE NOCASE");
-        const QStringList variants = caseVariants(value, kMaxCaseVariants);
+        const QStringList variants = caseVariants(value, kMaxCaseVariants, nocaseForms);
         if (variants.size() == 1)
             return {collated + QStringLiteral(" = ?"), {value}};
         if (!variants.isEmpty()) {
@@ -169,15 +203,15 @@ public:
                     QVariantList(variants.begin(), variants.end())};
         }
         const QString compared = QStringLiteral("vx_text_equals(%1, ?)").arg(column);
-        const auto range = asciiPrefixRange(value);
+        const auto range = asciiPrefixRange(singleFormPrefix(value, nocaseForms));
         if (!range)
             return {compared, {value}};
         // In parentheses, so that the condition stays one term inside NOT or OR.
         return {QStringLiteral("(%1 >= ? AND %1 < ? AND %2)").arg(collated, compared),
                 {range->first, range->second, value}};
     }
-    QString searchLike(const QString& column) const override {
-        return QStringLiteral("RTRIM(%1) LIKE ?").arg(column) + likeEscape();
+    QString foldedLike(const QString& column) const override {
+        return QStringLiteral("%1 LIKE ?").arg(column) + likeEscape();
     }
     Condition indexedLike(const QString& column, const QString& pattern) const override {
         const QString start = likeLiteralStart(pattern);
@@ -289,6 +323,39 @@ const TypeColumn kMariaDbTypes = {
     "",              // ftVariant
 };
 
+// The characters that kMariaDbCollation takes apart from the rest of their
+// class under caseFolded: dotted İ and dotless ı from i, long ſ from s, the
+// combining ypogegrammeni from ι, ẛ from ṡ. Every other class is one letter to
+// the collation (tst_SqlDialect holds the collation to this list).
+constexpr std::array<char32_t, 5> kCollationApart = {0x130, 0x131, 0x17F, 0x345, 0x1E9B};
+
+bool collationTakesApart(char32_t c) {
+    return std::find(kCollationApart.begin(), kCollationApart.end(), c) != kCollationApart.end();
+}
+
+// The collation takes a class as one letter except its kCollationApart
+// members: those are forms of their own beside one for the rest.
+QList<char32_t> collationForms(char32_t c) {
+    const QList<char32_t> members = caseFoldClass(c);
+    if (std::none_of(members.begin(), members.end(), collationTakesApart))
+        return {c};
+    QList<char32_t> forms{collationTakesApart(c) ? caseFolded(c) : c};
+    for (const char32_t member : members) {
+        if (collationTakesApart(member))
+            forms.append(member);
+    }
+    return forms;
+}
+
+// Text by caseFolded, compared by code point with its trailing blanks: LOWER
+// of UPPER by the case tables of kMariaDbCollation (Unicode 14, also for a
+// column of another collation or character set).
+QString folded(const QString& text) {
+    return QStringLiteral("LOWER(UPPER(CONVERT(%1 USING utf8mb4) COLLATE %2)) "
+                          "COLLATE utf8mb4_nopad_bin")
+        .arg(text, QLatin1String(SqlDialect::kMariaDbCollation));
+}
+
 class MariaDbDialect final : public SqlDialect {
 public:
     DbEngine engine() const override { return DbEngine::MariaDB; }
@@ -332,13 +399,30 @@ public:
     QString binaryEquals(const QString& column) const override {
         return QStringLiteral("BINARY ") + column + QStringLiteral(" = ?");
     }
+    // The column's collation finds the candidates through its index (it takes
+    // compatibility forms as their letters, ² as 2, and the characters of
+    // kCollationApart apart from their class); the folded texts decide.
     Condition textEquals(const QString& column, const QString& value) const override {
-        return {column + QStringLiteral(" = ?"), {value}};
+        const QString sameFold =
+            folded(column) + QStringLiteral(" = ") + folded(QStringLiteral("?"));
+        const QStringList variants = caseVariants(value, kMaxCaseVariants, collationForms);
+        if (variants.size() == 1)
+            return {QStringLiteral("(%1 = ? AND %2)").arg(column, sameFold), {value, value}};
+        if (!variants.isEmpty()) {
+            QVariantList values(variants.begin(), variants.end());
+            values.append(value);
+            return {QStringLiteral("(%1 IN (%2) AND %3)")
+                        .arg(column, placeholders(variants.size()), sameFold),
+                    values};
+        }
+        const QString prefix = singleFormPrefix(value, collationForms);
+        if (prefix.isEmpty())
+            return {QStringLiteral("(%1)").arg(sameFold), {value}};
+        return {QStringLiteral("(%1 LIKE ?%2 AND %3)").arg(column, likeEscape(), sameFold),
+                {QString(escapeLike(prefix) + QLatin1Char('%')), value}};
     }
-    // Both sides in lower case, compared by code point: the same rows as
-    // SQLite's like() also in columns of another collation.
-    QString searchLike(const QString& column) const override {
-        return QStringLiteral("LOWER(RTRIM(%1)) LIKE LOWER(?) COLLATE utf8mb4_bin").arg(column) +
+    QString foldedLike(const QString& column) const override {
+        return folded(column) + QStringLiteral(" LIKE ") + folded(QStringLiteral("?")) +
                likeEscape();
     }
     Condition indexedLike(const QString& column, const QString& pattern) const override {
@@ -471,6 +555,23 @@ QString SqlDialect::escapeLike(const QString& text) const {
         escaped += c;
     }
     return escaped;
+}
+
+QString SqlDialect::wildcardPattern(const QString& text) const {
+    QString pattern;
+    qsizetype literalStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            pattern += escapeLike(text.mid(literalStart, i - literalStart)) + c;
+            literalStart = i + 1;
+        }
+    }
+    return pattern + escapeLike(text.mid(literalStart));
+}
+
+QString SqlDialect::searchLike(const QString& column) const {
+    return foldedLike(QStringLiteral("RTRIM(%1)").arg(column));
 }
 
 QString SqlDialect::likeEscape() const {

@@ -80,7 +80,9 @@ enum TFieldType : int {
 // which also folds the case of the other letters; SQLite's text columns are
 // COLLATE NOCASE, which folds ASCII letters only, so two keys that differ only
 // in the case of an umlaut ("Ärger", "ärger") are one key on MariaDB and two
-// on SQLite. Searches (textEquals, searchLike) fold every letter on both.
+// on SQLite. Searches (textEquals, foldedLike, searchLike) compare by one rule
+// on both, caseFolded (CaseFold.h): every letter's case folded, character by
+// character, compatibility forms apart (² is not 2, as the collation has it).
 class SqlDialect {
 public:
     // Accent-sensitive, case-insensitive Unicode 14 collation without padding:
@@ -149,14 +151,15 @@ public:
         QString sql;
         QVariantList values;
     };
-    // A text column equal to value without letter case, as every search for
-    // text compares: Ä = ä, MÜLLER = Müller. An index on the column stays
-    // usable. MariaDB compares by the column's collation (kMariaDbCollation).
-    // SQLite compares with NOCASE, which
-    // folds ASCII letters only, so the other letters of value come in each
-    // case (NAME COLLATE NOCASE IN (?, ?, …)); beyond kMaxCaseVariants texts
-    // the leading ASCII part of value limits a range of the index and
-    // vx_text_equals() (SqliteFunctions.h) compares the rest.
+    // A text column equal to value by caseFolded, as every search for text
+    // compares: Ä = ä, MÜLLER = Müller, ſ = s; Test² is not Test2. An index on
+    // the column stays usable: the letters that the index's collation takes
+    // apart from their class come in each form (SQLite's NOCASE folds ASCII
+    // letters only, so NAME COLLATE NOCASE IN (?, ?, …) lists the other
+    // letters' cases and ı, İ beside i; MariaDB's collation keeps most classes
+    // together and the folded texts decide). Beyond kMaxCaseVariants texts the
+    // leading letters that have one form limit a range of the index, and the
+    // rule (vx_text_equals() on SQLite, SqliteFunctions.h) compares the rest.
     virtual Condition textEquals(const QString& column, const QString& value) const = 0;
     static constexpr int kMaxCaseVariants = 64;
     // The column that tells the rows of a table without a key (SQLite's row
@@ -172,15 +175,21 @@ public:
     QString escapeLike(const QString& text) const;
     // The ESCAPE clause for patterns of escapeLike: " ESCAPE '!'".
     QString likeEscape() const;
-    // "column LIKE ?" with likeEscape(), as the search expressions of the
-    // document search compare text, finding the same rows on both engines:
-    // letter case does not count (MÜLLER = Müller, by simple case folding),
-    // accents and ß do (Muller is not Müller, GRÖSSE not Größe), and neither do
-    // trailing blanks of the column's value (MariaDB's CHAR columns drop them
-    // anyway). SQLite: the connection's like() folds case; MariaDB: both sides
-    // in lower case, compared by code point instead of the column's
-    // accent-blind collation. The one "?" takes an escapeLike pattern.
-    virtual QString searchLike(const QString& column) const = 0;
+    // Text that a LIKE pattern matches with its own "%" and "_" as wildcards
+    // and every other character literally (escapeLike between them).
+    QString wildcardPattern(const QString& text) const;
+    // "column LIKE ?" with likeEscape(), comparing by caseFolded on both
+    // engines: letter case does not count (MÜLLER = Müller, µ = μ, ſ = s),
+    // accents, ß and compatibility forms do (Muller is not Müller, GRÖSSE not
+    // Größe, ﬁ not fi), and "_" is one character. SQLite: the connection's
+    // like() folds; MariaDB: both sides folded (LOWER of UPPER) and compared by
+    // code point instead of the column's collation. No index helps it. The
+    // one "?" takes an escapeLike pattern.
+    virtual QString foldedLike(const QString& column) const = 0;
+    // foldedLike on the column's value without its trailing blanks (MariaDB's
+    // CHAR columns drop them anyway), as the search expressions of the
+    // document search compare text.
+    QString searchLike(const QString& column) const;
     // "column LIKE pattern" for a column of lower-case ASCII words (the
     // full-text index), in a form that uses the column's index. pattern is an
     // escapeLike text with "%" and "_" as wildcards. MariaDB ranges its index

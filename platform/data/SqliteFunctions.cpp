@@ -1,6 +1,7 @@
 #include "platform/data/SqliteFunctions.h"
 
-#include <QHash>
+#include "platform/data/CaseFold.h"
+
 #include <QString>
 
 #include <sqlite3.h>
@@ -15,11 +16,17 @@ struct PatternToken {
     char32_t ch;
 };
 
-std::u32string foldedCodePoints(sqlite3_value* value) {
+std::u32string codePoints(sqlite3_value* value) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    const QString folded = QString::fromUtf8(text, sqlite3_value_bytes(value)).toCaseFolded();
-    const QList<uint> ucs4 = folded.toUcs4();
+    const QList<uint> ucs4 = QString::fromUtf8(text, sqlite3_value_bytes(value)).toUcs4();
     return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+std::u32string foldedCodePoints(sqlite3_value* value) {
+    std::u32string text = codePoints(value);
+    for (char32_t& c : text)
+        c = caseFolded(c);
+    return text;
 }
 
 // False when an escape character ends the pattern: such a pattern matches nothing.
@@ -88,60 +95,15 @@ void like(sqlite3_context* context, int argc, sqlite3_value** argv) {
     sqlite3_result_int(context, valid && matches(tokens, foldedCodePoints(argv[1])) ? 1 : 0);
 }
 
-constexpr char32_t kLastCasedCodePoint = 0x1FFFF; // no cased letter lies above plane 1
-
-// Each simple case folding that stays outside ASCII, with the characters that
-// fold to it (itself included).
-QHash<char32_t, QList<char32_t>> buildFoldClasses() {
-    QHash<char32_t, QList<char32_t>> classes;
-    for (char32_t c = 0x80; c <= kLastCasedCodePoint; ++c) {
-        if (c >= 0xD800 && c <= 0xDFFF)
-            continue;
-        const char32_t folded = foldedForTextEquals(c);
-        if (folded == c)
-            continue;
-        QList<char32_t>& members = classes[folded];
-        if (members.isEmpty())
-            members.append(folded);
-        members.append(c);
-    }
-    return classes;
-}
-
-std::u32string codePoints(sqlite3_value* value) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    const QList<uint> ucs4 = QString::fromUtf8(text, sqlite3_value_bytes(value)).toUcs4();
-    return std::u32string(ucs4.begin(), ucs4.end());
-}
-
 void textEquals(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const std::u32string a = codePoints(argv[0]);
-    const std::u32string b = codePoints(argv[1]);
-    bool equal = a.size() == b.size();
-    for (size_t i = 0; equal && i < a.size(); ++i)
-        equal = foldedForTextEquals(a[i]) == foldedForTextEquals(b[i]);
-    sqlite3_result_int(context, equal ? 1 : 0);
+    sqlite3_result_int(context, foldedCodePoints(argv[0]) == foldedCodePoints(argv[1]) ? 1 : 0);
 }
 
 } // namespace
-
-char32_t foldedForTextEquals(char32_t c) {
-    if (c < 0x80)
-        return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
-    const char32_t folded = QChar::toCaseFolded(c);
-    return folded < 0x80 ? c : folded;
-}
-
-QList<char32_t> textEqualsVariants(char32_t c) {
-    if (c < 0x80)
-        return {c};
-    static const QHash<char32_t, QList<char32_t>> classes = buildFoldClasses();
-    return classes.value(foldedForTextEquals(c), {c});
-}
 
 bool registerSqliteTextEquals(sqlite3* handle) {
     return sqlite3_create_function_v2(handle, "vx_text_equals", 2,

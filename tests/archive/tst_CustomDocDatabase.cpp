@@ -597,6 +597,32 @@ private Q_SLOTS:
         QCOMPARE(rows(QStringLiteral("DOCUMENT")), 2);
     }
 
+    // A value is found by the search's one rule of letter case on both
+    // engines, with wildcards too: long s is s, full-width letters keep their
+    // case pairs, compatibility forms are not their plain letters.
+    void testSearchByValueFoldsLetterCaseByOneRule_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("docId");
+        QTest::newRow("long s, equal") << "MESSE" << 2;
+        QTest::newRow("long s, wildcard") << "mess%" << 2;
+        QTest::newRow("superscript is no digit") << "Tes_2" << -1;
+        QTest::newRow("superscript") << "TEST_" << 1;
+        QTest::newRow("full-width is no ASCII") << "abc%" << -1;
+        QTest::newRow("full-width in small letters") << "ａｂｃ%" << 3;
+    }
+    void testSearchByValueFoldsLetterCaseByOneRule() {
+        QFETCH(QString, value);
+        QFETCH(int, docId);
+        addDocument(1, QStringLiteral("Test²"));
+        addDocument(2, QStringLiteral("Meſſe"));
+        addDocument(3, QStringLiteral("ＡＢＣ-Liste"));
+        m_doc->Open();
+        QCOMPARE(m_doc->FindDocIDByFieldValue(QStringLiteral("NAME"), value, QString()), docId);
+        QCOMPARE(m_doc->FindDocByFieldValue(QStringLiteral("NAME"), value), docId > 0);
+        if (docId > 0)
+            QCOMPARE(m_doc->CurrentDocID(), docId);
+    }
+
     void testUpdateEditDate() {
         addDocument(1, QStringLiteral("Eins"));
         m_doc->Open();

@@ -94,6 +94,18 @@ const QList<Row> kRows = {
     {19, "Schulz", null, null, null, null, null, null},
 };
 
+// Words that letter case, compatibility forms and umlauts set apart or
+// together (FOLDDOCS: DOCID and the word in NAME and NOTES). Letters in other
+// cases are one letter: micro sign, mu and capital Mu; final, small and
+// capital sigma; long s and s; dotted, dotless and plain i; sharp s and
+// capital sharp s; umlauts in either case. Compatibility forms stay apart:
+// superscript two, the fi ligature and full-width letters.
+// DOCID is the position in the list, from 1.
+const QStringList kCaseWords = {
+    "µ-Wert",   "μ-Wert",   "Μ-WERT",   "κόσμος", "κόσμοσ", "ΚΌΣΜΟΣ", "Meſſe",  "Messe", "MESSE",
+    "İstanbul", "Istanbul", "ıstanbul", "Test2",  "Test²",  "file",   "ﬁle",    "ABC",   "ＡＢＣ",
+    "ａｂｃ",   "Ärger",    "ärger",    "Arger",  "Größe",  "GRÖẞE",  "GRÖSSE", "Grosse"};
+
 QList<int> allIdsBut(const QList<int>& left) {
     QList<int> ids;
     for (const Row& row : kRows) {
@@ -120,6 +132,7 @@ class TestSearchExpressions : public QObject {
 private:
     std::shared_ptr<DbConnection> m_db;
     QList<FieldDef> m_fields;
+    QList<FieldDef> m_caseFields; // of FOLDDOCS
 
     const SqlDialect& dialect() const { return m_db->dialect(); }
 
@@ -154,6 +167,16 @@ private:
         return ids;
     }
 
+    // The DOCIDs of FOLDDOCS that the condition selects, "1,2,3".
+    QString docIdsWhere(const QString& condition, const QVariantList& values = {}) const {
+        QSqlQuery query =
+            m_db->exec("SELECT DOCID FROM FOLDDOCS WHERE " + condition + " ORDER BY DOCID", values);
+        QStringList ids;
+        while (query.next())
+            ids.append(query.value(0).toString());
+        return ids.join(QLatin1Char(','));
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         m_db = DbConnection::open(vxtest::testDatabaseSettings());
@@ -173,6 +196,14 @@ private Q_SLOTS:
                         row.notes});
         }
         m_fields = m_db->tableFields(QStringLiteral("DOCUMENT"));
+        m_db->exec(QStringLiteral("CREATE TABLE FOLDDOCS (DOCID INT NOT NULL PRIMARY KEY, "
+                                  "NAME %1, NOTES %2)")
+                       .arg(sql.columnType(ftString, 40), sql.columnType(ftMemo, 0)));
+        for (int i = 0; i < kCaseWords.size(); ++i) {
+            m_db->exec("INSERT INTO FOLDDOCS (DOCID, NAME, NOTES) VALUES (?, ?, ?)",
+                       {i + 1, kCaseWords.at(i), kCaseWords.at(i)});
+        }
+        m_caseFields = m_db->tableFields(QStringLiteral("FOLDDOCS"));
     }
     void cleanupTestCase() { m_db.reset(); }
     void cleanup() {
@@ -465,6 +496,86 @@ private Q_SLOTS:
         QVERIFY(!condition.isEmpty());
         QCOMPARE(idsWhere(condition), ids);
         QVERIFY(m_db->tableExists(QStringLiteral("DOCUMENT")));
+    }
+
+    // One rule of letter case on both engines, in every search of text: each
+    // character as the lower case of its upper case, compatibility forms
+    // (superscripts, ligatures, full-width letters) apart, as are ß and ss.
+    void testLetterCaseByOneRuleOnBothEngines_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("micro sign finds mu") << "µ-WERT"
+                                             << "1,2,3";
+        QTest::newRow("mu finds micro sign") << "μ-wert"
+                                             << "1,2,3";
+        QTest::newRow("capital sigma") << "ΚΌΣΜΟΣ"
+                                       << "4,5,6";
+        QTest::newRow("final sigma") << "κόσμος"
+                                     << "4,5,6";
+        QTest::newRow("long s") << "MEſſE"
+                                << "7,8,9";
+        QTest::newRow("s finds long s") << "messe"
+                                        << "7,8,9";
+        QTest::newRow("dotted capital I") << "İSTANBUL"
+                                          << "10,11,12";
+        QTest::newRow("i finds dotted and dotless i") << "istanbul"
+                                                      << "10,11,12";
+        QTest::newRow("dotless i") << "ıSTANBUL"
+                                   << "10,11,12";
+        QTest::newRow("digit two") << "test2"
+                                   << "13";
+        QTest::newRow("superscript two") << "TEST²"
+                                         << "14";
+        QTest::newRow("f and i") << "FILE"
+                                 << "15";
+        QTest::newRow("fi ligature") << "ﬁle"
+                                     << "16";
+        QTest::newRow("ASCII letters") << "abc"
+                                       << "17";
+        QTest::newRow("full-width letters") << "ａｂｃ"
+                                            << "18,19";
+        QTest::newRow("umlaut") << "ÄRGER"
+                                << "20,21";
+        QTest::newRow("no umlaut") << "arger"
+                                   << "22";
+        QTest::newRow("sharp s") << "GRÖßE"
+                                 << "23,24";
+        QTest::newRow("capital sharp s") << "größe"
+                                         << "23,24";
+        QTest::newRow("ss is no sharp s") << "grösse"
+                                          << "25";
+        QTest::newRow("no umlaut, ss") << "GROSSE"
+                                       << "26";
+    }
+    void testLetterCaseByOneRuleOnBothEngines() {
+        QFETCH(QString, entry);
+        QFETCH(QString, ids);
+        FieldDef name;
+        FieldDef notes;
+        for (const FieldDef& def : std::as_const(m_caseFields)) {
+            if (def.name.compare("NAME", Qt::CaseInsensitive) == 0)
+                name = def;
+            else if (def.name.compare("NOTES", Qt::CaseInsensitive) == 0)
+                notes = def;
+        }
+        QStringList expected;
+        QStringList found;
+        auto search = [&](const QString& what, const FieldDef& column, int searchMode) {
+            QString condition = CreateFieldSearchStr(column, false, entry, true, dialect(),
+                                                     settingsOf(mode(searchMode)));
+            condition.chop(int(qstrlen(" AND ")));
+            found.append(what + ": " + docIdsWhere(condition));
+            expected.append(what + ": " + ids);
+        };
+        search("equal", name, 0);
+        search("begins with", name, 1);
+        search("contains", name, 2);
+        search("memo", notes, 1);
+        // The equality of the document database's searches by a value.
+        const SqlDialect::Condition equal = dialect().textEquals(name.name, entry);
+        found.append("textEquals: " + docIdsWhere(equal.sql, equal.values));
+        expected.append("textEquals: " + ids);
+        QCOMPARE(found.join(QLatin1String(" | ")), expected.join(QLatin1String(" | ")));
     }
 
     void testInvalidNumberIsReportedAndGivesNoCondition_data() {

@@ -180,24 +180,48 @@ private Q_SLOTS:
         QTest::newRow("float with comma") << "AMOUNT"
                                           << "1,5"
                                           << "AMOUNT=1.5" << 1;
-        // Text compares without case on both engines; SQLite's NOCASE folds
-        // ASCII letters only, so the other letters come in each case.
+        // Text compares without case on both engines, by one rule. SQLite's
+        // NOCASE folds ASCII letters only, so the other letters come in each
+        // case, and i also as dotted and dotless i. MariaDB's collation finds
+        // the candidates (it also takes ı and İ apart from i), the folded
+        // texts, compared by code point, decide; LIKE compares folded texts.
         const bool sqlite = vxtest::testEngine() == DbEngine::SQLite;
-        const QString nameEquals = sqlite ? "NAME COLLATE NOCASE = " : "NAME = ";
-        QTest::newRow("text equal") << "NAME"
-                                    << "O'Neil" << nameEquals + "'O''Neil'" << 1;
-        QTest::newRow("text in other case") << "NAME"
-                                            << "MEIER" << nameEquals + "'MEIER'" << 1;
+        const auto folded = [](const QString& text) -> QString {
+            return "LOWER(UPPER(CONVERT(" + text +
+                   " USING utf8mb4) COLLATE utf8mb4_uca1400_nopad_as_ci)) "
+                   "COLLATE utf8mb4_nopad_bin";
+        };
+        const auto sameFold = [&](const QString& value) -> QString {
+            return folded("NAME") + " = " + folded(value);
+        };
+        const auto like = [&](const QString& pattern) -> QString {
+            if (sqlite)
+                return "NAME LIKE " + pattern + " ESCAPE '!'";
+            return folded("NAME") + " LIKE " + folded(pattern) + " ESCAPE '!'";
+        };
+        QTest::newRow("text equal")
+            << "NAME"
+            << "O'Neil"
+            << (sqlite ? QString("NAME COLLATE NOCASE IN ('O''Neil', 'O''Neİl', 'O''Neıl')")
+                       : "(NAME IN ('O''Neil', 'O''Neİl', 'O''Neıl') AND " + sameFold("'O''Neil'") +
+                             ")")
+            << 1;
+        QTest::newRow("text in other case")
+            << "NAME"
+            << "MEIER"
+            << (sqlite ? QString("NAME COLLATE NOCASE IN ('MEIER', 'MEİER', 'MEıER')")
+                       : "(NAME IN ('MEIER', 'MEİER', 'MEıER') AND " + sameFold("'MEIER'") + ")")
+            << 1;
         QTest::newRow("umlaut in other case")
             << "NAME"
             << "MÜLLER"
-            << (sqlite ? "NAME COLLATE NOCASE IN ('MüLLER', 'MÜLLER')" : "NAME = 'MÜLLER'") << 1;
+            << (sqlite ? QString("NAME COLLATE NOCASE IN ('MÜLLER', 'MüLLER')")
+                       : "(NAME = 'MÜLLER' AND " + sameFold("'MÜLLER'") + ")")
+            << 1;
         QTest::newRow("text pattern") << "NAME"
-                                      << "Mei%"
-                                      << "NAME LIKE 'Mei%' ESCAPE '!'" << 2;
+                                      << "Mei%" << like("'Mei%'") << 2;
         QTest::newRow("underscore pattern") << "NAME"
-                                            << "Mei_r"
-                                            << "NAME LIKE 'Mei_r' ESCAPE '!'" << 1;
+                                            << "Mei_r" << like("'Mei_r'") << 1;
         QTest::newRow("date display form") << "CREATED"
                                            << "15.12.2026 08:30:05"
                                            << "CREATED='2026-12-15 08:30:05'" << 1;

@@ -7,6 +7,7 @@
 #include "tests/support/TestProcess.h"
 #include "tests/support/VxTestMain.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -55,6 +56,12 @@ QVariant sampleOf(TFieldType type, FieldType readAs) {
     }
 }
 
+// The searches' rule of letter case, per character: the lower case of the
+// upper case by Unicode's one-to-one mappings, and the dotted capital I is i.
+char32_t ruleFolded(char32_t c) {
+    return c == 0x130 ? U'i' : QChar::toLower(QChar::toUpper(c));
+}
+
 QVariantList firstColumn(QSqlQuery query) {
     QVariantList values;
     while (query.next())
@@ -100,6 +107,7 @@ private Q_SLOTS:
     void testLockingReadSeesRowsCommittedMeanwhile();
     void testEqualTextsAsKeysAndInSearches_data();
     void testEqualTextsAsKeysAndInSearches();
+    void testEveryCasedCharacterFoldsByOneRule();
     void testUpsert();
     void testInsertOrIgnore();
     void testInsertOrIgnoreOfSeveralRows_data();
@@ -411,18 +419,30 @@ void TestSqlDialect::testTextEqualsIgnoresLetterCase() {
 
 void TestSqlDialect::testTextEqualsUsesTheIndex_data() {
     QTest::addColumn<QString>("name");
-    if (vxtest::testEngine() != DbEngine::SQLite)
-        QSKIP("MariaDB compares by the column's own collation, as its index does");
-    QTest::newRow("ASCII only") << "meier";
+    QTest::newRow("ASCII only") << "MAYER";
+    QTest::newRow("dotted and dotless i beside i") << "meier";
     QTest::newRow("case variants") << "MÜLLER";
     QTest::newRow("umlaut first") << "ÄRGER";
     QTest::newRow("range of the ASCII start") << kLongAsciiStart.toUpper();
+    QTest::newRow("range before the first i") << "MISSISSIPPI";
 }
 
 void TestSqlDialect::testTextEqualsUsesTheIndex() {
     QFETCH(QString, name);
     createNames();
     const SqlDialect::Condition condition = dialect().textEquals(QStringLiteral("NAME"), name);
+    if (m_db->engine() == DbEngine::MariaDB) {
+        QSqlQuery plan =
+            m_db->exec(QStringLiteral("EXPLAIN SELECT ID FROM VXNAMES WHERE ") + condition.sql,
+                       condition.values);
+        QVERIFY(plan.next());
+        const QString access = plan.value(3).toString(); // type
+        const QString key = plan.value(5).toString();
+        QVERIFY2((access == QLatin1String("ref") || access == QLatin1String("range")) &&
+                     key == QLatin1String("VXNAMES_NAME"),
+                 qPrintable(access + QLatin1Char(' ') + key));
+        return;
+    }
     QSqlQuery plan = m_db->exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT ID FROM VXNAMES WHERE ") +
                                     condition.sql,
                                 condition.values);
@@ -582,6 +602,62 @@ void TestSqlDialect::testEqualTextsAsKeysAndInSearches() {
         refused = true;
     }
     QCOMPARE(refused, oneKey);
+}
+
+// Every character that has another case (up to plane 1, where the last cased
+// letters lie): textEquals finds exactly the characters of its class under
+// the rule, through the index, and so does searchLike. This holds each
+// engine's own case tables (MariaDB's LOWER and UPPER) to the rule.
+void TestSqlDialect::testEveryCasedCharacterFoldsByOneRule() {
+    QMap<char32_t, QList<int>> classes; // the folded character and its class
+    for (char32_t c = 0; c <= 0x1FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const char32_t folded = ruleFolded(c);
+        if (folded != c) {
+            classes[folded].append(int(c));
+            if (!classes[folded].contains(int(folded)))
+                classes[folded].append(int(folded));
+        }
+    }
+    m_db->exec(QStringLiteral("CREATE TABLE VXCHARS (CP INT NOT NULL PRIMARY KEY, CH %1)")
+                   .arg(dialect().columnType(ftString, 1)) +
+               dialect().tableOptions());
+    m_db->exec(QStringLiteral("CREATE INDEX VXCHARS_CH ON VXCHARS (CH)"));
+    m_db->beginTransaction();
+    for (const QList<int>& members : std::as_const(classes)) {
+        for (const int cp : members) {
+            const char32_t c = char32_t(cp);
+            m_db->exec(QStringLiteral("INSERT INTO VXCHARS (CP, CH) VALUES (?, ?)"),
+                       {cp, QString::fromUcs4(&c, 1)});
+        }
+    }
+    m_db->commit();
+    auto found = [&](const QString& condition, const QVariantList& values) {
+        QList<int> codes;
+        for (const QVariant& cp : firstColumn(
+                 m_db->exec(QStringLiteral("SELECT CP FROM VXCHARS WHERE ") + condition, values)))
+            codes.append(cp.toInt());
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    };
+    QStringList wrong;
+    for (QList<int> members : std::as_const(classes)) {
+        std::sort(members.begin(), members.end());
+        for (const int cp : std::as_const(members)) {
+            const char32_t c = char32_t(cp);
+            const QString text = QString::fromUcs4(&c, 1);
+            const SqlDialect::Condition equal = dialect().textEquals(QStringLiteral("CH"), text);
+            if (found(equal.sql, equal.values) != members)
+                wrong.append(QStringLiteral("textEquals U+%1").arg(cp, 4, 16, QLatin1Char('0')));
+        }
+        const char32_t first = char32_t(members.first());
+        if (found(dialect().searchLike(QStringLiteral("CH")),
+                  {dialect().escapeLike(QString::fromUcs4(&first, 1))}) != members)
+            wrong.append(
+                QStringLiteral("searchLike U+%1").arg(members.first(), 4, 16, QLatin1Char('0')));
+    }
+    QCOMPARE(wrong, QStringList());
 }
 
 // Text columns of every kind (fixed and variable length, memos), the pattern bound.
