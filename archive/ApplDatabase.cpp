@@ -6,9 +6,10 @@
 #include "foundation/files/PathParts.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/program/VxMessages.h"
 #include "foundation/program/ProgramTexts.h"
+#include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
+#include "platform/core/MimeApps.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/DbError.h"
 #include "platform/data/RetryOnBusy.h"
@@ -320,7 +321,8 @@ QString TApplDatabase::GetFirstExistingFile(VxDataSet& DataSet, const QString& F
         return text;
     for (const QString& entry : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString candidate = nativeFormOf(entry.trimmed());
-        if (QFileInfo(candidate).isFile())
+        // Programs of commands may be applications named by their desktop entry.
+        if (QFileInfo(candidate).isFile() || isInstalledDesktopId(candidate))
             return candidate;
     }
     return {};
