@@ -63,7 +63,7 @@ private Q_SLOTS:
                  application.replace(u"<bin>"_s, binFolder()).replace(u"<id>"_s, id));
     }
 
-    void testApplicationOfAMissingEntry() {
+    void testDesktopFileIdsAndMissingEntries() {
         QCOMPARE(desktopEntryApplication(u"vxtest-fehlt.desktop"_s), QString());
         QVERIFY(isDesktopFileId(u"org.gnome.Evince.desktop"_s));
         QVERIFY(!isDesktopFileId(u"/usr/share/applications/org.gnome.Evince.desktop"_s));
