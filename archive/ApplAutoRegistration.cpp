@@ -164,8 +164,10 @@ bool TApplDatabase::AutoRegistFileDocType(const QString& FileName, bool Ask,
     const QString fileName = nativeFormOf(FileName);
     if (!QFileInfo(fileName).isFile())
         return false;
-    const QString exe = FindProgramForVerb(fileName, QStringLiteral("open"));
-    if (!isExistingFile(exe))
+    // The application, not the first word of its entry: Flatpak and Snap
+    // applications all start through the same launcher.
+    const QString exe = FindOpenApplication(fileName);
+    if (exe.isEmpty())
         return false;
     const QString ext = extensionOfPath(fileName).mid(1).toLower();
     if (ext.isEmpty())
@@ -266,7 +268,8 @@ bool TApplDatabase::AutoRegistSpecialDocType(TDocClassType Kind, bool ShowHint,
     SetDefaultPreview();
     postWithoutChecks(appl);
 
-    CreateStandardCmds(Kind == dctWeb ? FindAssociatedProgram(QStringLiteral("htm")) : QString());
+    CreateStandardCmds(Kind == dctWeb ? FindAssociatedApplication(QStringLiteral("htm"))
+                                      : QString());
 
     if (Kind == dctMail) {
         AddFileExt(QStringLiteral("eml"), QStringLiteral("Outlook Express Mail"), name);

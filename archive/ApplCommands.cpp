@@ -10,6 +10,7 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramStart.h"
 #include "foundation/shell/ShellTypes.h"
+#include "platform/core/MimeApps.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/VxDataSet.h"
 
@@ -29,6 +30,12 @@ QString withoutLeadingDot(const QString& ext) {
 
 bool isExistingFile(const QString& path) {
     return !path.isEmpty() && QFileInfo(nativeFormOf(path)).isFile();
+}
+
+// The program of a command: a file, or an application installed as a desktop
+// entry, which commands name by its desktop file id.
+bool isExistingProgram(const QString& program) {
+    return isExistingFile(program) || isInstalledDesktopId(program);
 }
 
 // The text of a column of the current record; empty on an empty or closed set.
@@ -276,16 +283,16 @@ QString TApplDatabase::GetDefaultCmdExe() {
         m_docArchive->QueryDoc()->Active() && !m_docArchive->QueryDoc()->IsEmpty() &&
         currentText(*m_docArchive->QueryDoc(), kApplName)
                 .compare(GetApplName(), Qt::CaseInsensitive) == 0) {
-        exe = FindProgramForVerb(m_docArchive->CurrentFileName(), QStringLiteral("open"));
-        if (!isExistingFile(exe))
+        exe = FindOpenApplication(m_docArchive->CurrentFileName());
+        if (!isExistingProgram(exe))
             exe = GetFirstExistingFile(command, QStringLiteral("APPLEXE"));
     } else if (hasCommand) {
         exe = GetFirstExistingFile(command, QStringLiteral("APPLEXE"));
     }
-    if (!isExistingFile(exe))
-        exe = FindAssociatedProgram(kind == dctWeb
-                                        ? QStringLiteral("htm")
-                                        : currentText(*m_tableAppl, QStringLiteral("FILEEXT")));
+    if (!isExistingProgram(exe))
+        exe = FindAssociatedApplication(kind == dctWeb
+                                            ? QStringLiteral("htm")
+                                            : currentText(*m_tableAppl, QStringLiteral("FILEEXT")));
     return exe;
 }
 
@@ -299,7 +306,9 @@ bool TApplDatabase::ExecuteDefaultCmd(const QString& Params) {
                             ? m_tableApplCmd->FieldByName(QStringLiteral("SWSHOW")).AsInteger()
                             : SW_SHOWNORMAL;
     const QFileInfo program(exe);
-    if (!program.isFile() || !program.isExecutable())
+    // An application named by its desktop entry starts as a program does.
+    const bool desktopApplication = isInstalledDesktopId(exe);
+    if (!desktopApplication && (!program.isFile() || !program.isExecutable()))
         return ShellExecuteFile(QStringLiteral("open"), exe, Params, showCmd, false);
     // The folder is the child's only: this program's own folder never changes,
     // since other threads work with relative paths at the same time.
@@ -308,7 +317,9 @@ bool TApplDatabase::ExecuteDefaultCmd(const QString& Params) {
     // Params is one command-line text; each of its words is one argument.
     exec.ExeParams = splitCommandLine(Params);
     exec.ChangeDir = changeDir;
-    exec.SetExePath(program.absolutePath());
+    // A desktop entry has no folder of its own.
+    if (!desktopApplication)
+        exec.SetExePath(program.absolutePath());
     try {
         exec.Execute();
     } catch (const EAppExecWinExec& error) {

@@ -9,6 +9,7 @@
 #include "foundation/program/ProgramTexts.h"
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
+#include "platform/core/MimeApps.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/DbError.h"
 #include "platform/data/RetryOnBusy.h"
@@ -324,7 +325,8 @@ QString TApplDatabase::GetFirstExistingFile(VxDataSet& DataSet, const QString& F
         return text;
     for (const QString& entry : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString candidate = nativeFormOf(entry.trimmed());
-        if (QFileInfo(candidate).isFile())
+        // Programs of commands may be applications named by their desktop entry.
+        if (QFileInfo(candidate).isFile() || isInstalledDesktopId(candidate))
             return candidate;
     }
     return {};

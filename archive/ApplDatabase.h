@@ -80,7 +80,8 @@ public:
     // before-post handler; posts when this call started the edit.
     void SetApplFieldValue(const QString& FieldName, const QVariant& Value);
     // The column's text; a comma list of candidates that is no existing file
-    // itself gives its first entry that exists (empty when none does).
+    // itself gives its first entry that exists, as a file or as the desktop
+    // file id of an installed application (empty when none does).
     static QString GetFirstExistingFile(VxDataSet& DataSet, const QString& FieldName);
 
     // ---- Finding a type; each answers whether the type is current afterwards
@@ -128,7 +129,9 @@ public:
     void UpdateHasExecEvent();
     QString GetExecEventCmdName(const QString& ApplName, const QString& EventName);
     bool HasExecEventCmd(const QString& EventName);
-    // The program of the current command row; empty when none is found.
+    // The program of the current command row: a program's path, or the desktop
+    // file id of an application that its program alone does not name (Flatpak,
+    // Snap; FindOpenApplication); empty when none is found.
     QString GetDefaultCmdExe();
     // Starts GetDefaultCmdExe with Params, detached, in the program's folder
     // when the command's CHANGEDIR is set (this program's folder stays).

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -72,6 +73,22 @@ QString extensionForFileName(const QString& ext) {
     return bare;
 }
 
+// The answer of finder for an empty file with the extension, made in the
+// temporary folder for the purpose and removed again: the desktop names the
+// application of a type only for a file that exists.
+QString askForFileOfExtension(const QString& ext,
+                              const std::function<QString(const QString&)>& finder) {
+    const QString bare = extensionForFileName(ext);
+    if (ext.isEmpty() || bare.contains(u'/') || bare.contains(QChar(0)))
+        return {};
+    const QString wanted = GetTempFolder() + QStringLiteral("vxtest.") + bare;
+    const QString created = CreateUniqueFile(wanted);
+    const QString answer = finder(created.isEmpty() ? wanted : created);
+    if (!created.isEmpty())
+        QFile::remove(created);
+    return answer;
+}
+
 } // namespace
 
 qint64 FileSizeOf(const QString& fileMask) {
@@ -99,14 +116,10 @@ QString FindFirstFileName(const QString& mask) {
 }
 
 QString FindAssociatedProgram(const QString& ext) {
-    const QString bare = extensionForFileName(ext);
-    if (ext.isEmpty() || bare.contains(u'/') || bare.contains(QChar(0)))
-        return {};
-    const QString wanted = GetTempFolder() + QStringLiteral("vxtest.") + bare;
-    const QString created = CreateUniqueFile(wanted);
-    const QString program =
-        FindProgramForVerb(created.isEmpty() ? wanted : created, QStringLiteral("open"));
-    if (!created.isEmpty())
-        QFile::remove(created);
-    return program;
+    return askForFileOfExtension(
+        ext, [](const QString& file) { return FindProgramForVerb(file, QStringLiteral("open")); });
+}
+
+QString FindAssociatedApplication(const QString& ext) {
+    return askForFileOfExtension(ext, FindOpenApplication);
 }

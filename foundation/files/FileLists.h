@@ -43,3 +43,6 @@ QString FindFirstFileName(const QString& mask);
 // for an empty file "vxtest.<ext>" made for the purpose in the temporary folder
 // and removed again; empty for an empty extension or one holding "/".
 QString FindAssociatedProgram(const QString& ext);
+// The same as the application that document types store (FindOpenApplication):
+// the program's path, or the desktop file id of a Flatpak or Snap application.
+QString FindAssociatedApplication(const QString& ext);

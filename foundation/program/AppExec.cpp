@@ -2,6 +2,8 @@
 
 #include "foundation/files/FolderAccess.h"
 #include "foundation/program/ChildProcess.h"
+#include "platform/core/DesktopEntry.h"
+#include "platform/core/MimeApps.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/WindowsErrors.h"
 
@@ -78,6 +80,19 @@ QString withoutEnclosingQuotes(const QString& name) {
     return name;
 }
 
+// An application that document types name by its desktop file id starts as
+// its entry says, the parameters in place of the entry's document field code.
+// An id whose entry is not installed stays the program, which then is missing.
+void useDesktopEntry(QString& program, QStringList& arguments) {
+    if (!isDesktopFileId(program))
+        return;
+    const QStringList command = desktopEntryCommand(findDesktopFile(program), arguments);
+    if (command.isEmpty())
+        return;
+    program = command.first();
+    arguments = command.mid(1);
+}
+
 } // namespace
 
 QString AppExecErrorText(int errNo, const QString& exeName) {
@@ -129,12 +144,14 @@ void TAppExec::Execute() {
             throw EAppExecChDir(windowsErrorMessage(error).trimmed());
     }
 
-    const QString program = toNativePath(withoutEnclosingQuotes(ExeName));
+    QString program = toNativePath(withoutEnclosingQuotes(ExeName));
+    QStringList arguments = ExeParams;
+    useDesktopEntry(program, arguments);
 
     ProcessInformation = TAppExecProcess();
     pid_t pid = 0;
     const int startError =
-        program.isEmpty() ? ENOENT : spawnChild(program, ExeParams, folder, true, pid);
+        program.isEmpty() ? ENOENT : spawnChild(program, arguments, folder, true, pid);
     if (startError != 0) {
         // No name names no folder either: the program is missing, not its folder.
         m_errNo = program.isEmpty()

@@ -4,6 +4,7 @@
 #include "foundation/program/ChildProcess.h"
 #include "foundation/settings/RegTool.h"
 #include "foundation/shell/ShellTypes.h"
+#include "platform/core/DesktopEntry.h"
 #include "platform/core/MimeApps.h"
 #include "platform/core/NativePath.h"
 #include "platform/core/UserInterface.h"
@@ -116,10 +117,22 @@ QString programByName(const QString& name) {
     return isProgramFile(program) ? program : QString();
 }
 
+// An application that document types name by its desktop file id starts as
+// its entry says, the parameters in place of the entry's document field code.
+int launchDesktopEntry(const QString& desktopFile, const QString& params) {
+    const QStringList command = desktopEntryCommand(desktopFile, splitCommandLine(params));
+    if (command.isEmpty())
+        return ERROR_GEN_FAILURE;
+    return launchProgram(command.first(), command.mid(1));
+}
+
 int openFile(const QString& path, const QString& params) {
     if (isProgramFile(path))
         return launchProgram(path, splitCommandLine(params));
     if (!QFileInfo::exists(path)) {
+        const QString desktopFile = isDesktopFileId(path) ? findDesktopFile(path) : QString();
+        if (!desktopFile.isEmpty())
+            return launchDesktopEntry(desktopFile, params);
         const QString program = programByName(path);
         if (!program.isEmpty())
             return launchProgram(program, splitCommandLine(params));

@@ -35,7 +35,10 @@ QString quoteCommandLineArgument(const QString& argument);
 
 // Performs verb on a file, as the desktop shell would:
 //   "open" (or empty)  a program file starts with params split into its
-//                      arguments; a document (or folder) opens with xdg-open, or,
+//                      arguments, and so does an application named by its
+//                      desktop file id ("org.gnome.Evince.desktop"), as its
+//                      entry's Exec line says (desktopEntryCommand, MimeApps.h);
+//                      a document (or folder) opens with xdg-open, or,
 //                      when params are given, with its default program followed
 //                      by the file and the params; it fails (ERROR_GEN_FAILURE)
 //                      when the desktop has no default application for its type

@@ -80,6 +80,11 @@ QString programOfDefaultApplication(const QString& path) {
     return desktopEntryProgram(findDesktopFile(desktopId));
 }
 
+QString applicationOfDefaultApplication(const QString& path) {
+    const QString desktopId = defaultApplicationId(mimeTypeOfFile(path).name());
+    return desktopId.isEmpty() ? QString() : desktopEntryApplication(desktopId);
+}
+
 // The comments of a type in the shared MIME database's file of it, by language
 // ("de", "de_DE"; "" for the untranslated one).
 QHash<QString, QString> commentsInDatabase(const QMimeType& type) {
@@ -172,6 +177,15 @@ QString FindProgramForVerb(const QString& fileName, const QString& verb) {
     if (verb.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0 && QFileInfo(path).isFile())
         return programOfDefaultApplication(path);
     return programOfClassCommand(fileName, verb);
+}
+
+QString FindOpenApplication(const QString& fileName) {
+    if (fileName.isEmpty())
+        return {};
+    const QString path = toNativePath(fileName);
+    if (QFileInfo(path).isFile())
+        return applicationOfDefaultApplication(path);
+    return programOfClassCommand(fileName, QStringLiteral("open"));
 }
 
 QString GetShellTypeName(const QString& fileName) {

@@ -29,6 +29,14 @@ void ListFilesByMasks(const QString& folder, const QString& masks, bool withPath
 // command begins with one, else the command up to its first blank.
 QString FindProgramForVerb(const QString& fileName, const QString& verb);
 
+// The application that opens the file, as document types store it: the same
+// as FindProgramForVerb with "open", except that the desktop's default
+// application is its program's path only when its entry starts that program with
+// nothing but the document, and else the entry's desktop file id
+// ("org.gnome.Evince.desktop"; desktopEntryApplication in MimeApps.h). So two
+// Flatpak or Snap applications, whose entries start the same launcher, stay two.
+QString FindOpenApplication(const QString& fileName);
+
 // The name of the file's type, in German and at most 80 characters long
 // ("PDF-Dokument"); for a type that the MIME database does not know, the
 // extension without its dot followed by "-Datei" ("xyz-Datei").

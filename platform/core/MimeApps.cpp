@@ -5,11 +5,13 @@
 #include "platform/core/PlatformPaths.h"
 
 #include <QFileInfo>
+#include <QList>
 #include <QMimeDatabase>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -130,22 +132,91 @@ QString unescapeDesktopString(const QString& value) {
     return text;
 }
 
-// Inside double quotes a backslash takes the next character as it is.
-QString firstExecWord(const QString& exec) {
-    const QString command = exec.trimmed();
-    if (!command.startsWith(QLatin1Char('"')))
-        return command.section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
-    QString word;
-    for (qsizetype i = 1; i < command.size(); ++i) {
-        const QChar c = command.at(i);
-        if (c == QLatin1Char('"'))
-            break;
-        if (c == QLatin1Char('\\') && i + 1 < command.size())
-            word += command.at(++i);
-        else
-            word += c;
+// A piece of a word of an Exec line: text, or a field code ("%f" is code 'f').
+struct ExecPiece {
+    QChar code;
+    QString text;
+};
+using ExecWord = QList<ExecPiece>;
+
+// The words of an Exec line whose string escapes are undone: blanks separate
+// words outside double quotes; inside them a backslash takes the next character
+// as it is. "%%" is text, any other "%" and its letter a field code.
+QList<ExecWord> execWords(const QString& exec) {
+    QList<ExecWord> words;
+    ExecWord word;
+    bool inWord = false;
+    bool inQuotes = false;
+    const auto addText = [&word](QChar c) {
+        if (word.isEmpty() || !word.last().code.isNull())
+            word.append({QChar(), QString()});
+        word.last().text += c;
+    };
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (!inQuotes && c.isSpace()) {
+            if (inWord)
+                words << word;
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        const bool hasNext = i + 1 < exec.size();
+        if (c == QLatin1Char('"')) {
+            inQuotes = !inQuotes;
+        } else if (inQuotes && c == QLatin1Char('\\') && hasNext) {
+            addText(exec.at(++i));
+        } else if (c == QLatin1Char('%') && hasNext) {
+            const QChar code = exec.at(++i);
+            if (code == QLatin1Char('%'))
+                addText(code);
+            else
+                word.append({code, QString()});
+        } else {
+            addText(c);
+        }
     }
-    return word;
+    if (inWord)
+        words << word;
+    return words;
+}
+
+QList<ExecWord> execWordsOf(const QString& desktopFile) {
+    return execWords(
+        unescapeDesktopString(readDesktopEntryValue(desktopFile, QStringLiteral("Exec"))));
+}
+
+// The text of a word without its field codes.
+QString textOf(const ExecWord& word) {
+    QString text;
+    for (const ExecPiece& piece : word)
+        text += piece.text;
+    return text;
+}
+
+bool isDocumentCode(QChar code) {
+    return code == QLatin1Char('f') || code == QLatin1Char('F') || code == QLatin1Char('u') ||
+           code == QLatin1Char('U');
+}
+
+bool isDocumentCodeWord(const ExecWord& word) {
+    return word.size() == 1 && isDocumentCode(word.first().code);
+}
+
+QString entryString(const QString& desktopFile, const QString& key) {
+    return unescapeDesktopString(readDesktopEntryValue(desktopFile, key));
+}
+
+// What the codes other than the document codes stand for within a word.
+QString otherCodeText(QChar code, const QString& desktopFile) {
+    if (code == QLatin1Char('c'))
+        return entryString(desktopFile, QStringLiteral("Name"));
+    if (code == QLatin1Char('k'))
+        return desktopFile;
+    if (code == QLatin1Char('i'))
+        return entryString(desktopFile, QStringLiteral("Icon"));
+    return {};
 }
 
 } // namespace
@@ -166,12 +237,76 @@ QString defaultApplicationId(const QString& mimeType) {
 }
 
 QString desktopEntryProgram(const QString& desktopFile) {
-    const QString program = firstExecWord(
-        unescapeDesktopString(readDesktopEntryValue(desktopFile, QStringLiteral("Exec"))));
+    const QList<ExecWord> words = execWordsOf(desktopFile);
+    const QString program = words.isEmpty() ? QString() : textOf(words.first());
     if (program.isEmpty())
         return {};
     if (!program.contains(QLatin1Char('/')))
         return QStandardPaths::findExecutable(program);
     const QFileInfo file(program);
     return file.isFile() ? file.absoluteFilePath() : QString();
+}
+
+bool isDesktopFileId(const QString& text) {
+    const QString suffix = QStringLiteral(".desktop");
+    return text.size() > suffix.size() && text.endsWith(suffix) &&
+           !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\\'));
+}
+
+bool isInstalledDesktopId(const QString& text) {
+    return isDesktopFileId(text) && !findDesktopFile(text).isEmpty();
+}
+
+QString desktopEntryApplication(const QString& desktopId) {
+    const QString desktopFile = findDesktopFile(desktopId);
+    const QString program = desktopFile.isEmpty() ? QString() : desktopEntryProgram(desktopFile);
+    if (program.isEmpty())
+        return {};
+    const QList<ExecWord> words = execWordsOf(desktopFile);
+    const bool plain = std::all_of(words.begin() + 1, words.end(), isDocumentCodeWord);
+    return plain ? program : desktopId;
+}
+
+QStringList desktopEntryCommand(const QString& desktopFile, const QStringList& arguments) {
+    QStringList command;
+    bool placed = false; // the arguments have their place
+    const QList<ExecWord> words = execWordsOf(desktopFile);
+    for (const ExecWord& word : words) {
+        if (isDocumentCodeWord(word)) {
+            if (!placed)
+                command << arguments;
+            placed = true;
+            continue;
+        }
+        if (word.size() == 1 && word.first().code == QLatin1Char('i')) {
+            const QString icon = otherCodeText(QLatin1Char('i'), desktopFile);
+            if (!icon.isEmpty())
+                command << QStringLiteral("--icon") << icon;
+            continue;
+        }
+        QString text;
+        QStringList following;
+        // A word of codes that stand for nothing is left out; a quoted "" stays.
+        bool onlyCodes = !word.isEmpty();
+        for (const ExecPiece& piece : word) {
+            if (piece.code.isNull()) {
+                text += piece.text;
+                onlyCodes = false;
+            } else if (isDocumentCode(piece.code)) {
+                if (!placed && !arguments.isEmpty()) {
+                    text += arguments.first();
+                    following = arguments.mid(1);
+                }
+                placed = true;
+            } else {
+                text += otherCodeText(piece.code, desktopFile);
+            }
+        }
+        if (!onlyCodes || !text.isEmpty())
+            command << text;
+        command << following;
+    }
+    if (!command.isEmpty() && !placed)
+        command << arguments;
+    return command;
 }

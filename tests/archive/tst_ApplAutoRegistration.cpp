@@ -3,6 +3,7 @@
 #include "archive/ConnectionFile.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
+#include "foundation/program/ProgramStart.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/FileIcons.h"
 #include "foundation/shell/ShellTypes.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -23,6 +25,7 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -57,11 +60,12 @@ private:
     vxtest::NewTypeDatabaseNames m_names{m_dir.path(), u"vxautoreg"_s};
     std::unique_ptr<TApplDatabase> m_db;
     std::unique_ptr<vxtest::EnvironmentOverride> m_desktop;
-    QString m_writer;  // opens odt and rtf files
-    QString m_viewer;  // opens bmp and jpg files
-    QString m_reader;  // opens pdf files
-    QString m_browser; // opens htm files
-    QString m_mailer;  // opens eml files
+    QString m_writer;      // opens odt and rtf files
+    QString m_viewer;      // opens bmp and jpg files
+    QString m_reader;      // opens pdf files
+    QString m_browser;     // opens htm files
+    QString m_mailer;      // opens eml files
+    QByteArray m_defaults; // the [Default Applications] of the types above
 
     bool onMariaDb() const { return vxtest::testEngine() == DbEngine::MariaDB; }
 
@@ -151,7 +155,49 @@ private:
         m_reader = addProgram(u"vxleser"_s, {u"application/pdf"_s});
         m_browser = addProgram(u"vxbrowser"_s, {u"text/html"_s});
         m_mailer = addProgram(u"vxpost"_s, {u"message/rfc822"_s});
+        m_defaults = defaults;
         vxtest::writeFile(vxtest::environment().configHome() + u"/mimeapps.list"_s, defaults);
+    }
+
+    QString binFolder() const { return m_dir.filePath(u"bin"_s); }
+    QString callFile() const { return m_dir.filePath(u"aufruf.txt"_s); }
+    // A program of the test's own that writes its name and its arguments, one
+    // a line, to callFile().
+    void makeRecorder(const QString& path) {
+        vxtest::writeFile(
+            path, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"" +
+                      callFile().toUtf8() + "\"\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // The lines callFile() holds once a started program has written it (five
+    // seconds at most).
+    QStringList recordedCall() {
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFileInfo::exists(callFile()) && timer.elapsed() < 5000)
+            QThread::msleep(20);
+        return vxtest::fileText(callFile()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    // Spreadsheets (ods) and presentations (odp) opened by the desktop entries
+    // of these ids with these Exec lines ("<bin>" the test's program folder,
+    // where the recorders "flatpak", "x", "y" and "vxtabelle" lie); the other
+    // types keep their programs.
+    void useApplications(const QString& odsId, const QString& odsExec, const QString& odpId,
+                         const QString& odpExec) {
+        for (const QString& name : {u"flatpak"_s, u"x"_s, u"y"_s, u"vxtabelle"_s})
+            makeRecorder(binFolder() + u'/' + name);
+        const QString applications = vxtest::environment().dataHome() + u"/applications/"_s;
+        const auto addEntry = [&](const QString& id, const QString& exec) {
+            vxtest::writeFile(applications + id,
+                              "[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\nExec=" +
+                                  QString(exec).replace(u"<bin>"_s, binFolder()).toUtf8() + "\n");
+        };
+        addEntry(odsId, odsExec);
+        addEntry(odpId, odpExec);
+        vxtest::writeFile(
+            vxtest::environment().configHome() + u"/mimeapps.list"_s,
+            m_defaults + "application/vnd.oasis.opendocument.spreadsheet=" + odsId.toUtf8() +
+                "\napplication/vnd.oasis.opendocument.presentation=" + odpId.toUtf8() + "\n");
     }
 
 private Q_SLOTS:
@@ -347,6 +393,105 @@ private Q_SLOTS:
         QVERIFY(!db.AutoRegistFileDocType(path, true, QString()));
         QVERIFY(vxtest::scriptedUi().shown().isEmpty());
         QCOMPARE(stored(u"SELECT COUNT(*) FROM APPL"_s).toInt(), 0);
+    }
+
+    // An application is told apart by its desktop entry: the Exec lines of
+    // Flatpak and Snap entries begin with a launcher that they all share.
+    void testFileTypesOfDesktopApplications_data() {
+        QTest::addColumn<QString>("odsId");
+        QTest::addColumn<QString>("odsExec");
+        QTest::addColumn<QString>("odpId");
+        QTest::addColumn<QString>("odpExec");
+        QTest::addColumn<QStringList>("types");   // main extension and "open" program
+        QTest::addColumn<QStringList>("further"); // further extensions
+        const QString flatpak = u"<bin>/flatpak run --branch=stable --arch=x86_64 "
+                                "--command=%1 --file-forwarding %2 @@u %U @@"_s;
+        QTest::newRow("two Flatpak applications")
+            << u"org.a.App.desktop"_s << flatpak.arg(u"tabelle"_s, u"org.a.App"_s)
+            << u"org.b.App.desktop"_s << flatpak.arg(u"vortrag"_s, u"org.b.App"_s)
+            << QStringList{u"odp org.b.App.desktop"_s, u"ods org.a.App.desktop"_s} << QStringList();
+        QTest::newRow("two Snap applications")
+            << u"x_x.desktop"_s
+            << u"env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/x_x.desktop "
+               "<bin>/x %U"_s
+            << u"y_y.desktop"_s
+            << u"env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/y_y.desktop "
+               "<bin>/y %U"_s
+            << QStringList{u"odp y_y.desktop"_s, u"ods x_x.desktop"_s} << QStringList();
+        QTest::newRow("one program as two applications")
+            << u"vxtabelle-calc.desktop"_s << u"<bin>/vxtabelle --calc %U"_s
+            << u"vxtabelle-impress.desktop"_s << u"<bin>/vxtabelle --impress %U"_s
+            << QStringList{u"odp vxtabelle-impress.desktop"_s, u"ods vxtabelle-calc.desktop"_s}
+            << QStringList();
+        QTest::newRow("one Flatpak application for both")
+            << u"org.a.App.desktop"_s << flatpak.arg(u"tabelle"_s, u"org.a.App"_s)
+            << u"org.a.App.desktop"_s << flatpak.arg(u"tabelle"_s, u"org.a.App"_s)
+            << QStringList{u"ods org.a.App.desktop"_s} << QStringList{u"odp"_s};
+        QTest::newRow("plain applications")
+            << u"vxtabelle.desktop"_s << u"<bin>/vxtabelle %U"_s << u"vxvortrag.desktop"_s
+            << u"<bin>/x %f"_s << QStringList{u"odp <bin>/x"_s, u"ods <bin>/vxtabelle"_s}
+            << QStringList();
+        QTest::newRow("one plain program for both")
+            << u"vxtabelle.desktop"_s << u"<bin>/vxtabelle %U"_s << u"vxtabelle2.desktop"_s
+            << u"\"<bin>/vxtabelle\" %F"_s << QStringList{u"ods <bin>/vxtabelle"_s}
+            << QStringList{u"odp"_s};
+    }
+    void testFileTypesOfDesktopApplications() {
+        QFETCH(QString, odsId);
+        QFETCH(QString, odsExec);
+        QFETCH(QString, odpId);
+        QFETCH(QString, odpExec);
+        QFETCH(QStringList, types);
+        QFETCH(QStringList, further);
+        useApplications(odsId, odsExec, odpId, odpExec);
+        TApplDatabase& db = openNew();
+        QVERIFY(db.AutoRegistFileDocType(file(u"tabelle.ods"_s), false, QString()));
+        QVERIFY(db.AutoRegistFileDocType(file(u"vortrag.odp"_s), false, QString()));
+        QCOMPARE(names(u"SELECT APPL.FILEEXT, APPLCMD.APPLEXE FROM APPL JOIN APPLCMD ON "
+                       "APPLCMD.APPLNAME = APPL.APPLNAME WHERE APPLCMD.CMDNAME = 'open' "
+                       "ORDER BY APPL.FILEEXT"_s),
+                 types.replaceInStrings(u"<bin>"_s, binFolder()));
+        QCOMPARE(names(u"SELECT FILEEXT FROM FILEEXT"_s), further);
+    }
+
+    // The "open" command of such a type starts the application as its entry
+    // says, the document in place of the field code.
+    void testOpenCommandStartsTheDesktopApplication_data() {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QStringList>("call"); // the program and its arguments
+        QTest::newRow("Flatpak")
+            << u"<bin>/flatpak run --branch=stable --arch=x86_64 --command=tabelle "
+               "--file-forwarding org.a.App @@u %U @@"_s
+            << QStringList{u"<bin>/flatpak"_s,
+                           u"run"_s,
+                           u"--branch=stable"_s,
+                           u"--arch=x86_64"_s,
+                           u"--command=tabelle"_s,
+                           u"--file-forwarding"_s,
+                           u"org.a.App"_s,
+                           u"@@u"_s,
+                           u"<doc>"_s,
+                           u"@@"_s};
+        QTest::newRow("Snap")
+            << u"env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/x_x.desktop "
+               "<bin>/x %U"_s
+            << QStringList{u"<bin>/x"_s, u"<doc>"_s};
+        QTest::newRow("plain") << u"<bin>/vxtabelle %U"_s
+                               << QStringList{u"<bin>/vxtabelle"_s, u"<doc>"_s};
+    }
+    void testOpenCommandStartsTheDesktopApplication() {
+        QFETCH(QString, exec);
+        QFETCH(QStringList, call);
+        useApplications(u"org.a.App.desktop"_s, exec, u"vxvortrag.desktop"_s, u"<bin>/y %f"_s);
+        QFile::remove(callFile());
+        TApplDatabase& db = openNew();
+        const QString document = file(u"mein bericht.ods"_s);
+        QVERIFY(db.AutoRegistFileDocType(document, false, QString()));
+        QVERIFY(db.LocateApplCmd(u"open"_s));
+        QVERIFY(db.ExecuteDefaultCmd(quoteCommandLineArgument(document)));
+        QCOMPARE(
+            recordedCall(),
+            call.replaceInStrings(u"<bin>"_s, binFolder()).replaceInStrings(u"<doc>"_s, document));
     }
 
     void testTakenNamesAreNumbered() {

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void testChildNotWaitedForIsCollected();
     void testEachParamIsOneArgument_data();
     void testEachParamIsOneArgument();
+    void testDesktopApplicationStartsAsItsEntrySays();
     void testChildRunsInItsFolderOursStays_data();
     void testChildRunsInItsFolderOursStays();
     void testStartFailureRaises_data();
@@ -227,6 +228,28 @@ void TestAppExec::testEachParamIsOneArgument() {
     exec.Wait = true;
     exec.Execute();
     QCOMPARE(recordedArguments(path(u"argv"_s)), params);
+}
+
+// Document types name a Flatpak or Snap application by its desktop file id.
+void TestAppExec::testDesktopApplicationStartsAsItsEntrySays() {
+    const QString recorder = recorderIn(u"bin/recorder"_s);
+    const QString desktopFile =
+        vxtest::TestEnvironment::instance().dataHome() + u"/applications/org.vxtest.App.desktop"_s;
+    QVERIFY(vxtest::writeFile(desktopFile, "[Desktop Entry]\nType=Application\nName=Tabelle\n"
+                                           "Exec=env VXTEST=1 " +
+                                               QFile::encodeName(recorder) + " --neu %U\n"));
+    TAppExec exec;
+    exec.ExeName = u"org.vxtest.App.desktop"_s;
+    exec.ExeParams = {u"mein bericht.ods"_s, u"-p"_s};
+    exec.Wait = true;
+    exec.Execute();
+    QFile::remove(desktopFile);
+    QCOMPARE(recordedArguments(path(u"argv"_s)),
+             QStringList({u"--neu"_s, u"mein bericht.ods"_s, u"-p"_s}));
+
+    // Without its entry the id is a program that is missing.
+    QVERIFY_THROWS_EXCEPTION(EAppExecWinExec, exec.Execute());
+    QCOMPARE(exec.ErrNo(), 2);
 }
 
 void TestAppExec::testChildRunsInItsFolderOursStays_data() {

@@ -108,6 +108,7 @@ private Q_SLOTS:
     void testShellExecuteStartsProgramForVerb_data();
     void testShellExecuteStartsProgramForVerb();
     void testShellExecuteDocumentWithParamsUsesItsProgram();
+    void testShellExecuteStartsADesktopApplication();
     void testShellExecuteFailure_data();
     void testShellExecuteFailure();
 
@@ -466,6 +467,34 @@ void TestProgramStart::testShellExecuteDocumentWithParamsUsesItsProgram() {
     QCOMPARE(m_launches.size(), 1);
     QCOMPARE(m_launches.first().program, viewer);
     QCOMPARE(m_launches.first().arguments, QStringList({document, u"-p"_s, u"Seite 2"_s}));
+}
+
+// Document types name a Flatpak application by its desktop file id: "open"
+// starts it as its entry says, the parameters in place of the field code.
+void TestProgramStart::testShellExecuteStartsADesktopApplication() {
+    const vxtest::TestEnvironment& environment = vxtest::TestEnvironment::instance();
+    const QString desktopFile = environment.dataHome() + u"/applications/org.vxtest.App.desktop"_s;
+    QVERIFY(vxtest::writeFile(desktopFile, "[Desktop Entry]\nType=Application\nName=Tabelle\n"
+                                           "Exec=/usr/bin/flatpak run --command=tabelle "
+                                           "org.vxtest.App @@u %U @@\n"));
+    const QString document = path(u"mein bericht.ods"_s);
+
+    const bool started = ShellExecuteFile(u"open"_s, u"org.vxtest.App.desktop"_s,
+                                          u"\""_s + document + u"\""_s, SW_SHOW, true);
+    QFile::remove(desktopFile);
+    const bool missingStarted =
+        ShellExecuteFile(u"open"_s, u"org.vxtest.App.desktop"_s, document, SW_SHOW, false);
+
+    QVERIFY(started);
+    QCOMPARE(m_launches.size(), 1);
+    QCOMPARE(m_launches.first().program, u"/usr/bin/flatpak"_s);
+    QCOMPARE(m_launches.first().arguments,
+             QStringList({u"run"_s, u"--command=tabelle"_s, u"org.vxtest.App"_s, u"@@u"_s, document,
+                          u"@@"_s}));
+    // An entry that is not installed is a program that is missing.
+    QVERIFY(!missingStarted);
+    QCOMPARE(GetLastError(), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(m_launches.size(), 1);
 }
 
 void TestProgramStart::testShellExecuteFailure_data() {
