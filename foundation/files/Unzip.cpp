@@ -5,6 +5,7 @@
 #include "foundation/text/Wildcards.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <zip.h>
@@ -106,7 +107,49 @@ bool extractEntry(zip_t* archive, zip_uint64_t index, const FileDescriptor& base
     return file.close() && copied;
 }
 
+bool isFolderEntry(const QString& entryName) {
+    return entryName.endsWith(u'/') || entryName.endsWith(u'\\');
+}
+
+ZipLimitCheck checkLimits(zip_t* archive, qint64 archiveSize, const ZipLimits& limits,
+                          const QString& mask) {
+    qint64 total = 0;
+    qint64 entries = 0;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
+            continue;
+        const QString entryName = QString::fromUtf8(stat.name);
+        if (isFolderEntry(entryName) || !matchesMask(entryName, mask))
+            continue;
+        ++entries;
+        // Saturates: a directory may claim sizes near 2^64.
+        const qint64 size = qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(1) << 60));
+        total = qMin(total + size, qint64(1) << 61);
+    }
+    if (limits.maxEntries > 0 && entries > limits.maxEntries)
+        return ZipLimitCheck::TooManyEntries;
+    if (limits.maxTotalSize > 0 && total > limits.maxTotalSize)
+        return ZipLimitCheck::TooLarge;
+    if (limits.maxRatio > 0 &&
+        double(total) > limits.maxRatio * double(qMax<qint64>(archiveSize, 1)))
+        return ZipLimitCheck::RatioTooHigh;
+    return ZipLimitCheck::Within;
+}
+
 } // namespace
+
+ZipLimitCheck CheckZipLimits(const QString& zipFile, const ZipLimits& limits, const QString& mask) {
+    int error = 0;
+    const std::unique_ptr<zip_t, ArchiveCloser> archive(
+        zip_open(QFile::encodeName(nativeFormOf(zipFile)).constData(), ZIP_RDONLY, &error));
+    if (!archive)
+        return ZipLimitCheck::NoArchive;
+    return checkLimits(archive.get(), QFileInfo(nativeFormOf(zipFile)).size(), limits, mask);
+}
 
 bool UnzipFiles(const QString& zipFile, const QString& baseFolder, const QString& mask) {
     int error = 0;
