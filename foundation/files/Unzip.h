@@ -35,7 +35,10 @@ ZipLimitCheck CheckZipLimits(const QString& zipFile, const ZipLimits& limits,
 // that already lies in the target. True when the archive was read and every
 // matching entry was extracted; false when the archive cannot be read or an
 // entry was refused or could not be written (the others are still extracted).
-bool UnzipFiles(const QString& zipFile, const QString& baseFolder, const QString& mask);
+// An archive past the limits (checked in its directory first, then on the
+// bytes unpacked) gives false and leaves the target as it was.
+bool UnzipFiles(const QString& zipFile, const QString& baseFolder, const QString& mask,
+                const ZipLimits& limits = {});
 
 // What ReadZipEntry found.
 enum class ZipEntryStatus {
