@@ -1,5 +1,6 @@
 #include "textextract/ConversionTools.h"
 
+#include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 
 #include <QDir>
@@ -12,12 +13,31 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 // The office suite's program; the name Debian's packages put on PATH.
 const QString OfficeProgram = QStringLiteral("soffice");
+
+// Runs in the child between fork and exec: only async-signal-safe calls.
+void limitResource(int resource, rlim_t soft, rlim_t hard) {
+    const rlimit limit{soft, hard};
+    ::setrlimit(resource, &limit);
+}
+
+// Whether a zipped document may go to the suite; a refusal is logged.
+bool officeArchiveAllowed(const QString& fileName) {
+    const ZipLimitCheck check =
+        CheckZipLimits(fileName, conversionToolSettings().officeArchiveLimits);
+    if (check == ZipLimitCheck::Within || check == ZipLimitCheck::NoArchive)
+        return true;
+    WriteErrorLogFmt(
+        u"Die Datei \"%s\" wird nicht konvertiert: entpackt wäre sie größer als erlaubt.",
+        {fileName});
+    return false;
+}
 
 } // namespace
 
@@ -30,8 +50,21 @@ void prepareToolProcess(QProcess& process, const QString& program, const QString
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardOutputFile(QProcess::nullDevice());
     // A session of its own: a kill reaches the program's children too (the
-    // office suite starts its real program from a starter).
-    process.setChildProcessModifier([] { ::setsid(); });
+    // office suite starts its real program from a starter). The limits hold
+    // for each of them: a document built to blow up ends the program, not the
+    // machine.
+    const ConversionToolSettings& settings = conversionToolSettings();
+    const rlim_t addressSpace =
+        settings.addressSpaceLimit > 0 ? rlim_t(settings.addressSpaceLimit) : RLIM_INFINITY;
+    // Past the soft limit the program gets SIGXCPU, a second later SIGKILL.
+    const rlim_t cpuSoft =
+        settings.cpuTimeLimit.count() > 0 ? rlim_t(settings.cpuTimeLimit.count()) : RLIM_INFINITY;
+    const rlim_t cpuHard = cpuSoft == RLIM_INFINITY ? RLIM_INFINITY : cpuSoft + 1;
+    process.setChildProcessModifier([addressSpace, cpuSoft, cpuHard] {
+        ::setsid();
+        limitResource(RLIMIT_AS, addressSpace, addressSpace);
+        limitResource(RLIMIT_CPU, cpuSoft, cpuHard);
+    });
 }
 
 void killToolProcess(QProcess& process) {
@@ -106,7 +139,7 @@ OfficeConversion::~OfficeConversion() {
 
 QStringList OfficeConversion::convert(const QString& fileName, const QString& target) {
     const QString temp = ProgramTempFolder();
-    if (!available() || temp.isEmpty())
+    if (!available() || temp.isEmpty() || !officeArchiveAllowed(fileName))
         return {};
     if (m_outputFolder.isEmpty()) {
         QTemporaryDir output(temp + QStringLiteral("~office-XXXXXX"));

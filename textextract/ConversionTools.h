@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/files/Unzip.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,14 @@ struct ConversionToolSettings {
     // Folders searched for a program after the program folder; empty: PATH.
     QStringList searchPath;
     std::chrono::milliseconds timeout{std::chrono::minutes(2)};
+    // Limits set in every program before it starts (setrlimit): its address
+    // space and its processor time. A program past either is ended by the
+    // system and its conversion fails. 0: no limit.
+    qint64 addressSpaceLimit = qint64(4) * 1024 * 1024 * 1024;
+    std::chrono::seconds cpuTimeLimit{std::chrono::minutes(2)};
+    // A zipped document (.docx, .xlsx, ... under any name) is handed to the
+    // office suite only within these limits.
+    ZipLimits officeArchiveLimits{qint64(512) * 1024 * 1024, 20000, 200};
 };
 
 ConversionToolSettings& conversionToolSettings();

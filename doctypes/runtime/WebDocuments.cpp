@@ -20,9 +20,22 @@ bool IsZipDocumentName(const QString& Name) {
     return Name.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive);
 }
 
+ZipLimits& webDocumentZipLimits() {
+    static ZipLimits limits{qint64(1024) * 1024 * 1024, 10000, 200};
+    return limits;
+}
+
 QString UnpackWebDocument(const QString& ZipFile, const QString& Folder, const QString& EntryName) {
-    const bool unpacked = UnzipFiles(ZipFile, Folder, EntryName);
+    const ZipLimitCheck check = CheckZipLimits(ZipFile, webDocumentZipLimits(), EntryName);
+    const bool unpacked = (check == ZipLimitCheck::Within || check == ZipLimitCheck::NoArchive) &&
+                          UnzipFiles(ZipFile, Folder, EntryName, webDocumentZipLimits());
     QFile::remove(ZipFile);
+    if (check == ZipLimitCheck::TooLarge || check == ZipLimitCheck::TooManyEntries ||
+        check == ZipLimitCheck::RatioTooHigh)
+        throw EWebDocumentError(
+            QStringLiteral("Die ZIP-Datei \"%1\" wird nicht entpackt: entpackt wäre sie größer "
+                           "als erlaubt.")
+                .arg(ZipFile));
     if (!unpacked)
         throw EWebDocumentError(
             QStringLiteral("Die ZIP-Datei \"%1\" konnte nicht entpackt werden.").arg(ZipFile));

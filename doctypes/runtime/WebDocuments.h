@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/files/Unzip.h"
 #include "platform/core/Exception.h"
 
 #include <QString>
@@ -23,9 +24,14 @@ QString UrlDocumentName(const QString& Url);
 // The name is a zip archive's (".zip" in any case).
 bool IsZipDocumentName(const QString& Name);
 
+// What a downloaded archive may unpack to: 1 GiB, 10000 entries, 200 times
+// the archive's size. Changed only from the main thread (tests do).
+ZipLimits& webDocumentZipLimits();
+
 // Unpacks the entry named EntryName from ZipFile into Folder and deletes the
 // zip file (errors ignored). The unpacked file's path. Raises
 // EWebDocumentError when the archive cannot be unpacked (an entry that would
-// land outside Folder is refused, nothing is written there) or holds no such
+// land outside Folder is refused, nothing is written there), would unpack to
+// more than webDocumentZipLimits allow (nothing is written), or holds no such
 // entry.
 QString UnpackWebDocument(const QString& ZipFile, const QString& Folder, const QString& EntryName);

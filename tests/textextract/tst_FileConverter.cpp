@@ -67,6 +67,26 @@ QByteArray fakePdfToText(const QByteArray& body) {
            body;
 }
 
+// A stand-in for the office suite: notes in "<tool>.started" that it ran,
+// runs the body, then writes its text into the output folder as the suite
+// does.
+QByteArray fakeOffice(const QByteArray& body) {
+    return "#!/bin/sh\n"
+           "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; done\n"
+           "touch \"$0.started\"\n" +
+           body + "printf 'Text\\r\\n' > \"${out}Brief.txt\"\n";
+}
+
+// A zip archive whose one entry unpacks to that many zeros.
+void writeZeroZip(const QString& path, const QString& entry, qint64 size) {
+    runTool(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                            "    z.writestr(sys.argv[2], bytes(int(sys.argv[3])))\n"),
+             path, entry, QString::number(size)});
+}
+
 bool processExists(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0;
 }
@@ -735,6 +755,79 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("Überweisung")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Posten")), qPrintable(text));
         QCOMPARE(tempFiles(), QStringList{QFileInfo(converter.TextFileName()).fileName()});
+    }
+
+    // A zipped document that would unpack to too much is refused before the
+    // office suite starts, with a line that says why.
+    void testZipBombIsNotHandedToTheOfficeSuite_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("maxSize");
+        QTest::addColumn<double>("maxRatio");
+        const qint64 defaultSize = ConversionToolSettings().officeArchiveLimits.maxTotalSize;
+        const double defaultRatio = ConversionToolSettings().officeArchiveLimits.maxRatio;
+        QTest::newRow("ratio, .doc") << "Brief.doc" << defaultSize << defaultRatio;
+        QTest::newRow("ratio, .xls") << "Liste.xls" << defaultSize << defaultRatio;
+        QTest::newRow("size") << "Brief.doc" << qint64(1024 * 1024) << 0.0;
+    }
+    void testZipBombIsNotHandedToTheOfficeSuite() {
+        QFETCH(QString, name);
+        QFETCH(qint64, maxSize);
+        QFETCH(double, maxRatio);
+        addTool(m_tools, QStringLiteral("soffice"), fakeOffice(""));
+        conversionToolSettings().officeArchiveLimits.maxTotalSize = maxSize;
+        conversionToolSettings().officeArchiveLimits.maxRatio = maxRatio;
+        const QString path = m_docs + name;
+        writeZeroZip(path, QStringLiteral("word/document.xml"), 64 * 1024 * 1024);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^TFileConverter::")));
+        TFileConverter converter(path, nullptr);
+        QVERIFY(!converter.CreateTextFile());
+        QVERIFY(!QFileInfo::exists(m_tools + QStringLiteral("soffice.started")));
+        QCOMPARE(errorLogMessages(),
+                 (QStringList{QStringLiteral("Die Datei \"%1\" wird nicht konvertiert: entpackt "
+                                             "wäre sie größer als erlaubt.")
+                                  .arg(path),
+                              path + FailureText}));
+        QVERIFY(tempFiles().isEmpty());
+    }
+
+    // The same archive within the limits goes to the suite.
+    void testSmallZippedDocumentGoesToTheOfficeSuite() {
+        addTool(m_tools, QStringLiteral("soffice"), fakeOffice(""));
+        const QString path = m_docs + QStringLiteral("Brief.doc");
+        writeZeroZip(path, QStringLiteral("word/document.xml"), 1000);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^TFileConverter::")));
+        TFileConverter converter(path, nullptr);
+        QVERIFY(converter.CreateTextFile());
+        QCOMPARE(fileText(converter.TextFileName()), QStringLiteral("Text\r\n\r\n"));
+    }
+
+    // An outside program that takes too much memory or processor time is
+    // ended by the limits set in it; the conversion fails and leaves nothing.
+    // Without the limits both programs would finish and give text.
+    void testOutsideProgramIsStoppedByLimits_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("addressSpace");
+        QTest::addColumn<int>("cpuSeconds");
+        QTest::newRow("allocates") << QByteArray("python3 -c 'b = bytearray(1 << 30)' || exit 1\n")
+                                   << qint64(256 * 1024 * 1024) << 0;
+        QTest::newRow("loops") << QByteArray("python3 -c '\nimport time\n"
+                                             "while time.process_time() < 10: pass\n' || exit 1\n")
+                               << qint64(0) << 1;
+    }
+    void testOutsideProgramIsStoppedByLimits() {
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, addressSpace);
+        QFETCH(int, cpuSeconds);
+        addTool(m_tools, QStringLiteral("soffice"), fakeOffice(body));
+        conversionToolSettings().addressSpaceLimit = addressSpace;
+        conversionToolSettings().cpuTimeLimit = std::chrono::seconds(cpuSeconds);
+        const QString path = document(QStringLiteral("Brief.doc"), "Dies ist kein Word-Dokument.");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^TFileConverter::")));
+        TFileConverter converter(path, nullptr);
+        QVERIFY(!converter.CreateTextFile());
+        QVERIFY(QFileInfo::exists(m_tools + QStringLiteral("soffice.started")));
+        QCOMPARE(errorLogMessages(), QStringList{path + FailureText});
+        QVERIFY(tempFiles().isEmpty());
     }
 
     // ---- Progress

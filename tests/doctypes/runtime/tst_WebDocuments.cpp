@@ -93,6 +93,14 @@ private Q_SLOTS:
         const QJsonObject escaping{{u"../evil"_s, u"böse"_s}, {u"a"_s, u"harmlos"_s}};
         writeZip(m_served + u"/boese/a.zip"_s, escaping);
         writeZip(m_served + u"/boese/evil.zip"_s, escaping);
+        // 64 MiB of zeros in a few KiB.
+        QVERIFY(QDir().mkpath(m_served + u"/bombe"_s));
+        vxtest::runTool(u"python3"_s,
+                        {u"-c"_s,
+                         u"import sys, zipfile\n"
+                         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                         "    z.writestr('a', bytes(64 << 20))\n"_s,
+                         m_served + u"/bombe/a.zip"_s});
 
         m_server.setProgram(u"python3"_s);
         m_server.setArguments({QStringLiteral(VX_HTTP_TEST_SERVER), m_served});
@@ -194,6 +202,19 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EWebDocumentError, m_app->Execute(u"open"_s, false));
         // The zip lies in the temporary folder; "../evil" would land beside it.
         QVERIFY(!QFileInfo::exists(m_work + u"/evil"_s));
+        QCOMPARE(entriesOf(m_docFolder), QStringList());
+        QCOMPARE(entriesOf(m_temp), QStringList());
+        QCOMPARE(fileName(), address);
+        QCOMPARE(storedFileName(), address);
+        QVERIFY(m_shellCalls.isEmpty());
+    }
+
+    // An archive that would unpack to far more than it holds is refused with
+    // the default limits before anything is written.
+    void testZipBombIsRefused() {
+        const QString address = url(u"/bombe/a.zip"_s);
+        postWebDocument(address);
+        QVERIFY_THROWS_EXCEPTION(EWebDocumentError, m_app->Execute(u"open"_s, false));
         QCOMPARE(entriesOf(m_docFolder), QStringList());
         QCOMPARE(entriesOf(m_temp), QStringList());
         QCOMPARE(fileName(), address);

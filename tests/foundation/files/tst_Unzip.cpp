@@ -1,4 +1,5 @@
 #include "foundation/files/Unzip.h"
+#include "foundation/text/Wildcards.h"
 
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
@@ -15,6 +16,8 @@
 using vxtest::fileContent;
 using vxtest::runTool;
 using vxtest::writeFile;
+
+Q_DECLARE_METATYPE(ZipLimits)
 
 namespace {
 
@@ -36,6 +39,29 @@ void writeZips(const QString& folder, const QJsonObject& archives) {
                             "            else:\n"
                             "                z.writestr(info, e['text'])\n"),
              folder, QString::fromUtf8(QJsonDocument(archives).toJson(QJsonDocument::Compact))});
+}
+
+// Writes a deflated zip archive whose entries hold zeros: sizes maps each
+// entry's name to its size. With claimedSize >= 0 the headers of every entry
+// state that size instead of the real one (the checksum stays the real one).
+void writeZeroZip(const QString& file, const QJsonObject& sizes, qint64 claimedSize = -1) {
+    runTool(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import json, struct, sys, zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                            "    for name, size in json.loads(sys.argv[2]).items():\n"
+                            "        z.writestr(name, bytes(size))\n"
+                            "claimed = int(sys.argv[3])\n"
+                            "if claimed >= 0:\n"
+                            "    data = bytearray(open(sys.argv[1], 'rb').read())\n"
+                            "    for sig, at in ((b'PK\\x03\\x04', 22), (b'PK\\x01\\x02', 24)):\n"
+                            "        i = data.find(sig)\n"
+                            "        while i >= 0:\n"
+                            "            struct.pack_into('<I', data, i + at, claimed)\n"
+                            "            i = data.find(sig, i + 4)\n"
+                            "    open(sys.argv[1], 'wb').write(data)\n"),
+             file, QString::fromUtf8(QJsonDocument(sizes).toJson(QJsonDocument::Compact)),
+             QString::number(claimedSize)});
 }
 
 QJsonObject fileEntry(const QString& name, const QString& text) {
@@ -91,6 +117,8 @@ private Q_SLOTS:
     void testUnreadableArchiveFails();
     void testReadsOneEntryIntoMemory_data();
     void testReadsOneEntryIntoMemory();
+    void testLimits_data();
+    void testLimits();
 
 private:
     QString archive(const QString& name) const { return m_archives + u'/' + name; }
@@ -252,3 +280,52 @@ void TestUnzip::testReadsOneEntryIntoMemory() {
 
 VX_TEST_MAIN(TestUnzip)
 #include "tst_Unzip.moc"
+
+void TestUnzip::testLimits_data() {
+    QTest::addColumn<QJsonObject>("sizes"); // entry name -> number of zeros
+    QTest::addColumn<qint64>("claimedSize");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<ZipLimits>("limits");
+    QTest::addColumn<bool>("extracted");
+    const qint64 mib = 1024 * 1024;
+    const QJsonObject bomb{{QStringLiteral("a.txt"), 8 * mib}};
+    const QJsonObject many{{QStringLiteral("1.txt"), 10},
+                           {QStringLiteral("2.txt"), 10},
+                           {QStringLiteral("3.txt"), 10},
+                           {QStringLiteral("content.xml"), 10}};
+    QTest::newRow("within every limit")
+        << many << qint64(-1) << "*.*" << ZipLimits{mib, 4, 100} << true;
+    QTest::newRow("no limits") << bomb << qint64(-1) << "*.*" << ZipLimits{} << true;
+    QTest::newRow("total size") << bomb << qint64(-1) << "*.*" << ZipLimits{mib, 0, 0} << false;
+    QTest::newRow("entry count") << many << qint64(-1) << "*.*" << ZipLimits{0, 3, 0} << false;
+    QTest::newRow("entry count, only the mask's entries count")
+        << many << qint64(-1) << "content.xml" << ZipLimits{0, 1, 0} << true;
+    QTest::newRow("ratio") << bomb << qint64(-1) << "*.*" << ZipLimits{0, 0, 100} << false;
+    // The directory states 1000 bytes; the bytes unpacked are counted.
+    QTest::newRow("directory understates the size")
+        << bomb << qint64(1000) << "*.*" << ZipLimits{mib, 0, 0} << false;
+}
+
+// A refused archive leaves the target as it was: a file it would overwrite
+// keeps its content and nothing new appears.
+void TestUnzip::testLimits() {
+    QFETCH(QJsonObject, sizes);
+    QFETCH(qint64, claimedSize);
+    QFETCH(QString, mask);
+    QFETCH(ZipLimits, limits);
+    QFETCH(bool, extracted);
+    const QString zipFile = m_folder + QStringLiteral("/limits.zip");
+    writeZeroZip(zipFile, sizes, claimedSize);
+    const QString existing = m_target + QStringLiteral("/content.xml");
+    QVERIFY(writeFile(existing, "alt"));
+    QCOMPARE(UnzipFiles(zipFile, m_target, mask, limits), extracted);
+    if (extracted) {
+        for (auto entry = sizes.begin(); entry != sizes.end(); ++entry)
+            if (MatchesFileMask(entry.key(), mask))
+                QCOMPARE(QFileInfo(m_target + u'/' + entry.key()).size(),
+                         qint64(entry.value().toDouble()));
+        return;
+    }
+    QCOMPARE(filesBelow(m_target), QStringList{QStringLiteral("content.xml")});
+    QCOMPARE(fileContent(existing), QByteArray("alt"));
+}
