@@ -1,5 +1,4 @@
 #include "ArchiveFixture.h"
-#include "textextract/fulltext/FtiTextExtractionServices.h"
 #include "archive/VxArchive.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/files/TextFiles.h"
@@ -11,6 +10,7 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
+#include "textextract/fulltext/FtiTextExtractionServices.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -272,6 +272,23 @@ private Q_SLOTS:
                                       << 2 << QStringList{"groesse", "rechnung"};
         QTest::newRow("UTF-8 with BOM")
             << QByteArray("\xEF\xBB\xBFGröße") << 2 << QStringList{"groesse"};
+        // The encoding shows only where the first byte outside ASCII stands,
+        // which may be well behind the first MiB; text before it reads the
+        // same either way.
+        const QByteArray asciiMiB = "Anfang" + QByteArray(1048576, ' ');
+        QTest::newRow("ASCII, then Windows-1252 behind the first MiB")
+            << asciiMiB + "Gr\xf6\xdf"
+                          "e M\xfcller"
+            << 2 << QStringList{"anfang", "groesse", "mueller"};
+        QTest::newRow("ASCII, then UTF-8 behind the first MiB")
+            << asciiMiB + "Größe Müller" << 2 << QStringList{"anfang", "groesse", "mueller"};
+        QTest::newRow("UTF-8 from the start") << "Größe" + QByteArray(1048576, ' ') + "Müller" << 2
+                                              << QStringList{"groesse", "mueller"};
+        QTest::newRow("UTF-8, then a Windows-1252 byte in the same MiB")
+            << QByteArray("Größe M\xe4rz") << 2 << QStringList{"groesse", "maerz"};
+        QTest::newRow("UTF-8, then a Windows-1252 byte behind the first MiB")
+            << "Größe" + QByteArray(1048576, ' ') + "M\xe4rz" << 2
+            << QStringList{"groesse", "maerz"};
         QByteArray large = "Fruehwort";
         large += QByteArray(2 * 1048576, ' ');
         large += "Spaetwort";
