@@ -20,6 +20,10 @@ namespace {
 
 // Words looked up, and rows inserted, by one statement.
 constexpr int kRowsPerStatement = 250;
+// A chunk is written in slices of whole documents of at least this many
+// items; between them the thread stops when updates are disabled, so that
+// DisableUpdateThread does not wait for a whole chunk.
+constexpr size_t kSliceItems = 1000;
 // Chunks rolled back one after the other before the thread gives up on the
 // chunk (and logs its items as lost).
 constexpr int kMaxLostChunks = 10;
@@ -57,6 +61,16 @@ QString statementText(const QString& sql, const QVariantList& values) {
 
 QString itemText(const TUpdateFtiItem& item) {
     return QStringLiteral(", DocID=%1, Wort=%2").arg(item.DocID).arg(item.Word);
+}
+
+// The end of the slice of the chunk that begins at from: whole documents
+// (runs of one DOCID), at least kSliceItems items unless the chunk ends first.
+size_t sliceEnd(const std::vector<TUpdateFtiItem>& chunk, size_t from) {
+    size_t end = from + 1;
+    while (end < chunk.size() &&
+           (end - from < kSliceItems || chunk[end].DocID == chunk[end - 1].DocID))
+        ++end;
+    return end;
 }
 
 QString wordLookupSql(const SqlDialect& dialect, bool locking) {
@@ -134,8 +148,9 @@ void TUpdateFtiThread::run() {
         std::vector<TUpdateFtiItem> chunk = takeChunk(lengths);
         if (chunk.empty())
             break;
+        size_t written = chunk.size();
         try {
-            writeChunk(chunk);
+            written = writeChunk(chunk);
             m_lostChunks = 0;
         } catch (const EDatabaseError& error) {
             WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
@@ -158,9 +173,13 @@ void TUpdateFtiThread::run() {
                               .arg(chunk.size()));
             m_lostChunks = 0;
         }
-        for (const qsizetype length : lengths) {
+        // The documents not written wait for the next thread.
+        if (written < chunk.size())
+            m_queue.GiveBack({std::make_move_iterator(chunk.begin() + qsizetype(written)),
+                              std::make_move_iterator(chunk.end())});
+        for (size_t i = 0; i < written; ++i) {
             ++applied;
-            report(int(length) + applied, applied);
+            report(int(lengths[i]) + applied, applied);
         }
         if (DbConnection::otherThreadWaitedForLock(kWaiterSeen))
             QThread::msleep(kStandBackMs);
@@ -213,7 +232,7 @@ void TUpdateFtiThread::report(int Max, int Pos) {
 
 // ---- A chunk ----------------------------------------------------------------------------
 
-void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
+size_t TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
     QStringList unknown;
     QSet<QString> seen;
     QSet<QString> added;
@@ -227,8 +246,8 @@ void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
             unknown.append(item.Word);
         }
     }
-    if (!unknown.isEmpty())
-        lookUpWordIds(unknown, false);
+    if (!unknown.isEmpty() && !lookUpWordIds(unknown, false, true))
+        return 0; // updates were disabled meanwhile: nothing is written
     QStringList fresh;
     for (const QString& word : std::as_const(unknown)) {
         if (added.contains(word) && !m_wordIds.contains(word))
@@ -236,18 +255,47 @@ void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
     }
     // The new words' ids are drawn before the transaction: the counter's row
     // is not held while the chunk is written (other writers would wait for it,
-    // and a deadlock there would cost a report), and a lost chunk only leaves
-    // a gap in the numbers.
+    // and a deadlock there would cost a report), and a lost chunk, or the
+    // part of it left when updates are disabled, only leaves a gap in the
+    // numbers. Without ids (0) the words go one by one.
     const int first = fresh.isEmpty() ? 0 : drawWordIds(int(fresh.size()));
+    QHash<QString, int> freshIds;
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        freshIds.insert(fresh.at(i), first > 0 ? first + int(i) : 0);
     m_connection->beginTransaction();
+    size_t from = 0;
+    while (from < Chunk.size()) {
+        if (from > 0 && m_owner.DisableCount() > 0)
+            break;
+        const size_t to = sliceEnd(Chunk, from);
+        writeSlice(Chunk, from, to, freshIds);
+        from = to;
+    }
+    m_connection->commit();
+    return from;
+}
+
+void TUpdateFtiThread::writeSlice(const std::vector<TUpdateFtiItem>& Chunk, size_t From, size_t To,
+                                  const QHash<QString, int>& FreshIds) {
+    QStringList fresh; // the chunk's new words that appear first in this slice
+    QSet<QString> seen;
+    for (size_t i = From; i < To; ++i) {
+        const TUpdateFtiItem& item = Chunk[i];
+        if (item.Operation == ftoAddWord && FreshIds.contains(item.Word) &&
+            !m_wordIds.contains(item.Word) && !seen.contains(item.Word)) {
+            seen.insert(item.Word);
+            fresh.append(item.Word);
+        }
+    }
     if (!fresh.isEmpty())
-        addNewWords(fresh, first);
+        addNewWords(fresh, FreshIds);
     // Removals run in queue order and take back the rows that earlier items
-    // of the chunk would add; the rows to add are then inserted in key order,
+    // of the slice would add; the rows to add are then inserted in key order,
     // so that each page of the index is written once per chunk, not once per
     // row.
     std::vector<WordDoc> pending;
-    for (const TUpdateFtiItem& item : Chunk) {
+    for (size_t i = From; i < To; ++i) {
+        const TUpdateFtiItem& item = Chunk[i];
         switch (item.Operation) {
         case ftoAddWord:
             if (const int id = m_wordIds.value(item.Word); id > 0)
@@ -275,12 +323,13 @@ void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
     });
     for (size_t start = 0; start < pending.size(); start += kRowsPerStatement)
         addWordDocs(pending, start, std::min(pending.size(), start + size_t(kRowsPerStatement)));
-    m_connection->commit();
 }
 
-void TUpdateFtiThread::lookUpWordIds(const QStringList& Words, bool Locking) {
+bool TUpdateFtiThread::lookUpWordIds(const QStringList& Words, bool Locking, bool Stoppable) {
     DbStatement& lookUp = Locking ? m_sql->lookUpLocking : m_sql->lookUp;
     for (qsizetype start = 0; start < Words.size(); start += kRowsPerStatement) {
+        if (Stoppable && m_owner.DisableCount() > 0)
+            return false;
         QVariantList values;
         values.reserve(kRowsPerStatement);
         for (qsizetype i = 0; i < kRowsPerStatement; ++i) // the last block repeats a word
@@ -293,11 +342,9 @@ void TUpdateFtiThread::lookUpWordIds(const QStringList& Words, bool Locking) {
         }
         query.finish();
     }
+    return true;
 }
 
-// New words get a block of ids and go in with multi-row inserts; another
-// writer may have added some meanwhile, so the ids are read back (latest
-// committed rows) and the stored ones count.
 int TUpdateFtiThread::drawWordIds(int Count) {
     try {
         return GetNextWordID(Count);
@@ -308,15 +355,24 @@ int TUpdateFtiThread::drawWordIds(int Count) {
     }
 }
 
-// First is the first of the words' block of ids (0: none could be drawn).
-void TUpdateFtiThread::addNewWords(const QStringList& Words, int First) {
+// New words go in with multi-row inserts, each with the id drawn for it (0:
+// none could be drawn); another writer may have added some meanwhile, so the
+// ids are read back (latest committed rows) and the stored ones count.
+void TUpdateFtiThread::addNewWords(const QStringList& Words, const QHash<QString, int>& Ids) {
+    QStringList numbered;
+    for (const QString& word : Words) {
+        if (Ids.value(word) > 0)
+            numbered.append(word);
+    }
     try {
-        for (qsizetype start = 0; First > 0 && start < Words.size(); start += kRowsPerStatement) {
-            const int rows = int(std::min<qsizetype>(kRowsPerStatement, Words.size() - start));
+        for (qsizetype start = 0; start < numbered.size(); start += kRowsPerStatement) {
+            const int rows = int(std::min<qsizetype>(kRowsPerStatement, numbered.size() - start));
             QVariantList values;
             values.reserve(rows * 2);
-            for (int i = 0; i < rows; ++i)
-                values << Words.at(start + i) << int(First + start + i);
+            for (int i = 0; i < rows; ++i) {
+                const QString& word = numbered.at(start + i);
+                values << word << Ids.value(word);
+            }
             statement(m_sql->insertWords, rows, QStringLiteral("FTIWORD"), kWordColumns)
                 .execute(values);
         }

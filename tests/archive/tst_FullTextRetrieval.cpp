@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <utility>
 
@@ -674,6 +675,43 @@ private Q_SLOTS:
         m_db->rollback();
         settle();
         QCOMPARE(wordsOf(4).size(), 20);
+    }
+
+    void testDisableStopsTheThreadBetweenDocuments() {
+        openArchive();
+        // The counter's row, held here, keeps the thread at drawing the ids of
+        // its new words until updates are disabled.
+        m_db->beginTransaction();
+        const std::shared_ptr<void> release(nullptr, [this](void*) {
+            if (m_db->inTransaction())
+                m_db->rollback();
+        });
+        m_db->execute(QStringLiteral("UPDATE IDENTNO SET NEXTID = NEXTID WHERE IDNAME = ?"),
+                      {QStringLiteral("FTIWORDID")});
+        constexpr int kDocs = 40;
+        constexpr int kWords = 100;
+        for (int doc = 1; doc <= kDocs; ++doc) {
+            for (int word = 0; word < kWords; ++word)
+                index().Queue().Add(
+                    {doc, 1, ftoAddWord, QStringLiteral("d%1w%2").arg(doc).arg(word)});
+        }
+        index().StartUpdateThread();
+        QTRY_VERIFY(index().Queue().IsEmpty()); // all taken at once
+        QTimer::singleShot(300, this, [this] { m_db->rollback(); });
+        QVERIFY(index().DisableUpdateThread());
+        // The documents written are whole; the others wait in the queue.
+        int written = 0;
+        for (int doc = 1; doc <= kDocs; ++doc) {
+            const qsizetype words = wordsOf(doc).size();
+            QVERIFY2(words == 0 || words == kWords, qPrintable(QString::number(doc)));
+            written += words == kWords ? 1 : 0;
+        }
+        QVERIFY(written < kDocs);
+        QCOMPARE(index().Queue().Count(), qsizetype(kDocs - written) * kWords);
+        index().EnableUpdateThread();
+        settle();
+        for (int doc = 1; doc <= kDocs; ++doc)
+            QCOMPARE(wordsOf(doc).size(), kWords);
     }
 
     void testTwoWritersOfTheSameNewWordsLeaveNoOrphans() {
