@@ -7,6 +7,7 @@
 #include "platform/data/SqlDialect.h"
 #include "platform/data/VxDataSet.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSqlQuery>
@@ -36,6 +37,12 @@ constexpr unsigned long kStandBackMs = 3;
 constexpr qint64 kLingerMs = 100;
 constexpr unsigned long kLingerStepMs = 5;
 constexpr qint64 kStillQueueingMs = 20;
+// How long FTIUPDATE waits for a document record that is not stored yet (the
+// words of a new record are queued before its post writes it), and how often
+// it is tried meanwhile. A record that does not come keeps FTIUPDATE empty,
+// and the repair indexes it again.
+constexpr qint64 kStampWaitMs = 2000;
+constexpr unsigned long kStampRetryMs = 20;
 
 const QStringList kWordColumns{QStringLiteral("WORD"), QStringLiteral("WORDID")};
 const QStringList kWordDocColumns{QStringLiteral("WORDID"), QStringLiteral("DOCID")};
@@ -107,6 +114,8 @@ struct TUpdateFtiThread::Statements {
     // Multi-row inserts by their number of rows.
     QHash<int, std::shared_ptr<DbStatement>> insertWords;
     QHash<int, std::shared_ptr<DbStatement>> insertWordDocs;
+    // FTIUPDATE of a document by its table.
+    QHash<QString, std::shared_ptr<DbStatement>> setFtiUpdate;
 };
 
 TUpdateFtiThread::TUpdateFtiThread(TFullTextRetrieval& Owner,
@@ -146,8 +155,13 @@ void TUpdateFtiThread::run() {
     while (m_owner.DisableCount() == 0) {
         std::vector<qsizetype> lengths;
         std::vector<TUpdateFtiItem> chunk = takeChunk(lengths);
-        if (chunk.empty())
-            break;
+        if (chunk.empty()) {
+            if (m_waitingFtiUpdates.empty())
+                break;
+            QThread::msleep(kStampRetryMs);
+            retryWaitingFtiUpdates();
+            continue;
+        }
         size_t written = chunk.size();
         try {
             written = writeChunk(chunk);
@@ -181,9 +195,16 @@ void TUpdateFtiThread::run() {
             ++applied;
             report(int(lengths[i]) + applied, applied);
         }
+        retryWaitingFtiUpdates();
         if (DbConnection::otherThreadWaitedForLock(kWaiterSeen))
             QThread::msleep(kStandBackMs);
     }
+    // Left waiting when updates were disabled: a later thread tries them again.
+    std::vector<TUpdateFtiItem> waiting;
+    for (WaitingFtiUpdate& stamp : m_waitingFtiUpdates)
+        waiting.push_back(std::move(stamp.item));
+    m_waitingFtiUpdates.clear();
+    m_queue.GiveBack(std::move(waiting));
     CloseConnection();
     report(0, applied);
 }
@@ -233,11 +254,13 @@ void TUpdateFtiThread::report(int Max, int Pos) {
 // ---- A chunk ----------------------------------------------------------------------------
 
 size_t TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
+    m_stamped.clear();
+    m_unstored.clear();
     QStringList unknown;
     QSet<QString> seen;
     QSet<QString> added;
     for (const TUpdateFtiItem& item : Chunk) {
-        if (item.Operation == ftoRemoveAllWords)
+        if (item.Operation != ftoAddWord && item.Operation != ftoRemoveWord)
             continue;
         if (item.Operation == ftoAddWord)
             added.insert(item.Word);
@@ -272,6 +295,10 @@ size_t TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
         from = to;
     }
     m_connection->commit();
+    for (const TUpdateFtiItem* item : std::as_const(m_stamped))
+        m_owner.NoteFtiUpdateWritten(*item);
+    for (const TUpdateFtiItem* item : std::as_const(m_unstored))
+        m_waitingFtiUpdates.push_back({*item, QDeadlineTimer(kStampWaitMs)});
     return from;
 }
 
@@ -311,6 +338,13 @@ void TUpdateFtiThread::writeSlice(const std::vector<TUpdateFtiItem>& Chunk, size
             runItem(item);
             break;
         }
+        case ftoSetFtiUpdate:
+            // In the transaction of the document's last word (or after it).
+            if (const int rows = setFtiUpdate(item); rows > 0)
+                m_stamped.push_back(&item);
+            else if (rows == 0)
+                m_unstored.push_back(&item);
+            break;
         default:
             std::erase_if(pending,
                           [&](const WordDoc& row) { return row.item->DocID == item.DocID; });
@@ -525,6 +559,40 @@ void TUpdateFtiThread::RemoveAllWords(const TUpdateFtiItem& Item) {
             error.message(), m_sql->deleteDoc.sql(), values,
             QStringLiteral(", deleting all DocID=%1, from table FTIWID").arg(Item.DocID));
     }
+}
+
+int TUpdateFtiThread::setFtiUpdate(const TUpdateFtiItem& Item) {
+    std::shared_ptr<DbStatement>& update = m_sql->setFtiUpdate[Item.Word.toUpper()];
+    if (!update)
+        update = std::make_shared<DbStatement>(
+            *m_connection, QStringLiteral("UPDATE %1 SET FTIUPDATE = ? WHERE DOCID = ?")
+                               .arg(m_connection->dialect().quoteIdentifier(Item.Word)));
+    try {
+        return update->execute({Item.FileTime, Item.DocID});
+    } catch (const EDatabaseError& error) {
+        if (costsTransaction(error))
+            throw;
+        WriteErrorLog(QStringLiteral("Fehler beim Speichern von \"%1\" in Tabelle \"%2\".")
+                          .arg(QStringLiteral("FTIUPDATE"), Item.Word) +
+                      QLatin1Char('\r') + error.message());
+        return -1;
+    }
+}
+
+// Each on its own: the words of their documents are written already.
+void TUpdateFtiThread::retryWaitingFtiUpdates() {
+    std::erase_if(m_waitingFtiUpdates, [this](const WaitingFtiUpdate& waiting) {
+        int rows = 0;
+        try {
+            rows = setFtiUpdate(waiting.item);
+        } catch (const EDatabaseError& error) {
+            // Busy or cut off: tried again while time is left.
+            WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
+        }
+        if (rows > 0)
+            m_owner.NoteFtiUpdateWritten(waiting.item);
+        return rows != 0 || waiting.deadline.hasExpired();
+    });
 }
 
 int TUpdateFtiThread::GetNextWordID(int Count) {

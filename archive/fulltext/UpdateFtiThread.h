@@ -2,6 +2,7 @@
 
 #include "archive/fulltext/UpdateFtiQueue.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QStringList>
 #include <QThread>
@@ -64,6 +65,11 @@ private:
         int wordId;
         const TUpdateFtiItem* item;
     };
+    // FTIUPDATE of a document whose record was not there (yet).
+    struct WaitingFtiUpdate {
+        TUpdateFtiItem item;
+        QDeadlineTimer deadline;
+    };
 
     void openConnection();
     void CloseConnection();
@@ -85,6 +91,12 @@ private:
     void addNewWords(const QStringList& Words, const QHash<QString, int>& Ids);
     void addWordDocs(const std::vector<WordDoc>& Pending, size_t From, size_t To);
     void runItem(const TUpdateFtiItem& Item);
+    // FTIUPDATE := the item's time: the rows it matched, -1 after a failure
+    // that is logged. Raises only the errors that cost the transaction.
+    int setFtiUpdate(const TUpdateFtiItem& Item);
+    // Records that may have been stored since; the others wait on until
+    // their time is up.
+    void retryWaitingFtiUpdates();
     // The word's id: from this run's cache or FTIWORD; 0 when it has none.
     int wordId(const QString& Word);
     // The cached multi-row insert-or-ignore of Rows rows into Table.
@@ -102,5 +114,10 @@ private:
     std::shared_ptr<DbConnection> m_connection;
     std::unique_ptr<Statements> m_sql;
     QHash<QString, int> m_wordIds; // by lower-case word
+    // The FTIUPDATE items of the chunk being written: with their record, and
+    // without it (yet).
+    std::vector<const TUpdateFtiItem*> m_stamped;
+    std::vector<const TUpdateFtiItem*> m_unstored;
+    std::vector<WaitingFtiUpdate> m_waitingFtiUpdates;
     int m_lostChunks = 0;
 };

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -72,6 +73,17 @@ private:
     void settle() {
         index().FinishUpdates();
         QVERIFY(!index().UpdateThreadRunning());
+    }
+    // New content with a modification time a minute later, as an editor
+    // leaves it.
+    void rewriteLater(const QString& path, const QByteArray& content) {
+        if (!vxtest::writeFile(path, content))
+            qFatal("cannot write %s", qPrintable(path));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) ||
+            !file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                              QFileDevice::FileModificationTime))
+            qFatal("cannot set the time of %s", qPrintable(path));
     }
     QStringList wordsOf(int docId) {
         QSqlQuery query = m_db->exec(QStringLiteral("SELECT W.WORD FROM FTIWORD W, FTIWID ID "
@@ -241,6 +253,61 @@ private Q_SLOTS:
                                       "OPERATION = 1"),
                        {docId}),
                  1);
+    }
+
+    void testDocumentsOfAKilledProgramAreIndexedAgain() {
+        // Two documents indexed with their first text.
+        const QString first = makeFile(QStringLiteral("erstes.txt"), "Altwort Apfel");
+        const QString second = makeFile(QStringLiteral("zweites.txt"), "Bleibwort Birne");
+        openArchive();
+        const int firstId = postDocument(QStringLiteral("Erstes"), first);
+        const int secondId = postDocument(QStringLiteral("Zweites"), second);
+        settle();
+        m_archive.reset();
+        // Their files change and a third document comes; the program that
+        // indexes them dies while their words are queued.
+        rewriteLater(first, "Neuwort Apfel");
+        rewriteLater(second, "Bleibwort Kirsche");
+        const QString third = makeFile(QStringLiteral("drittes.txt"), "Dattel Feige");
+        QProcess poster;
+        poster.start(QStringLiteral(VX_FTI_CRASH_POSTER),
+                     {m_dir.filePath(QStringLiteral("archive.vxcs")),
+                      m_dir.filePath(QStringLiteral("typen.apl")), m_common,
+                      QStringLiteral("reindex:%1").arg(firstId),
+                      QStringLiteral("reindex:%1").arg(secondId), QStringLiteral("post:") + third});
+        QVERIFY2(poster.waitForReadyRead(60000), poster.readAllStandardError().constData());
+        const QByteArray queued = poster.readLine().trimmed();
+        QVERIFY2(queued.startsWith("queued ") && queued.mid(7).toInt() > 0, queued.constData());
+        poster.kill();
+        QVERIFY(poster.waitForFinished(30000));
+        QCOMPARE(poster.exitStatus(), QProcess::CrashExit);
+
+        // The next start: the repair reads every document whose file differs
+        // from its FTIUPDATE.
+        openArchive();
+        m_archive->SelectAllDocuments();
+        index().UpdateChangedDocuments();
+        settle();
+        const int thirdId = stored(QStringLiteral("SELECT DOCID FROM DOCUMENT WHERE NAME = ?"),
+                                   {QStringLiteral("drittes")})
+                                .toInt();
+        const QList<std::pair<int, QStringList>> expected{
+            {firstId,
+             {QStringLiteral("erstes"), QStringLiteral("neuwort"), QStringLiteral("apfel")}},
+            {secondId,
+             {QStringLiteral("zweites"), QStringLiteral("bleibwort"), QStringLiteral("kirsche")}},
+            {thirdId,
+             {QStringLiteral("drittes"), QStringLiteral("dattel"), QStringLiteral("feige")}}};
+        for (const auto& [docId, words] : expected) {
+            const QStringList found = wordsOf(docId);
+            for (const QString& word : words)
+                QVERIFY2(found.contains(word), qPrintable(word));
+        }
+        // The words the files no longer hold are no false hits.
+        QVERIFY(!wordsOf(firstId).contains(QStringLiteral("altwort")));
+        QVERIFY(!wordsOf(secondId).contains(QStringLiteral("birne")));
+        QCOMPARE(index().SearchDocIDs(QStringLiteral(".altwort."), QStringLiteral("OR")),
+                 QStringLiteral("DOCID=0"));
     }
 
     // ---- Reading a document's words
@@ -628,6 +695,31 @@ private Q_SLOTS:
         const QStringList words = wordsOf(docId);
         QVERIFY(words.contains(QStringLiteral("groesse")));
         QVERIFY(!words.contains(QStringLiteral("altwort")));
+    }
+
+    void testFtiUpdateWaitsForTheRecordOfItsPost() {
+        openArchive();
+        QList<Report> reports;
+        m_archive->OnUpdateFtiThreadInfo = [&](QObject*, int max, int pos) {
+            reports.append({max, pos});
+        };
+        // The words of a new record are queued before its post stores it.
+        const QDateTime time(QDate(2024, 5, 6), QTime(7, 8, 9));
+        index().Queue().Add({21, 1, ftoAddWord, QStringLiteral("frueh")});
+        index().Queue().Add({21, 0, ftoSetFtiUpdate, QStringLiteral("DOCUMENT"), time});
+        index().Queue().Add(
+            {22, 0, ftoSetFtiUpdate, QStringLiteral("DOCUMENT"), time}); // never stored
+        index().StartUpdateThread();
+        QTRY_VERIFY(reports.contains(Report{4, 3})); // written, as far as there is a record
+        QVERIFY(index().UpdateThreadRunning());
+        addDocumentRow(QStringLiteral("DOCUMENT"), 21, QStringLiteral("Spaet"), QString());
+        settle();
+        QCOMPARE(
+            stored(QStringLiteral("SELECT FTIUPDATE FROM DOCUMENT WHERE DOCID = 21")).toDateTime(),
+            time);
+        QCOMPARE(wordsOf(21), QStringList{QStringLiteral("frueh")});
+        QVERIFY(index().Queue().IsEmpty());
+        QVERIFY(!errorLog().contains(QStringLiteral("FTIUPDATE")));
     }
 
     void testDisabledUpdatesWaitForEnable() {
