@@ -24,7 +24,7 @@ constexpr int kRowsPerStatement = 250;
 // A chunk is written in slices of whole documents of at least this many
 // items; between them the thread stops when updates are disabled, so that
 // DisableUpdateThread does not wait for a whole chunk.
-constexpr size_t kSliceItems = 1000;
+constexpr size_t kSliceItems = 5000;
 // Chunks rolled back one after the other before the thread gives up on the
 // chunk (and logs its items as lost).
 constexpr int kMaxLostChunks = 10;

@@ -781,7 +781,7 @@ private Q_SLOTS:
         m_db->execute(QStringLiteral("UPDATE IDENTNO SET NEXTID = NEXTID WHERE IDNAME = ?"),
                       {QStringLiteral("FTIWORDID")});
         constexpr int kDocs = 40;
-        constexpr int kWords = 100;
+        constexpr int kWords = 500; // a chunk of several slices
         for (int doc = 1; doc <= kDocs; ++doc) {
             for (int word = 0; word < kWords; ++word)
                 index().Queue().Add(
