@@ -20,9 +20,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -31,34 +32,105 @@ constexpr qint64 kChunkSize = 1048576;
 constexpr qint64 kProgressFileSize = 1000001;
 const QByteArray kCompoundFileSignature = QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
 
-// Whether the bytes are UTF-8, allowing a character cut off at their end.
-bool startsAsUtf8(const QByteArray& bytes) {
-    for (int cut = 0; cut < 4 && cut <= bytes.size(); ++cut) {
-        if (isValidUtf8(bytes.first(bytes.size() - cut)))
-            return true;
-    }
-    return false;
+// How far bytes hold whole UTF-8 characters: the first `valid` bytes do, and
+// `cut` tells whether the bytes after them may begin a character that the
+// next bytes complete.
+struct Utf8Scan {
+    qsizetype valid = 0;
+    bool cut = false;
+};
+
+// The length of a UTF-8 character from its first byte and the range its
+// second byte must lie in (overlong forms, surrogates and code points beyond
+// U+10FFFF are no UTF-8); 0 for a byte that begins none.
+struct Utf8Lead {
+    int length = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+};
+
+Utf8Lead utf8Lead(uchar byte) {
+    if (byte >= 0xC2 && byte <= 0xDF)
+        return {2};
+    if (byte == 0xE0)
+        return {3, 0xA0};
+    if (byte == 0xED)
+        return {3, 0x80, 0x9F};
+    if (byte >= 0xE1 && byte <= 0xEF)
+        return {3};
+    if (byte == 0xF0)
+        return {4, 0x90};
+    if (byte >= 0xF1 && byte <= 0xF3)
+        return {4};
+    if (byte == 0xF4)
+        return {4, 0x80, 0x8F};
+    return {};
 }
 
-// Turns the bytes of a text, chunk by chunk, into characters: UTF-8 when the
-// first chunk is UTF-8 (or has a byte order mark), else Windows-1252. The
-// UTF-8 decoder keeps a character cut at a chunk border for the next chunk.
+Utf8Scan scanUtf8(const QByteArray& bytes) {
+    const qsizetype size = bytes.size();
+    qsizetype at = 0;
+    while (at < size) {
+        const auto byte = uchar(bytes.at(at));
+        if (byte < 0x80) {
+            ++at;
+            continue;
+        }
+        const Utf8Lead lead = utf8Lead(byte);
+        if (lead.length == 0)
+            return {at, false};
+        const qsizetype end = std::min(size, at + lead.length);
+        for (qsizetype next = at + 1; next < end; ++next) {
+            const auto follow = uchar(bytes.at(next));
+            const uchar low = next == at + 1 ? lead.low : uchar(0x80);
+            const uchar high = next == at + 1 ? lead.high : uchar(0xBF);
+            if (follow < low || follow > high)
+                return {at, false};
+        }
+        if (at + lead.length > size)
+            return {at, true};
+        at += lead.length;
+    }
+    return {size, false};
+}
+
+// Turns the bytes of a text, chunk by chunk, into characters: UTF-8 (after a
+// byte order mark, if any) up to the first byte that is no UTF-8, and
+// Windows-1252 from that byte on. ASCII reads the same in both, so what was
+// read before stays as it is, however late the first umlaut comes. A
+// character cut at a chunk border waits for the next chunk.
 class ChunkDecoder {
 public:
     QString decode(const QByteArray& chunk) {
-        if (!m_decided) {
-            m_decided = true;
-            m_utf8 = chunk.startsWith("\xEF\xBB\xBF") || startsAsUtf8(chunk);
+        if (m_windows1252)
+            return decodeWindows1252(chunk);
+        QByteArray bytes = m_cut + chunk;
+        m_cut.clear();
+        if (m_atStart) {
+            m_atStart = false;
+            if (bytes.startsWith("\xEF\xBB\xBF"))
+                bytes.remove(0, 3);
         }
-        if (m_utf8)
-            return m_utf8Decoder.decode(chunk);
-        return decodeWindows1252(chunk);
+        const Utf8Scan scan = scanUtf8(bytes);
+        QString text = QString::fromUtf8(bytes.first(scan.valid));
+        if (scan.cut) {
+            m_cut = bytes.sliced(scan.valid);
+        } else if (scan.valid < bytes.size()) {
+            m_windows1252 = true;
+            text += decodeWindows1252(bytes.sliced(scan.valid));
+        }
+        return text;
+    }
+    // The bytes of a character that the end of the text cut off.
+    QString finish() {
+        const QByteArray cut = std::exchange(m_cut, QByteArray());
+        return decodeWindows1252(cut);
     }
 
 private:
-    bool m_decided = false;
-    bool m_utf8 = true;
-    QStringDecoder m_utf8Decoder{QStringDecoder::Utf8};
+    bool m_atStart = true;
+    bool m_windows1252 = false;
+    QByteArray m_cut;
 };
 
 } // namespace
@@ -171,7 +243,7 @@ void TFullTextRetrieval::readFileWords(const QString& Path, bool Converted, FtiW
             Progress->setValue(++value);
         QCoreApplication::processEvents();
     }
-    ExtractWords(carry, Words, false);
+    ExtractWords(QString(carry + decoder.finish()), Words, false);
 }
 
 void TFullTextRetrieval::readInternalDocumentWords(FtiWordList& Words) {

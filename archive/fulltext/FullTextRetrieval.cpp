@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 namespace {
 
 // Progress reports that may wait for the main thread at once; beyond them the
@@ -146,10 +148,11 @@ void TFullTextRetrieval::IndexCurrDocument(bool IsNew) {
     FtiWordList words;
     AddFieldWords(words);
     const QString fileName = m_owner.CurrentFileName();
+    bool fileRead = false;
     if (settings->CreateMode == 3) {
         if (!IsExcludedFile(fileName))
             AddOlePropertyWords(fileName, words);
-        SetFtiUpdate(fileName);
+        fileRead = true;
     } else if (settings->CreateMode == 2) {
         AddOlePropertyWords(fileName, words);
         if (!IsExcludedFile(fileName)) {
@@ -166,10 +169,12 @@ void TFullTextRetrieval::IndexCurrDocument(bool IsNew) {
                 ReadFtiCacheFile(fileName, words);
             else
                 ReadDocFileWords(fileName, words);
-            SetFtiUpdate(fileName);
+            fileRead = true;
         }
     }
     queueWords(m_owner.CurrentDocID(), IsNew, words);
+    if (fileRead)
+        SetFtiUpdate(fileName);
 }
 
 void TFullTextRetrieval::queueWords(int DocID, bool IsNew, const FtiWordList& Words) {
@@ -229,6 +234,7 @@ void TFullTextRetrieval::UpdateCurrDocumentFields() {
 }
 
 void TFullTextRetrieval::UpdateCurrDocumentIfChanged() {
+    takeWrittenFtiUpdates();
     const QString fileName = m_owner.CurrentFileName();
     try {
         const int mode = config()->CreateMode;
@@ -250,31 +256,18 @@ void TFullTextRetrieval::UpdateCurrDocumentIfChanged() {
     }
 }
 
+// Not written here: a program that dies before the update thread has written
+// the words would leave FTIUPDATE saying the file was read, and the repair
+// would never index the document again.
 void TFullTextRetrieval::SetFtiUpdate(const QString& FileName) {
-    VxDataSet& query = *m_owner.QueryDoc();
-    VxField* stamp = query.FindField(QStringLiteral("FTIUPDATE"));
+    const VxField* stamp = m_owner.QueryDoc()->FindField(QStringLiteral("FTIUPDATE"));
     if (!stamp || !QFileInfo(toNativePath(FileName)).isFile())
         return;
     const QDateTime time = fileTime(FileName);
     if (stamp->AsDateTime() == time)
         return;
-    try {
-        const bool editing =
-            query.State() == DataSetState::dsEdit || query.State() == DataSetState::dsInsert;
-        if (!editing)
-            query.Edit();
-        stamp->SetAsDateTime(time);
-        if (!editing)
-            query.Post();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& error) {
-        if (query.State() == DataSetState::dsEdit)
-            query.Cancel();
-        ReportError(QStringLiteral("Fehler beim Speichern von \"%1\" in Tabelle \"%2\".")
-                        .arg(QStringLiteral("FTIUPDATE"), m_owner.DocTableName()) +
-                    QLatin1Char('\r') + error.message());
-    }
+    m_queue.Add({m_owner.CurrentDocID(), 0, ftoSetFtiUpdate, m_owner.DocTableName(), time});
+    StartUpdateThread();
 }
 
 // ---- The indexing service's queue -------------------------------------------------------
@@ -358,6 +351,35 @@ void TFullTextRetrieval::ReportUpdateInfo(int AMax, int APos) {
         Qt::QueuedConnection);
 }
 
+void TFullTextRetrieval::NoteFtiUpdateWritten(const TUpdateFtiItem& Item) {
+    {
+        const std::lock_guard lock(m_writtenMutex);
+        m_writtenFtiUpdates.push_back(Item);
+        if (std::exchange(m_takeWrittenPosted, true))
+            return; // the main thread has been asked already
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { takeWrittenFtiUpdates(); }, Qt::QueuedConnection);
+}
+
+// The cached records show what the update thread wrote, as if it had been
+// posted here.
+void TFullTextRetrieval::takeWrittenFtiUpdates() {
+    std::vector<TUpdateFtiItem> written;
+    {
+        const std::lock_guard lock(m_writtenMutex);
+        written.swap(m_writtenFtiUpdates);
+        m_takeWrittenPosted = false;
+    }
+    VxDataSet* query = m_owner.QueryDoc();
+    if (written.empty() || !query || !query->Active())
+        return;
+    for (const TUpdateFtiItem& item : written) {
+        if (item.Word.compare(m_owner.DocTableName(), Qt::CaseInsensitive) == 0)
+            query->TakeStoredValue({item.DocID}, QStringLiteral("FTIUPDATE"), item.FileTime);
+    }
+}
+
 bool TFullTextRetrieval::DisableUpdateThread() {
     ++m_disableCount;
     waitForThread(kDisableWaitRounds);
@@ -406,6 +428,7 @@ void TFullTextRetrieval::FinishUpdates() {
         else
             QCoreApplication::processEvents();
     }
+    takeWrittenFtiUpdates();
     if (const qsizetype left = m_queue.Count()) {
         WriteErrorLog(
             QStringLiteral("Volltextindex: %1 Einträge wurden nicht geschrieben.").arg(left));

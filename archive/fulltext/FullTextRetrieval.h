@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class ProgressReporter;
 class TConfiguration;
@@ -79,7 +81,10 @@ public:
     bool IndexAllDocuments(ProgressReporter& Progress);
     // Drops and rebuilds the whole index; false when the update thread runs.
     bool RebuildIndex();
-    // FTIUPDATE of the current document := the file's time, when it differs.
+    // Queues FTIUPDATE := the file's time for the current document, when it
+    // differs, behind the words queued for it: the update thread writes it
+    // with the last of them, so that a document counts as indexed only once
+    // its words are in the index.
     void SetFtiUpdate(const QString& FileName);
     // INDEXER rows for the outside indexing service.
     void InsertIndexerEntry(int DocID, int Operation, int ErrorCount, const QDateTime& PostDate,
@@ -113,6 +118,9 @@ public:
     // Called by the update thread: passes its progress to the main thread,
     // where the owner's OnUpdateFtiThreadInfo hears of it.
     void ReportUpdateInfo(int AMax, int APos);
+    // Called by the update thread when it has written an FTIUPDATE
+    // (ftoSetFtiUpdate): the document query's cached record takes the value.
+    void NoteFtiUpdateWritten(const TUpdateFtiItem& Item);
 
     // ---- State
     // The indexed values of the current document when its edit began
@@ -134,6 +142,7 @@ private:
     FtiWordList documentWordList(const QString& FileName);
     void UpdateThreadTerminate();
     void waitForThread(int Rounds);
+    void takeWrittenFtiUpdates();
 
     TCustomDocDatabase& m_owner;
     TUpdateFtiQueue m_queue;
@@ -142,5 +151,8 @@ private:
     QStringList m_fieldValues;
     std::atomic<int> m_disableCount{0};
     std::atomic<int> m_pendingReports{0};
+    std::mutex m_writtenMutex; // guards the two below
+    std::vector<TUpdateFtiItem> m_writtenFtiUpdates;
+    bool m_takeWrittenPosted = false;
     bool m_useIndexingService = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/data/SqlDialect.h"
 #include "platform/data/VxDataSet.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSqlQuery>
@@ -20,6 +21,10 @@ namespace {
 
 // Words looked up, and rows inserted, by one statement.
 constexpr int kRowsPerStatement = 250;
+// A chunk is written in slices of whole documents of at least this many
+// items; between them the thread stops when updates are disabled, so that
+// DisableUpdateThread does not wait for a whole chunk.
+constexpr size_t kSliceItems = 5000;
 // Chunks rolled back one after the other before the thread gives up on the
 // chunk (and logs its items as lost).
 constexpr int kMaxLostChunks = 10;
@@ -32,6 +37,12 @@ constexpr unsigned long kStandBackMs = 3;
 constexpr qint64 kLingerMs = 100;
 constexpr unsigned long kLingerStepMs = 5;
 constexpr qint64 kStillQueueingMs = 20;
+// How long FTIUPDATE waits for a document record that is not stored yet (the
+// words of a new record are queued before its post writes it), and how often
+// it is tried meanwhile. A record that does not come keeps FTIUPDATE empty,
+// and the repair indexes it again.
+constexpr qint64 kStampWaitMs = 2000;
+constexpr unsigned long kStampRetryMs = 20;
 
 const QStringList kWordColumns{QStringLiteral("WORD"), QStringLiteral("WORDID")};
 const QStringList kWordDocColumns{QStringLiteral("WORDID"), QStringLiteral("DOCID")};
@@ -57,6 +68,16 @@ QString statementText(const QString& sql, const QVariantList& values) {
 
 QString itemText(const TUpdateFtiItem& item) {
     return QStringLiteral(", DocID=%1, Wort=%2").arg(item.DocID).arg(item.Word);
+}
+
+// The end of the slice of the chunk that begins at from: whole documents
+// (runs of one DOCID), at least kSliceItems items unless the chunk ends first.
+size_t sliceEnd(const std::vector<TUpdateFtiItem>& chunk, size_t from) {
+    size_t end = from + 1;
+    while (end < chunk.size() &&
+           (end - from < kSliceItems || chunk[end].DocID == chunk[end - 1].DocID))
+        ++end;
+    return end;
 }
 
 QString wordLookupSql(const SqlDialect& dialect, bool locking) {
@@ -93,6 +114,8 @@ struct TUpdateFtiThread::Statements {
     // Multi-row inserts by their number of rows.
     QHash<int, std::shared_ptr<DbStatement>> insertWords;
     QHash<int, std::shared_ptr<DbStatement>> insertWordDocs;
+    // FTIUPDATE of a document by its table.
+    QHash<QString, std::shared_ptr<DbStatement>> setFtiUpdate;
 };
 
 TUpdateFtiThread::TUpdateFtiThread(TFullTextRetrieval& Owner,
@@ -132,10 +155,16 @@ void TUpdateFtiThread::run() {
     while (m_owner.DisableCount() == 0) {
         std::vector<qsizetype> lengths;
         std::vector<TUpdateFtiItem> chunk = takeChunk(lengths);
-        if (chunk.empty())
-            break;
+        if (chunk.empty()) {
+            if (m_waitingFtiUpdates.empty())
+                break;
+            QThread::msleep(kStampRetryMs);
+            retryWaitingFtiUpdates();
+            continue;
+        }
+        size_t written = chunk.size();
         try {
-            writeChunk(chunk);
+            written = writeChunk(chunk);
             m_lostChunks = 0;
         } catch (const EDatabaseError& error) {
             WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
@@ -158,13 +187,24 @@ void TUpdateFtiThread::run() {
                               .arg(chunk.size()));
             m_lostChunks = 0;
         }
-        for (const qsizetype length : lengths) {
+        // The documents not written wait for the next thread.
+        if (written < chunk.size())
+            m_queue.GiveBack({std::make_move_iterator(chunk.begin() + qsizetype(written)),
+                              std::make_move_iterator(chunk.end())});
+        for (size_t i = 0; i < written; ++i) {
             ++applied;
-            report(int(length) + applied, applied);
+            report(int(lengths[i]) + applied, applied);
         }
+        retryWaitingFtiUpdates();
         if (DbConnection::otherThreadWaitedForLock(kWaiterSeen))
             QThread::msleep(kStandBackMs);
     }
+    // Left waiting when updates were disabled: a later thread tries them again.
+    std::vector<TUpdateFtiItem> waiting;
+    for (WaitingFtiUpdate& stamp : m_waitingFtiUpdates)
+        waiting.push_back(std::move(stamp.item));
+    m_waitingFtiUpdates.clear();
+    m_queue.GiveBack(std::move(waiting));
     CloseConnection();
     report(0, applied);
 }
@@ -213,12 +253,14 @@ void TUpdateFtiThread::report(int Max, int Pos) {
 
 // ---- A chunk ----------------------------------------------------------------------------
 
-void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
+size_t TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
+    m_stamped.clear();
+    m_unstored.clear();
     QStringList unknown;
     QSet<QString> seen;
     QSet<QString> added;
     for (const TUpdateFtiItem& item : Chunk) {
-        if (item.Operation == ftoRemoveAllWords)
+        if (item.Operation != ftoAddWord && item.Operation != ftoRemoveWord)
             continue;
         if (item.Operation == ftoAddWord)
             added.insert(item.Word);
@@ -227,8 +269,8 @@ void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
             unknown.append(item.Word);
         }
     }
-    if (!unknown.isEmpty())
-        lookUpWordIds(unknown, false);
+    if (!unknown.isEmpty() && !lookUpWordIds(unknown, false, true))
+        return 0; // updates were disabled meanwhile: nothing is written
     QStringList fresh;
     for (const QString& word : std::as_const(unknown)) {
         if (added.contains(word) && !m_wordIds.contains(word))
@@ -236,18 +278,51 @@ void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
     }
     // The new words' ids are drawn before the transaction: the counter's row
     // is not held while the chunk is written (other writers would wait for it,
-    // and a deadlock there would cost a report), and a lost chunk only leaves
-    // a gap in the numbers.
+    // and a deadlock there would cost a report), and a lost chunk, or the
+    // part of it left when updates are disabled, only leaves a gap in the
+    // numbers. Without ids (0) the words go one by one.
     const int first = fresh.isEmpty() ? 0 : drawWordIds(int(fresh.size()));
+    QHash<QString, int> freshIds;
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        freshIds.insert(fresh.at(i), first > 0 ? first + int(i) : 0);
     m_connection->beginTransaction();
+    size_t from = 0;
+    while (from < Chunk.size()) {
+        if (from > 0 && m_owner.DisableCount() > 0)
+            break;
+        const size_t to = sliceEnd(Chunk, from);
+        writeSlice(Chunk, from, to, freshIds);
+        from = to;
+    }
+    m_connection->commit();
+    for (const TUpdateFtiItem* item : std::as_const(m_stamped))
+        m_owner.NoteFtiUpdateWritten(*item);
+    for (const TUpdateFtiItem* item : std::as_const(m_unstored))
+        m_waitingFtiUpdates.push_back({*item, QDeadlineTimer(kStampWaitMs)});
+    return from;
+}
+
+void TUpdateFtiThread::writeSlice(const std::vector<TUpdateFtiItem>& Chunk, size_t From, size_t To,
+                                  const QHash<QString, int>& FreshIds) {
+    QStringList fresh; // the chunk's new words that appear first in this slice
+    QSet<QString> seen;
+    for (size_t i = From; i < To; ++i) {
+        const TUpdateFtiItem& item = Chunk[i];
+        if (item.Operation == ftoAddWord && FreshIds.contains(item.Word) &&
+            !m_wordIds.contains(item.Word) && !seen.contains(item.Word)) {
+            seen.insert(item.Word);
+            fresh.append(item.Word);
+        }
+    }
     if (!fresh.isEmpty())
-        addNewWords(fresh, first);
+        addNewWords(fresh, FreshIds);
     // Removals run in queue order and take back the rows that earlier items
-    // of the chunk would add; the rows to add are then inserted in key order,
+    // of the slice would add; the rows to add are then inserted in key order,
     // so that each page of the index is written once per chunk, not once per
     // row.
     std::vector<WordDoc> pending;
-    for (const TUpdateFtiItem& item : Chunk) {
+    for (size_t i = From; i < To; ++i) {
+        const TUpdateFtiItem& item = Chunk[i];
         switch (item.Operation) {
         case ftoAddWord:
             if (const int id = m_wordIds.value(item.Word); id > 0)
@@ -263,6 +338,13 @@ void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
             runItem(item);
             break;
         }
+        case ftoSetFtiUpdate:
+            // In the transaction of the document's last word (or after it).
+            if (const int rows = setFtiUpdate(item); rows > 0)
+                m_stamped.push_back(&item);
+            else if (rows == 0)
+                m_unstored.push_back(&item);
+            break;
         default:
             std::erase_if(pending,
                           [&](const WordDoc& row) { return row.item->DocID == item.DocID; });
@@ -275,12 +357,13 @@ void TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
     });
     for (size_t start = 0; start < pending.size(); start += kRowsPerStatement)
         addWordDocs(pending, start, std::min(pending.size(), start + size_t(kRowsPerStatement)));
-    m_connection->commit();
 }
 
-void TUpdateFtiThread::lookUpWordIds(const QStringList& Words, bool Locking) {
+bool TUpdateFtiThread::lookUpWordIds(const QStringList& Words, bool Locking, bool Stoppable) {
     DbStatement& lookUp = Locking ? m_sql->lookUpLocking : m_sql->lookUp;
     for (qsizetype start = 0; start < Words.size(); start += kRowsPerStatement) {
+        if (Stoppable && m_owner.DisableCount() > 0)
+            return false;
         QVariantList values;
         values.reserve(kRowsPerStatement);
         for (qsizetype i = 0; i < kRowsPerStatement; ++i) // the last block repeats a word
@@ -293,11 +376,9 @@ void TUpdateFtiThread::lookUpWordIds(const QStringList& Words, bool Locking) {
         }
         query.finish();
     }
+    return true;
 }
 
-// New words get a block of ids and go in with multi-row inserts; another
-// writer may have added some meanwhile, so the ids are read back (latest
-// committed rows) and the stored ones count.
 int TUpdateFtiThread::drawWordIds(int Count) {
     try {
         return GetNextWordID(Count);
@@ -308,15 +389,24 @@ int TUpdateFtiThread::drawWordIds(int Count) {
     }
 }
 
-// First is the first of the words' block of ids (0: none could be drawn).
-void TUpdateFtiThread::addNewWords(const QStringList& Words, int First) {
+// New words go in with multi-row inserts, each with the id drawn for it (0:
+// none could be drawn); another writer may have added some meanwhile, so the
+// ids are read back (latest committed rows) and the stored ones count.
+void TUpdateFtiThread::addNewWords(const QStringList& Words, const QHash<QString, int>& Ids) {
+    QStringList numbered;
+    for (const QString& word : Words) {
+        if (Ids.value(word) > 0)
+            numbered.append(word);
+    }
     try {
-        for (qsizetype start = 0; First > 0 && start < Words.size(); start += kRowsPerStatement) {
-            const int rows = int(std::min<qsizetype>(kRowsPerStatement, Words.size() - start));
+        for (qsizetype start = 0; start < numbered.size(); start += kRowsPerStatement) {
+            const int rows = int(std::min<qsizetype>(kRowsPerStatement, numbered.size() - start));
             QVariantList values;
             values.reserve(rows * 2);
-            for (int i = 0; i < rows; ++i)
-                values << Words.at(start + i) << int(First + start + i);
+            for (int i = 0; i < rows; ++i) {
+                const QString& word = numbered.at(start + i);
+                values << word << Ids.value(word);
+            }
             statement(m_sql->insertWords, rows, QStringLiteral("FTIWORD"), kWordColumns)
                 .execute(values);
         }
@@ -469,6 +559,40 @@ void TUpdateFtiThread::RemoveAllWords(const TUpdateFtiItem& Item) {
             error.message(), m_sql->deleteDoc.sql(), values,
             QStringLiteral(", deleting all DocID=%1, from table FTIWID").arg(Item.DocID));
     }
+}
+
+int TUpdateFtiThread::setFtiUpdate(const TUpdateFtiItem& Item) {
+    std::shared_ptr<DbStatement>& update = m_sql->setFtiUpdate[Item.Word.toUpper()];
+    if (!update)
+        update = std::make_shared<DbStatement>(
+            *m_connection, QStringLiteral("UPDATE %1 SET FTIUPDATE = ? WHERE DOCID = ?")
+                               .arg(m_connection->dialect().quoteIdentifier(Item.Word)));
+    try {
+        return update->execute({Item.FileTime, Item.DocID});
+    } catch (const EDatabaseError& error) {
+        if (costsTransaction(error))
+            throw;
+        WriteErrorLog(QStringLiteral("Fehler beim Speichern von \"%1\" in Tabelle \"%2\".")
+                          .arg(QStringLiteral("FTIUPDATE"), Item.Word) +
+                      QLatin1Char('\r') + error.message());
+        return -1;
+    }
+}
+
+// Each on its own: the words of their documents are written already.
+void TUpdateFtiThread::retryWaitingFtiUpdates() {
+    std::erase_if(m_waitingFtiUpdates, [this](const WaitingFtiUpdate& waiting) {
+        int rows = 0;
+        try {
+            rows = setFtiUpdate(waiting.item);
+        } catch (const EDatabaseError& error) {
+            // Busy or cut off: tried again while time is left.
+            WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
+        }
+        if (rows > 0)
+            m_owner.NoteFtiUpdateWritten(waiting.item);
+        return rows != 0 || waiting.deadline.hasExpired();
+    });
 }
 
 int TUpdateFtiThread::GetNextWordID(int Count) {

@@ -2,6 +2,7 @@
 
 #include "archive/fulltext/UpdateFtiQueue.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QStringList>
 #include <QThread>
@@ -21,12 +22,15 @@ class TFullTextRetrieval;
 //
 // The items are taken in chunks of at most kFtiChunkItems and each chunk is
 // written in one short transaction (well under 200 ms): the ids of its words
-// are looked up together, its new words get a block of ids and one insert,
-// and its FTIWID rows go in multi-row inserts in key order. One statement and
-// one commit per word would cost a round trip (MariaDB) or a disk flush and a
-// page write (SQLite) per word. A chunk
-// whose transaction the database rolls back (a deadlock, a busy file) is put
-// back into the queue and written again, so no queued word is lost. Progress
+// are looked up together, its new words get a block of ids and multi-row
+// inserts, and its FTIWID rows go in multi-row inserts in key order. One
+// statement and one commit per word would cost a round trip (MariaDB) or a
+// disk flush and a page write (SQLite) per word. Inside the transaction the
+// chunk is written in slices of whole documents, and when updates are
+// disabled the thread commits the slices written and leaves the other
+// documents queued. A chunk whose transaction the database rolls back (a
+// deadlock, a busy file) is put back into the queue and written again, so no
+// queued word is lost. Progress
 // goes to the main thread through the index (ReportUpdateInfo), message boxes
 // through the user-interface seam.
 inline constexpr int kFtiChunkItems = 50000;
@@ -61,20 +65,38 @@ private:
         int wordId;
         const TUpdateFtiItem* item;
     };
+    // FTIUPDATE of a document whose record was not there (yet).
+    struct WaitingFtiUpdate {
+        TUpdateFtiItem item;
+        QDeadlineTimer deadline;
+    };
 
     void openConnection();
     void CloseConnection();
     std::vector<TUpdateFtiItem> takeChunk(std::vector<qsizetype>& Lengths);
     // Writes the chunk in one transaction (its new words' ids drawn just
-    // before); raises only the errors that cost the transaction (busy,
-    // deadlock, lost connection).
-    void writeChunk(const std::vector<TUpdateFtiItem>& Chunk);
-    void lookUpWordIds(const QStringList& Words, bool Locking);
+    // before), slice by slice of whole documents; the number of items
+    // written, fewer than all when updates were disabled meanwhile. Raises
+    // only the errors that cost the transaction (busy, deadlock, lost
+    // connection).
+    size_t writeChunk(const std::vector<TUpdateFtiItem>& Chunk);
+    // Chunk[From, To): its new words (FreshIds: the ids drawn for the chunk's
+    // new words, 0 for none), its removals and its rows.
+    void writeSlice(const std::vector<TUpdateFtiItem>& Chunk, size_t From, size_t To,
+                    const QHash<QString, int>& FreshIds);
+    // False when Stoppable and updates were disabled before all were read.
+    bool lookUpWordIds(const QStringList& Words, bool Locking, bool Stoppable = false);
     // The first of Count new word ids; 0 when the counter failed (reported).
     int drawWordIds(int Count);
-    void addNewWords(const QStringList& Words, int First);
+    void addNewWords(const QStringList& Words, const QHash<QString, int>& Ids);
     void addWordDocs(const std::vector<WordDoc>& Pending, size_t From, size_t To);
     void runItem(const TUpdateFtiItem& Item);
+    // FTIUPDATE := the item's time: the rows it matched, -1 after a failure
+    // that is logged. Raises only the errors that cost the transaction.
+    int setFtiUpdate(const TUpdateFtiItem& Item);
+    // Records that may have been stored since; the others wait on until
+    // their time is up.
+    void retryWaitingFtiUpdates();
     // The word's id: from this run's cache or FTIWORD; 0 when it has none.
     int wordId(const QString& Word);
     // The cached multi-row insert-or-ignore of Rows rows into Table.
@@ -92,5 +114,10 @@ private:
     std::shared_ptr<DbConnection> m_connection;
     std::unique_ptr<Statements> m_sql;
     QHash<QString, int> m_wordIds; // by lower-case word
+    // The FTIUPDATE items of the chunk being written: with their record, and
+    // without it (yet).
+    std::vector<const TUpdateFtiItem*> m_stamped;
+    std::vector<const TUpdateFtiItem*> m_unstored;
+    std::vector<WaitingFtiUpdate> m_waitingFtiUpdates;
     int m_lostChunks = 0;
 };

@@ -1244,6 +1244,28 @@ void VxDataSet::Refresh() {
     d->notifyData();
 }
 
+bool VxDataSet::TakeStoredValue(const QVariantList& Key, const QString& FieldName,
+                                const QVariant& Value) {
+    const VxField* field = FindField(FieldName);
+    if (!Active() || !field || d->keyColumns.isEmpty() || Key.size() != d->keyColumns.size())
+        return false;
+    d->extendIndex();
+    const auto found = d->keyIndex.constFind(keyText(d->wantedValues(d->keyColumns, Key)));
+    if (found == d->keyIndex.constEnd())
+        return false;
+    const int row = found.value();
+    if (d->editing() && row == d->current)
+        return false;
+    QVariantList values = d->rows.row(row);
+    values[field->m_index] = assignedFieldValue(field->DataType(), Value);
+    d->rows.replace(row, values);
+    if (d->controlsEnabled())
+        Q_EMIT recordChanged(row);
+    else
+        d->viewsPending = true;
+    return true;
+}
+
 int VxDataSet::FieldCount() const {
     return int(m_fieldList.size());
 }

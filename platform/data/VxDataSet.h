@@ -108,6 +108,11 @@ public:
     void Close();
     bool Active() const { return m_state != DataSetState::dsInactive; }
     void Refresh(); // reads again, staying on the same record where it still exists
+    // Another connection has stored Value in a column of the record with the
+    // key values Key: the cache takes it, without writing and without moving
+    // the cursor. Rows not read yet are read as stored anyway; a record being
+    // edited keeps the values of its edit. True when a cached row took it.
+    bool TakeStoredValue(const QVariantList& Key, const QString& FieldName, const QVariant& Value);
     DataSetState State() const { return m_state; }
 
     int FieldCount() const;

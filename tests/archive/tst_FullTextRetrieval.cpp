@@ -1,5 +1,4 @@
 #include "ArchiveFixture.h"
-#include "textextract/fulltext/FtiTextExtractionServices.h"
 #include "archive/VxArchive.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/files/TextFiles.h"
@@ -11,12 +10,15 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
+#include "textextract/fulltext/FtiTextExtractionServices.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <utility>
 
@@ -71,6 +73,17 @@ private:
     void settle() {
         index().FinishUpdates();
         QVERIFY(!index().UpdateThreadRunning());
+    }
+    // New content with a modification time a minute later, as an editor
+    // leaves it.
+    void rewriteLater(const QString& path, const QByteArray& content) {
+        if (!vxtest::writeFile(path, content))
+            qFatal("cannot write %s", qPrintable(path));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) ||
+            !file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                              QFileDevice::FileModificationTime))
+            qFatal("cannot set the time of %s", qPrintable(path));
     }
     QStringList wordsOf(int docId) {
         QSqlQuery query = m_db->exec(QStringLiteral("SELECT W.WORD FROM FTIWORD W, FTIWID ID "
@@ -242,6 +255,61 @@ private Q_SLOTS:
                  1);
     }
 
+    void testDocumentsOfAKilledProgramAreIndexedAgain() {
+        // Two documents indexed with their first text.
+        const QString first = makeFile(QStringLiteral("erstes.txt"), "Altwort Apfel");
+        const QString second = makeFile(QStringLiteral("zweites.txt"), "Bleibwort Birne");
+        openArchive();
+        const int firstId = postDocument(QStringLiteral("Erstes"), first);
+        const int secondId = postDocument(QStringLiteral("Zweites"), second);
+        settle();
+        m_archive.reset();
+        // Their files change and a third document comes; the program that
+        // indexes them dies while their words are queued.
+        rewriteLater(first, "Neuwort Apfel");
+        rewriteLater(second, "Bleibwort Kirsche");
+        const QString third = makeFile(QStringLiteral("drittes.txt"), "Dattel Feige");
+        QProcess poster;
+        poster.start(QStringLiteral(VX_FTI_CRASH_POSTER),
+                     {m_dir.filePath(QStringLiteral("archive.vxcs")),
+                      m_dir.filePath(QStringLiteral("typen.apl")), m_common,
+                      QStringLiteral("reindex:%1").arg(firstId),
+                      QStringLiteral("reindex:%1").arg(secondId), QStringLiteral("post:") + third});
+        QVERIFY2(poster.waitForReadyRead(60000), poster.readAllStandardError().constData());
+        const QByteArray queued = poster.readLine().trimmed();
+        QVERIFY2(queued.startsWith("queued ") && queued.mid(7).toInt() > 0, queued.constData());
+        poster.kill();
+        QVERIFY(poster.waitForFinished(30000));
+        QCOMPARE(poster.exitStatus(), QProcess::CrashExit);
+
+        // The next start: the repair reads every document whose file differs
+        // from its FTIUPDATE.
+        openArchive();
+        m_archive->SelectAllDocuments();
+        index().UpdateChangedDocuments();
+        settle();
+        const int thirdId = stored(QStringLiteral("SELECT DOCID FROM DOCUMENT WHERE NAME = ?"),
+                                   {QStringLiteral("drittes")})
+                                .toInt();
+        const QList<std::pair<int, QStringList>> expected{
+            {firstId,
+             {QStringLiteral("erstes"), QStringLiteral("neuwort"), QStringLiteral("apfel")}},
+            {secondId,
+             {QStringLiteral("zweites"), QStringLiteral("bleibwort"), QStringLiteral("kirsche")}},
+            {thirdId,
+             {QStringLiteral("drittes"), QStringLiteral("dattel"), QStringLiteral("feige")}}};
+        for (const auto& [docId, words] : expected) {
+            const QStringList found = wordsOf(docId);
+            for (const QString& word : words)
+                QVERIFY2(found.contains(word), qPrintable(word));
+        }
+        // The words the files no longer hold are no false hits.
+        QVERIFY(!wordsOf(firstId).contains(QStringLiteral("altwort")));
+        QVERIFY(!wordsOf(secondId).contains(QStringLiteral("birne")));
+        QCOMPARE(index().SearchDocIDs(QStringLiteral(".altwort."), QStringLiteral("OR")),
+                 QStringLiteral("DOCID=0"));
+    }
+
     // ---- Reading a document's words
 
     void testChunkBordersCutNeitherCharactersNorWords() {
@@ -272,6 +340,23 @@ private Q_SLOTS:
                                       << 2 << QStringList{"groesse", "rechnung"};
         QTest::newRow("UTF-8 with BOM")
             << QByteArray("\xEF\xBB\xBFGröße") << 2 << QStringList{"groesse"};
+        // The encoding shows only where the first byte outside ASCII stands,
+        // which may be well behind the first MiB; text before it reads the
+        // same either way.
+        const QByteArray asciiMiB = "Anfang" + QByteArray(1048576, ' ');
+        QTest::newRow("ASCII, then Windows-1252 behind the first MiB")
+            << asciiMiB + "Gr\xf6\xdf"
+                          "e M\xfcller"
+            << 2 << QStringList{"anfang", "groesse", "mueller"};
+        QTest::newRow("ASCII, then UTF-8 behind the first MiB")
+            << asciiMiB + "Größe Müller" << 2 << QStringList{"anfang", "groesse", "mueller"};
+        QTest::newRow("UTF-8 from the start") << "Größe" + QByteArray(1048576, ' ') + "Müller" << 2
+                                              << QStringList{"groesse", "mueller"};
+        QTest::newRow("UTF-8, then a Windows-1252 byte in the same MiB")
+            << QByteArray("Größe M\xe4rz") << 2 << QStringList{"groesse", "maerz"};
+        QTest::newRow("UTF-8, then a Windows-1252 byte behind the first MiB")
+            << "Größe" + QByteArray(1048576, ' ') + "M\xe4rz" << 2
+            << QStringList{"groesse", "maerz"};
         QByteArray large = "Fruehwort";
         large += QByteArray(2 * 1048576, ' ');
         large += "Spaetwort";
@@ -612,6 +697,31 @@ private Q_SLOTS:
         QVERIFY(!words.contains(QStringLiteral("altwort")));
     }
 
+    void testFtiUpdateWaitsForTheRecordOfItsPost() {
+        openArchive();
+        QList<Report> reports;
+        m_archive->OnUpdateFtiThreadInfo = [&](QObject*, int max, int pos) {
+            reports.append({max, pos});
+        };
+        // The words of a new record are queued before its post stores it.
+        const QDateTime time(QDate(2024, 5, 6), QTime(7, 8, 9));
+        index().Queue().Add({21, 1, ftoAddWord, QStringLiteral("frueh")});
+        index().Queue().Add({21, 0, ftoSetFtiUpdate, QStringLiteral("DOCUMENT"), time});
+        index().Queue().Add(
+            {22, 0, ftoSetFtiUpdate, QStringLiteral("DOCUMENT"), time}); // never stored
+        index().StartUpdateThread();
+        QTRY_VERIFY(reports.contains(Report{4, 3})); // written, as far as there is a record
+        QVERIFY(index().UpdateThreadRunning());
+        addDocumentRow(QStringLiteral("DOCUMENT"), 21, QStringLiteral("Spaet"), QString());
+        settle();
+        QCOMPARE(
+            stored(QStringLiteral("SELECT FTIUPDATE FROM DOCUMENT WHERE DOCID = 21")).toDateTime(),
+            time);
+        QCOMPARE(wordsOf(21), QStringList{QStringLiteral("frueh")});
+        QVERIFY(index().Queue().IsEmpty());
+        QVERIFY(!errorLog().contains(QStringLiteral("FTIUPDATE")));
+    }
+
     void testDisabledUpdatesWaitForEnable() {
         openArchive();
         QVERIFY(index().DisableUpdateThread());
@@ -657,6 +767,43 @@ private Q_SLOTS:
         m_db->rollback();
         settle();
         QCOMPARE(wordsOf(4).size(), 20);
+    }
+
+    void testDisableStopsTheThreadBetweenDocuments() {
+        openArchive();
+        // The counter's row, held here, keeps the thread at drawing the ids of
+        // its new words until updates are disabled.
+        m_db->beginTransaction();
+        const std::shared_ptr<void> release(nullptr, [this](void*) {
+            if (m_db->inTransaction())
+                m_db->rollback();
+        });
+        m_db->execute(QStringLiteral("UPDATE IDENTNO SET NEXTID = NEXTID WHERE IDNAME = ?"),
+                      {QStringLiteral("FTIWORDID")});
+        constexpr int kDocs = 40;
+        constexpr int kWords = 500; // a chunk of several slices
+        for (int doc = 1; doc <= kDocs; ++doc) {
+            for (int word = 0; word < kWords; ++word)
+                index().Queue().Add(
+                    {doc, 1, ftoAddWord, QStringLiteral("d%1w%2").arg(doc).arg(word)});
+        }
+        index().StartUpdateThread();
+        QTRY_VERIFY(index().Queue().IsEmpty()); // all taken at once
+        QTimer::singleShot(300, this, [this] { m_db->rollback(); });
+        QVERIFY(index().DisableUpdateThread());
+        // The documents written are whole; the others wait in the queue.
+        int written = 0;
+        for (int doc = 1; doc <= kDocs; ++doc) {
+            const qsizetype words = wordsOf(doc).size();
+            QVERIFY2(words == 0 || words == kWords, qPrintable(QString::number(doc)));
+            written += words == kWords ? 1 : 0;
+        }
+        QVERIFY(written < kDocs);
+        QCOMPARE(index().Queue().Count(), qsizetype(kDocs - written) * kWords);
+        index().EnableUpdateThread();
+        settle();
+        for (int doc = 1; doc <= kDocs; ++doc)
+            QCOMPARE(wordsOf(doc).size(), kWords);
     }
 
     void testTwoWritersOfTheSameNewWordsLeaveNoOrphans() {

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void testFilter();
     void testBookmarks();
     void testRefreshStaysOnRecord();
+    void testTakeStoredValueChangesOnlyTheCache();
     void testMasterDetail();
     void testDisableControlsHoldsViews();
     void testLengthCheckOnPost_data();
@@ -782,6 +783,43 @@ void TestDataSet::testRefreshStaysOnRecord() {
     ds->Refresh(); // gone: the same position
     QCOMPARE(ds->RecNo(), 2);
     QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 4);
+}
+
+void TestDataSet::testTakeStoredValueChangesOnlyTheCache() {
+    insertPeople();
+    auto ds = openTable(QStringLiteral("PEOPLE"));
+    ds->SetRecNo(2);
+    QSignalSpy changed(ds.get(), &VxDataSet::recordChanged);
+    const QDateTime stored(QDate(2025, 3, 4), QTime(5, 6, 7));
+    m_db->exec(QStringLiteral("UPDATE PEOPLE SET CREATED = ? WHERE ID = 4"), {stored});
+    QVERIFY(ds->TakeStoredValue({4}, QStringLiteral("CREATED"), stored));
+    QCOMPARE(ds->RecNo(), 2);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toInt(), 3);
+    ds->SetRecNo(4);
+    QCOMPARE(ds->FieldByName(QStringLiteral("CREATED")).AsDateTime(), stored);
+    // The record posts as before: the value taken is no change of its own.
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Apfelbaum"));
+    const QDateTime edited = stored.addDays(1);
+    QVERIFY(!ds->TakeStoredValue({4}, QStringLiteral("CREATED"), edited)); // its edit wins
+    ds->Post();
+    QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM PEOPLE WHERE ID = 4")).toString(),
+             QStringLiteral("Apfelbaum"));
+    QCOMPARE(ds->FieldByName(QStringLiteral("CREATED")).AsDateTime(), stored);
+
+    QVERIFY(!ds->TakeStoredValue({99}, QStringLiteral("CREATED"), stored));
+    QVERIFY(!ds->TakeStoredValue({4}, QStringLiteral("NOSUCH"), stored));
+    QVERIFY(!ds->TakeStoredValue({4, 5}, QStringLiteral("CREATED"), stored));
+
+    // A row not read yet is not read for it.
+    createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
+    fillNumbered(QStringLiteral("BIG"), 1000);
+    auto big = openTable(QStringLiteral("BIG"));
+    const int fetched = big->fetchedRowCount();
+    QVERIFY(fetched < 1000);
+    QVERIFY(!big->TakeStoredValue({1000}, QStringLiteral("NAME"), QStringLiteral("x")));
+    QCOMPARE(big->fetchedRowCount(), fetched);
 }
 
 void TestDataSet::testMasterDetail() {
