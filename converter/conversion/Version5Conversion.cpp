@@ -100,6 +100,13 @@ void Version5Conversion::step(int Count) {
         OnProgressStep(Count);
 }
 
+void Version5Conversion::noteDamage(const ParadoxTable& Table) {
+    if (Table.Damage().isEmpty())
+        return;
+    log(QStringLiteral("*** ") + Table.Damage() + QStringLiteral(" ***"));
+    m_damage << Table.Damage();
+}
+
 void Version5Conversion::processEvents(bool Now) {
     if (!Now && m_sinceEvents.elapsed() < EventIntervalMs)
         return;
@@ -190,6 +197,12 @@ void Version5Conversion::convertSteps() {
     m_archive->SetDBOption(QStringLiteral("Converted"),
                            UserStamp() + QStringLiteral("converted from paradox archive"));
     m_archive->Close();
+    // The rows that were there are in the archive; the user learns what was missing.
+    if (!m_damage.isEmpty())
+        MessageDlg(
+            QStringLiteral("Die Konvertierung ist abgeschlossen, aber nicht vollständig:\n") +
+                m_damage.join(u'\n'),
+            mtWarning, mbOK);
 }
 
 void Version5Conversion::addNonStandardColumns(const ParadoxTable& Source) {
@@ -293,6 +306,7 @@ void Version5Conversion::copyDocuments() {
     const std::unique_ptr<VxDataSet> dest = openDestination(QStringLiteral("DOCUMENT"));
     const std::unique_ptr<ParadoxTable> source =
         ParadoxTable::Open(m_folder, QStringLiteral("DOCUMENT"));
+    noteDamage(*source);
     const bool withMyNames = dest->FindField(QStringLiteral("MYNAMES")) != nullptr;
     int counter = 0;
     beginRows();
@@ -361,6 +375,7 @@ void Version5Conversion::moveRtfText() {
     } else {
         log(QStringLiteral("kopiere RTFTEXT von DOCBLOBS nach DOCUMENT"));
         blobs = ParadoxTable::Open(m_folder, QStringLiteral("DOCBLOBS"));
+        noteDamage(*blobs);
         sql = QStringLiteral("UPDATE DOCUMENT SET RTFTEXT=? WHERE DOCID=?");
     }
     const ParadoxTable& source = inSource ? *documents : *blobs;
@@ -391,6 +406,7 @@ int Version5Conversion::CopyTable(const QString& Table) {
     log(QStringLiteral("Daten übernehmen, Tabelle: ") + Table);
     const std::unique_ptr<VxDataSet> dest = openDestination(Table);
     const std::unique_ptr<ParadoxTable> source = ParadoxTable::Open(m_folder, Table);
+    noteDamage(*source);
     const bool isTodo = Table.compare(u"TODO", Qt::CaseInsensitive) == 0;
     int counter = 0;
     beginRows();

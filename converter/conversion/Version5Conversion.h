@@ -64,6 +64,8 @@ private:
     void keepWrittenRows() noexcept;
 
     void log(const QString& Text);
+    // Logs and keeps the damage of a version-5 table whose records are read.
+    void noteDamage(const ParadoxTable& Table);
     void step(int Count);
     void processEvents(bool Now = false);
 
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<TApplDatabase> m_applDatabaseDummy;
     std::unique_ptr<TVxArchive> m_archive;
     bool m_archiveKeepsRtfInDocument = true;
+    QStringList m_damage;
     int m_rowsInTransaction = 0;
     QElapsedTimer m_sinceEvents;
 };

@@ -44,7 +44,12 @@ public:
     static std::unique_ptr<ParadoxTable> Open(const QString& Folder, const QString& TableName);
     virtual ~ParadoxTable() = default;
 
+    // The records the file holds: a header that claims more is not believed,
+    // and Damage() says so.
     virtual int RecordCount() const = 0;
+    // Why the table is damaged though its records can be read (a record
+    // count in the header beyond what its blocks hold); empty when it is not.
+    virtual QString Damage() const = 0;
     virtual const QList<ParadoxColumn>& Columns() const = 0;
     // The column's position, the name compared without letter case; -1 when
     // there is none.

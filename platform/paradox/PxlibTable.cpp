@@ -1,6 +1,7 @@
 #include "platform/paradox/PxlibTable.h"
 
 #include "platform/paradox/MemoBlobFile.h"
+#include "platform/paradox/ParadoxHeader.h"
 #include "platform/paradox/ParadoxText.h"
 
 #include <QDate>
@@ -185,24 +186,38 @@ PxlibTable::PxlibTable(const QString& dbFile, const QString& mbFile)
         throw EParadoxError(
             QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden.").arg(m_fileName));
     auto cleanUp = qScopeGuard([this] { PX_delete(m_doc); });
+    m_dbFile.setFileName(dbFile);
+    if (m_dbFile.open(QIODevice::ReadOnly) && m_dbFile.size() > 0) {
+        if (const uchar* bytes = m_dbFile.map(0, m_dbFile.size()))
+            m_dbBytes = QByteArrayView(bytes, m_dbFile.size());
+    }
+    if (!m_dbFile.isOpen())
+        throw EParadoxError(withReason(
+            QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden").arg(m_fileName),
+            m_dbFile.errorString()));
+    const ParadoxHeaderCheck header = checkParadoxHeader(m_dbBytes, m_fileName);
+    if (!header.Error.isEmpty())
+        throw EParadoxError(header.Error);
     if (PX_open_file(m_doc, QFile::encodeName(dbFile).constData()) < 0)
         throw EParadoxError(withReason(
             QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden").arg(m_fileName),
             m_lastError));
-    m_dbFile.setFileName(dbFile);
-    if (m_dbFile.open(QIODevice::ReadOnly) && m_dbFile.size() > 0) {
-        if (const uchar* bytes = m_dbFile.map(0, m_dbFile.size())) {
-            m_dbBytes = QByteArrayView(bytes, m_dbFile.size());
-            m_dbPosition = m_doc->tell(m_doc, m_doc->px_stream);
-            m_fileRead = m_doc->read;
-            m_fileSeek = m_doc->seek;
-            m_fileTell = m_doc->tell;
-            m_doc->read = mappedRead;
-            m_doc->seek = mappedSeek;
-            m_doc->tell = mappedTell;
-        }
-    }
+    m_dbPosition = m_doc->tell(m_doc, m_doc->px_stream);
+    m_fileRead = m_doc->read;
+    m_fileSeek = m_doc->seek;
+    m_fileTell = m_doc->tell;
+    m_doc->read = mappedRead;
+    m_doc->seek = mappedSeek;
+    m_doc->tell = mappedTell;
     m_recordCount = PX_get_num_records(m_doc);
+    if (m_recordCount > header.RecordsInBlocks) {
+        m_damage = QStringLiteral("Die Tabelle \"%1\" ist beschädigt: Ihr Kopf nennt %2 "
+                                  "Datensätze, ihre Blöcke enthalten %3.")
+                       .arg(m_fileName)
+                       .arg(m_recordCount)
+                       .arg(header.RecordsInBlocks);
+        m_recordCount = int(header.RecordsInBlocks);
+    }
     m_codePage = m_doc->px_head->px_doscodepage;
     const int fieldCount = PX_get_num_fields(m_doc);
     const pxfield_t* fields = PX_get_fields(m_doc);

@@ -20,6 +20,7 @@ public:
 
     int RecordCount() const override { return m_recordCount; }
     const QList<ParadoxColumn>& Columns() const override { return m_columns; }
+    QString Damage() const override { return m_damage; }
     ParadoxRecord Record(int Index) const override;
 
     // pxlib's messages go here instead of to stderr.
@@ -42,6 +43,7 @@ private:
     pxdoc_t* m_doc = nullptr;
     QString m_fileName;
     int m_recordCount = 0;
+    QString m_damage;
     int m_codePage = 0;
     QList<ParadoxColumn> m_columns;
     QList<Field> m_fields;

@@ -277,6 +277,33 @@ private Q_SLOTS:
         QCOMPARE(scriptedUi().shown().first().request.type, mtError);
     }
 
+    // A TODO header that claims 300,000 records where the file holds two:
+    // the two are copied, the damage is logged once and reported in a box,
+    // and no line is logged for a record that is not there.
+    void testRecordCountBeyondBlocksIsReported() {
+        scriptedUi().answerNext(mrOk);
+        const bool converted = convert({}, [this] {
+            const QString file = m_v5 + u"TODO.db"_s;
+            QByteArray bytes = vxtest::fileContent(file);
+            for (int i = 0; i < 4; ++i)
+                bytes[6 + i] = char((300000 >> (8 * i)) & 0xFF);
+            QVERIFY(vxtest::writeFile(file, bytes));
+        });
+        QVERIFY2(converted, qPrintable(m_log.join(u'\n')));
+        const QString damage = u"Die Tabelle \"TODO.db\" ist beschädigt: Ihr Kopf nennt 300000 "
+                               u"Datensätze, ihre Blöcke enthalten 2."_s;
+        QCOMPARE(m_log.filter(u"beschädigt"_s).size(), 1);
+        // Only FTIWID's duplicate row fails, as in every run.
+        QCOMPARE(m_log.filter(u"konnte nicht kopiert werden"_s).size(), 1);
+        const qsizetype at = m_log.indexOf(u"Daten übernehmen, Tabelle: TODO"_s);
+        QCOMPARE(m_log.mid(at + 1, 2),
+                 (QStringList{u"*** "_s + damage + u" ***"_s, u"2 Datensätze bearbeitet"_s}));
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM TODO"_s).toInt(), 2);
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        QCOMPARE(scriptedUi().shown().first().request.type, mtWarning);
+        QVERIFY(scriptedUi().shownTexts().first().contains(damage));
+    }
+
     // Without FTIWID the copy stops after FTIWORD: the banner and the error
     // end the log, and the archive is not marked converted.
     void testMissingFtiwid() {

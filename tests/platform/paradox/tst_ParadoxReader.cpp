@@ -43,6 +43,10 @@ private Q_SLOTS:
     void testMissingTableRaises();
     void testRecordPastTheEndOfATruncatedTableRaises();
     void testFieldShorterThanItsTypeGivesError();
+    void testDamagedHeaderRefused_data();
+    void testDamagedHeaderRefused();
+    void testRecordCountBeyondBlocksIsNotBelieved_data();
+    void testRecordCountBeyondBlocksIsNotBelieved();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -426,6 +430,109 @@ void TestParadoxReader::testFieldShorterThanItsTypeGivesError() {
     QVERIFY(record.Values[0].isNull());
     QVERIFY(!record.Errors[0].isEmpty());
     QCOMPARE(record.Values[1], QVariant(QStringLiteral("danach")));
+}
+
+namespace {
+
+// A sound table of several blocks, written by the generator, as bytes.
+QByteArray goodTableBytes(const QString& folder) {
+    ParadoxTableContent content{
+        QStringLiteral("GOOD"), {{"NR", pxfLong}, {"TEXT", pxfAlpha, 60}}, {}};
+    for (int i = 0; i < 200; ++i)
+        content.rows.append({i, QStringLiteral("Zeile %1").arg(i)});
+    if (!vxtest::writeParadoxTable(folder, content))
+        return {};
+    return vxtest::fileContent(QDir(folder).filePath(QStringLiteral("GOOD.db")));
+}
+
+void putLittleEndian(QByteArray& bytes, int offset, quint32 value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+int headerSizeOf(const QByteArray& bytes) {
+    return quint8(bytes[2]) | quint8(bytes[3]) << 8;
+}
+
+} // namespace
+
+// Header fields pxlib trusts, each made wrong in a sound table: the table is
+// refused with a message that names it, before pxlib reads a byte.
+void TestParadoxReader::testDamagedHeaderRefused_data() {
+    QTest::addColumn<int>("offset"); // -1: only cut the file
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("cutTo"); // -1: keep the length; -2: cut behind the first block
+
+    // The field list of a version-5 table starts at 0x78.
+    QTest::newRow("20-byte file") << -1 << 0u << 0 << 20;
+    QTest::newRow("cut in the fixed header") << -1 << 0u << 0 << 0x50;
+    QTest::newRow("cut behind the first block") << -1 << 0u << 0 << -2;
+    QTest::newRow("record size 0") << 0 << 0u << 2 << -1;
+    QTest::newRow("record size beyond a block") << 0 << 0xFFFFu << 2 << -1;
+    QTest::newRow("header size beyond the file") << 2 << 0xF800u << 2 << -1;
+    QTest::newRow("header size inside the fixed part") << 2 << 0x20u << 2 << -1;
+    QTest::newRow("block size 0") << 5 << 0u << 1 << -1;
+    QTest::newRow("block size 5 KB") << 5 << 5u << 1 << -1;
+    QTest::newRow("field count 0") << 0x21 << 0u << 2 << -1;
+    QTest::newRow("field count beyond the header") << 0x21 << 0x2000u << 2 << -1;
+    QTest::newRow("unknown field type") << 0x78 << 0x07u << 1 << -1;
+    QTest::newRow("field length 0") << 0x79 << 0u << 1 << -1;
+    QTest::newRow("fields longer than the record") << 0x7B << 0xFFu << 1 << -1;
+    QTest::newRow("more blocks than the file") << 0x0C << 0x7FFFu << 2 << -1;
+    QTest::newRow("last block beyond the file") << 0x10 << 0x7FFFu << 2 << -1;
+}
+
+void TestParadoxReader::testDamagedHeaderRefused() {
+    QFETCH(int, offset);
+    QFETCH(quint32, value);
+    QFETCH(int, size);
+    QFETCH(int, cutTo);
+    QByteArray bytes = goodTableBytes(m_dir->filePath(QStringLiteral("good")));
+    QVERIFY(bytes.size() > headerSizeOf(bytes) + 2 * quint8(bytes[5]) * 1024);
+    if (offset >= 0)
+        putLittleEndian(bytes, offset, value, size);
+    if (cutTo == -2)
+        cutTo = headerSizeOf(bytes) + quint8(bytes[5]) * 1024;
+    if (cutTo >= 0)
+        bytes.truncate(cutTo);
+    QVERIFY(vxtest::writeFile(m_dir->filePath(QStringLiteral("DAMAGED.db")), bytes));
+
+    QString message;
+    try {
+        ParadoxTable::Open(m_dir->path(), QStringLiteral("DAMAGED"));
+    } catch (const EParadoxError& error) {
+        message = error.message();
+    }
+    QVERIFY2(message.startsWith(
+                 QStringLiteral("Die Tabelle \"DAMAGED.db\" kann nicht geöffnet werden: ")),
+             qPrintable(message));
+}
+
+// A header that claims more records than its blocks hold: the records that
+// are there are read, and the table says it is damaged.
+void TestParadoxReader::testRecordCountBeyondBlocksIsNotBelieved_data() {
+    QTest::addColumn<quint32>("claimed");
+    QTest::newRow("300,000") << 300000u;
+    QTest::newRow("two billion") << 2000000000u;
+}
+
+void TestParadoxReader::testRecordCountBeyondBlocksIsNotBelieved() {
+    QFETCH(quint32, claimed);
+    ParadoxTableContent content{QStringLiteral("CLAIM"), {{"NR", pxfLong}}, {{QVariant(41)}}};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), content));
+    const QString file = m_dir->filePath(QStringLiteral("CLAIM.db"));
+    QByteArray bytes = vxtest::fileContent(file);
+    putLittleEndian(bytes, 6, claimed, 4);
+    QVERIFY(vxtest::writeFile(file, bytes));
+
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("CLAIM"));
+    QCOMPARE(table->RecordCount(), 1);
+    QCOMPARE(table->Record(0).Values, QVariantList{41});
+    QCOMPARE(table->Damage(),
+             QStringLiteral("Die Tabelle \"CLAIM.db\" ist beschädigt: Ihr Kopf nennt %1 "
+                            "Datensätze, ihre Blöcke enthalten 1.")
+                 .arg(claimed));
 }
 
 VX_TEST_MAIN(TestParadoxReader)

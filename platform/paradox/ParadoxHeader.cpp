@@ -1,0 +1,162 @@
+#include "platform/paradox/ParadoxHeader.h"
+
+#include "platform/paradox/PxlibApi.h"
+
+#include <QSet>
+
+namespace {
+
+// Offsets in the fixed part of the header.
+constexpr int kRecordSize = 0x00;
+constexpr int kHeaderSize = 0x02;
+constexpr int kFileType = 0x04;
+constexpr int kBlockSizeKb = 0x05;
+constexpr int kNumRecords = 0x06;
+constexpr int kFileBlocks = 0x0C;
+constexpr int kFirstBlock = 0x0E;
+constexpr int kLastBlock = 0x10;
+constexpr int kNumFields = 0x21;
+constexpr int kFileVersion = 0x39;
+// The field list (type and length per field) follows the fixed part; tables
+// of version 4 and later have a longer fixed part.
+constexpr int kFieldsShort = 0x58;
+constexpr int kFieldsLong = 0x78;
+// nextBlock, prevBlock, addDataSize in front of every data block.
+constexpr int kBlockHead = 6;
+
+quint32 le(QByteArrayView file, int offset, int bytes) {
+    quint32 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | quint8(file[offset + i]);
+    return value;
+}
+
+bool validBlockSize(int kb) {
+    return (kb >= 1 && kb <= 4) || kb == 8 || kb == 16 || kb == 32;
+}
+
+bool knownType(int type) {
+    switch (type) {
+    case pxfAlpha:
+    case pxfDate:
+    case pxfShort:
+    case pxfLong:
+    case pxfCurrency:
+    case pxfNumber:
+    case pxfLogical:
+    case pxfMemoBLOb:
+    case pxfBLOb:
+    case pxfFmtMemoBLOb:
+    case pxfOLE:
+    case pxfGraphic:
+    case pxfTime:
+    case pxfTimestamp:
+    case pxfAutoInc:
+    case pxfBCD:
+    case pxfBytes:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int fieldListStart(QByteArrayView file) {
+    const int version = quint8(file[kFileVersion]);
+    const int type = quint8(file[kFileType]);
+    const bool longHead =
+        version >= 5 && (type == pxfFileTypIndexDB || type == pxfFileTypNonIndexDB ||
+                         type == pxfFileTypNonIncSecIndex || type == pxfFileTypIncSecIndex ||
+                         type == pxfFileTypNonIncSecIndexG || type == pxfFileTypIncSecIndexG);
+    return longHead ? kFieldsLong : kFieldsShort;
+}
+
+// The records of the block chain; a block that points back ends it.
+qint64 recordsInBlocks(QByteArrayView file, int headerSize, int blockSize, int recordSize,
+                       qint64 blocksInFile) {
+    qint64 records = 0;
+    QSet<quint32> seen;
+    quint32 block = le(file, kFirstBlock, 2);
+    while (block >= 1 && block <= blocksInFile && !seen.contains(block)) {
+        seen.insert(block);
+        const qint64 at = headerSize + qint64(block - 1) * blockSize;
+        if (at + kBlockHead > file.size())
+            break;
+        const auto addDataSize = qint16(le(file, int(at) + 4, 2));
+        if (addDataSize >= 0)
+            records +=
+                qMin<qint64>(addDataSize / recordSize + 1, (blockSize - kBlockHead) / recordSize);
+        block = le(file, int(at), 2);
+    }
+    return records;
+}
+
+QString checkFields(QByteArrayView file, int headerSize, int recordSize) {
+    const int fieldCount = int(le(file, kNumFields, 2));
+    const int start = fieldListStart(file);
+    if (fieldCount == 0)
+        return QStringLiteral("Er nennt keine Felder.");
+    if (start + 2 * fieldCount > headerSize)
+        return QStringLiteral("Er nennt %1 Felder, mehr als er fasst.").arg(fieldCount);
+    int length = 0;
+    for (int i = 0; i < fieldCount; ++i) {
+        const int type = quint8(file[start + 2 * i]);
+        const int size = quint8(file[start + 2 * i + 1]);
+        if (!knownType(type))
+            return QStringLiteral("Das Feld %1 hat den unbekannten Typ %2.").arg(i + 1).arg(type);
+        if (size == 0)
+            return QStringLiteral("Das Feld %1 hat die Länge 0.").arg(i + 1);
+        length += size;
+    }
+    if (length > recordSize)
+        return QStringLiteral("Die Felder sind mit %1 Bytes länger als der Datensatz (%2 Bytes).")
+            .arg(length)
+            .arg(recordSize);
+    return {};
+}
+
+QString checkFixedPart(QByteArrayView file, ParadoxHeaderCheck& check) {
+    if (file.size() < kFieldsShort)
+        return QStringLiteral("Die Datei ist mit %1 Bytes kürzer als ein Tabellenkopf.")
+            .arg(file.size());
+    const int recordSize = int(le(file, kRecordSize, 2));
+    const int headerSize = int(le(file, kHeaderSize, 2));
+    const int blockKb = quint8(file[kBlockSizeKb]);
+    if (!validBlockSize(blockKb))
+        return QStringLiteral("Die Blockgröße %1 KB ist ungültig.").arg(blockKb);
+    const int blockSize = blockKb * 1024;
+    if (recordSize == 0 || recordSize > blockSize - kBlockHead)
+        return QStringLiteral("Die Datensatzlänge %1 passt nicht in einen Block von %2 Bytes.")
+            .arg(recordSize)
+            .arg(blockSize);
+    if (headerSize < fieldListStart(file) || headerSize > file.size())
+        return QStringLiteral("Die Kopflänge %1 passt nicht zur Dateigröße %2.")
+            .arg(headerSize)
+            .arg(file.size());
+    if (QString fields = checkFields(file, headerSize, recordSize); !fields.isEmpty())
+        return fields;
+    // A last block the file ends in still counts: its records before the end read.
+    const qint64 blocksInFile = (file.size() - headerSize + blockSize - 1) / blockSize;
+    const quint32 claimedBlocks =
+        qMax(le(file, kFileBlocks, 2), qMax(le(file, kFirstBlock, 2), le(file, kLastBlock, 2)));
+    if (claimedBlocks > blocksInFile)
+        return QStringLiteral("Er nennt %1 Blöcke, die Datei enthält %2.")
+            .arg(claimedBlocks)
+            .arg(blocksInFile);
+    check.ClaimedRecords = le(file, kNumRecords, 4);
+    check.RecordsInBlocks = recordsInBlocks(file, headerSize, blockSize, recordSize,
+                                            qMin<qint64>(blocksInFile, claimedBlocks));
+    return {};
+}
+
+} // namespace
+
+ParadoxHeaderCheck checkParadoxHeader(QByteArrayView File, const QString& FileName) {
+    ParadoxHeaderCheck check;
+    const QString reason = checkFixedPart(File, check);
+    if (!reason.isEmpty())
+        check.Error =
+            QStringLiteral(
+                "Die Tabelle \"%1\" kann nicht geöffnet werden: Ihr Kopf ist beschädigt. %2")
+                .arg(FileName, reason);
+    return check;
+}
