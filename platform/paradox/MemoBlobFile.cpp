@@ -1,5 +1,7 @@
 #include "platform/paradox/MemoBlobFile.h"
 
+#include "platform/paradox/LittleEndian.h"
+
 namespace {
 
 constexpr qsizetype kPointerSize = 10;
@@ -9,13 +11,6 @@ constexpr qsizetype kSubHeaderSize = 12;
 constexpr qsizetype kSlotSize = 5;
 constexpr qsizetype kSlotCount = 64;
 constexpr quint32 kSingleBlockIndex = 0xFF;
-
-quint32 littleEndian(QByteArrayView bytes, qsizetype at, int size) {
-    quint32 value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<quint8>(bytes[at + i]);
-    return value;
-}
 
 MemoBlobValue failed(const QString& error) {
     MemoBlobValue value;

@@ -1,5 +1,6 @@
 #include "platform/paradox/ParadoxHeader.h"
 
+#include "platform/paradox/LittleEndian.h"
 #include "platform/paradox/PxlibApi.h"
 
 #include <QSet>
@@ -23,13 +24,6 @@ constexpr int kFieldsShort = 0x58;
 constexpr int kFieldsLong = 0x78;
 // nextBlock, prevBlock, addDataSize in front of every data block.
 constexpr int kBlockHead = 6;
-
-quint32 le(QByteArrayView file, int offset, int bytes) {
-    quint32 value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | quint8(file[offset + i]);
-    return value;
-}
 
 bool validBlockSize(int kb) {
     return (kb >= 1 && kb <= 4) || kb == 8 || kb == 16 || kb == 32;
@@ -75,23 +69,23 @@ qint64 recordsInBlocks(QByteArrayView file, int headerSize, int blockSize, int r
                        qint64 blocksInFile) {
     qint64 records = 0;
     QSet<quint32> seen;
-    quint32 block = le(file, kFirstBlock, 2);
+    quint32 block = littleEndian(file, kFirstBlock, 2);
     while (block >= 1 && block <= blocksInFile && !seen.contains(block)) {
         seen.insert(block);
         const qint64 at = headerSize + qint64(block - 1) * blockSize;
         if (at + kBlockHead > file.size())
             break;
-        const auto addDataSize = qint16(le(file, int(at) + 4, 2));
+        const auto addDataSize = qint16(littleEndian(file, int(at) + 4, 2));
         if (addDataSize >= 0)
             records +=
                 qMin<qint64>(addDataSize / recordSize + 1, (blockSize - kBlockHead) / recordSize);
-        block = le(file, int(at), 2);
+        block = littleEndian(file, int(at), 2);
     }
     return records;
 }
 
 QString checkFields(QByteArrayView file, int headerSize, int recordSize) {
-    const int fieldCount = int(le(file, kNumFields, 2));
+    const int fieldCount = int(littleEndian(file, kNumFields, 2));
     const int start = fieldListStart(file);
     if (fieldCount == 0)
         return QStringLiteral("Er nennt keine Felder.");
@@ -118,8 +112,8 @@ QString checkFixedPart(QByteArrayView file, ParadoxHeaderCheck& check) {
     if (file.size() < kFieldsShort)
         return QStringLiteral("Die Datei ist mit %1 Bytes kürzer als ein Tabellenkopf.")
             .arg(file.size());
-    const int recordSize = int(le(file, kRecordSize, 2));
-    const int headerSize = int(le(file, kHeaderSize, 2));
+    const int recordSize = int(littleEndian(file, kRecordSize, 2));
+    const int headerSize = int(littleEndian(file, kHeaderSize, 2));
     const int blockKb = quint8(file[kBlockSizeKb]);
     if (!validBlockSize(blockKb))
         return QStringLiteral("Die Blockgröße %1 KB ist ungültig.").arg(blockKb);
@@ -137,12 +131,13 @@ QString checkFixedPart(QByteArrayView file, ParadoxHeaderCheck& check) {
     // A last block the file ends in still counts: its records before the end read.
     const qint64 blocksInFile = (file.size() - headerSize + blockSize - 1) / blockSize;
     const quint32 claimedBlocks =
-        qMax(le(file, kFileBlocks, 2), qMax(le(file, kFirstBlock, 2), le(file, kLastBlock, 2)));
+        qMax(littleEndian(file, kFileBlocks, 2),
+             qMax(littleEndian(file, kFirstBlock, 2), littleEndian(file, kLastBlock, 2)));
     if (claimedBlocks > blocksInFile)
         return QStringLiteral("Er nennt %1 Blöcke, die Datei enthält %2.")
             .arg(claimedBlocks)
             .arg(blocksInFile);
-    check.ClaimedRecords = le(file, kNumRecords, 4);
+    check.ClaimedRecords = littleEndian(file, kNumRecords, 4);
     check.RecordsInBlocks = recordsInBlocks(file, headerSize, blockSize, recordSize,
                                             qMin<qint64>(blocksInFile, claimedBlocks));
     return {};
