@@ -106,7 +106,7 @@ public:
     TUpdateFtiQueue& Queue() { return m_queue; }
     void StartUpdateThread();
     bool UpdateThreadRunning() const { return m_thread != nullptr; }
-    // Stops a running thread after its current item and keeps new ones from
+    // Stops a running thread between documents and keeps new ones from
     // starting; false (the counter as before) when the thread did not end
     // within 2.1 seconds.
     bool DisableUpdateThread();

@@ -7,13 +7,13 @@
 #include "platform/data/SqlDialect.h"
 #include "platform/data/VxDataSet.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <thread>
 #include <tuple>
 
@@ -162,36 +162,14 @@ void TUpdateFtiThread::run() {
             retryWaitingFtiUpdates();
             continue;
         }
-        size_t written = chunk.size();
-        try {
-            written = writeChunk(chunk);
-            m_lostChunks = 0;
-        } catch (const EDatabaseError& error) {
-            WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
-            if (m_connection->inTransaction()) {
-                try {
-                    m_connection->rollback();
-                } catch (const EDatabaseError& rollbackError) {
-                    WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") +
-                                  rollbackError.message());
-                }
-            }
-            m_wordIds.clear(); // ids read or drawn in the lost transaction may not exist
-            if (++m_lostChunks <= kMaxLostChunks) {
-                m_queue.GiveBack(std::move(chunk));
-                std::this_thread::sleep_for(kLostChunkPause * m_lostChunks);
-                continue;
-            }
-            WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: %1 Einträge des "
-                                         "Volltextindex konnten nicht geschrieben werden.")
-                              .arg(chunk.size()));
-            m_lostChunks = 0;
-        }
+        const std::optional<size_t> written = tryWriteChunk(chunk);
+        if (!written)
+            continue; // back in the queue, to be written again
         // The documents not written wait for the next thread.
-        if (written < chunk.size())
-            m_queue.GiveBack({std::make_move_iterator(chunk.begin() + qsizetype(written)),
+        if (*written < chunk.size())
+            m_queue.GiveBack({std::make_move_iterator(chunk.begin() + qsizetype(*written)),
                               std::make_move_iterator(chunk.end())});
-        for (size_t i = 0; i < written; ++i) {
+        for (size_t i = 0; i < *written; ++i) {
             ++applied;
             report(int(lengths[i]) + applied, applied);
         }
@@ -207,6 +185,35 @@ void TUpdateFtiThread::run() {
     m_queue.GiveBack(std::move(waiting));
     CloseConnection();
     report(0, applied);
+}
+
+std::optional<size_t> TUpdateFtiThread::tryWriteChunk(std::vector<TUpdateFtiItem>& Chunk) {
+    try {
+        const size_t written = writeChunk(Chunk);
+        m_lostChunks = 0;
+        return written;
+    } catch (const EDatabaseError& error) {
+        WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") + error.message());
+        if (m_connection->inTransaction()) {
+            try {
+                m_connection->rollback();
+            } catch (const EDatabaseError& rollbackError) {
+                WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: ") +
+                              rollbackError.message());
+            }
+        }
+    }
+    m_wordIds.clear(); // ids read or drawn in the lost transaction may not exist
+    if (++m_lostChunks <= kMaxLostChunks) {
+        m_queue.GiveBack(std::move(Chunk));
+        std::this_thread::sleep_for(kLostChunkPause * m_lostChunks);
+        return std::nullopt;
+    }
+    WriteErrorLog(QStringLiteral("TUpdateFtiThread.Execute: %1 Einträge des "
+                                 "Volltextindex konnten nicht geschrieben werden.")
+                      .arg(Chunk.size()));
+    m_lostChunks = 0;
+    return Chunk.size();
 }
 
 std::vector<TUpdateFtiItem> TUpdateFtiThread::takeChunk(std::vector<qsizetype>& Lengths) {

@@ -9,6 +9,7 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DbConnection;
@@ -74,6 +75,11 @@ private:
     void openConnection();
     void CloseConnection();
     std::vector<TUpdateFtiItem> takeChunk(std::vector<qsizetype>& Lengths);
+    // The number of items written (writeChunk); none when the database
+    // rolled the transaction back and the chunk went back into the queue;
+    // all of them when, after too many such losses in a row, the chunk is
+    // logged as lost.
+    std::optional<size_t> tryWriteChunk(std::vector<TUpdateFtiItem>& Chunk);
     // Writes the chunk in one transaction (its new words' ids drawn just
     // before), slice by slice of whole documents; the number of items
     // written, fewer than all when updates were disabled meanwhile. Raises
