@@ -462,25 +462,35 @@ void TestParadoxReader::testDamagedHeaderRefused_data() {
     QTest::addColumn<int>("offset"); // -1: only cut the file
     QTest::addColumn<quint32>("value");
     QTest::addColumn<int>("size");
-    QTest::addColumn<int>("cutTo"); // -1: keep the length; -2: cut behind the first block
+    QTest::addColumn<int>("cutTo");         // -1: keep the length; -2: cut behind the first block
+    QTest::addColumn<bool>("inFirstBlock"); // offset counts from the first data block
 
     // The field list of a version-5 table starts at 0x78.
-    QTest::newRow("20-byte file") << -1 << 0u << 0 << 20;
-    QTest::newRow("cut in the fixed header") << -1 << 0u << 0 << 0x50;
-    QTest::newRow("cut behind the first block") << -1 << 0u << 0 << -2;
-    QTest::newRow("record size 0") << 0 << 0u << 2 << -1;
-    QTest::newRow("record size beyond a block") << 0 << 0xFFFFu << 2 << -1;
-    QTest::newRow("header size beyond the file") << 2 << 0xF800u << 2 << -1;
-    QTest::newRow("header size inside the fixed part") << 2 << 0x20u << 2 << -1;
-    QTest::newRow("block size 0") << 5 << 0u << 1 << -1;
-    QTest::newRow("block size 5 KB") << 5 << 5u << 1 << -1;
-    QTest::newRow("field count 0") << 0x21 << 0u << 2 << -1;
-    QTest::newRow("field count beyond the header") << 0x21 << 0x2000u << 2 << -1;
-    QTest::newRow("unknown field type") << 0x78 << 0x07u << 1 << -1;
-    QTest::newRow("field length 0") << 0x79 << 0u << 1 << -1;
-    QTest::newRow("fields longer than the record") << 0x7B << 0xFFu << 1 << -1;
-    QTest::newRow("more blocks than the file") << 0x0C << 0x7FFFu << 2 << -1;
-    QTest::newRow("last block beyond the file") << 0x10 << 0x7FFFu << 2 << -1;
+    QTest::newRow("20-byte file") << -1 << 0u << 0 << 20 << false;
+    QTest::newRow("cut in the fixed header") << -1 << 0u << 0 << 0x50 << false;
+    QTest::newRow("cut behind the first block") << -1 << 0u << 0 << -2 << false;
+    QTest::newRow("record size 0") << 0 << 0u << 2 << -1 << false;
+    QTest::newRow("record size beyond a block") << 0 << 0xFFFFu << 2 << -1 << false;
+    QTest::newRow("header size beyond the file") << 2 << 0xF800u << 2 << -1 << false;
+    QTest::newRow("header size inside the fixed part") << 2 << 0x20u << 2 << -1 << false;
+    QTest::newRow("block size 0") << 5 << 0u << 1 << -1 << false;
+    QTest::newRow("block size 5 KB") << 5 << 5u << 1 << -1 << false;
+    QTest::newRow("field count 0") << 0x21 << 0u << 2 << -1 << false;
+    QTest::newRow("field count beyond the header") << 0x21 << 0x2000u << 2 << -1 << false;
+    QTest::newRow("unknown field type") << 0x78 << 0x07u << 1 << -1 << false;
+    QTest::newRow("field length 0") << 0x79 << 0u << 1 << -1 << false;
+    QTest::newRow("fields longer than the record") << 0x7B << 0xFFu << 1 << -1 << false;
+    QTest::newRow("more blocks than the file") << 0x0C << 0x7FFFu << 2 << -1 << false;
+    QTest::newRow("last block beyond the file") << 0x10 << 0x7FFFu << 2 << -1 << false;
+    // pxlib follows the chain when it opens the table, without end when it loops.
+    QTest::newRow("block chain loops") << 0 << 1u << 2 << -1 << true;
+    // pxlib would decrypt the blocks and follow a chain nobody checked.
+    QTest::newRow("encrypted") << 0x5C << 0x04000000u << 4 << -1 << false;
+    QTest::newRow("encrypted, key in the short header") << 0x25 << 0xFFB5FF00u << 4 << -1 << false;
+    // pxlib reads the short fixed part from version 13 on, and then takes a
+    // key it never read.
+    QTest::newRow("unknown version") << 0x39 << 15u << 1 << -1 << false;
+    QTest::newRow("index file") << 0x04 << 1u << 1 << -1 << false;
 }
 
 void TestParadoxReader::testDamagedHeaderRefused() {
@@ -488,8 +498,11 @@ void TestParadoxReader::testDamagedHeaderRefused() {
     QFETCH(quint32, value);
     QFETCH(int, size);
     QFETCH(int, cutTo);
+    QFETCH(bool, inFirstBlock);
     QByteArray bytes = goodTableBytes(m_dir->filePath(QStringLiteral("good")));
     QVERIFY(bytes.size() > headerSizeOf(bytes) + 2 * quint8(bytes[5]) * 1024);
+    if (inFirstBlock)
+        offset += headerSizeOf(bytes);
     if (offset >= 0)
         putLittleEndian(bytes, offset, value, size);
     if (cutTo == -2)
