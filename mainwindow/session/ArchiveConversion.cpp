@@ -19,11 +19,14 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
 
 constexpr int HelpNewArchiveFormat = 501;
+// How often the busy window's Cancel is looked at while vexmigrate runs.
+constexpr int kCancelPollMs = 100;
 // Where vexmigrate can be downloaded; this build names none.
 const QString VexmigrateDownloadAddress;
 
@@ -35,6 +38,34 @@ QString versionText(const QString& oldName) {
 // The folder of the old archive with its trailing "/", as vexmigrate takes it.
 QString oldArchiveFolder(const QString& oldName) {
     return QFileInfo(toNativePath(oldName)).absolutePath() + u'/';
+}
+
+// Waits for the started converter, showing a busy window whose Cancel kills
+// it; true when the user cancelled.
+bool waitForConverter(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return false;
+    const auto progress = userInterface().beginProgress(QStringLiteral("Konvertierung"), 0, true);
+    progress->setText(QStringLiteral("warte auf Ende von vexmigrate..."));
+    bool cancelled = false;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop,
+                     [&loop](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart)
+                             loop.quit();
+                     });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (cancelled || !progress->cancelled())
+            return;
+        cancelled = true;
+        process.kill();
+    });
+    poll.start(kCancelPollMs);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    return cancelled;
 }
 
 } // namespace
@@ -82,22 +113,19 @@ QString ArchiveSession::ConvertVersion5Archive(const QString& OldName) {
         created.CreateArchive(nullptr);
     }
 
-    // The window keeps painting while vexmigrate works, but takes no input.
+    // The window keeps painting while vexmigrate works, but takes no input;
+    // the busy window's Cancel ends the converter.
     m_status.ShowStatusText(QStringLiteral("warte auf Ende von vexmigrate..."));
     BusyCursor busy;
     m_window.setEnabled(false);
     QProcess process;
-    QEventLoop loop;
-    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
-    });
     process.start(converter, {oldArchiveFolder(OldName), newName});
-    if (process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const bool cancelled = waitForConverter(process);
     m_window.setEnabled(true);
     m_status.ShowStatusText(QString());
+    // The half-filled archive stays, as after a failed conversion.
+    if (cancelled)
+        return {};
     // Only a complete conversion is opened. After a failed one vexmigrate has
     // shown its error and left its log beside the archive; a converter that
     // did not start or end is reported here.

@@ -673,18 +673,22 @@ private Q_SLOTS:
 
     // A script stands in for vexmigrate and records its arguments; the new
     // archive is created and converted, and opened only when the conversion
-    // was complete (exit code 0).
+    // was complete (exit code 0). A busy window is shown meanwhile; its
+    // Cancel ends a converter that would never end.
     void testVersion5ArchiveIsConverted_data() {
         QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("cancel");
         QTest::addColumn<bool>("opened");
         QTest::addColumn<bool>("box");
-        QTest::newRow("complete") << QStringLiteral("exit 0") << true << false;
-        QTest::newRow("failed") << QStringLiteral("exit 1") << false << false;
-        QTest::newRow("not started") << QStringLiteral("exit 2") << false << false;
-        QTest::newRow("killed") << QStringLiteral("kill -9 $$") << false << true;
+        QTest::newRow("complete") << QStringLiteral("exit 0") << false << true << false;
+        QTest::newRow("failed") << QStringLiteral("exit 1") << false << false << false;
+        QTest::newRow("not started") << QStringLiteral("exit 2") << false << false << false;
+        QTest::newRow("killed") << QStringLiteral("kill -9 $$") << false << false << true;
+        QTest::newRow("cancelled") << QStringLiteral("exec sleep 600") << true << false << false;
     }
     void testVersion5ArchiveIsConverted() {
         QFETCH(QString, ending);
+        QFETCH(bool, cancel);
         QFETCH(bool, opened);
         QFETCH(bool, box);
         createWindow();
@@ -693,10 +697,12 @@ private Q_SLOTS:
         program().ProgramDir = path(QStringLiteral("programm")) + QLatin1Char('/');
         const QString converter = program().ProgramDir + QStringLiteral("vexmigrate");
         const QString argsFile = path(QStringLiteral("args.txt"));
-        QVERIFY(writeFile(converter,
-                          QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1'\n%2\n")
-                              .arg(argsFile, ending)
-                              .toUtf8()));
+        const QString pidFile = path(QStringLiteral("pid.txt"));
+        QVERIFY(writeFile(
+            converter,
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1'\necho $$ > '%2'\n%3\n")
+                .arg(argsFile, pidFile, ending)
+                .toUtf8()));
         QVERIFY(QFile::setPermissions(converter,
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString old = path(QStringLiteral("altes Archiv/document.db"));
@@ -707,6 +713,8 @@ private Q_SLOTS:
         scriptedUi().answerNextFiles({newName});
         if (box)
             scriptedUi().answerNext(mrOk);
+        if (cancel)
+            scriptedUi().cancelProgressAt(0);
         // Nothing converted: the opening fails for the missing file.
         bool raised = false;
         try {
@@ -730,6 +738,13 @@ private Q_SLOTS:
             QCOMPARE(m_dm->DocArchive()->DatabaseName(), newName);
         QCOMPARE(scriptedUi().shown().size(), box ? 2 : 1);
         QVERIFY(m_window->isEnabled());
+        QCOMPARE(scriptedUi().progress().size(), 1);
+        QCOMPARE(scriptedUi().progress().at(0).caption, QStringLiteral("Konvertierung"));
+        QVERIFY(scriptedUi().progress().at(0).finished);
+        // The converter has ended and been waited for.
+        const QString pid = fileText(pidFile).trimmed();
+        QVERIFY(!pid.isEmpty());
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/") + pid));
     }
 
     void testVersion5ConversionCancelled() {
