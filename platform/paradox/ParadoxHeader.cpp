@@ -27,6 +27,8 @@ constexpr int kFileVersion = 0x39;
 // of version 4 and later have a longer fixed part.
 constexpr int kFieldsShort = 0x58;
 constexpr int kFieldsLong = 0x78;
+constexpr int kBcdLength = 17;
+constexpr int kMaxBcdDecimals = 32;
 // nextBlock, prevBlock, addDataSize in front of every data block.
 constexpr int kBlockHead = 6;
 
@@ -143,6 +145,15 @@ QString checkFields(QByteArrayView file, int headerSize, int recordSize) {
         const int size = quint8(file[start + 2 * i + 1]);
         if (!knownType(type))
             return QStringLiteral("Das Feld %1 hat den unbekannten Typ %2.").arg(i + 1).arg(type);
+        // A BCD field is 17 bytes long; the header gives its decimals.
+        if (type == pxfBCD) {
+            if (size > kMaxBcdDecimals)
+                return QStringLiteral("Das BCD-Feld %1 nennt %2 Nachkommastellen.")
+                    .arg(i + 1)
+                    .arg(size);
+            length += kBcdLength;
+            continue;
+        }
         if (size == 0)
             return QStringLiteral("Das Feld %1 hat die Länge 0.").arg(i + 1);
         length += size;

@@ -309,8 +309,11 @@ ParadoxRecord PxlibTable::Record(int Index) const {
 }
 
 QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) const {
-    // pxlib reads each type's own size, whatever length the header gives.
-    if (field.Length < storedSize(field.Type)) {
+    // A field of a fixed-size type holds its value in its first bytes, whatever
+    // length the header gives; pxlib copies the length it is given into a
+    // buffer of the type's size, so it gets no more than that.
+    const int ownSize = storedSize(field.Type);
+    if (field.Length < ownSize) {
         error =
             QStringLiteral("Das Feld ist mit %1 Bytes für seinen Typ zu kurz.").arg(field.Length);
         return {};
@@ -324,7 +327,7 @@ QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) 
     }
     case pxfShort: {
         short value = 0;
-        if (PX_get_data_short(m_doc, data, field.Length, &value) <= 0)
+        if (PX_get_data_short(m_doc, data, ownSize, &value) <= 0)
             return {};
         return int(value);
     }
@@ -336,7 +339,7 @@ QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) 
     case pxfNumber:
     case pxfCurrency: {
         double value = 0;
-        if (PX_get_data_double(m_doc, data, field.Length, &value) <= 0)
+        if (PX_get_data_double(m_doc, data, ownSize, &value) <= 0)
             return {};
         return value;
     }
@@ -366,7 +369,7 @@ QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) 
     }
     case pxfLogical: {
         char value = 0;
-        if (PX_get_data_byte(m_doc, data, field.Length, &value) <= 0)
+        if (PX_get_data_byte(m_doc, data, ownSize, &value) <= 0)
             return {};
         return value != 0;
     }
@@ -392,7 +395,7 @@ QVariant PxlibTable::fieldValue(const Field& field, char* data, QString& error) 
     }
     case pxfTimestamp: {
         double msecs = 0;
-        if (PX_get_data_double(m_doc, data, field.Length, &msecs) <= 0)
+        if (PX_get_data_double(m_doc, data, ownSize, &msecs) <= 0)
             return {};
         if (!(msecs >= double(kMsecsPerDay) && msecs < double((kLastDay + 1) * kMsecsPerDay))) {
             error = QStringLiteral("Der Zeitstempel (%1 ms) ist ungültig.").arg(msecs, 0, 'f', 0);

@@ -43,6 +43,9 @@ private Q_SLOTS:
     void testMissingTableRaises();
     void testRecordPastTheEndOfATruncatedTableRaises();
     void testFieldShorterThanItsTypeGivesError();
+    void testFieldLongerThanItsTypeReadsItsOwnSize_data();
+    void testFieldLongerThanItsTypeReadsItsOwnSize();
+    void testBcdFieldWithoutDecimalsOpens();
     void testDamagedHeaderRefused_data();
     void testDamagedHeaderRefused();
     void testRecordCountBeyondBlocksIsNotBelieved_data();
@@ -430,6 +433,53 @@ void TestParadoxReader::testFieldShorterThanItsTypeGivesError() {
     QVERIFY(record.Values[0].isNull());
     QVERIFY(!record.Errors[0].isEmpty());
     QCOMPARE(record.Values[1], QVariant(QStringLiteral("danach")));
+}
+
+// A header may give a fixed-size field more room than its type needs: the
+// value is in its first bytes, and the field after it is read where the header
+// puts it. (pxlib copies the length it is given into a buffer of the type's
+// size.)
+void TestParadoxReader::testFieldLongerThanItsTypeReadsItsOwnSize_data() {
+    QTest::addColumn<ParadoxField>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("short") << ParadoxField{"S", pxfShort, 6} << QVariant(-12);
+    QTest::newRow("number") << ParadoxField{"N", pxfNumber, 40} << QVariant(3.25);
+    QTest::newRow("currency") << ParadoxField{"C", pxfCurrency, 12} << QVariant(-7.5);
+    QTest::newRow("logical") << ParadoxField{"L", pxfLogical, 9} << QVariant(true);
+    QTest::newRow("timestamp") << ParadoxField{"TS", pxfTimestamp, 30}
+                               << QVariant(QDateTime(QDate(2003, 7, 14), QTime(8, 30, 15)));
+}
+
+void TestParadoxReader::testFieldLongerThanItsTypeReadsItsOwnSize() {
+    QFETCH(ParadoxField, field);
+    QFETCH(QVariant, value);
+    ParadoxTableContent content{QStringLiteral("LONGER"),
+                                {field, {"A", pxfAlpha, 10}},
+                                {{value, QStringLiteral("danach")}}};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), content));
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("LONGER"));
+    const ParadoxRecord record = table->Record(0);
+    QCOMPARE(record.Errors, QStringList(2));
+    QCOMPARE(record.Values[0], value);
+    QCOMPARE(record.Values[1], QVariant(QStringLiteral("danach")));
+}
+
+// The header gives a BCD field's decimals, not its length (always 17), and
+// they may be none. (pxlib's writer loses the digits of a value without
+// decimals, so the table is written with two and its header changed.)
+void TestParadoxReader::testBcdFieldWithoutDecimalsOpens() {
+    ParadoxTableContent content{QStringLiteral("BCD"),
+                                {{"B", pxfBCD, 17, 2}, {"A", pxfAlpha, 10}},
+                                {{-42.5, QStringLiteral("danach")}}};
+    QVERIFY(vxtest::writeParadoxTable(m_dir->path(), content));
+    const QString file = m_dir->filePath(QStringLiteral("BCD.db"));
+    QByteArray bytes = vxtest::fileContent(file);
+    QCOMPARE(int(bytes[0x79]), 2); // the first field's entry in the field list
+    bytes[0x79] = 0;
+    QVERIFY(vxtest::writeFile(file, bytes));
+    const auto table = ParadoxTable::Open(m_dir->path(), QStringLiteral("BCD"));
+    const ParadoxRecord record = table->Record(0);
+    QCOMPARE(record.Values, (QVariantList{-42.5, QStringLiteral("danach")}));
 }
 
 namespace {
