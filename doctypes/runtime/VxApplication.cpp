@@ -380,8 +380,16 @@ QString TVxApplication::DownloadIntoDocumentFolder(const QString& Url, const QSt
         MakeUniqueFileName(target);
         DownloadUrlToFile(Url, target);
     }
-    SetFieldValue(*m_archive->QueryDoc(), QStringLiteral("FILENAME"), target);
+    postDownloadedFileName(target);
     return target;
+}
+
+// The post runs the type's AfterPostChangedDoc command through this runtime
+// while this command is half done; it goes on as itself afterwards.
+void TVxApplication::postDownloadedFileName(const QString& FileName) {
+    const CommandState running = commandState();
+    const auto restore = qScopeGuard([&] { restoreCommandState(running); });
+    SetFieldValue(*m_archive->QueryDoc(), QStringLiteral("FILENAME"), FileName);
 }
 
 QString TVxApplication::DownloadIntoTempFolder(const QString& Url, const QString& Name) {
@@ -461,6 +469,21 @@ void TVxApplication::PreviewFile(const QString& FileName, VxDataSet& DataSet) {
 }
 
 // ---- Small helpers
+
+TVxApplication::CommandState TVxApplication::commandState() const {
+    return {CurrFileName, DocClassType, CmdName, CmdKind, ReadOnly, m_applDatabase->GetApplName()};
+}
+
+void TVxApplication::restoreCommandState(const CommandState& State) {
+    CurrFileName = State.CurrFileName;
+    DocClassType = State.DocClassType;
+    CmdName = State.CmdName;
+    CmdKind = State.CmdKind;
+    ReadOnly = State.ReadOnly;
+    // Runs in a scope guard: locating raises nothing, a failure is "not found".
+    m_applDatabase->LocateApplName(State.ApplName);
+    m_applDatabase->LocateApplCmd(State.CmdName);
+}
 
 void TVxApplication::writeProtocol(const QString& Text) {
     m_archive->WriteProtocol(m_archive->CurrentDocID(), Text);

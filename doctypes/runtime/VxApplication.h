@@ -98,6 +98,20 @@ public:
     TStartProgramFunction StartProgram;
 
 private:
+    // What a running command needs again after another command ran within it
+    // (the event command of a post it makes): its own fields and the rows of
+    // its type and command in the type database.
+    struct CommandState {
+        QString CurrFileName;
+        TDocClassType DocClassType = dctUnknown;
+        QString CmdName;
+        TApplCmdKind CmdKind = ackNone;
+        bool ReadOnly = false;
+        QString ApplName;
+    };
+    CommandState commandState() const;
+    void restoreCommandState(const CommandState& State);
+
     void ExecuteCommand(const QString& Name, const QString& FileName, bool KeepEditDate);
     bool CheckDocType();
     void RunCommand();
@@ -106,6 +120,7 @@ private:
     QString GetUrlDocument(const QString& Url);
     QString DownloadIntoDocumentFolder(const QString& Url, const QString& Name);
     QString DownloadIntoTempFolder(const QString& Url, const QString& Name);
+    void postDownloadedFileName(const QString& FileName);
     void MakeReadOnlyCopy();
     QString GetShellVerb() const;
     void writeProtocol(const QString& Text);

@@ -243,6 +243,48 @@ private Q_SLOTS:
         QCOMPARE(openedFile(), file);
     }
 
+    // Writing the downloaded file into the record posts it, which runs the
+    // type's AfterPostChangedDoc command (a command line) in the middle of
+    // "open": that command runs once, on the downloaded file, and "open" goes
+    // on as itself and opens the document once.
+    void testChangedDocCommandWithinOpen_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("opened"); // below the work folder
+        QTest::newRow("plain file") << u"/a"_s << false << u"/Dokumente/a"_s;
+        QTest::newRow("zip") << u"/a.zip"_s << false << u"/Dokumente/a"_s;
+        QTest::newRow("read-only") << u"/a"_s << true << u"/tmp/a"_s;
+    }
+    void testChangedDocCommandWithinOpen() {
+        QFETCH(QString, path);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, opened);
+        const QString program = m_work + u"/bin/prog"_s;
+        QVERIFY(writeFile(program, "#!/bin/sh\n"));
+        vxtest::CommandRow row;
+        row.defaultCmd = false;
+        row.applExe = program;
+        row.params = u"geaendert"_s;
+        row.execEvent = u"AfterPostChangedDoc"_s;
+        addCommand(u"Web"_s, u"geaendert"_s, row);
+        m_archive->OnExecuteCommand = &DocArchiveExecuteCommand;
+        postWebDocument(url(path));
+
+        m_app->Execute(u"open"_s, readOnly);
+
+        const QString file = m_docFolder + u"a"_s;
+        QCOMPARE(storedFileName(), file);
+        QCOMPARE(m_starts.size(), 1);
+        QCOMPARE(m_starts.first().params, (QStringList{file, u"geaendert"_s}));
+        QCOMPARE(openedFile(), m_work + opened);
+        QCOMPARE(m_shellCalls.first().verb, u"open"_s);
+        QCOMPARE(m_engine->MacroCurrDocFileName, m_work + opened);
+        QCOMPARE(m_app->CmdName, u"open"_s);
+        QCOMPARE(protocol(m_docId).filter(u"Dokument geöffnet"_s),
+                 (QStringList{u"Dokument geöffnet (open)"_s, u"Dokument geöffnet (geaendert)"_s}));
+        QVERIFY(scriptedUi().shown().isEmpty());
+    }
+
     // ---- Other handlings
 
     void testTempFolderLeavesTheRecord_data() {
