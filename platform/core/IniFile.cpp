@@ -317,6 +317,23 @@ void IniFile::eraseSection(const QString& section) {
     }
 }
 
+void IniFile::clearSection(const QString& section) {
+    const QString name = section.trimmed();
+    Section* first = findSection(name);
+    if (!first)
+        return;
+    const qsizetype firstIndex = first - m_sections.data();
+    for (qsizetype i = m_sections.size() - 1; i > firstIndex; --i) {
+        if (m_sections[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            m_sections.removeAt(i);
+    }
+    QList<Line>& lines = m_sections[firstIndex].lines;
+    qsizetype keep = lines.size();
+    while (keep > 0 && trimmedLine(lines[keep - 1].raw).isEmpty())
+        --keep;
+    lines.remove(0, keep);
+}
+
 IniFile::Line IniFile::parseLine(const QString& raw) {
     const QString trimmed = trimmedLine(raw);
     const qsizetype equals = trimmed.indexOf(QLatin1Char('='));

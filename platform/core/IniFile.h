@@ -53,6 +53,10 @@ public:
 
     void deleteKey(const QString& section, const QString& key);
     void eraseSection(const QString& section);
+    // Empties the section but keeps it where it stands, with the blank lines
+    // that end it, so that rewriting its keys leaves the rest of the file as
+    // it was; later sections of the same name go, as in eraseSection.
+    void clearSection(const QString& section);
 
     LegacyEncoding encoding() const { return m_encoding; }
 

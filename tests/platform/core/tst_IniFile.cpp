@@ -26,6 +26,7 @@ private Q_SLOTS:
     void testFirstDuplicateWins();
     void testKeysAndSectionValues();
     void testDeleteKeyAndEraseSection();
+    void testClearSectionKeepsItsPlace();
     void testCopiesAreIndependent();
     void testWindows1252FileStaysWindows1252();
     void testWindows1252FileSwitchesToUtf8WhenAValueDoesNotFit();
@@ -242,6 +243,21 @@ void TestIniFile::testKeysAndSectionValues() {
                           "Quoted=\"  a ; b  \""}));
     QVERIFY(ini.keys("Missing").isEmpty());
     QVERIFY(ini.sectionValues("Missing").isEmpty());
+}
+
+void TestIniFile::testClearSectionKeepsItsPlace() {
+    IniFile ini;
+    ini.setText("[A]\nx=1\n; note\n\n[B]\nz=1\n\n[a]\nw=1\n");
+
+    // The blank line before [B] stays, the duplicate [a] goes, and new keys
+    // land where the old ones stood.
+    ini.clearSection("a");
+    QCOMPARE(ini.text(), "[A]\n\n[B]\nz=1\n\n");
+    ini.writeString("A", "y", "2");
+    ini.writeString("A", "x", "1");
+    QCOMPARE(ini.text(), "[A]\ny=2\nx=1\n\n[B]\nz=1\n\n");
+    ini.clearSection("Missing");
+    QCOMPARE(ini.text(), "[A]\ny=2\nx=1\n\n[B]\nz=1\n\n");
 }
 
 void TestIniFile::testDeleteKeyAndEraseSection() {
