@@ -95,12 +95,25 @@ QString LayoutFile::BuildLayoutLine(int TypeNo, const QString& Text, bool Transp
     return ::BuildLayoutLine(TypeNo, Text, Transparent, Position, m_panelType, m_fields);
 }
 
-QList<std::pair<QString, QString>> LayoutFile::ReadSection() const {
-    const IniFile ini = load();
+namespace {
+
+QList<std::pair<QString, QString>> sectionLines(const IniFile& ini, const QString& section) {
     QList<std::pair<QString, QString>> lines;
-    for (const QString& key : ini.keys(m_iniSection))
-        lines.append({key, ini.readString(m_iniSection, key)});
+    for (const QString& key : ini.keys(section))
+        lines.append({key, ini.readString(section, key)});
     return lines;
+}
+
+} // namespace
+
+QList<std::pair<QString, QString>> LayoutFile::ReadSection() const {
+    return sectionLines(load(), m_iniSection);
+}
+
+QList<std::pair<QString, QString>> LayoutFile::ReadLayout() {
+    const IniFile ini = load();
+    readLayoutOptions(ini);
+    return sectionLines(ini, m_iniSection);
 }
 
 // A data element whose field has an edit style without an element type

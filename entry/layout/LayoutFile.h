@@ -62,6 +62,9 @@ public:
     // The section's keys and lines in file order ("Color" among them); empty
     // for a missing file or section.
     QList<std::pair<QString, QString>> ReadSection() const;
+    // ReadLayoutOptions and ReadSection from one read of the file, as a panel
+    // builds.
+    QList<std::pair<QString, QString>> ReadLayout();
 
     // Stores the panel: options, form size (when given), "Color", then one
     // line per element, bevels first, the rest by top edge, left edge and
@@ -84,6 +87,9 @@ public:
     void WriteFormSize(const TLayoutFormSize& FormSize);
     // Removes the section when it exists and writes the file.
     void EraseIniSection(const QString& Section);
+    // Forgets the stored size of FormName (the panel fires OnResetFormSize
+    // first).
+    void ResetFormSize(const QString& FormName) { EraseIniSection(FormName); }
 
 private:
     IniFile load() const;

@@ -4,6 +4,7 @@
 #include "entry/layout/LayoutLines.h"
 #include "entry/layout/VxLayCompo.h"
 
+#include "foundation/files/TextFiles.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void testUpdateOfMissingFileOnlyLogs();
     void testFormSizeIsStoredScaledAndReset();
     void testUniqueNamesAndElementNames();
+    void testWriteFailureRaises();
     void testColorNamesAndNumbersWriteBackAsRead_data();
     void testColorNamesAndNumbersWriteBackAsRead();
 
@@ -118,10 +120,10 @@ QList<TLayoutElement> parseElements(const QString& spec) {
 // Parses every line of the section with one element, as a panel builds, and
 // describes the element right after the line of key.
 QString parseKey(LayoutFile& layout, const QString& key) {
-    layout.ReadLayoutOptions();
+    const QList<std::pair<QString, QString>> lines = layout.ReadLayout();
     TVxLayCompo compo = layout.NewLayCompo();
     QString found;
-    for (const auto& [name, line] : layout.ReadSection()) {
+    for (const auto& [name, line] : lines) {
         compo.ParseLine(line);
         if (name == key)
             found = describe(compo);
@@ -459,10 +461,17 @@ void TestLayoutFile::testFormSizeIsStoredScaledAndReset() {
     QVERIFY(layout.LoadFormSize("FormDBEdit", size)); // a section without a width counts
     QCOMPARE(size, QSize(480, 360));
 
-    layout.EraseIniSection("formdbedit");
+    layout.ResetFormSize("formdbedit");
     QCOMPARE(readBytes(fileName), QByteArray(""));
     layout.EraseIniSection("Missing"); // nothing to write
     QVERIFY(!layout.LoadFormSize("FormDBEdit", size));
+}
+
+void TestLayoutFile::testWriteFailureRaises() {
+    LayoutFile layout(path("fehlt/Layout.lay"), "P", lptEditFields, 96, fixtureFields());
+    QList<TLayoutElement> none;
+    QVERIFY_THROWS_EXCEPTION(ETextFileError, layout.SaveLayout(none, TLayoutColor::clBtnFace()));
+    QVERIFY_THROWS_EXCEPTION(ETextFileError, layout.AddLayCompo("A", "TLabel,501"));
 }
 
 void TestLayoutFile::testUniqueNamesAndElementNames() {
