@@ -314,6 +314,16 @@ QVariant DocumentGridModel::data(const QModelIndex& Index, int Role) const {
         }
         return QVariant::fromValue(horizontal | Qt::AlignVCenter);
     }
+    // Plain columns show the source's own texts: one read of the role asked.
+    const bool plain = column->Kind == GridColumnKind::Text ||
+                       column->Kind == GridColumnKind::DropDown ||
+                       column->Kind == GridColumnKind::Memo;
+    if (plain) {
+        if (Role == Qt::DisplayRole || Role == Qt::EditRole || Role == Qt::ToolTipRole)
+            return sourceValue(row, Index.column(),
+                               Role == Qt::ToolTipRole ? Qt::DisplayRole : Role);
+        return {};
+    }
     const QVariant value = sourceValue(row, Index.column(), Qt::EditRole);
     switch (column->Kind) {
     case GridColumnKind::CheckBox:
@@ -351,8 +361,10 @@ QVariant DocumentGridModel::data(const QModelIndex& Index, int Role) const {
     default:
         break;
     }
-    if (Role == Qt::DisplayRole || Role == Qt::EditRole || Role == Qt::ToolTipRole)
-        return sourceValue(row, Index.column(), Role == Qt::ToolTipRole ? Qt::DisplayRole : Role);
+    if (Role == Qt::EditRole)
+        return value;
+    if (Role == Qt::DisplayRole || Role == Qt::ToolTipRole)
+        return sourceValue(row, Index.column(), Qt::DisplayRole);
     return {};
 }
 

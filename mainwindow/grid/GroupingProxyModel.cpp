@@ -5,9 +5,13 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
+#include <optional>
 
 // Rows are addressed by the index's internal id: 0 for the top level, else the
 // number of the parent group plus 1. The groups of one level lie side by side
@@ -55,6 +59,175 @@ template <typename T> int threeWay(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// ---- Ranking texts
+
+// QString::toCaseFolded, with texts of ASCII only (most of them) folded in
+// place here: A to Z are the only ASCII characters that fold.
+QString foldCase(QString&& text) {
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    if (!std::all_of(units, units + size, [](char16_t unit) { return unit < 0x80; }))
+        return std::move(text).toCaseFolded();
+    if (std::none_of(units, units + size,
+                     [](char16_t unit) { return unit >= u'A' && unit <= u'Z'; }))
+        return std::move(text);
+    for (QChar& unit : text)
+        if (unit.unicode() >= u'A' && unit.unicode() <= u'Z')
+            unit = QChar(unit.unicode() + (u'a' - u'A'));
+    return std::move(text);
+}
+
+// Copies of texts, side by side in blocks: the text read next reuses the
+// memory of the one before, where keeping each string would keep a million
+// allocations.
+class TextBlocks {
+public:
+    QStringView Keep(QStringView text) {
+        if (m_blocks.empty() || m_used + text.size() > BlockUnits) {
+            m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(
+                size_t(std::max(BlockUnits, text.size()))));
+            m_used = 0;
+        }
+        char16_t* copy = m_blocks.back().get() + m_used;
+        std::copy(text.utf16(), text.utf16() + text.size(), copy);
+        m_used += text.size();
+        return QStringView(copy, text.size());
+    }
+
+private:
+    static constexpr qsizetype BlockUnits = 32 * 1024;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    qsizetype m_used = 0;
+};
+
+// Gives equal texts one id, in the order they first come. Open addressing,
+// each slot with part of its text's hash, so that a probe seldom reads a
+// text; nothing is allocated per text, where a QHash makes a node for each.
+class TextIds {
+public:
+    int IdOf(QStringView text) {
+        if ((size_t(Count()) + 1) * 2 > m_slots.size())
+            grow();
+        const size_t hash = qHash(text);
+        const size_t mask = m_slots.size() - 1;
+        size_t slot = hash & mask;
+        for (; m_slots[slot].id >= 0; slot = (slot + 1) & mask) {
+            const Slot& used = m_slots[slot];
+            if (used.tag == tagOf(hash) && Text(used.id) == text)
+                return used.id;
+        }
+        const int id = Count();
+        m_slots[slot] = {tagOf(hash), id};
+        m_hashes.push_back(hash);
+        m_texts.push_back(m_blocks.Keep(text));
+        return id;
+    }
+
+    int Count() const { return int(m_texts.size()); }
+    QStringView Text(int id) const { return m_texts[size_t(id)]; }
+    const std::vector<QStringView>& Texts() const { return m_texts; }
+
+private:
+    struct Slot {
+        quint32 tag = 0;
+        int id = -1; // -1: free
+    };
+    static quint32 tagOf(size_t hash) { return quint32(quint64(hash) >> 32); }
+
+    void grow() {
+        std::vector<Slot> slots(std::max<size_t>(1024, m_slots.size() * 2));
+        const size_t mask = slots.size() - 1;
+        for (size_t id = 0; id < m_hashes.size(); ++id) {
+            size_t slot = m_hashes[id] & mask;
+            while (slots[slot].id >= 0)
+                slot = (slot + 1) & mask;
+            slots[slot] = {tagOf(m_hashes[id]), int(id)};
+        }
+        m_slots = std::move(slots);
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<size_t> m_hashes;     // by id, for growing
+    std::vector<QStringView> m_texts; // by id
+    TextBlocks m_blocks;
+};
+
+// Eight UTF-16 code units of a text from an offset, packed so that comparing
+// two windows as numbers compares the texts there; missing units are 0, and
+// on a tie the text that ends inside the window (fewer units) comes first,
+// so that the order is QString's: code unit by code unit, a prefix first.
+struct TextWindow {
+    quint64 high = 0; // units 0 to 3
+    quint64 low = 0;  // units 4 to 7
+    int units = 0;
+    int id = 0;
+
+    void Load(QStringView text, qsizetype offset) {
+        const qsizetype count = std::clamp<qsizetype>(text.size() - offset, 0, 8);
+        const char16_t* data = text.utf16() + offset;
+        quint64 packed[2] = {0, 0};
+        for (qsizetype unit = 0; unit < count; ++unit)
+            packed[unit / 4] |= quint64(data[unit]) << (48 - 16 * (unit % 4));
+        high = packed[0];
+        low = packed[1];
+        units = int(count);
+    }
+    bool SameAs(const TextWindow& other) const {
+        return high == other.high && low == other.low && units == other.units;
+    }
+    bool operator<(const TextWindow& other) const {
+        if (high != other.high)
+            return high < other.high;
+        if (low != other.low)
+            return low < other.low;
+        return units < other.units;
+    }
+};
+
+// The dense rank of each text by its code units, equal texts one rank. The
+// texts are sorted eight code units at a time: each round sorts numbers and
+// reads each text once, where comparing whole texts reads both again in
+// every comparison.
+std::vector<int> rankByUnits(const std::vector<QStringView>& texts) {
+    std::vector<TextWindow> windows(texts.size());
+    for (size_t id = 0; id < windows.size(); ++id)
+        windows[id].id = int(id);
+    std::vector<char> newText(texts.size(), 0); // another text begins here
+    struct Run {
+        size_t first;
+        size_t end;
+        qsizetype offset;
+    };
+    std::vector<Run> runs{{0, windows.size(), 0}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        const auto first = windows.begin() + qsizetype(run.first);
+        const auto end = windows.begin() + qsizetype(run.end);
+        for (auto window = first; window != end; ++window)
+            window->Load(texts[size_t(window->id)], run.offset);
+        std::sort(first, end);
+        // Texts alike in this window are equal when they end in it; else
+        // the next window tells them apart.
+        size_t start = run.first;
+        for (size_t i = run.first + 1; i <= run.end; ++i) {
+            if (i < run.end && windows[i].SameAs(windows[start]))
+                continue;
+            newText[start] = 1;
+            if (i - start > 1 && windows[start].units == 8)
+                runs.push_back({start, i, run.offset + 8});
+            start = i;
+        }
+    }
+    std::vector<int> ranks(texts.size());
+    int rank = -1;
+    for (size_t place = 0; place < windows.size(); ++place) {
+        rank += newText[place];
+        ranks[size_t(windows[place].id)] = rank;
+    }
+    return ranks;
+}
+
 // The values of one sort or grouping column, read once and kept while the
 // source's rows stay. Most columns become one 64-bit ordinal per row that
 // sorts like the value: whole numbers, dates and times as they are, fractions
@@ -67,11 +240,77 @@ template <typename T> int threeWay(const T& a, const T& b) {
 class KeyColumn {
 public:
     KeyColumn(const QAbstractItemModel& source, int column, int rows) {
+        if (!rankTexts(source, column, rows))
+            readValues(source, column, rows);
+    }
+
+    bool HasOrdinals() const { return m_hasOrdinals; }
+    qint64 Ordinal(int row) const { return m_ordinals[row]; }
+
+    // The ascending comparison of two source rows: <0, 0 or >0.
+    int Compare(int a, int b) const {
+        return HasOrdinals() ? threeWay(m_ordinals[a], m_ordinals[b]) : compareOthers(a, b);
+    }
+
+    static constexpr qint64 EmptyOrdinal = std::numeric_limits<qint64>::min();
+
+private:
+    // A column of texts and empty values: each text's ordinal is its place
+    // among the distinct folded texts. Each text is folded, copied and
+    // dropped as it is read, so that the next one reuses its memory. Texts
+    // that repeat (projects, states) are kept once; once the first ones read
+    // are mostly distinct (names), every text is kept and ranked without
+    // looking it up. False, with nothing kept, for a column with other
+    // values or none.
+    bool rankTexts(const QAbstractItemModel& source, int column, int rows) {
+        constexpr int Sample = 1024;
+        TextIds ids;
+        std::vector<int> idOf(size_t(rows), -1); // -1: empty
+        TextBlocks copies;
+        std::vector<QStringView> texts; // by row, once mostly distinct
+        int read = 0;
+        for (int row = 0; row < rows; ++row) {
+            QVariant value = source.index(row, column).data(Qt::EditRole);
+            if (isEmptyValue(value))
+                continue;
+            if (value.typeId() != QMetaType::QString)
+                return false;
+            QString text = value.toString();
+            value = QVariant();
+            const QString folded = foldCase(std::move(text));
+            ++read;
+            if (!texts.empty()) {
+                texts[size_t(row)] = copies.Keep(folded);
+                idOf[size_t(row)] = 0;
+                continue;
+            }
+            idOf[size_t(row)] = ids.IdOf(folded);
+            if (read == Sample && ids.Count() * 2 > read) {
+                texts.resize(size_t(rows));
+                for (int done = 0; done <= row; ++done)
+                    if (idOf[size_t(done)] >= 0)
+                        texts[size_t(done)] = ids.Text(idOf[size_t(done)]);
+            }
+        }
+        if (read == 0)
+            return false;
+        m_ordinals.assign(size_t(rows), EmptyOrdinal);
+        // Ranked by id, or by row (empty rows take part as empty texts, and
+        // keep the empty ordinal).
+        const bool byRow = !texts.empty();
+        const std::vector<int> rank = rankByUnits(byRow ? texts : ids.Texts());
+        for (size_t row = 0; row < size_t(rows); ++row)
+            if (idOf[row] >= 0)
+                m_ordinals[row] = rank[byRow ? row : size_t(idOf[row])];
+        return true;
+    }
+
+    // Any other column: all values read first, then their kinds decide.
+    void readValues(const QAbstractItemModel& source, int column, int rows) {
         std::vector<QVariant> values(rows);
         std::vector<char> empty(rows);
         bool allIntegral = true;
         bool allNumbers = true;
-        bool allTexts = true;
         bool allDates = true;
         bool allDateTimes = true;
         for (int row = 0; row < rows; ++row) {
@@ -83,20 +322,17 @@ public:
             const int type = value.typeId();
             allIntegral = allIntegral && isIntegral(type);
             allNumbers = allNumbers && (isIntegral(type) || isFloating(type));
-            allTexts = allTexts && type == QMetaType::QString;
             allDates = allDates && type == QMetaType::QDate;
             allDateTimes = allDateTimes && type == QMetaType::QDateTime;
             values[row] = std::move(value);
         }
-        if (!(allIntegral || allNumbers || allTexts || allDates || allDateTimes)) {
+        if (!(allIntegral || allNumbers || allDates || allDateTimes)) {
             m_hasOrdinals = false;
             m_empty = std::move(empty);
             m_others = std::move(values);
             return;
         }
         m_ordinals.resize(rows);
-        if (allTexts)
-            rankTexts(values, empty);
         for (int row = 0; row < rows; ++row) {
             qint64& ordinal = m_ordinals[row];
             if (empty[row])
@@ -111,17 +347,6 @@ public:
                 ordinal = values[row].toDateTime().toMSecsSinceEpoch();
         }
     }
-
-    bool HasOrdinals() const { return m_hasOrdinals; }
-    qint64 Ordinal(int row) const { return m_ordinals[row]; }
-
-    // The ascending comparison of two source rows: <0, 0 or >0.
-    int Compare(int a, int b) const {
-        return HasOrdinals() ? threeWay(m_ordinals[a], m_ordinals[b]) : compareOthers(a, b);
-    }
-
-private:
-    static constexpr qint64 EmptyOrdinal = std::numeric_limits<qint64>::min();
 
     // Doubles as integers of the same order (sign bit flipped for positive
     // numbers, all bits for negative ones).
@@ -146,43 +371,6 @@ private:
         return m_others[a].toString().compare(m_others[b].toString(), Qt::CaseInsensitive);
     }
 
-    // The ordinal of each text: its place among the distinct folded texts.
-    void rankTexts(const std::vector<QVariant>& values, const std::vector<char>& empty) {
-        const int rows = int(values.size());
-        // Most texts repeat: each distinct text is folded once, and texts
-        // equal when folded share one id.
-        QHash<QString, int> rawIds;
-        QHash<QString, int> foldedIds;
-        std::vector<QString> distinct; // folded, by id
-        std::vector<int> idOf(rows, -1);
-        for (int row = 0; row < rows; ++row) {
-            if (empty[row])
-                continue;
-            const QString text = values[row].toString();
-            auto raw = rawIds.constFind(text);
-            if (raw == rawIds.cend()) {
-                const QString folded = text.toCaseFolded();
-                auto found = foldedIds.constFind(folded);
-                if (found == foldedIds.cend()) {
-                    found = foldedIds.insert(folded, int(distinct.size()));
-                    distinct.push_back(folded);
-                }
-                raw = rawIds.insert(text, *found);
-            }
-            idOf[row] = *raw;
-        }
-        std::vector<int> byText(distinct.size());
-        for (size_t id = 0; id < byText.size(); ++id)
-            byText[id] = int(id);
-        std::sort(byText.begin(), byText.end(),
-                  [&distinct](int a, int b) { return distinct[a] < distinct[b]; });
-        std::vector<int> rank(distinct.size());
-        for (size_t place = 0; place < byText.size(); ++place)
-            rank[byText[place]] = int(place);
-        for (int row = 0; row < rows; ++row)
-            m_ordinals[row] = idOf[row] >= 0 ? rank[idOf[row]] : 0;
-    }
-
     std::vector<qint64> m_ordinals;
     std::vector<char> m_empty;
     std::vector<QVariant> m_others;
@@ -194,8 +382,103 @@ struct SortColumn {
     bool descending = false;
 };
 
-// Sorts the source rows by the keys, stable. With ordinals only the keys of a
-// row lie side by side, so that a comparison touches two places in memory.
+// The keys of every source row packed into one number, the first key in the
+// highest bits: each key's ordinals shifted to start at 1, empty values 0,
+// reversed for a descending key. None when the keys need more than 63 bits.
+std::optional<std::vector<quint64>> packKeys(size_t rows, const std::vector<SortColumn>& keys,
+                                             int& bits) {
+    struct Field {
+        qint64 min = std::numeric_limits<qint64>::max();
+        quint64 slots = 1; // empty, then max - min + 1 values
+        int bits = 0;
+    };
+    std::vector<Field> fields(keys.size());
+    bits = 0;
+    for (size_t key = 0; key < keys.size(); ++key) {
+        const KeyColumn& values = *keys[key].values;
+        qint64 max = std::numeric_limits<qint64>::min();
+        Field& field = fields[key];
+        for (size_t row = 0; row < rows; ++row) {
+            const qint64 ordinal = values.Ordinal(int(row));
+            if (ordinal == KeyColumn::EmptyOrdinal)
+                continue;
+            field.min = std::min(field.min, ordinal);
+            max = std::max(max, ordinal);
+        }
+        if (max >= field.min) {
+            const quint64 span = quint64(max) - quint64(field.min);
+            if (span >= (quint64(1) << 62))
+                return std::nullopt;
+            field.slots = span + 2;
+        }
+        field.bits = int(std::bit_width(field.slots - 1));
+        bits += field.bits;
+        if (bits > 63)
+            return std::nullopt;
+    }
+    std::vector<quint64> packed(rows, 0);
+    for (size_t key = 0; key < keys.size(); ++key) {
+        const KeyColumn& values = *keys[key].values;
+        const Field& field = fields[key];
+        for (size_t row = 0; row < rows; ++row) {
+            const qint64 ordinal = values.Ordinal(int(row));
+            quint64 value =
+                ordinal == KeyColumn::EmptyOrdinal ? 0 : quint64(ordinal) - quint64(field.min) + 1;
+            if (keys[key].descending)
+                value = field.slots - 1 - value;
+            packed[row] = (packed[row] << field.bits) | value;
+        }
+    }
+    return packed;
+}
+
+// Least significant digit first radix sort of entries by their bits from
+// Shift up: stable, and it reads the keys in passes over memory instead of a
+// comparison's two random places.
+template <typename Entry, typename KeyOf>
+void radixSort(std::vector<Entry>& entries, int shift, int end, KeyOf keyOf) {
+    std::vector<Entry> sorted(entries.size());
+    for (; shift < end; shift += 8) {
+        std::array<size_t, 257> starts{};
+        for (const Entry& entry : entries)
+            ++starts[((keyOf(entry) >> shift) & 0xFF) + 1];
+        for (size_t digit = 1; digit < starts.size(); ++digit)
+            starts[digit] += starts[digit - 1];
+        for (const Entry& entry : entries)
+            sorted[starts[(keyOf(entry) >> shift) & 0xFF]++] = entry;
+        entries.swap(sorted);
+    }
+}
+
+// The rows sorted by their packed keys. When the row numbers fit beside the
+// keys, each entry is one number: key above, row below.
+void radixSortRows(std::vector<int>& order, const std::vector<quint64>& packed, int bits) {
+    const int rowBits = int(std::bit_width(quint64(order.size())));
+    if (bits + rowBits <= 64) {
+        std::vector<quint64> entries(order.size());
+        for (size_t place = 0; place < order.size(); ++place)
+            entries[place] = (packed[size_t(order[place])] << rowBits) | quint64(order[place]);
+        radixSort(entries, rowBits, rowBits + bits, [](quint64 entry) { return entry; });
+        const quint64 rowMask = (quint64(1) << rowBits) - 1;
+        for (size_t place = 0; place < order.size(); ++place)
+            order[place] = int(entries[place] & rowMask);
+        return;
+    }
+    struct Entry {
+        quint64 key;
+        int row;
+    };
+    std::vector<Entry> entries(order.size());
+    for (size_t place = 0; place < order.size(); ++place)
+        entries[place] = {packed[size_t(order[place])], order[place]};
+    radixSort(entries, 0, bits, [](const Entry& entry) { return entry.key; });
+    for (size_t place = 0; place < order.size(); ++place)
+        order[place] = entries[place].row;
+}
+
+// Sorts the source rows by the keys, stable. Ordinals that pack into one
+// number per row are radix sorted; otherwise only the keys of a row lie side
+// by side, so that a comparison touches two places in memory.
 void sortRows(std::vector<int>& order, const std::vector<SortColumn>& keys) {
     if (keys.empty())
         return;
@@ -211,6 +494,11 @@ void sortRows(std::vector<int>& order, const std::vector<SortColumn>& keys) {
             }
             return false;
         });
+        return;
+    }
+    int bits = 0;
+    if (const auto packed = packKeys(order.size(), keys, bits)) {
+        radixSortRows(order, *packed, bits);
         return;
     }
     const size_t width = keys.size();

@@ -9,6 +9,8 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -116,6 +118,9 @@ private Q_SLOTS:
     void testSorting();
     void testSortingValueKinds_data();
     void testSortingValueKinds();
+    void testSortingMatchesAStableSort_data();
+    void testSortingMatchesAStableSort();
+    void testChangedValueReachesTheNextSort();
     void testSums();
     void testSourceRowOfNestedGroups();
     void testIndexOfSourceRowRoundTrip();
@@ -303,6 +308,120 @@ void TestGroupingProxyModel::testSortingValueKinds_data() {
         << false << QList<int>{4, 3, 1, 0, 2};
     QTest::newRow("mixed kinds: empty first, numbers by value")
         << QVariantList{u"b"_qs, 10, u""_qs, 9} << false << QList<int>{2, 3, 1, 0};
+    QTest::newRow("umlauts after z, case ignored, equal texts in their order")
+        << QVariantList{u"\u00d6l"_qs, u"zebra"_qs, u"\u00f6l"_qs, u"Ober"_qs, u"Zebra"_qs} << false
+        << QList<int>{3, 1, 4, 0, 2};
+    QTest::newRow("texts alike beyond eight characters")
+        << QVariantList{u"Angebot M\u00fcller 12"_qs, u"angebot m\u00fcller 3"_qs,
+                        u"Angebot M\u00fcller"_qs, u"ANGEBOT M\u00dcLLER 12"_qs,
+                        u"Angebot M\u00fcller 12a"_qs}
+        << false << QList<int>{2, 0, 3, 4, 1};
+    QTest::newRow("ASCII texts alike beyond eight characters")
+        << QVariantList{u"Rechnung Nord 7"_qs, u"rechnung nord 10"_qs, u"RECHNUNG NORD 7"_qs,
+                        u"Rechnung Nor"_qs}
+        << false << QList<int>{3, 1, 0, 2};
+    QTest::newRow("a text ends before a zero character")
+        << QVariantList{QString::fromUtf16(u"ab\0c", 4),
+                        u"ab"_qs,
+                        QString::fromUtf16(u"ab\0", 3),
+                        QString::fromUtf16(u"abcdefgh\0", 9),
+                        u"abcdefgh"_qs,
+                        u"abcdefgi"_qs}
+        << false << QList<int>{1, 2, 0, 4, 3, 5};
+    QTest::newRow("texts descending, empty last, equal texts in their order")
+        << QVariantList{u"b"_qs, u""_qs, u"A"_qs, QVariant(), u"a"_qs} << true
+        << QList<int>{0, 2, 4, 1, 3};
+    QTest::newRow("only empty values")
+        << QVariantList{u""_qs, QVariant(), u""_qs} << false << QList<int>{0, 1, 2};
+    QTest::newRow("whole numbers across their whole range")
+        << QVariantList{std::numeric_limits<qlonglong>::max(), QVariant(),
+                        -std::numeric_limits<qlonglong>::max(), qlonglong(0)}
+        << false << QList<int>{1, 2, 3, 0};
+}
+
+// Sorting by texts (case ignored), by whole numbers of a narrow and of a wide
+// range, in both orders and in combinations, gives the rows of a plain
+// stable sort by the same rules, however the keys are packed.
+void TestGroupingProxyModel::testSortingMatchesAStableSort_data() {
+    QTest::addColumn<Keys>("keys");
+    QTest::newRow("text, then small numbers descending")
+        << Keys{{0, Qt::AscendingOrder}, {2, Qt::DescendingOrder}};
+    QTest::newRow("wide numbers descending, then text")
+        << Keys{{1, Qt::DescendingOrder}, {0, Qt::AscendingOrder}};
+    QTest::newRow("wide numbers alone") << Keys{{1, Qt::AscendingOrder}};
+    QTest::newRow("small numbers, text descending")
+        << Keys{{2, Qt::AscendingOrder}, {0, Qt::DescendingOrder}};
+}
+
+void TestGroupingProxyModel::testSortingMatchesAStableSort() {
+    QFETCH(Keys, keys);
+
+    const QStringList texts{u"Nord"_qs, u"nord"_qs, u"S\u00fcd"_qs, u""_qs, u"NORD"_qs, u"Ost"_qs};
+    constexpr int rows = 40;
+    QStandardItemModel source(0, 3);
+    for (int row = 0; row < rows; ++row) {
+        QList<QStandardItem*> items;
+        for (const QVariant& value :
+             {QVariant(texts.at((row * 7) % texts.size())),
+              QVariant(row % 3 == 0 ? qlonglong(1) << 58 : qlonglong(row % 5)),
+              row % 4 == 0 ? QVariant() : QVariant(row % 3)}) {
+            auto* item = new QStandardItem;
+            item->setData(value, Qt::EditRole);
+            items.append(item);
+        }
+        source.appendRow(items);
+    }
+    // The expected rows: empty values lowest, texts by their folded code
+    // units, numbers by value.
+    const auto ascending = [&source](int column, int a, int b) {
+        const QVariant left = source.index(a, column).data(Qt::EditRole);
+        const QVariant right = source.index(b, column).data(Qt::EditRole);
+        const bool leftEmpty = left.isNull() || left.toString().isEmpty();
+        const bool rightEmpty = right.isNull() || right.toString().isEmpty();
+        if (leftEmpty || rightEmpty)
+            return int(rightEmpty) - int(leftEmpty);
+        if (column == 0)
+            return left.toString().toCaseFolded().compare(right.toString().toCaseFolded());
+        return left.toLongLong() < right.toLongLong() ? -1
+                                                      : (right.toLongLong() < left.toLongLong());
+    };
+    QList<int> expected;
+    for (int row = 0; row < rows; ++row)
+        expected.append(row);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        for (const GroupingProxyModel::SortKey& key : keys) {
+            const int order = ascending(key.Column, a, b);
+            if (order != 0)
+                return key.Order == Qt::AscendingOrder ? order < 0 : order > 0;
+        }
+        return false;
+    });
+
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.SetInMemory(true);
+    proxy.SetSortKeys(keys);
+    QList<int> shown;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        shown.append(proxy.SourceRowOf(proxy.index(row, 0)));
+    QCOMPARE(shown, expected);
+}
+
+// Values read for a sort are kept for the next one only while they stay: a
+// changed value takes its place when the rows are sorted again.
+void TestGroupingProxyModel::testChangedValueReachesTheNextSort() {
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(source.get());
+    proxy.SetInMemory(true);
+    proxy.SetSortKeys({{NAME, Qt::AscendingOrder}});
+    QCOMPARE(names(proxy), u"abBcde"_qs);
+
+    QVERIFY(proxy.setData(proxy.IndexOfSourceRow(1).siblingAtColumn(NAME), u"z"_qs));
+    proxy.SetSortKeys({{NAME, Qt::DescendingOrder}});
+    QCOMPARE(names(proxy), u"zedcbB"_qs);
+    proxy.SetSortKeys({{NAME, Qt::AscendingOrder}});
+    QCOMPARE(names(proxy), u"bBcdez"_qs);
 }
 
 void TestGroupingProxyModel::testSortingValueKinds() {
