@@ -37,11 +37,11 @@ bool isInteger(enum_field_types type) {
     }
 }
 
+// The types whose binary flag makes the driver read bytes.
 bool isText(enum_field_types type) {
     switch (type) {
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
@@ -61,11 +61,11 @@ MariaDbStream::MariaDbStream(DbConnection& connection, const QString& sql)
     , m_sql(sql) {
     const QByteArray text = sql.toUtf8();
     if (mysql_real_query(m_mysql, text.constData(), (unsigned long)text.size()) != 0)
-        raise();
+        throw lastError();
     m_result = mysql_use_result(m_mysql);
     if (!m_result) {
         if (mysql_errno(m_mysql) != 0)
-            raise();
+            throw lastError();
         return; // a statement without rows
     }
     m_columns = int(mysql_num_fields(m_result));
@@ -85,10 +85,9 @@ void MariaDbStream::finish() {
     m_row = nullptr;
 }
 
-void MariaDbStream::raise() const {
-    const int code = int(mysql_errno(m_mysql));
-    throw EDatabaseError::fromNativeError(DbEngine::MariaDB, code,
-                                          QString::fromUtf8(mysql_error(m_mysql)), m_sql);
+EDatabaseError MariaDbStream::lastError() const {
+    return EDatabaseError::fromNativeError(DbEngine::MariaDB, int(mysql_errno(m_mysql)),
+                                           QString::fromUtf8(mysql_error(m_mysql)), m_sql);
 }
 
 bool MariaDbStream::next() {
@@ -99,11 +98,14 @@ bool MariaDbStream::next() {
         m_lengths = mysql_fetch_lengths(m_result);
         return true;
     }
-    const bool failed = mysql_errno(m_mysql) != 0;
+    if (mysql_errno(m_mysql) == 0) {
+        finish();
+        return false;
+    }
+    // Taken before the result is freed, which may talk to the server again.
+    const EDatabaseError error = lastError();
     finish();
-    if (failed)
-        raise();
-    return false;
+    throw error;
 }
 
 MariaDbStream::Kind MariaDbStream::kind(int column) const {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/data/DbError.h"
+
 #include <QString>
 #include <QVariant>
-
-#include <cstdint>
 
 class DbConnection;
 struct st_mysql;
@@ -43,7 +43,7 @@ public:
 
 private:
     void finish();
-    [[noreturn]] void raise() const;
+    EDatabaseError lastError() const;
 
     st_mysql* m_mysql = nullptr;
     st_mysql_res* m_result = nullptr;
