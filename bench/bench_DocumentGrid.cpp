@@ -3,8 +3,8 @@
 // two levels, six states, dates, names and a numeric field) and measures,
 // with [DataBase] LoadAllRecords off and on,
 //  - the data layer alone: the document query's first rows, and all rows
-//    through the grid's item model with its time, its rounds and the memory
-//    they take;
+//    through the grid's item model with its time (and processor time), its
+//    rounds and the memory they take;
 //  - the real main window, offscreen: opening the archive with its initial
 //    search up to the first painted screen, Ctrl+End on the grid, and with all
 //    rows in memory grouping by PROJECT and STATE with counts, expanding all,
@@ -50,6 +50,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <random>
@@ -69,6 +70,14 @@ const QString kNumericField = QStringLiteral("BETRAG");
 
 double msSince(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The processor time of this thread: on a machine shared with other work the
+// elapsed time also counts the waits for a processor.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // ---- Memory --------------------------------------------------------------------------------
@@ -229,6 +238,7 @@ struct Options {
 struct DataLayerFigures {
     double firstRowsMs = 0;
     double allRowsMs = 0;
+    double allRowsCpuMs = 0; // this thread's processor time, less the others' load
     int rounds = 0;
     double heldMb = 0;
     double peakMb = 0;
@@ -265,12 +275,12 @@ public:
             m_archives.append(makeArchive(size));
         std::printf("\nData layer (%s): the document query through the grid's item model\n",
                     engineName());
-        std::printf("%10s %12s %12s %7s %9s %9s\n", "documents", "first rows", "all rows", "rounds",
-                    "held MB", "peak MB");
+        std::printf("%10s %12s %12s %12s %7s %9s %9s\n", "documents", "first rows", "all rows",
+                    "(CPU)", "rounds", "held MB", "peak MB");
         for (qsizetype i = 0; i < m_options.sizes.size(); ++i) {
             const DataLayerFigures f = measureDataLayer(m_archives.at(i));
-            std::printf("%10d %9.1f ms %9.1f ms %7d %9.1f %9.1f\n", m_options.sizes.at(i),
-                        f.firstRowsMs, f.allRowsMs, f.rounds, f.heldMb, f.peakMb);
+            std::printf("%10d %9.1f ms %9.1f ms %9.1f ms %7d %9.1f %9.1f\n", m_options.sizes.at(i),
+                        f.firstRowsMs, f.allRowsMs, f.allRowsCpuMs, f.rounds, f.heldMb, f.peakMb);
             std::fflush(stdout);
         }
         if (m_options.window)
@@ -383,11 +393,13 @@ private:
                 fail(QStringLiteral("%1 shows no documents").arg(file));
             figures.firstRowsMs = msSince(timer);
             timer.start();
+            const double cpuBefore = threadCpuMs();
             while (model.canFetchMore({})) {
                 model.fetchMore({});
                 ++figures.rounds;
             }
             figures.allRowsMs = msSince(timer);
+            figures.allRowsCpuMs = threadCpuMs() - cpuBefore;
             const qint64 peak = memory().peak;
             malloc_trim(0); // what reading freed is not held
             figures.heldMb = megabytes(memory().rss - before.rss);

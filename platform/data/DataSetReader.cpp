@@ -1,6 +1,7 @@
 #include "platform/data/DataSetReader.h"
 
 #include "platform/data/FieldValue.h"
+#include "platform/data/MariaDbStream.h"
 #include "platform/data/SqlDialect.h"
 
 #include <QSqlDriver>
@@ -293,9 +294,14 @@ void DataSetReader::stepCursor(int wanted) {
     });
 }
 
-void DataSetReader::readPage(int wanted) {
+int DataSetReader::nextPageSize(int wanted) {
     const int size = std::max(wanted, m_pageSize);
     m_pageSize = std::min(size * 2, kLargestPage);
+    return size;
+}
+
+void DataSetReader::readPage(int wanted) {
+    const int size = nextPageSize(wanted);
     const QString sql = limited(*m_connection, m_plan.sql, size, m_rowsSource);
     QSqlQuery query = run(secondConnection(), sql, m_plan.values);
     const int columns = m_record.count();
@@ -310,6 +316,26 @@ void DataSetReader::readPage(int wanted) {
     m_rowsSource += rows;
     if (rows != size)
         m_atEnd = true;
+}
+
+// The page is read whole before the call returns: a statement left half read
+// would keep the connection from every other one and its tables' metadata
+// locked while the data set is browsed.
+int DataSetReader::readMariaDbRows(int maxRows,
+                                   const std::function<void(const MariaDbStream&)>& decode) {
+    const int size = nextPageSize(maxRows);
+    MariaDbStream stream(secondConnection(),
+                         limited(*m_connection, m_plan.sql, size, m_rowsSource));
+    int rows = 0;
+    while (stream.next()) {
+        decode(stream);
+        ++rows;
+    }
+    m_rowsSource += rows;
+    m_rowsRead += rows;
+    if (rows != size)
+        m_atEnd = true;
+    return rows;
 }
 
 QSqlQuery DataSetReader::run(DbConnection& connection, const QString& sql,

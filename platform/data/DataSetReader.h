@@ -11,6 +11,7 @@
 #include <memory>
 
 struct sqlite3_stmt;
+class MariaDbStream;
 
 // What a data set reads: the complete SELECT (conditions included) and its
 // bound values. pageable: the text may take "LIMIT n OFFSET m" at its end and
@@ -67,6 +68,15 @@ public:
     // calling decode once per row, and returns how many it read.
     bool readsSqliteStatement() const { return m_mode == Mode::SqliteCursor && buffered() == 0; }
     int readSqliteRows(int maxRows, const std::function<void(sqlite3_stmt*)>& decode);
+    // MariaDB pages without bound values are read through MariaDB's C
+    // interface, row by row as the server sends them: true when the next rows
+    // come from there; then readMariaDbRows reads the next page (at least
+    // maxRows rows, fewer only at the end), calling decode once per row, and
+    // returns how many it read.
+    bool readsMariaDbStream() const {
+        return m_mode == Mode::MariaDbPages && buffered() == 0 && m_plan.values.isEmpty();
+    }
+    int readMariaDbRows(int maxRows, const std::function<void(const MariaDbStream&)>& decode);
     // The value of a column of the statement's current row as Qt's SQLite
     // driver gives it (null as an invalid QVariant).
     static QVariant sqliteValue(sqlite3_stmt* statement, int column);
@@ -85,6 +95,7 @@ private:
     void openSqliteCursor();
     void openMariaDbPages();
     void readPage(int wanted);
+    int nextPageSize(int wanted);
     void stepCursor(int wanted);
     bool stepStatement();
     int stepRows(int maxRows, const std::function<void(sqlite3_stmt*)>& decode);

@@ -89,15 +89,26 @@ QVariant dateTimeFromVariant(const QVariant& value) {
     return parsed;
 }
 
-int digits(const QString& text, qsizetype from, qsizetype count) {
+// Characters as UTF-16 code units or bytes alike.
+template <typename Char> int digits(const Char* text, qsizetype from, qsizetype count) {
     int value = 0;
     for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text.at(i).unicode();
+        const auto c = char16_t(text[i]);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
     }
     return value;
+}
+
+template <typename Char>
+bool canonicalParts(const Char* text, qsizetype size, QDate& date, QTime& time) {
+    if (size != 19 || text[4] != Char('-') || text[7] != Char('-') || text[10] != Char(' ') ||
+        text[13] != Char(':') || text[16] != Char(':'))
+        return false;
+    date = QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+    return date.isValid() && time.isValid();
 }
 
 QDateTime parseCanonical(const QString& text) {
@@ -111,13 +122,11 @@ QDateTime parseCanonical(const QString& text) {
 // "yyyy-MM-dd hh:mm:ss", as every date-time read from SQLite comes: parsed by
 // hand, since QDateTime::fromString costs more than reading the row.
 bool canonicalDateTimeParts(const QString& text, QDate& date, QTime& time) {
-    if (text.size() != 19 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') ||
-        text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') ||
-        text.at(16) != QLatin1Char(':'))
-        return false;
-    date = QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-    time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
-    return date.isValid() && time.isValid();
+    return canonicalParts(text.utf16(), text.size(), date, time);
+}
+
+bool canonicalDateTimeParts(const char* text, qsizetype size, QDate& date, QTime& time) {
+    return canonicalParts(text, size, date, time);
 }
 
 QString sqlDateTimeText(const QDateTime& value) {

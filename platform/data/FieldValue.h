@@ -21,6 +21,8 @@ QDateTime parseDateTimeText(const QString& text);
 // Date and time of exactly the canonical text, as SQLite delivers stored
 // date-times; false for any other text (date and time then undefined).
 bool canonicalDateTimeParts(const QString& text, QDate& date, QTime& time);
+// The same for the text's bytes (UTF-8 or Latin-1).
+bool canonicalDateTimeParts(const char* text, qsizetype size, QDate& date, QTime& time);
 // How the program shows a date-time: "dd.MM.yyyy hh:mm:ss".
 QString displayDateTimeText(const QDateTime& value);
 

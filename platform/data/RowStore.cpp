@@ -38,6 +38,10 @@ constexpr size_t kDictionaryEntries = 4096;
 constexpr qint64 kSecondsPerDay = 86400;
 
 void putVarint(RowStore::Buffer& out, quint64 value) {
+    if (value < 0x80) { // most lengths, ids and small numbers
+        out.append(char(value));
+        return;
+    }
     char bytes[10];
     int n = 0;
     while (value >= 0x80) {

@@ -2,7 +2,9 @@
 
 #include "platform/data/DataSetReader.h"
 #include "platform/data/FieldValue.h"
+#include "platform/data/MariaDbStream.h"
 #include "platform/data/RetryOnBusy.h"
+#include "platform/data/RowDecoding.h"
 #include "platform/data/RowStore.h"
 #include "platform/data/SelectStatement.h"
 #include "platform/data/SqlDialect.h"
@@ -415,8 +417,12 @@ struct VxDataSet::Private {
     int fetch(int count) {
         if (fullyFetched())
             return 0;
-        if (reader->readsSqliteStatement() && !(pagesMayRepeat && !keyColumns.isEmpty()))
-            return fetchFromStatement(count);
+        if (!(pagesMayRepeat && !keyColumns.isEmpty())) {
+            if (reader->readsSqliteStatement())
+                return fetchFromStatement(count);
+            if (reader->readsMariaDbStream())
+                return fetchFromStream(count);
+        }
         QList<QVariantList> read = reader->read(count);
         const int first = rows.size();
         const bool dropHeld = pagesMayRepeat && !keyColumns.isEmpty();
@@ -461,7 +467,7 @@ struct VxDataSet::Private {
             RowStore::RowWriter writer = rows.beginRow();
             const int columns = std::min(fieldCount(), sqlite3_column_count(statement));
             for (int i = 0; i < columns; ++i)
-                writeValue(writer, statement, i);
+                writeSqliteValue(writer, defs.at(i).type, statement, i);
             for (int i = columns; i < fieldCount(); ++i)
                 writer.addNull();
             rows.endRow();
@@ -473,61 +479,23 @@ struct VxDataSet::Private {
         return read;
     }
 
-    void writeValue(RowStore::RowWriter& writer, sqlite3_stmt* statement, int column) const {
-        const FieldType type = defs.at(column).type;
-        switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_NULL:
-            writer.addNull();
-            return;
-        case SQLITE_INTEGER: {
-            const qint64 value = sqlite3_column_int64(statement, column);
-            const bool fitsInt = value >= std::numeric_limits<int>::min() &&
-                                 value <= std::numeric_limits<int>::max();
-            if (type == FieldType::Integer || type == FieldType::Unknown) {
-                writer.addInt(value, !fitsInt);
-                return;
-            }
-            if (type == FieldType::LargeInt) {
-                writer.addInt(value, true);
-                return;
-            }
-            break;
-        }
-        case SQLITE_FLOAT:
-            if (type == FieldType::Float || type == FieldType::Unknown) {
-                writer.addDouble(sqlite3_column_double(statement, column));
-                return;
-            }
-            break;
-        case SQLITE_TEXT: {
-            if (type != FieldType::String && type != FieldType::Memo &&
-                type != FieldType::DateTime && type != FieldType::Unknown)
-                break;
-            // UTF-8 that is plain ASCII is its own Latin-1.
-            const auto* text =
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            const int bytes = sqlite3_column_bytes(statement, column);
-            const bool ascii = std::all_of(text, text + bytes, [](char c) { return c >= 0; });
-            if (!ascii)
-                break;
-            if (type == FieldType::DateTime) {
-                QDate date;
-                QTime time;
-                if (canonicalDateTimeParts(QString::fromLatin1(text, bytes), date, time)) {
-                    writer.addDateTime(date, time);
-                    return;
-                }
-                writer.addString(QString::fromLatin1(text, bytes));
-                return;
-            }
-            writer.addLatin1(text, bytes);
-            return;
-        }
-        default:
-            break;
-        }
-        const QVariant raw = DataSetReader::sqliteValue(statement, column);
-        writer.addVariant(type == FieldType::DateTime ? raw : normalizedFieldValue(type, raw));
+    // MariaDB's pages go from the server's rows into the cache in the same way.
+    int fetchFromStream(int count) {
+        const int first = rows.size();
+        const int read = reader->readMariaDbRows(count, [this](const MariaDbStream& row) {
+            RowStore::RowWriter writer = rows.beginRow();
+            const int columns = std::min(fieldCount(), row.columnCount());
+            for (int i = 0; i < columns; ++i)
+                writeMariaDbValue(writer, defs.at(i).type, row, i);
+            for (int i = columns; i < fieldCount(); ++i)
+                writer.addNull();
+            rows.endRow();
+        });
+        if (rows.size() > first)
+            notifyFetched(first, rows.size() - 1);
+        if (fullyFetched())
+            rows.shrinkToFit();
+        return read;
     }
 
     // A write of the data set while MariaDB pages are read only in part: a

@@ -1,3 +1,4 @@
+#include "platform/data/DataSetModel.h"
 #include "platform/data/RetryOnBusy.h"
 #include "platform/data/SelectStatement.h"
 #include "platform/data/VxDataSet.h"
@@ -71,6 +72,11 @@ private Q_SLOTS:
     void testPartlyReadSetLetsAlterTableThrough();
     void testStatementRowsAsTheDriverGivesThem_data();
     void testStatementRowsAsTheDriverGivesThem();
+    void testServerRowsAsTheDriverGivesThem_data();
+    void testServerRowsAsTheDriverGivesThem();
+    void testGridReadsEveryRowAtPageEdges_data();
+    void testGridReadsEveryRowAtPageEdges();
+    void testFailedPageLeavesTheConnectionUsable();
 
 private:
     // DDL in one spelling for both engines: {id} an auto-increment key,
@@ -1428,6 +1434,16 @@ void TestDataSet::testStatementRowsAsTheDriverGivesThem_data() {
     QTest::addColumn<QString>("literal");
     QTest::newRow("text, umlauts") << "VARCHAR(20)"
                                    << "'Müller €'";
+    QTest::newRow("text, Latin-1 only") << "VARCHAR(20)"
+                                        << "'Weiß Ä ö ü ÿ ¡'";
+    QTest::newRow("text, control character U+0080") << "VARCHAR(20)"
+                                                    << "CAST(X'41C280' AS TEXT)";
+    QTest::newRow("text, cut UTF-8 sequence") << "VARCHAR(20)"
+                                              << "CAST(X'41C3' AS TEXT)";
+    QTest::newRow("text, broken UTF-8 sequence") << "VARCHAR(20)"
+                                                 << "CAST(X'C328' AS TEXT)";
+    QTest::newRow("text, overlong UTF-8") << "VARCHAR(20)"
+                                          << "CAST(X'C1A9' AS TEXT)";
     QTest::newRow("text, empty") << "VARCHAR(20)"
                                  << "''";
     QTest::newRow("text holding a number") << "VARCHAR(20)"
@@ -1514,6 +1530,178 @@ void TestDataSet::testStatementRowsAsTheDriverGivesThem() {
                 QVERIFY2(a.toString().isNull() == b.toString().isNull(), qPrintable(where));
         }
     }
+}
+
+// MariaDB's pages are decoded straight from the server's rows; inside a
+// transaction the same rows come whole through Qt's driver. Both must give
+// the same values, types and nulls, whatever the column holds.
+void TestDataSet::testServerRowsAsTheDriverGivesThem_data() {
+    QTest::addColumn<QString>("declaration");
+    QTest::addColumn<QString>("literal");
+    QTest::newRow("text, umlauts") << "VARCHAR(20)"
+                                   << "'Müller €'";
+    QTest::newRow("text, four-byte character") << "VARCHAR(20)"
+                                               << "'Straße 😀'";
+    QTest::newRow("text, Latin-1 only") << "VARCHAR(20)"
+                                        << "'Weiß Ä ö ü ÿ ¡'";
+    QTest::newRow("text, empty") << "VARCHAR(20)"
+                                 << "''";
+    QTest::newRow("fixed-length text") << "CHAR(10)"
+                                       << "'ab  '";
+    QTest::newRow("long text") << "LONGTEXT"
+                               << "REPEAT('Äb', 5000)";
+    QTest::newRow("integer negative") << "INT"
+                                      << "-5";
+    QTest::newRow("unsigned beyond int") << "INT UNSIGNED"
+                                         << "3000000000";
+    QTest::newRow("small integer") << "TINYINT"
+                                   << "-3";
+    QTest::newRow("large integer") << "BIGINT"
+                                   << "9007199254740993";
+    QTest::newRow("large integer, smallest") << "BIGINT"
+                                             << "-9223372036854775808";
+    QTest::newRow("unsigned large integer, largest") << "BIGINT UNSIGNED"
+                                                     << "18446744073709551615";
+    QTest::newRow("double") << "DOUBLE"
+                            << "0.1";
+    QTest::newRow("decimal") << "DECIMAL(12,2)"
+                             << "1234.5";
+    QTest::newRow("date-time") << "DATETIME"
+                               << "'2024-03-04 05:06:07'";
+    QTest::newRow("date-time with fraction") << "DATETIME(3)"
+                                             << "'2024-03-04 05:06:07.250'";
+    QTest::newRow("date") << "DATE"
+                          << "'2024-03-04'";
+    QTest::newRow("time") << "TIME"
+                          << "'12:34:56'";
+    QTest::newRow("year") << "YEAR"
+                          << "2024";
+    QTest::newRow("blob") << "BLOB"
+                          << "X'00FF10'";
+    QTest::newRow("binary string") << "VARBINARY(10)"
+                                   << "X'C3A4'";
+    QTest::newRow("bits") << "BIT(12)"
+                          << "b'101000000101'";
+    QTest::newRow("enumeration") << "ENUM('eins','zwei')"
+                                 << "'zwei'";
+    QTest::newRow("all null") << "VARCHAR(20)"
+                              << "NULL";
+}
+
+void TestDataSet::testServerRowsAsTheDriverGivesThem() {
+    if (!mariaDb())
+        QSKIP("MariaDB only");
+    QFETCH(QString, declaration);
+    QFETCH(QString, literal);
+    m_db->exec(QStringLiteral("CREATE TABLE MIXED (ID INT PRIMARY KEY, V %1)").arg(declaration));
+    m_db->exec(QStringLiteral("SET SESSION max_recursive_iterations = 450"));
+    // Every third row null; more rows than a data set reads at once.
+    m_db->exec(
+        QStringLiteral("INSERT INTO MIXED (ID, V) WITH RECURSIVE c(x) AS (SELECT 1 UNION "
+                       "ALL SELECT x + 1 FROM c WHERE x < 450) SELECT x, CASE WHEN x % 3 = 0 "
+                       "THEN NULL ELSE %1 END FROM c")
+            .arg(literal));
+    // Expressions are no columns of the table.
+    const QString sql = QStringLiteral(
+        "SELECT ID, V, CONCAT(V, '') AS T, ID * 0.5 AS F, ID * 3000000 AS N FROM MIXED");
+    const auto allValues = [&] {
+        VxDataSet ds(m_db);
+        ds.SetSQL(sql);
+        ds.Open();
+        ds.Last();
+        QList<QVariantList> rows;
+        for (int row = 0; row < ds.fetchedRowCount(); ++row) {
+            QVariantList values;
+            for (int field = 0; field < ds.FieldCount(); ++field)
+                values << ds.valueAt(row, field);
+            rows << values;
+        }
+        return rows;
+    };
+    const QList<QList<QVariant>> streamed = allValues();
+    m_db->beginTransaction();
+    const QList<QList<QVariant>> whole = allValues();
+    m_db->rollback();
+    QCOMPARE(streamed.size(), 450);
+    QCOMPARE(whole.size(), 450);
+    for (int row = 0; row < 450; ++row) {
+        for (int field = 0; field < whole.at(row).size(); ++field) {
+            const QVariant& a = streamed.at(row).at(field);
+            const QVariant& b = whole.at(row).at(field);
+            const QString where = QStringLiteral("row %1, field %2: %3 / %4")
+                                      .arg(row)
+                                      .arg(field)
+                                      .arg(a.typeName() ? a.typeName() : "null",
+                                           b.typeName() ? b.typeName() : "null");
+            QVERIFY2(a.typeId() == b.typeId(), qPrintable(where));
+            QVERIFY2(a == b, qPrintable(where));
+            if (b.typeId() == QMetaType::QString)
+                QVERIFY2(a.toString().isNull() == b.toString().isNull(), qPrintable(where));
+            if (b.typeId() == QMetaType::QDateTime)
+                QVERIFY2(a.toDateTime().timeSpec() == b.toDateTime().timeSpec(), qPrintable(where));
+        }
+    }
+}
+
+// The grid's rounds over results that end on, just after and just before the
+// edge of a round or page, with and without a bound value (MariaDB reads
+// pages with bound values through Qt's driver): every row once, in order, the
+// last one too.
+void TestDataSet::testGridReadsEveryRowAtPageEdges_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("bound");
+    for (int rows : {0, 1, 100, 101, 200, 300, 301, 700, 701, 1500}) {
+        QTest::addRow("%d rows", rows) << rows << false;
+        QTest::addRow("%d rows, bound value", rows) << rows << true;
+    }
+}
+
+void TestDataSet::testGridReadsEveryRowAtPageEdges() {
+    QFETCH(int, rows);
+    QFETCH(bool, bound);
+    createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
+    if (rows > 0)
+        fillNumbered(QStringLiteral("BIG"), rows);
+    VxDataSet ds(m_db);
+    if (bound)
+        ds.SetSQL(QStringLiteral("SELECT * FROM BIG WHERE ID > ? ORDER BY ID"), {0});
+    else
+        ds.SetSQL(QStringLiteral("SELECT * FROM BIG ORDER BY ID"));
+    ds.Open();
+    DataSetModel model(&ds);
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QCOMPARE(model.rowCount(), rows);
+    QCOMPARE(ds.fetchedRowCount(), rows);
+    for (int row = 0; row < rows; ++row)
+        QCOMPARE(ds.valueAt(row, 0).toInt(), row + 1);
+    if (rows > 0) {
+        QCOMPARE(model.data(model.index(rows - 1, 1)).toString(),
+                 QStringLiteral("Name %1").arg(rows, 6, 10, QLatin1Char('0')));
+    }
+}
+
+// A page that fails (the table dropped meanwhile by another connection)
+// raises the server's error, and the data set's connections take the next
+// statement.
+void TestDataSet::testFailedPageLeavesTheConnectionUsable() {
+    if (!mariaDb())
+        QSKIP("MariaDB only (SQLite steps one statement, which keeps the table)");
+    createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
+    fillNumbered(QStringLiteral("BIG"), 500);
+    auto ds = openTable(QStringLiteral("BIG"));
+    QVERIFY(!ds->isFullyFetched());
+    auto other = DbConnection::open(m_db->settings());
+    other->exec(QStringLiteral("DROP TABLE BIG"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->fetchMore(1000));
+    other->close();
+
+    createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
+    fillNumbered(QStringLiteral("BIG"), 300);
+    ds->Refresh();
+    ds->Last();
+    QCOMPARE(ds->RecNo(), 300);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Name 000300"));
 }
 
 VX_TEST_MAIN(TestDataSet)
