@@ -16,7 +16,6 @@
 #include <iterator>
 #include <thread>
 #include <tuple>
-#include <utility>
 
 namespace {
 
@@ -207,11 +206,6 @@ std::optional<size_t> TUpdateFtiThread::tryWriteChunk(std::vector<TUpdateFtiItem
         }
     }
     m_wordIds.clear(); // ids read or drawn in the lost transaction may not exist
-    if (m_committed > 0) {
-        // The slices committed before stay written; the rest goes back.
-        m_lostChunks = 0;
-        return std::exchange(m_committed, 0);
-    }
     if (++m_lostChunks <= kMaxLostChunks) {
         m_queue.GiveBack(std::move(Chunk));
         std::this_thread::sleep_for(kLostChunkPause * m_lostChunks);
@@ -300,36 +294,21 @@ size_t TUpdateFtiThread::writeChunk(const std::vector<TUpdateFtiItem>& Chunk) {
     QHash<QString, int> freshIds;
     for (qsizetype i = 0; i < fresh.size(); ++i)
         freshIds.insert(fresh.at(i), first > 0 ? first + int(i) : 0);
-    m_committed = 0;
     m_connection->beginTransaction();
     size_t from = 0;
     while (from < Chunk.size()) {
         if (from > 0 && m_owner.DisableCount() > 0)
             break;
-        // A post in the main thread waits for the file's lock: it gets its
-        // turn between two slices, not after the whole chunk.
-        if (from > 0 && DbConnection::otherThreadWaitedForLock(kWaiterSeen)) {
-            commitSlices(from);
-            QThread::msleep(kStandBackMs);
-            m_connection->beginTransaction();
-        }
         const size_t to = sliceEnd(Chunk, from);
         writeSlice(Chunk, from, to, freshIds);
         from = to;
     }
-    commitSlices(from);
-    return from;
-}
-
-void TUpdateFtiThread::commitSlices(size_t Written) {
     m_connection->commit();
-    m_committed = Written;
     for (const TUpdateFtiItem* item : std::as_const(m_stamped))
         m_owner.NoteFtiUpdateWritten(*item);
     for (const TUpdateFtiItem* item : std::as_const(m_unstored))
         m_waitingFtiUpdates.push_back({*item, QDeadlineTimer(kStampWaitMs)});
-    m_stamped.clear();
-    m_unstored.clear();
+    return from;
 }
 
 void TUpdateFtiThread::writeSlice(const std::vector<TUpdateFtiItem>& Chunk, size_t From, size_t To,

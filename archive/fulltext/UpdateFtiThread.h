@@ -75,21 +75,17 @@ private:
     void openConnection();
     void CloseConnection();
     std::vector<TUpdateFtiItem> takeChunk(std::vector<qsizetype>& Lengths);
-    // The number of items written (writeChunk); when the database rolled
-    // the transaction back, those committed before it (the rest goes back
-    // into the queue, the caller gives it back) or none when the whole chunk
-    // went back; all of them when, after too many such losses in a row, the
-    // chunk is logged as lost.
+    // The number of items written (writeChunk); none when the database
+    // rolled the transaction back and the chunk went back into the queue;
+    // all of them when, after too many such losses in a row, the chunk is
+    // logged as lost.
     std::optional<size_t> tryWriteChunk(std::vector<TUpdateFtiItem>& Chunk);
     // Writes the chunk in one transaction (its new words' ids drawn just
-    // before), slice by slice of whole documents, committed between two
-    // slices when another thread waits for the lock; the number of items
+    // before), slice by slice of whole documents; the number of items
     // written, fewer than all when updates were disabled meanwhile. Raises
     // only the errors that cost the transaction (busy, deadlock, lost
     // connection).
     size_t writeChunk(const std::vector<TUpdateFtiItem>& Chunk);
-    // Commits the slices written, the chunk's first Written items.
-    void commitSlices(size_t Written);
     // Chunk[From, To): its new words (FreshIds: the ids drawn for the chunk's
     // new words, 0 for none), its removals and its rows.
     void writeSlice(const std::vector<TUpdateFtiItem>& Chunk, size_t From, size_t To,
@@ -131,5 +127,4 @@ private:
     std::vector<const TUpdateFtiItem*> m_unstored;
     std::vector<WaitingFtiUpdate> m_waitingFtiUpdates;
     int m_lostChunks = 0;
-    size_t m_committed = 0; // items of the chunk being written that are committed
 };

@@ -943,36 +943,6 @@ private Q_SLOTS:
         QCOMPARE(wordsOf(4).size(), 20);
     }
 
-    // Writes of the main thread while the thread writes a chunk of several
-    // slices: on SQLite they wait for the file's lock, and the thread then
-    // commits between slices. Every item and every write of the main thread
-    // arrives, and the words of each document are whole.
-    void testMainThreadWritesBetweenTheSlicesOfAChunk() {
-        openArchive();
-        constexpr int kDocs = 30;
-        constexpr int kWords = 500; // a chunk of several slices
-        for (int doc = 1; doc <= kDocs; ++doc) {
-            for (int word = 0; word < kWords; ++word)
-                index().Queue().Add(
-                    {doc, 1, ftoAddWord, QStringLiteral("d%1w%2").arg(doc).arg(word)});
-        }
-        index().StartUpdateThread();
-        int protocolRows = 0;
-        while (!index().Queue().IsEmpty() ||
-               count(QStringLiteral("SELECT COUNT(*) FROM FTIWID")) < kDocs * kWords) {
-            m_db->execute(QStringLiteral("INSERT INTO DOCPRTCL (DOCID, USERNAME, PROTOCOL) "
-                                         "VALUES (?, 'anna', 'Zwischendurch')"),
-                          {++protocolRows});
-        }
-        settle();
-        for (int doc = 1; doc <= kDocs; ++doc)
-            QCOMPARE(wordsOf(doc).size(), kWords);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DOCPRTCL WHERE PROTOCOL = ?"),
-                       {QStringLiteral("Zwischendurch")}),
-                 protocolRows);
-        QVERIFY(!errorLog().contains(QStringLiteral("TUpdateFtiThread")));
-    }
-
     void testDisableStopsTheThreadBetweenDocuments() {
         openArchive();
         // The counter's row, held here, keeps the thread at drawing the ids of
