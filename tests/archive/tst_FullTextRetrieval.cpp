@@ -660,6 +660,13 @@ private Q_SLOTS:
         QCOMPARE(search(".altwort."), QStringLiteral("DOCID=0"));
         QVERIFY(wordsOf(third).isEmpty());
         QCOMPARE(schema(), former);
+        // A rebuild gives the tables the new form, and the same answers.
+        QVERIFY(index().RebuildIndex());
+        settle();
+        QVERIFY(!schema().contains(QStringLiteral("CREATE INDEX FTIWID_DOCID ON FTIWID (DOCID)")));
+        QCOMPARE(search(".gebae."), QStringLiteral("DOCID IN (%1,%2)").arg(first).arg(second));
+        QCOMPARE(search(".neuwort."), QStringLiteral("DOCID=%1").arg(first));
+        QCOMPARE(search(".altwort."), QStringLiteral("DOCID=0"));
     }
 
     void testSearchTextBecomesSearchWords() {
