@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+class FtiWordDocuments;
 class ProgressReporter;
 class TConfiguration;
 class TCustomDocDatabase;
@@ -155,4 +156,6 @@ private:
     std::vector<TUpdateFtiItem> m_writtenFtiUpdates;
     bool m_takeWrittenPosted = false;
     bool m_useIndexingService = false;
+    // The search's prepared statements (FullTextSearch.cpp).
+    std::shared_ptr<FtiWordDocuments> m_wordDocuments;
 };

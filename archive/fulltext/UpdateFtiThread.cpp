@@ -114,6 +114,8 @@ struct TUpdateFtiThread::Statements {
     // Multi-row inserts by their number of rows.
     QHash<int, std::shared_ptr<DbStatement>> insertWords;
     QHash<int, std::shared_ptr<DbStatement>> insertWordDocs;
+    // Removals of whole documents by their number of documents.
+    QHash<int, std::shared_ptr<DbStatement>> deleteDocs;
     // FTIUPDATE of a document by its table.
     QHash<QString, std::shared_ptr<DbStatement>> setFtiUpdate;
 };
@@ -326,16 +328,22 @@ void TUpdateFtiThread::writeSlice(const std::vector<TUpdateFtiItem>& Chunk, size
     // Removals run in queue order and take back the rows that earlier items
     // of the slice would add; the rows to add are then inserted in key order,
     // so that each page of the index is written once per chunk, not once per
-    // row.
+    // row. The removals of whole documents go together, in one statement per
+    // block of documents (FTIWID may lack an index on DOCID, and then each
+    // statement reads the whole table); a word added alone first lets them
+    // run, as it would have come after them.
     std::vector<WordDoc> pending;
+    std::vector<const TUpdateFtiItem*> removedDocs;
     for (size_t i = From; i < To; ++i) {
         const TUpdateFtiItem& item = Chunk[i];
         switch (item.Operation) {
         case ftoAddWord:
-            if (const int id = m_wordIds.value(item.Word); id > 0)
+            if (const int id = m_wordIds.value(item.Word); id > 0) {
                 pending.push_back({id, &item});
-            else
+            } else {
+                removeDocuments(removedDocs);
                 runItem(item); // alone, with its own report
+            }
             break;
         case ftoRemoveWord: {
             const int id = m_wordIds.value(item.Word);
@@ -355,10 +363,11 @@ void TUpdateFtiThread::writeSlice(const std::vector<TUpdateFtiItem>& Chunk, size
         default:
             std::erase_if(pending,
                           [&](const WordDoc& row) { return row.item->DocID == item.DocID; });
-            runItem(item);
+            removedDocs.push_back(&item);
             break;
         }
     }
+    removeDocuments(removedDocs);
     std::sort(pending.begin(), pending.end(), [](const WordDoc& a, const WordDoc& b) {
         return std::tie(a.wordId, a.item->DocID) < std::tie(b.wordId, b.item->DocID);
     });
@@ -444,6 +453,34 @@ void TUpdateFtiThread::addWordDocs(const std::vector<WordDoc>& Pending, size_t F
         for (size_t i = From; i < To; ++i)
             runItem(*Pending[i].item);
     }
+}
+
+// Runs the removals of whole documents collected and forgets them.
+void TUpdateFtiThread::removeDocuments(std::vector<const TUpdateFtiItem*>& Items) {
+    std::vector<int> ids;
+    for (const TUpdateFtiItem* item : Items)
+        ids.push_back(item->DocID);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    try {
+        for (size_t start = 0; start < ids.size(); start += kRowsPerStatement) {
+            const int rows = int(std::min(ids.size() - start, size_t(kRowsPerStatement)));
+            std::shared_ptr<DbStatement>& remove = m_sql->deleteDocs[rows];
+            if (!remove)
+                remove = std::make_shared<DbStatement>(
+                    *m_connection, QStringLiteral("DELETE FROM FTIWID WHERE DOCID IN (%1)")
+                                       .arg(QStringList(rows, QStringLiteral("?")).join(u',')));
+            remove->execute(QVariantList(ids.begin() + qsizetype(start),
+                                         ids.begin() + qsizetype(start) + rows));
+        }
+    } catch (const EDatabaseError& error) {
+        if (costsTransaction(error))
+            throw;
+        // One by one, so that the log names the failing document.
+        for (const TUpdateFtiItem* item : Items)
+            runItem(*item);
+    }
+    Items.clear();
 }
 
 DbStatement& TUpdateFtiThread::statement(QHash<int, std::shared_ptr<DbStatement>>& Cache, int Rows,

@@ -96,6 +96,7 @@ private:
     int drawWordIds(int Count);
     void addNewWords(const QStringList& Words, const QHash<QString, int>& Ids);
     void addWordDocs(const std::vector<WordDoc>& Pending, size_t From, size_t To);
+    void removeDocuments(std::vector<const TUpdateFtiItem*>& Items);
     void runItem(const TUpdateFtiItem& Item);
     // FTIUPDATE := the item's time: the rows it matched, -1 after a failure
     // that is logged. Raises only the errors that cost the transaction.

@@ -269,6 +269,7 @@ public:
     QString createDatabase(const QString&) const override { return {}; }
     QString tableOptions() const override { return {}; }
     QString keyOrderedTableOptions() const override { return QStringLiteral(" WITHOUT ROWID"); }
+    bool scanningDeleteLocksRows() const override { return false; }
     bool transactionalSchemaChanges() const override { return true; }
 
 protected:
@@ -485,6 +486,7 @@ public:
                QLatin1String(kMariaDbCollation);
     }
     QString keyOrderedTableOptions() const override { return tableOptions(); }
+    bool scanningDeleteLocksRows() const override { return true; }
     bool transactionalSchemaChanges() const override { return false; }
 
 protected:

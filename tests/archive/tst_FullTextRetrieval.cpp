@@ -517,6 +517,158 @@ private Q_SLOTS:
         QCOMPARE(index().SearchDocIDs(words, op), condition);
     }
 
+    // Each word is a range of FTIWORD: its ends, prefixes of several words
+    // (their documents merged, near and far apart), umlaut words as the
+    // index writes them, and words no document has.
+    void testSearchPrefixRanges_data() {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("prefix of two words") << ".abc."
+                                             << "OR"
+                                             << "DOCID IN (1,3,7)";
+        QTest::newRow("next word, not the one before") << ".abd."
+                                                       << "OR"
+                                                       << "DOCID=2";
+        QTest::newRow("shorter prefix") << ".ab."
+                                        << "OR"
+                                        << "DOCID IN (1,2,3,7,9)";
+        QTest::newRow("longest word only") << ".abcz."
+                                           << "OR"
+                                           << "DOCID IN (1,7)";
+        QTest::newRow("between two words") << ".abcy."
+                                           << "OR"
+                                           << "DOCID=0";
+        QTest::newRow("end of the alphabet") << ".zz."
+                                             << "OR"
+                                             << "DOCID IN (4,5)";
+        QTest::newRow("last letter alone") << ".z."
+                                           << "OR"
+                                           << "DOCID IN (4,5,6)";
+        QTest::newRow("ids far apart") << ".fern."
+                                       << "OR"
+                                       << "DOCID IN (1,1000000)";
+        QTest::newRow("umlaut word as indexed") << ".groe."
+                                                << "OR"
+                                                << "DOCID=8";
+        QTest::newRow("umlaut word and prefix") << ".gro.abc."
+                                                << "AND"
+                                                << "DOCID=0";
+        QTest::newRow("two prefixes, both") << ".ab.fern."
+                                            << "AND"
+                                            << "DOCID=1";
+        QTest::newRow("two prefixes, either") << ".abc.zz."
+                                              << "OR"
+                                              << "DOCID IN (1,3,4,5,7)";
+        QTest::newRow("no document has it") << ".leer."
+                                            << "OR"
+                                            << "DOCID=0";
+        QTest::newRow("second word in no document") << ".abc.leer."
+                                                    << "AND"
+                                                    << "DOCID=0";
+        QTest::newRow("unknown second word") << ".abc.qqq."
+                                             << "OR"
+                                             << "DOCID IN (1,3,7)";
+    }
+    void testSearchPrefixRanges() {
+        QFETCH(QString, words);
+        QFETCH(QString, op);
+        QFETCH(QString, condition);
+        openArchive();
+        const struct {
+            int wordId;
+            const char* word;
+            std::vector<int> docs;
+        } rows[] = {{10, "abc", {7, 3}},  {11, "abcz", {1, 7}},    {12, "abd", {2}},
+                    {13, "ab", {9}},      {14, "zz", {4}},         {15, "zzzz", {5}},
+                    {16, "zy", {6}},      {17, "fern", {1000000}}, {18, "ferne", {1}},
+                    {19, "groesse", {8}}, {20, "grob", {9}},       {21, "leer", {}}};
+        for (const auto& row : rows) {
+            m_db->execute(QStringLiteral("INSERT INTO FTIWORD (WORD, WORDID) VALUES (?, ?)"),
+                          {QLatin1String(row.word), row.wordId});
+            for (const int docId : row.docs)
+                addIndexRow(row.wordId, QLatin1String(row.word), docId);
+        }
+        QCOMPARE(index().SearchDocIDs(words, op), condition);
+    }
+
+    // The search keeps its statements for the connection, not beyond it.
+    void testSearchAfterTheArchiveIsOpenedAgain() {
+        openArchive();
+        addIndexRow(1, QStringLiteral("gebaeude"), 1);
+        QCOMPARE(index().SearchDocIDs(QStringLiteral(".geb."), QStringLiteral("AND")),
+                 QStringLiteral("DOCID=1"));
+        QVERIFY(m_archive->Close());
+        addIndexRow(1, QStringLiteral("gebaeude"), 2);
+        m_archive->Open();
+        QCOMPARE(index().SearchDocIDs(QStringLiteral(".geb."), QStringLiteral("AND")),
+                 QStringLiteral("DOCID IN (1,2)"));
+    }
+
+    // An archive made before keeps its tables of the full-text index as they
+    // were (FTIWID with an index on DOCID, as a row-id table or without row
+    // ids) and is written, indexed again, deleted from and searched as before.
+    void testFormerTablesKeepTheirFormAndServe_data() {
+        QTest::addColumn<QString>("options");
+        QTest::newRow("row-id tables") << "";
+        QTest::newRow("tables without row id") << " WITHOUT ROWID";
+    }
+    void testFormerTablesKeepTheirFormAndServe() {
+        if (vxtest::testEngine() == DbEngine::MariaDB)
+            QSKIP("MariaDB's new tables keep the index on DOCID: they are the former ones");
+        QFETCH(QString, options);
+        m_db->execute(QStringLiteral("DROP TABLE FTIWID"));
+        m_db->execute(QStringLiteral("DROP TABLE FTIWORD"));
+        m_db->execute(QStringLiteral("CREATE TABLE FTIWORD (WORD VARCHAR(30) COLLATE NOCASE NOT "
+                                     "NULL, WORDID INTEGER NOT NULL, PRIMARY KEY (WORD))") +
+                      options);
+        m_db->execute(QStringLiteral("CREATE TABLE FTIWID (WORDID INTEGER NOT NULL, DOCID INTEGER "
+                                     "NOT NULL, PRIMARY KEY (WORDID,DOCID))") +
+                      options);
+        m_db->execute(QStringLiteral("CREATE INDEX FTIWID_DOCID ON FTIWID (DOCID)"));
+        const auto schema = [this] {
+            QStringList lines;
+            QSqlQuery query = m_db->exec(QStringLiteral(
+                "SELECT sql FROM sqlite_master WHERE tbl_name IN ('FTIWORD', 'FTIWID') "
+                "ORDER BY name"));
+            while (query.next())
+                lines.append(query.value(0).toString());
+            return lines;
+        };
+        const QStringList former = schema();
+        QVERIFY(former.contains(QStringLiteral("CREATE INDEX FTIWID_DOCID ON FTIWID (DOCID)")));
+        const QString changing = makeFile(QStringLiteral("wechsel.txt"), "Gebäude Altwort");
+        openArchive();
+        const int first = postDocument(QStringLiteral("Erstes"), changing);
+        const int second = postDocument(QStringLiteral("Zweites"),
+                                        makeFile(QStringLiteral("bleibt.txt"), "Gebäude Keller"));
+        const int third =
+            postDocument(QStringLiteral("Drittes"), makeFile(QStringLiteral("geht.txt"), "Keller"));
+        settle();
+        rewriteLater(changing, "Gebäude Neuwort");
+        QVERIFY(m_archive->LocateDocID(first));
+        index().UpdateCurrDocumentIfChanged();
+        QVERIFY(m_archive->LocateDocID(third));
+        m_archive->QueryDoc()->Delete();
+        settle();
+        const auto search = [this](const char* words) {
+            return index().SearchDocIDs(QLatin1String(words), QStringLiteral("AND"));
+        };
+        QCOMPARE(search(".gebae."), QStringLiteral("DOCID IN (%1,%2)").arg(first).arg(second));
+        QCOMPARE(search(".keller."), QStringLiteral("DOCID=%1").arg(second));
+        QCOMPARE(search(".neuwort."), QStringLiteral("DOCID=%1").arg(first));
+        QCOMPARE(search(".altwort."), QStringLiteral("DOCID=0"));
+        QVERIFY(wordsOf(third).isEmpty());
+        QCOMPARE(schema(), former);
+        // A rebuild gives the tables the new form, and the same answers.
+        QVERIFY(index().RebuildIndex());
+        settle();
+        QVERIFY(!schema().contains(QStringLiteral("CREATE INDEX FTIWID_DOCID ON FTIWID (DOCID)")));
+        QCOMPARE(search(".gebae."), QStringLiteral("DOCID IN (%1,%2)").arg(first).arg(second));
+        QCOMPARE(search(".neuwort."), QStringLiteral("DOCID=%1").arg(first));
+        QCOMPARE(search(".altwort."), QStringLiteral("DOCID=0"));
+    }
+
     void testSearchTextBecomesSearchWords() {
         openArchive();
         QString words = QStringLiteral(".");
@@ -641,6 +793,35 @@ private Q_SLOTS:
         QCOMPARE(wordsOf(5), QStringList({QStringLiteral("auch")}));
         QCOMPARE(wordsOf(6), QStringList());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FTIWORD")), 2); // words stay
+    }
+
+    // The removals of whole documents of a chunk go together: each document
+    // loses all its words, however often it is named, and a document indexed
+    // again after its removal keeps its new words.
+    void testRemovalsOfManyDocumentsInOneChunk() {
+        openArchive();
+        m_db->execute(QStringLiteral("DELETE FROM IDENTNO WHERE IDNAME = 'FTIWORDID'"));
+        m_db->execute(QStringLiteral("INSERT INTO IDENTNO (IDNAME, NEXTID) VALUES (?, 100)"),
+                      {QStringLiteral("FTIWORDID")});
+        for (int docId = 1; docId <= 6; ++docId) {
+            addIndexRow(1, QStringLiteral("alt"), docId);
+            addIndexRow(1 + docId, QStringLiteral("eigen%1").arg(QChar(u'a' + docId)), docId);
+        }
+        const QList<TUpdateFtiItem> items{
+            {1, 0, ftoRemoveAllWords, QString()},         {3, 0, ftoRemoveAllWords, QString()},
+            {3, 0, ftoAddWord, QStringLiteral("neu")},    {5, 0, ftoRemoveAllWords, QString()},
+            {2, 0, ftoRemoveWord, QStringLiteral("alt")}, {5, 0, ftoRemoveAllWords, QString()}};
+        for (const TUpdateFtiItem& item : items)
+            index().Queue().Add(item);
+        index().StartUpdateThread();
+        settle();
+        QCOMPARE(wordsOf(1), QStringList());
+        QCOMPARE(wordsOf(2), QStringList({QStringLiteral("eigenc")}));
+        QCOMPARE(wordsOf(3), QStringList({QStringLiteral("neu")}));
+        QCOMPARE(wordsOf(4), QStringList({QStringLiteral("alt"), QStringLiteral("eigene")}));
+        QCOMPARE(wordsOf(5), QStringList());
+        QCOMPARE(wordsOf(6), QStringList({QStringLiteral("alt"), QStringLiteral("eigeng")}));
+        QVERIFY(!errorLog().contains(QStringLiteral("TUpdateFtiThread")));
     }
 
     void testQueueOrderHoldsWithinAChunk() {
