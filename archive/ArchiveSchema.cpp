@@ -39,10 +39,6 @@ struct TableSpec {
     QString key;             // the key line's columns; empty: no key
     QStringList indexed;     // columns with a non-unique index of their own
     bool keyOrdered = false; // small rows read by their key (keyOrderedTableOptions)
-    // Columns whose rows are deleted now and then but never looked up: an
-    // index of their own only where a delete without one would lock the
-    // whole table (SqlDialect::scanningDeleteLocksRows).
-    QStringList deletedBy = {};
 };
 
 // The columns of DOCUMENT and DOCARCH after DOCID and APPLNAME; CONTACTLINK
@@ -127,16 +123,15 @@ const TableSpec kFtiWordTable{QStringLiteral("FTIWORD"),
                               {},
                               true};
 
-// On SQLite without an index on DOCID: it would hold every row a second time
-// (the index size doubled) for the removal of a document's words, which then
-// reads the table once per slice of the update thread.
+// The index on DOCID holds every row a second time, but without it removing
+// a document's words (each change of a record, each deletion, each copy by a
+// synchronisation) would read the whole table.
 const TableSpec kFtiWidTable{QStringLiteral("FTIWID"),
                              {{QStringLiteral("WORDID"), ftInteger, 0, false},
                               {QStringLiteral("DOCID"), ftInteger, 0, false}},
                              QStringLiteral("WORDID,DOCID"),
-                             {},
-                             true,
-                             {QStringLiteral("DOCID")}};
+                             {QStringLiteral("DOCID")},
+                             true};
 
 const TableSpec kDocBlobsTable{QStringLiteral("DOCBLOBS"),
                                {{QStringLiteral("DOCID"), ftInteger, 0, false},
@@ -274,10 +269,6 @@ void createTable(TCustomVxDatabase& database, const TableSpec& table) {
                                  : dialect.tableOptions()));
     for (const QString& column : table.indexed)
         createIndex(connection, table.name, column);
-    if (dialect.scanningDeleteLocksRows()) {
-        for (const QString& column : table.deletedBy)
-            createIndex(connection, table.name, column);
-    }
 }
 
 // The field type and size that give a copied column the type it has: flags

@@ -269,7 +269,6 @@ public:
     QString createDatabase(const QString&) const override { return {}; }
     QString tableOptions() const override { return {}; }
     QString keyOrderedTableOptions() const override { return QStringLiteral(" WITHOUT ROWID"); }
-    bool scanningDeleteLocksRows() const override { return false; }
     bool transactionalSchemaChanges() const override { return true; }
 
 protected:
@@ -486,7 +485,6 @@ public:
                QLatin1String(kMariaDbCollation);
     }
     QString keyOrderedTableOptions() const override { return tableOptions(); }
-    bool scanningDeleteLocksRows() const override { return true; }
     bool transactionalSchemaChanges() const override { return false; }
 
 protected:

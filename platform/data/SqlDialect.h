@@ -265,11 +265,6 @@ public:
     // full-text index): SQLite keeps such rows in key order without a row id
     // beside them (WITHOUT ROWID), as MariaDB's InnoDB keeps every table.
     virtual QString keyOrderedTableOptions() const = 0;
-    // Whether a DELETE whose condition no index serves locks every row it
-    // passes (InnoDB), not just the file (SQLite). Where it does, a table
-    // keeps an index for each column its rows are deleted by; elsewhere a
-    // large table that is seldom deleted from may do without one.
-    virtual bool scanningDeleteLocksRows() const = 0;
     // Whether CREATE TABLE, CREATE INDEX and ALTER TABLE take part in a
     // transaction, so that a rollback removes the tables and columns again
     // (SQLite); MariaDB commits them at once.

@@ -160,15 +160,12 @@ const char* const kGoldenSchema[] = {
     "TODO|15|NOTES|TEXT|0||0",
 };
 
-// The indexes besides the keys: name|table|column. FTIWID_DOCID only on
-// MariaDB (kSqliteLacks).
+// The indexes besides the keys: name|table|column.
 const char* const kGoldenIndexes[] = {
     "DOCARCH_DOCGUID|DOCARCH|DOCGUID",   "DOCPRTCL_DOCID|DOCPRTCL|DOCID",
     "DOCUMENT_DOCGUID|DOCUMENT|DOCGUID", "DOCVERS_DOCID|DOCVERS|DOCID",
     "FTIWID_DOCID|FTIWID|DOCID",         "TODO_USERNAME|TODO|USERNAME",
 };
-// SQLite's FTIWID does without its index on DOCID (SqlDialect::scanningDeleteLocksRows).
-const char* const kSqliteLacks = "FTIWID_DOCID|FTIWID|DOCID";
 
 // The default field rows of an archive without [V7] Active, sorted by name:
 // FIELDNAME|CAPTION|VISIBLE|ALLOWEMPTY|SHOWINSEARCHMENU|DBEDITTABSH|EDITSTYLE|
@@ -307,12 +304,6 @@ private:
         }
         return lines;
     }
-    static QStringList goldenIndexes() {
-        QStringList lines = golden(std::begin(kGoldenIndexes), std::end(kGoldenIndexes));
-        if (!onMariaDb())
-            lines.removeOne(QLatin1String(kSqliteLacks));
-        return lines;
-    }
     // "name|table|column" of every index that is not a key, sorted.
     QStringList indexesOf(const TCustomVxDatabase& archive) {
         QStringList lines;
@@ -397,7 +388,7 @@ private Q_SLOTS:
         archive.SetDatabaseName(newArchiveName());
         createArchive(archive);
         QCOMPARE(schemaOf(archive), golden(std::begin(kGoldenSchema), std::end(kGoldenSchema)));
-        QCOMPARE(indexesOf(archive), goldenIndexes());
+        QCOMPARE(indexesOf(archive), golden(std::begin(kGoldenIndexes), std::end(kGoldenIndexes)));
         QCOMPARE(fieldRowsOf(archive), golden(std::begin(kGoldenFields), std::end(kGoldenFields)));
         const auto db = connect(archive);
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM DBOPTION")).toInt(), 5);
@@ -576,7 +567,7 @@ private Q_SLOTS:
         QCOMPARE(schema, expected);
         QCOMPARE(sourceFields.size(), 22); // the 21 defaults and KUNDE
         QCOMPARE(ReadFieldRows(*connect(archive)), sourceFields);
-        QCOMPARE(indexesOf(archive), goldenIndexes());
+        QCOMPARE(indexesOf(archive), golden(std::begin(kGoldenIndexes), std::end(kGoldenIndexes)));
     }
 
     void testTemplateMustNotBeTheArchiveItself() {

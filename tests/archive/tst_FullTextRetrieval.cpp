@@ -605,9 +605,9 @@ private Q_SLOTS:
                  QStringLiteral("DOCID IN (1,2)"));
     }
 
-    // An archive made before keeps its tables of the full-text index as they
-    // were (FTIWID with an index on DOCID, as a row-id table or without row
-    // ids) and is written, indexed again, deleted from and searched as before.
+    // An archive keeps its tables of the full-text index as they were made
+    // (older archives: row-id tables; today: without row ids) and is
+    // written, indexed again, deleted from and searched alike.
     void testFormerTablesKeepTheirFormAndServe_data() {
         QTest::addColumn<QString>("options");
         QTest::newRow("row-id tables") << "";
@@ -615,7 +615,7 @@ private Q_SLOTS:
     }
     void testFormerTablesKeepTheirFormAndServe() {
         if (vxtest::testEngine() == DbEngine::MariaDB)
-            QSKIP("MariaDB's new tables keep the index on DOCID: they are the former ones");
+            QSKIP("the tables of MariaDB archives have kept their form");
         QFETCH(QString, options);
         m_db->execute(QStringLiteral("DROP TABLE FTIWID"));
         m_db->execute(QStringLiteral("DROP TABLE FTIWORD"));
@@ -660,10 +660,12 @@ private Q_SLOTS:
         QCOMPARE(search(".altwort."), QStringLiteral("DOCID=0"));
         QVERIFY(wordsOf(third).isEmpty());
         QCOMPARE(schema(), former);
-        // A rebuild gives the tables the new form, and the same answers.
+        // A rebuild gives the tables today's form, and the same answers.
         QVERIFY(index().RebuildIndex());
         settle();
-        QVERIFY(!schema().contains(QStringLiteral("CREATE INDEX FTIWID_DOCID ON FTIWID (DOCID)")));
+        const QStringList rebuilt = schema();
+        QVERIFY(rebuilt.contains(QStringLiteral("CREATE INDEX FTIWID_DOCID ON FTIWID (DOCID)")));
+        QVERIFY(rebuilt.join(u'\n').contains(QStringLiteral("WITHOUT ROWID")));
         QCOMPARE(search(".gebae."), QStringLiteral("DOCID IN (%1,%2)").arg(first).arg(second));
         QCOMPARE(search(".neuwort."), QStringLiteral("DOCID=%1").arg(first));
         QCOMPARE(search(".altwort."), QStringLiteral("DOCID=0"));
