@@ -31,7 +31,10 @@ std::atomic<bool> g_foreignThreadAssertion{true};
 constexpr int kBatchPosts = 100;
 constexpr qint64 kBatchMs = 100;
 constexpr qint64 kBatchYieldMs = 20;
-const QString kPostSavepoint = QStringLiteral("vx_post");
+// Each post of a batch is a savepoint; the texts are prepared once.
+const QString kSavepoint = QStringLiteral("SAVEPOINT vx_post");
+const QString kReleaseSavepoint = QStringLiteral("RELEASE vx_post");
+const QString kRollbackToSavepoint = QStringLiteral("ROLLBACK TO vx_post");
 
 // Statements kept by cachedStatement() at most; beyond, the cache starts anew.
 constexpr qsizetype kMaxCachedStatements = 128;
@@ -660,7 +663,7 @@ bool DbConnection::beginBatchedPost() {
     } else if (!m_batch.ownsTransaction) {
         return false; // the caller's own transaction holds its posts
     }
-    exec(QStringLiteral("SAVEPOINT ") + kPostSavepoint);
+    cachedStatement(kSavepoint)->execute({});
     ++m_batch.postsOpen;
     return true;
 }
@@ -676,13 +679,13 @@ void DbConnection::endBatchedPost(bool keep) {
         return;
     }
     if (keep) {
-        exec(QStringLiteral("RELEASE ") + kPostSavepoint);
+        cachedStatement(kReleaseSavepoint)->execute({});
         if (m_batch.postsOpen == 0)
             ++m_batch.posts;
         return;
     }
-    exec(QStringLiteral("ROLLBACK TO ") + kPostSavepoint);
-    exec(QStringLiteral("RELEASE ") + kPostSavepoint);
+    exec(kRollbackToSavepoint);
+    cachedStatement(kReleaseSavepoint)->execute({});
 }
 
 DbConnection::PostScope::PostScope(DbConnection& connection)
