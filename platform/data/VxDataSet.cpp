@@ -1487,11 +1487,14 @@ void VxDataSet::Delete() {
         raiseError(QStringLiteral("Die Operation ist bei einer leeren Datenmenge nicht "
                                   "möglich."));
     d->checkCanModify();
+    // In a post batch, what BeforeDelete and the delete store go or stay together.
+    DbConnection::PostScope scope(d->connection());
     if (BeforeDelete)
         BeforeDelete(*this);
     if (BeforeScroll)
         BeforeScroll(*this);
     d->guarded(OnDeleteError, [this] { d->deleteRecord(); });
+    scope.release();
     d->ownWriteWhileReading(true);
     d->endEditing();
     d->rows.erase(d->current);

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void testPostBatchTakesBackOnlyTheFailedPost_data();
     void testPostBatchTakesBackOnlyTheFailedPost();
     void testPostBatchCommitsAtItsEnd();
+    void testPostBatchDeleteTakesBackBeforeDelete();
 
 private:
     // DDL in one spelling for both engines: {id} an auto-increment key,
@@ -1609,6 +1610,36 @@ void TestDataSet::testPostBatchCommitsAtItsEnd() {
     QCOMPARE(stored(), 3);
     post(QStringLiteral("D")); // after the batch, as always
     QCOMPARE(stored(), 4);
+}
+
+// A delete of a batch that is refused after BeforeDelete wrote takes that
+// back too; a delete that succeeds stays with the batch.
+void TestDataSet::testPostBatchDeleteTakesBackBeforeDelete() {
+    if (mariaDb())
+        QSKIP("On MariaDB a post batch changes nothing: each statement commits itself.");
+    createTable(QStringLiteral("CODES"),
+                QStringLiteral("CODE VARCHAR(10) NOT NULL PRIMARY KEY, TXT VARCHAR(20)"));
+    createTable(QStringLiteral("LOG"), QStringLiteral("CODE VARCHAR(10)"));
+    m_db->exec(QStringLiteral("INSERT INTO CODES (CODE) VALUES ('A'), ('B')"));
+    auto ds = openTable(QStringLiteral("CODES"));
+    ds->BeforeDelete = [this](VxDataSet& set) {
+        const QString code = set.FieldByName(QStringLiteral("CODE")).AsString();
+        m_db->exec(QStringLiteral("INSERT INTO LOG (CODE) VALUES (?)"), {code});
+        if (code == QLatin1String("A"))
+            Abort();
+    };
+    m_db->beginPostBatch();
+    QVERIFY(ds->Locate(QStringLiteral("CODE"), {QStringLiteral("A")}));
+    QVERIFY_THROWS_EXCEPTION(EAbort, ds->Delete());
+    QVERIFY(ds->Locate(QStringLiteral("CODE"), {QStringLiteral("B")}));
+    ds->Delete();
+    m_db->endPostBatch();
+
+    auto other = m_db->openAnother();
+    QCOMPARE(other->scalar(QStringLiteral("SELECT CODE FROM CODES")).toString(),
+             QStringLiteral("A"));
+    QCOMPARE(other->scalar(QStringLiteral("SELECT COUNT(*) FROM LOG")).toInt(), 1);
+    QCOMPARE(other->scalar(QStringLiteral("SELECT CODE FROM LOG")).toString(), QStringLiteral("B"));
 }
 
 VX_TEST_MAIN(TestDataSet)
