@@ -614,6 +614,12 @@ void DbConnection::endPostBatch() {
     raiseIfBatchLost();
 }
 
+void DbConnection::commitPostBatch() {
+    requireOwnerThread();
+    if (m_batch.ownsTransaction && m_inTransaction && m_batch.postsOpen == 0)
+        commitBatch();
+}
+
 bool DbConnection::batchDue() const {
     const qint64 age = steadyMs() - m_batch.startedMs;
     return m_batch.posts >= kBatchPosts || age >= kBatchMs ||

@@ -149,6 +149,10 @@ public:
     void beginPostBatch();
     void endPostBatch();
     bool inPostBatch() const { return m_batch.depth > 0; }
+    // Commits the posts of the batch's open transaction now, between posts
+    // (before waiting for another thread that needs the lock); the batch goes
+    // on with a new transaction at its next post.
+    void commitPostBatch();
 
     // One post of a data set. Inside a post batch a savepoint: release()
     // keeps what the post wrote, the destructor without it takes all of it
