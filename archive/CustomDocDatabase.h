@@ -15,6 +15,7 @@
 
 class EDatabaseError;
 class TFullTextRetrieval;
+class ProgressReporter;
 struct PersistedRowset;
 class TVxDBField;
 class TVxDBFields;
@@ -271,6 +272,8 @@ private:
                            const QString& NewName);
     void replaceImportedDocID(int oldId, int newId);
     void importRecords(const PersistedRowset& rowset);
+    void importRows(const QStringList& names, const PersistedRowset& rowset,
+                    ProgressReporter& progress);
     void prepareImportedRecord();
 
     std::unique_ptr<TVxDBFields> m_dbFields;

@@ -134,6 +134,23 @@ void TCustomDocDatabase::importRecords(const PersistedRowset& rowset) {
         userInterface().beginProgress(rsImportData.toString() + QStringLiteral("..."), count, true);
     progress->setText(formatText(rsCountOfTotal, {1, count}));
     TransferModeScope transfer(*this);
+    // Records one after the other without a question: a post batch, one
+    // flush of an SQLite file per hundred records instead of two per record.
+    DbConnection& connection = *Connection();
+    connection.beginPostBatch();
+    try {
+        importRows(names, rowset, *progress);
+    } catch (...) {
+        // The records before the failed one stay, as they would without the batch.
+        connection.endPostBatch();
+        throw;
+    }
+    connection.endPostBatch();
+}
+
+void TCustomDocDatabase::importRows(const QStringList& names, const PersistedRowset& rowset,
+                                    ProgressReporter& progress) {
+    const int count = int(rowset.rows.size());
     for (int i = 0; i < count; ++i) {
         try {
             m_queryDoc->Append();
@@ -145,10 +162,10 @@ void TCustomDocDatabase::importRecords(const PersistedRowset& rowset) {
                 m_queryDoc->Cancel();
             throw;
         }
-        progress->setValue(i + 1);
-        progress->setText(formatText(rsCountOfTotal, {i + 1, count}));
+        progress.setValue(i + 1);
+        progress.setText(formatText(rsCountOfTotal, {i + 1, count}));
         QCoreApplication::processEvents();
-        if (progress->cancelled())
+        if (progress.cancelled())
             break;
     }
 }

@@ -5,6 +5,7 @@
 #include "foundation/program/ProgramTexts.h"
 #include "foundation/program/VxMessages.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/DbStatement.h"
 #include "platform/data/SqlDialect.h"
 
 #include <QSqlQuery>
@@ -39,7 +40,9 @@ std::optional<qint64> incremented(DbConnection& connection, const QString& idNam
     const SqlDialect::Condition byName = sql.textEquals(kNameColumn, idName);
     const SqlDialect::CounterIncrement counter =
         sql.incrementCounter(kIdentTable, kNextColumn, byName.sql, count);
-    QSqlQuery query = connection.exec(counter.update, byName.values);
+    // Drawn for every document posted: prepared once per connection.
+    const std::shared_ptr<DbStatement> update = connection.cachedStatement(counter.update);
+    QSqlQuery& query = update->exec(byName.values);
     std::optional<QVariant> next;
     if (counter.readBack.isEmpty()) {
         // Rows that differ only in letter case all count on; the highest

@@ -10,7 +10,12 @@
 // index's own word rules, which shows faults that tokenisation differences
 // with FTS5 would hide. Just reports: a missed aim fails nothing.
 //
-//   bench_FullTextIndex [--docs N] [--mariadb] [--corpus DIR]
+//   bench_FullTextIndex [--docs N] [--small] [--no-batch] [--mariadb] [--corpus DIR]
+//
+// --small: 1,000 small documents (20 to 200 words; --docs changes the count),
+// where the cost of posting a document outweighs that of its words.
+// --no-batch: each document posted on its own, not in a post batch
+// (DbConnection::beginPostBatch) as an import posts them.
 
 #include "BenchMariaDbServer.h"
 #include "archive/ApplDatabase.h"
@@ -61,6 +66,9 @@ constexpr int kDefaultDocs = 20000;
 constexpr int kVocabularySize = 50000;
 constexpr int kMinDocWords = 300;
 constexpr int kMaxDocWords = 3000;
+constexpr int kSmallDocs = 1000;
+constexpr int kSmallMinDocWords = 20;
+constexpr int kSmallMaxDocWords = 200;
 constexpr int kSearches = 1000; // half one word, half two words
 constexpr qsizetype kExtractionBytes = 5 * 1024 * 1024;
 constexpr qint64 kChunkBytes = 1048576; // as the index reads files
@@ -70,6 +78,9 @@ constexpr double kAimSearch = 1.0;
 
 struct Options {
     int docs = kDefaultDocs;
+    bool docsGiven = false;
+    bool small = false;
+    bool batch = true;
     bool mariaDb = false;
     QString corpusDir;
 };
@@ -110,8 +121,10 @@ void printWarnings() {
 // nouns written capitalised. Sentences with commas, numbers and paragraphs.
 class TextGenerator {
 public:
-    explicit TextGenerator(unsigned seed)
-        : m_random(seed) {
+    explicit TextGenerator(unsigned seed, int minWords = kMinDocWords, int maxWords = kMaxDocWords)
+        : m_random(seed)
+        , m_minWords(minWords)
+        , m_maxWords(maxWords) {
         makeVocabulary();
         std::vector<double> weights;
         weights.reserve(m_words.size());
@@ -121,7 +134,7 @@ public:
     }
 
     int documentLength() {
-        return std::uniform_int_distribution<int>(kMinDocWords, kMaxDocWords)(m_random);
+        return std::uniform_int_distribution<int>(m_minWords, m_maxWords)(m_random);
     }
 
     QString document(int words) {
@@ -157,6 +170,8 @@ public:
 
 private:
     std::mt19937 m_random;
+    int m_minWords;
+    int m_maxWords;
     QStringList m_words;      // by rank
     std::vector<bool> m_noun; // by rank
     std::discrete_distribution<int> m_rank;
@@ -645,7 +660,9 @@ private:
         if (m_options.corpusDir.isEmpty()) {
             std::printf("Generating %d documents (seed %u) ...\n", m_options.docs, kCorpusSeed);
             std::fflush(stdout);
-            TextGenerator generator(kCorpusSeed);
+            TextGenerator generator =
+                m_options.small ? TextGenerator(kCorpusSeed, kSmallMinDocWords, kSmallMaxDocWords)
+                                : TextGenerator(kCorpusSeed);
             m_pairDocs = drawPairDocs(m_options.docs);
             const std::set<int> sample(m_pairDocs.begin(), m_pairDocs.end());
             for (int doc = 0; doc < m_options.docs; ++doc) {
@@ -781,11 +798,15 @@ private:
         VxDataSet& query = *archive.QueryDoc();
         TFullTextRetrieval& retrieval = *archive.FullTextRetrieval();
         const qsizetype count = m_corpus.files.size();
-        std::printf("Indexing %lld documents (%s) ...\n", qlonglong(count),
-                    m_options.mariaDb ? "MariaDB" : "SQLite");
+        std::printf("Indexing %lld documents (%s, %s) ...\n", qlonglong(count),
+                    m_options.mariaDb ? "MariaDB" : "SQLite",
+                    m_options.batch ? "in a post batch" : "each post on its own");
         std::fflush(stdout);
         QElapsedTimer timer;
         timer.start();
+        // Posted as an import posts many documents: in a post batch.
+        if (m_options.batch)
+            archive.Connection()->beginPostBatch();
         for (qsizetype doc = 0; doc < count; ++doc) {
             query.Append();
             query.FieldByName(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("Text"));
@@ -799,6 +820,8 @@ private:
                 std::fflush(stdout);
             }
         }
+        if (m_options.batch)
+            archive.Connection()->endPostBatch();
         m_postNs = timer.nsecsElapsed();
         retrieval.FinishUpdates();
         m_buildNs = timer.nsecsElapsed();
@@ -1008,14 +1031,21 @@ std::optional<Options> parseOptions(const QStringList& arguments) {
         } else if (argument == QLatin1String("--docs") && i + 1 < arguments.size()) {
             bool ok = false;
             options.docs = arguments.at(++i).toInt(&ok);
+            options.docsGiven = true;
             if (!ok || options.docs < 1)
                 return std::nullopt;
+        } else if (argument == QLatin1String("--small")) {
+            options.small = true;
+        } else if (argument == QLatin1String("--no-batch")) {
+            options.batch = false;
         } else if (argument == QLatin1String("--corpus") && i + 1 < arguments.size()) {
             options.corpusDir = arguments.at(++i);
         } else {
             return std::nullopt;
         }
     }
+    if (options.small && !options.docsGiven)
+        options.docs = kSmallDocs;
     return options;
 }
 
@@ -1026,7 +1056,8 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(countWarning);
     const std::optional<Options> options = parseOptions(app.arguments());
     if (!options) {
-        std::fprintf(stderr, "usage: bench_FullTextIndex [--docs N] [--mariadb] [--corpus DIR]\n");
+        std::fprintf(stderr, "usage: bench_FullTextIndex [--docs N] [--small] [--no-batch] "
+                             "[--mariadb] [--corpus DIR]\n");
         return 2;
     }
     QTemporaryDir folder;

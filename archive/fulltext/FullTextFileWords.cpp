@@ -139,7 +139,8 @@ void TFullTextRetrieval::AddOlePropertyWords(const QString& FileName, FtiWordLis
     // Only compound files hold property sets; others are not opened for them.
     const QString path = toNativePath(FileName);
     QFile file(path);
-    if (FileName.isEmpty() || !file.open(QIODevice::ReadOnly) ||
+    // Unbuffered: eight bytes, not the buffer's 16 KB, for every document.
+    if (FileName.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
         file.read(8) != kCompoundFileSignature)
         return;
     file.close();

@@ -409,6 +409,10 @@ void TFullTextRetrieval::EnableUpdateThread() {
 }
 
 void TFullTextRetrieval::FinishUpdates() {
+    // The thread needs the lock that a post batch holds between its commits.
+    if (const std::shared_ptr<DbConnection> connection = m_owner.Connection();
+        connection && !connection->isClosed() && connection->inPostBatch())
+        connection->commitPostBatch();
     for (;;) {
         if (!m_thread) {
             if (m_disableCount.load() > 0 || m_queue.IsEmpty())

@@ -1,6 +1,8 @@
 #include "platform/data/DbConnection.h"
 
 #include "platform/core/MountTable.h"
+#include "platform/data/DbStatement.h"
+#include "platform/data/FieldValue.h"
 #include "platform/data/SqlDialect.h"
 #include "platform/data/SqliteFunctions.h"
 
@@ -23,6 +25,30 @@ namespace {
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 std::atomic<bool> g_foreignThreadAssertion{true};
+
+// When a post batch commits: after so many posts or so long a transaction,
+// or, once it is this old, when another thread waited for the file's lock.
+constexpr int kBatchPosts = 100;
+constexpr qint64 kBatchMs = 100;
+constexpr qint64 kBatchYieldMs = 20;
+// Each post of a batch is a savepoint; the texts are prepared once.
+const QString kSavepoint = QStringLiteral("SAVEPOINT vx_post");
+const QString kReleaseSavepoint = QStringLiteral("RELEASE vx_post");
+const QString kRollbackToSavepoint = QStringLiteral("ROLLBACK TO vx_post");
+
+// Statements kept by cachedStatement() at most; beyond, the cache starts anew.
+constexpr qsizetype kMaxCachedStatements = 128;
+
+// Whether a statement changes the schema, which prepared statements of the
+// connection may have taken in (MariaDB's describe their result columns).
+bool changesSchema(const QString& sql) {
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char* word : {"CREATE", "ALTER", "DROP", "RENAME", "TRUNCATE"}) {
+        if (text.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 
 QString nextConnectionName() {
     static std::atomic<int> counter{0};
@@ -268,6 +294,7 @@ DbConnection::~DbConnection() {
     // Qt closes a connection only in its own thread; a destructor cannot throw.
     Q_ASSERT_X(QThread::currentThreadId() == m_ownerThread || !g_foreignThreadAssertion,
                "DbConnection", "destroyed in a thread other than the one that opened it");
+    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -370,6 +397,8 @@ void DbConnection::close() {
     m_companions.clear();
     m_closed = true;
     m_inTransaction = false;
+    m_batch = {};
+    m_statements.clear();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (db.isOpen())
         db.close();
@@ -405,7 +434,7 @@ std::shared_ptr<DbConnection> DbConnection::openAnother() const {
 }
 
 QString DbConnection::dateTimeText(const QDateTime& value) {
-    return value.isValid() ? value.toString(kDateTimeFormat) : QString();
+    return sqlDateTimeText(value);
 }
 
 QDateTime DbConnection::dateTimeFromText(const QString& text) {
@@ -458,6 +487,7 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& values) {
 }
 
 QSqlQuery DbConnection::run(const QString& sql, const QVariantList& values) const {
+    forgetStatementsOnSchemaChange(sql);
     QSqlQuery query(database());
     bool ok = false;
     if (values.isEmpty()) {
@@ -470,6 +500,27 @@ QSqlQuery DbConnection::run(const QString& sql, const QVariantList& values) cons
     if (!ok)
         throw errorOf(query, sql);
     return query;
+}
+
+void DbConnection::forgetStatementsOnSchemaChange(const QString& sql) const {
+    if (!m_statements.isEmpty() && changesSchema(sql))
+        m_statements.clear();
+}
+
+std::shared_ptr<DbStatement> DbConnection::cachedStatement(const QString& sql) {
+    requireOwnerThread();
+    requireOpen();
+    const auto found = m_statements.constFind(sql);
+    if (found != m_statements.cend()) {
+        if (!found.value()->isBeingRead())
+            return found.value();
+        return std::make_shared<DbStatement>(*this, sql);
+    }
+    if (m_statements.size() >= kMaxCachedStatements)
+        m_statements.clear();
+    auto statement = std::make_shared<DbStatement>(*this, sql);
+    m_statements.insert(sql, statement);
+    return statement;
 }
 
 int DbConnection::execute(const QString& sql, const QVariantList& values) {
@@ -504,6 +555,9 @@ void DbConnection::prepareForBulkWrites() {
 
 void DbConnection::beginTransaction() {
     requireOwnerThread();
+    // A post batch between its posts gives way to the caller's own transaction.
+    if (m_inTransaction && m_batch.ownsTransaction && m_batch.postsOpen == 0)
+        commitBatch();
     if (m_inTransaction)
         raiseDatabaseError(EDatabaseError::Other,
                            QStringLiteral("Es ist bereits eine Transaktion offen."));
@@ -537,6 +591,127 @@ void DbConnection::rollback() {
             return; // SQLite has already rolled it back (after some errors it does)
     }
     exec(QStringLiteral("ROLLBACK"));
+}
+
+// --- post batches --------------------------------------------------------------
+
+void DbConnection::beginPostBatch() {
+    requireOwnerThread();
+    requireOpen();
+    ++m_batch.depth;
+}
+
+void DbConnection::endPostBatch() {
+    requireOwnerThread();
+    if (m_batch.depth == 0 || --m_batch.depth > 0)
+        return;
+    const bool pending = m_batch.ownsTransaction && m_inTransaction;
+    const int lost = m_batch.lostPosts;
+    m_batch = {};
+    if (pending)
+        commitBatch();
+    m_batch.lostPosts = lost;
+    raiseIfBatchLost();
+}
+
+void DbConnection::commitPostBatch() {
+    requireOwnerThread();
+    if (m_batch.ownsTransaction && m_inTransaction && m_batch.postsOpen == 0)
+        commitBatch();
+}
+
+bool DbConnection::batchDue() const {
+    const qint64 age = steadyMs() - m_batch.startedMs;
+    return m_batch.posts >= kBatchPosts || age >= kBatchMs ||
+           (age >= kBatchYieldMs && otherThreadWaiting());
+}
+
+bool DbConnection::otherThreadWaiting() {
+    return otherThreadWaitedForLock(std::chrono::milliseconds(kBatchYieldMs));
+}
+
+void DbConnection::commitBatch() {
+    m_batch.ownsTransaction = false;
+    m_batch.posts = 0;
+    try {
+        commit();
+    } catch (const EDatabaseError&) {
+        // The posts of the transaction were not stored; nothing may follow them.
+        rollback();
+        throw;
+    }
+}
+
+// Some errors (a full disk, an I/O error) make SQLite give up the whole
+// transaction: the batch's earlier posts are gone, which the caller must hear.
+void DbConnection::raiseIfBatchLost() {
+    const int lost = std::exchange(m_batch.lostPosts, 0);
+    if (lost > 0)
+        raiseDatabaseError(EDatabaseError::Other,
+                           QStringLiteral("Die Datenbank hat eine Transaktion abgebrochen: %1 "
+                                          "zuvor gespeicherte Datensätze wurden nicht "
+                                          "gespeichert.")
+                               .arg(lost));
+}
+
+bool DbConnection::beginBatchedPost() {
+    if (m_batch.depth == 0 || engine() != DbEngine::SQLite)
+        return false;
+    requireOwnerThread();
+    raiseIfBatchLost();
+    if (m_batch.postsOpen == 0 && m_batch.ownsTransaction && m_inTransaction && batchDue())
+        commitBatch();
+    if (!m_inTransaction) {
+        beginTransaction();
+        m_batch.ownsTransaction = true;
+        m_batch.posts = 0;
+        m_batch.startedMs = steadyMs();
+    } else if (!m_batch.ownsTransaction) {
+        return false; // the caller's own transaction holds its posts
+    }
+    cachedStatement(kSavepoint)->execute({});
+    ++m_batch.postsOpen;
+    return true;
+}
+
+void DbConnection::endBatchedPost(bool keep) {
+    --m_batch.postsOpen;
+    sqlite3* handle = sqliteHandle(database());
+    if (!handle || sqlite3_get_autocommit(handle)) {
+        m_inTransaction = false;
+        m_batch.ownsTransaction = false;
+        m_batch.lostPosts += m_batch.posts;
+        m_batch.posts = 0;
+        return;
+    }
+    if (keep) {
+        cachedStatement(kReleaseSavepoint)->execute({});
+        if (m_batch.postsOpen == 0)
+            ++m_batch.posts;
+        return;
+    }
+    exec(kRollbackToSavepoint);
+    cachedStatement(kReleaseSavepoint)->execute({});
+}
+
+DbConnection::PostScope::PostScope(DbConnection& connection)
+    : m_connection(connection)
+    , m_open(connection.beginBatchedPost()) {}
+
+DbConnection::PostScope::~PostScope() {
+    if (!m_open)
+        return;
+    try {
+        m_connection.endBatchedPost(false);
+    } catch (const EDatabaseError&) {
+        // Already unwinding from the post's own error, which the caller hears.
+    }
+}
+
+void DbConnection::PostScope::release() {
+    if (!std::exchange(m_open, false))
+        return;
+    m_connection.endBatchedPost(true);
 }
 
 bool DbConnection::transactionStillOpen(const EDatabaseError& error) const {

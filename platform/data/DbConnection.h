@@ -3,6 +3,7 @@
 #include "platform/data/DbError.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class DbStatement;
 class MountTable;
 class SqlDialect;
 
@@ -111,6 +113,15 @@ public:
     int execute(const QString& sql, const QVariantList& values = {}); // rows affected
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 
+    // The connection's own prepared statement of an SQL text that runs again
+    // and again (the data sets' writes, the id counters): prepared at its
+    // first run and kept until the connection closes or a statement of this
+    // connection changes the schema (CREATE, ALTER, DROP, RENAME, TRUNCATE);
+    // a run that fails prepares it anew at the next. The caller finishes with
+    // it (reads its rows, finish()) before the same text runs again; while it
+    // is being read, the text gets a statement of its own.
+    std::shared_ptr<DbStatement> cachedStatement(const QString& sql);
+
     // Sets the connection up for writing many rows that can be made again
     // (the full-text index): the dialect's bulkWriteSetUp(), and on an SQLite
     // file in WAL mode no flush of the log at each commit (after a power
@@ -126,6 +137,39 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+
+    // Posts of data sets (VxDataSet::Post) between beginPostBatch() and
+    // endPostBatch() share transactions on an SQLite file, each post in a
+    // savepoint of its own: a commit (a flush of the file) per 100 posts or
+    // 100 ms instead of one per statement. For callers that post many records
+    // in a row without waiting for the user: the write lock is held between
+    // the posts of a transaction. A transaction that another thread waited
+    // for is committed at the next post. Batches nest; the outermost end
+    // commits. On MariaDB a batch changes nothing.
+    void beginPostBatch();
+    void endPostBatch();
+    bool inPostBatch() const { return m_batch.depth > 0; }
+    // Commits the posts of the batch's open transaction now, between posts
+    // (before waiting for another thread that needs the lock); the batch goes
+    // on with a new transaction at its next post.
+    void commitPostBatch();
+
+    // One post of a data set. Inside a post batch a savepoint: release()
+    // keeps what the post wrote, the destructor without it takes all of it
+    // back, while the earlier posts of the batch stay. Outside a batch it
+    // does nothing.
+    class PostScope {
+    public:
+        explicit PostScope(DbConnection& connection);
+        ~PostScope();
+        PostScope(const PostScope&) = delete;
+        PostScope& operator=(const PostScope&) = delete;
+        void release();
+
+    private:
+        DbConnection& m_connection;
+        bool m_open = false;
+    };
 
     QStringList tableNames() const;
     bool tableExists(const QString& name) const; // without letter case
@@ -161,10 +205,30 @@ private:
     QString actualTableName(const QString& name) const;
     QString requireTable(const QString& name) const;
 
+    void forgetStatementsOnSchemaChange(const QString& sql) const;
+    bool beginBatchedPost();
+    void endBatchedPost(bool keep);
+    bool batchDue() const;
+    static bool otherThreadWaiting();
+    void commitBatch();
+    void raiseIfBatchLost();
+
+    struct PostBatch {
+        int depth = 0;                // beginPostBatch nesting
+        bool ownsTransaction = false; // the open transaction is the batch's
+        int postsOpen = 0;            // posts in progress (a post may post others)
+        int posts = 0;                // posts kept in the open transaction
+        qint64 startedMs = 0;         // steady clock, when the transaction began
+        int lostPosts = 0;            // posts of a transaction that SQLite gave up
+    };
+
     ConnectionSettings m_settings;
     QString m_name; // the QSqlDatabase connection name
     Qt::HANDLE m_ownerThread;
     bool m_inTransaction = false;
+    PostBatch m_batch;
+    // cachedStatement(); mutable: run() forgets them after a schema change.
+    mutable QHash<QString, std::shared_ptr<DbStatement>> m_statements;
     std::atomic<bool> m_closed{false}; // openAnother may ask from another thread
     std::vector<std::weak_ptr<DbConnection>> m_companions;
 };

@@ -19,8 +19,12 @@ QSqlQuery& DbStatement::exec(const QVariantList& values) {
     m_query.finish();
     for (int i = 0; i < values.size(); ++i)
         m_query.bindValue(i, DbConnection::boundValue(values.at(i)));
-    if (!m_query.exec())
+    if (!m_query.exec()) {
+        // Prepared anew at the next run: the failure may come from a schema
+        // that another connection changed.
+        m_prepared = false;
         throw m_connection.errorOf(m_query, m_sql);
+    }
     return m_query;
 }
 

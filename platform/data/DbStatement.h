@@ -24,6 +24,8 @@ public:
     int execute(const QVariantList& values); // rows affected
     // The first column of the first row; null when there is none.
     QVariant scalar(const QVariantList& values);
+    // Whether a run has not been finished yet (its rows may still be read).
+    bool isBeingRead() const { return m_query.isActive(); }
 
 private:
     DbConnection& m_connection;

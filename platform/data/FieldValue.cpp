@@ -30,7 +30,11 @@ double parseFloat(QString text, bool* ok) {
 // through prepared statements, in UTC. Stored date-times are wall-clock times
 // without a zone, so only date and time are kept.
 QDateTime wallClock(const QDateTime& value) {
-    return value.isValid() ? QDateTime(value.date(), value.time()) : QDateTime();
+    // A local time is one already; making it anew would ask the system for
+    // the zone again (a stat of the zone file per value).
+    if (!value.isValid() || value.timeSpec() == Qt::LocalTime)
+        return value;
+    return QDateTime(value.date(), value.time());
 }
 
 QVariant textValue(const QVariant& value) {
@@ -130,7 +134,31 @@ bool canonicalDateTimeParts(const char* text, qsizetype size, QDate& date, QTime
 }
 
 QString sqlDateTimeText(const QDateTime& value) {
-    return value.isValid() ? value.toString(kSqlDateTimeFormat) : QString();
+    if (!value.isValid())
+        return {};
+    const QDate date = value.date();
+    if (date.year() < 1000 || date.year() > 9999)
+        return value.toString(kSqlDateTimeFormat);
+    // Written by hand: every bound date-time passes here, and the locale's
+    // formatter costs more than the statement that binds it.
+    const QTime time = value.time();
+    char16_t text[19];
+    const auto put = [&text](int at, int number, int width) {
+        for (int i = width - 1; i >= 0; --i, number /= 10)
+            text[at + i] = char16_t(u'0' + number % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = u'-';
+    put(5, date.month(), 2);
+    text[7] = u'-';
+    put(8, date.day(), 2);
+    text[10] = u' ';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    text[16] = u':';
+    put(17, time.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 19);
 }
 
 QDateTime parseDateTimeText(const QString& text) {

@@ -1,6 +1,7 @@
 #include "platform/data/VxDataSet.h"
 
 #include "platform/data/DataSetReader.h"
+#include "platform/data/DbStatement.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/MariaDbStream.h"
 #include "platform/data/RetryOnBusy.h"
@@ -948,7 +949,8 @@ struct VxDataSet::Private {
                                       QLatin1String(" (") + names.join(QLatin1String(", ")) +
                                       QLatin1String(") VALUES (") +
                                       marks.join(QLatin1String(", ")) + QLatin1String(")");
-        QSqlQuery query = connection().exec(sql, values);
+        const std::shared_ptr<DbStatement> insert = connection().cachedStatement(sql);
+        QSqlQuery& query = insert->exec(values);
         const QVariant insertId = query.lastInsertId();
         query.finish();
         takeAutoNumber(insertId);
@@ -1008,21 +1010,37 @@ struct VxDataSet::Private {
         for (int column : columns)
             names.append(quotedColumn(column));
         try {
-            QSqlQuery query = connection().exec(
+            const std::shared_ptr<DbStatement> select = connection().cachedStatement(
                 QLatin1String("SELECT ") + names.join(QLatin1String(", ")) +
-                    QLatin1String(" FROM ") + quotedTable() + QLatin1String(" WHERE ") + where,
-                values);
+                QLatin1String(" FROM ") + quotedTable() + QLatin1String(" WHERE ") + where);
+            QSqlQuery& query = select->exec(values);
             if (query.next()) {
                 for (int i = 0; i < columns.size(); ++i) {
                     const int column = columns.at(i);
                     const QVariant raw = query.isNull(i) ? QVariant() : query.value(i);
-                    buffer[column] = normalizedFieldValue(defs.at(column).type, raw);
+                    if (!holdsStoredDateTime(column, raw))
+                        buffer[column] = normalizedFieldValue(defs.at(column).type, raw);
                 }
             }
             query.finish();
         } catch (const EDatabaseError&) {
             // The row is written; the cache keeps the values as they were posted.
         }
+    }
+
+    // Whether the buffer already holds the date-time that was read back as
+    // text: making it anew would ask the system for the time zone again.
+    bool holdsStoredDateTime(int column, const QVariant& raw) const {
+        const QVariant& held = buffer.at(column);
+        if (defs.at(column).type != FieldType::DateTime || raw.typeId() != QMetaType::QString ||
+            held.typeId() != QMetaType::QDateTime)
+            return false;
+        const QDateTime value = held.toDateTime();
+        QDate date;
+        QTime time;
+        return value.timeSpec() == Qt::LocalTime &&
+               canonicalDateTimeParts(raw.toString(), date, time) && value.date() == date &&
+               value.time() == time;
     }
 
     void updateRecord() {
@@ -1048,10 +1066,12 @@ struct VxDataSet::Private {
         where += changedColumnsCriteria(original, columns, whereValues);
         if (keyColumns.isEmpty())
             checkUniqueRow(where, whereValues);
-        const int changed = connection().execute(
-            QLatin1String("UPDATE ") + quotedTable() + QLatin1String(" SET ") +
-                sets.join(QLatin1String(", ")) + QLatin1String(" WHERE ") + where + singleRow(),
-            values + whereValues);
+        const int changed =
+            connection()
+                .cachedStatement(QLatin1String("UPDATE ") + quotedTable() + QLatin1String(" SET ") +
+                                 sets.join(QLatin1String(", ")) + QLatin1String(" WHERE ") + where +
+                                 singleRow())
+                ->execute(values + whereValues);
         if (changed == 0)
             raiseRecordGone();
         takeStoredText(columns);
@@ -1383,11 +1403,15 @@ void VxDataSet::Post() {
     d->checkActive();
     if (!d->editing())
         return;
+    // In a post batch, what BeforePost and the write store is kept or taken
+    // back as one; what AfterPost writes follows, as it does without a batch.
+    DbConnection::PostScope scope(d->connection());
     if (BeforePost)
         BeforePost(*this);
     // A busy file or a deadlock is retried by the common policy before
     // OnPostError hears of it.
     d->guarded(OnPostError, [this] { retryOnBusy(d->connection(), [this] { d->writeRecord(); }); });
+    scope.release();
     const bool inserted = m_state == DataSetState::dsInsert;
     d->ownWriteWhileReading(!inserted && !d->keyColumns.isEmpty());
     if (inserted || d->keyChanged(d->rows.row(d->current), d->buffer))
@@ -1431,11 +1455,14 @@ void VxDataSet::Delete() {
         raiseError(QStringLiteral("Die Operation ist bei einer leeren Datenmenge nicht "
                                   "möglich."));
     d->checkCanModify();
+    // In a post batch, what BeforeDelete and the delete store go or stay together.
+    DbConnection::PostScope scope(d->connection());
     if (BeforeDelete)
         BeforeDelete(*this);
     if (BeforeScroll)
         BeforeScroll(*this);
     d->guarded(OnDeleteError, [this] { d->deleteRecord(); });
+    scope.release();
     d->ownWriteWhileReading(true);
     d->endEditing();
     d->rows.erase(d->current);

@@ -256,6 +256,13 @@ private Q_SLOTS:
         vxtest::scriptedUi().answerNext(mrOk);
         m_docDb->ImportFromFile(file);
         QCOMPARE(documentRows().size(), 1);
+        // On SQLite the import is a post batch: the failed post gives its
+        // number back with everything else it wrote.
+        const int nextId =
+            m_db->scalar(QStringLiteral("SELECT NEXTID FROM IDENTNO WHERE IDNAME = 'DOCID'"))
+                .toInt();
+        const int stored = documentRows().constFirst().section(u'|', 0, 0).toInt();
+        QCOMPARE(nextId, stored + (vxtest::testEngine() == DbEngine::SQLite ? 1 : 2));
         QVERIFY(vxtest::scriptedUi().shownTexts().last().startsWith(
             QStringLiteral("Fehler beim Datenimport: ")));
         QVERIFY(!m_docDb->TransferMode());

@@ -174,6 +174,38 @@ private Q_SLOTS:
             QCOMPARE(stamp.toSecsSinceEpoch(), QFileInfo(file).lastModified().toSecsSinceEpoch());
     }
 
+    // Documents posted in a post batch get their words and their FTIUPDATE
+    // as single posts do, also when the index is waited for inside the batch
+    // (its thread needs the lock that the batch holds between its commits).
+    void testDocumentsPostedInABatchAreIndexed() {
+        openArchive();
+        DbConnection& connection = *m_archive->Connection();
+        connection.beginPostBatch();
+        QList<int> ids;
+        for (const char* name : {"Angebot", "Rechnung", "Mahnung"})
+            ids.append(postDocument(QLatin1String(name),
+                                    makeFile(QLatin1String(name) + QStringLiteral(".txt"),
+                                             QByteArray("Text zu ") + name)));
+        settle();
+        ids.append(postDocument(QStringLiteral("Lieferschein"),
+                                makeFile(QStringLiteral("Lieferschein.txt"), "Ware geliefert")));
+        connection.endPostBatch();
+        settle();
+        const QStringList expected[] = {{"angebot", "text", "zu"},
+                                        {"rechnung", "text", "zu"},
+                                        {"mahnung", "text", "zu"},
+                                        {"geliefert", "lieferschein", "ware"}};
+        for (int i = 0; i < ids.size(); ++i) {
+            const QStringList words = wordsOf(ids.at(i));
+            for (const QString& word : expected[i])
+                QVERIFY2(words.contains(word), qPrintable(word + u' ' + words.join(u',')));
+            QVERIFY(stored(QStringLiteral("SELECT FTIUPDATE FROM DOCUMENT WHERE DOCID = ?"),
+                           {ids.at(i)})
+                        .toDateTime()
+                        .isValid());
+        }
+    }
+
     void testExcludedFileGivesOnlyFieldWords() {
         const QString file = makeFile(QStringLiteral("plan.docx"), "Geheimwort");
         openArchive();

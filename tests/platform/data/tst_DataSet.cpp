@@ -77,6 +77,10 @@ private Q_SLOTS:
     void testGridReadsEveryRowAtPageEdges_data();
     void testGridReadsEveryRowAtPageEdges();
     void testFailedPageLeavesTheConnectionUsable();
+    void testPostBatchTakesBackOnlyTheFailedPost_data();
+    void testPostBatchTakesBackOnlyTheFailedPost();
+    void testPostBatchCommitsAtItsEnd();
+    void testPostBatchDeleteTakesBackBeforeDelete();
 
 private:
     // DDL in one spelling for both engines: {id} an auto-increment key,
@@ -1702,6 +1706,128 @@ void TestDataSet::testFailedPageLeavesTheConnectionUsable() {
     ds->Last();
     QCOMPARE(ds->RecNo(), 300);
     QCOMPARE(ds->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Name 000300"));
+}
+
+// --- post batches ---------------------------------------------------------------------
+
+// A post of a batch that fails takes back everything it wrote (here a LOG row
+// that BeforePost writes, as the archive draws a number there); the posts
+// before and after it stay. Failing in BeforePost and failing in the write.
+void TestDataSet::testPostBatchTakesBackOnlyTheFailedPost_data() {
+    QTest::addColumn<bool>("failInWrite");
+    QTest::newRow("BeforePost aborts after its write") << false;
+    QTest::newRow("the INSERT fails after BeforePost wrote") << true;
+}
+
+void TestDataSet::testPostBatchTakesBackOnlyTheFailedPost() {
+    if (mariaDb())
+        QSKIP("On MariaDB a post batch changes nothing: each statement commits itself.");
+    QFETCH(bool, failInWrite);
+    createTable(QStringLiteral("CODES"),
+                QStringLiteral("CODE VARCHAR(10) NOT NULL PRIMARY KEY, TXT VARCHAR(20)"));
+    createTable(QStringLiteral("LOG"), QStringLiteral("CODE VARCHAR(10)"));
+    m_db->exec(QStringLiteral("INSERT INTO CODES (CODE) VALUES ('X')"));
+    auto ds = openTable(QStringLiteral("CODES"));
+    ds->BeforePost = [this, failInWrite](VxDataSet& set) {
+        const QString code = set.FieldByName(QStringLiteral("CODE")).AsString();
+        m_db->exec(QStringLiteral("INSERT INTO LOG (CODE) VALUES (?)"), {code});
+        if (code == QLatin1String("X") && !failInWrite)
+            Abort();
+    };
+    m_db->beginPostBatch();
+    for (const char* code : {"A", "X", "B"}) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("CODE")).SetAsString(QLatin1String(code));
+        try {
+            ds->Post();
+        } catch (const EAbort&) {
+            ds->Cancel();
+        } catch (const EDatabaseError& error) {
+            QVERIFY(error.isDuplicateKey());
+            ds->Cancel();
+        }
+    }
+    m_db->endPostBatch();
+
+    QVERIFY(!m_db->inTransaction());
+    auto other = m_db->openAnother();
+    QCOMPARE(other->scalar(QStringLiteral("SELECT COUNT(*) FROM CODES")).toInt(), 3);
+    QSqlQuery log = other->exec(QStringLiteral("SELECT CODE FROM LOG ORDER BY CODE"));
+    QStringList logged;
+    while (log.next())
+        logged.append(log.value(0).toString());
+    QCOMPARE(logged, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+// The batch's posts reach other connections when the outermost batch ends,
+// or earlier when the caller begins a transaction of its own between posts.
+void TestDataSet::testPostBatchCommitsAtItsEnd() {
+    if (mariaDb())
+        QSKIP("On MariaDB a post batch changes nothing: each statement commits itself.");
+    createTable(QStringLiteral("CODES"),
+                QStringLiteral("CODE VARCHAR(10) NOT NULL PRIMARY KEY, TXT VARCHAR(20)"));
+    auto ds = openTable(QStringLiteral("CODES"));
+    auto other = m_db->openAnother();
+    const auto stored = [&] {
+        return other->scalar(QStringLiteral("SELECT COUNT(*) FROM CODES")).toInt();
+    };
+    const auto post = [&](const QString& code) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("CODE")).SetAsString(code);
+        ds->Post();
+    };
+    m_db->beginPostBatch();
+    m_db->beginPostBatch();
+    post(QStringLiteral("A"));
+    m_db->endPostBatch(); // inner: nothing committed yet
+    QVERIFY(m_db->inTransaction());
+    QCOMPARE(stored(), 0);
+
+    m_db->beginTransaction(); // the caller's own: the batch commits first
+    QCOMPARE(stored(), 1);
+    m_db->exec(QStringLiteral("UPDATE CODES SET TXT = 'eigen' WHERE CODE = 'A'"));
+    post(QStringLiteral("B")); // inside the caller's transaction
+    m_db->commit();
+    QCOMPARE(stored(), 2);
+
+    post(QStringLiteral("C"));
+    QCOMPARE(stored(), 2);
+    m_db->endPostBatch();
+    QVERIFY(!m_db->inPostBatch());
+    QVERIFY(!m_db->inTransaction());
+    QCOMPARE(stored(), 3);
+    post(QStringLiteral("D")); // after the batch, as always
+    QCOMPARE(stored(), 4);
+}
+
+// A delete of a batch that is refused after BeforeDelete wrote takes that
+// back too; a delete that succeeds stays with the batch.
+void TestDataSet::testPostBatchDeleteTakesBackBeforeDelete() {
+    if (mariaDb())
+        QSKIP("On MariaDB a post batch changes nothing: each statement commits itself.");
+    createTable(QStringLiteral("CODES"),
+                QStringLiteral("CODE VARCHAR(10) NOT NULL PRIMARY KEY, TXT VARCHAR(20)"));
+    createTable(QStringLiteral("LOG"), QStringLiteral("CODE VARCHAR(10)"));
+    m_db->exec(QStringLiteral("INSERT INTO CODES (CODE) VALUES ('A'), ('B')"));
+    auto ds = openTable(QStringLiteral("CODES"));
+    ds->BeforeDelete = [this](VxDataSet& set) {
+        const QString code = set.FieldByName(QStringLiteral("CODE")).AsString();
+        m_db->exec(QStringLiteral("INSERT INTO LOG (CODE) VALUES (?)"), {code});
+        if (code == QLatin1String("A"))
+            Abort();
+    };
+    m_db->beginPostBatch();
+    QVERIFY(ds->Locate(QStringLiteral("CODE"), {QStringLiteral("A")}));
+    QVERIFY_THROWS_EXCEPTION(EAbort, ds->Delete());
+    QVERIFY(ds->Locate(QStringLiteral("CODE"), {QStringLiteral("B")}));
+    ds->Delete();
+    m_db->endPostBatch();
+
+    auto other = m_db->openAnother();
+    QCOMPARE(other->scalar(QStringLiteral("SELECT CODE FROM CODES")).toString(),
+             QStringLiteral("A"));
+    QCOMPARE(other->scalar(QStringLiteral("SELECT COUNT(*) FROM LOG")).toInt(), 1);
+    QCOMPARE(other->scalar(QStringLiteral("SELECT CODE FROM LOG")).toString(), QStringLiteral("B"));
 }
 
 VX_TEST_MAIN(TestDataSet)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <future>
@@ -1114,6 +1115,68 @@ private Q_SLOTS:
         // The statement still runs after a failed run.
         QCOMPARE(insert.execute({2, QStringLiteral("b")}), 1);
         QCOMPARE(count("T"), 2);
+    }
+
+    // --- the connection's statement cache ---------------------------------------
+
+    // One statement per text, run again with new values; a schema change made
+    // on the connection, or its end, puts the cached statements aside.
+    void cachedStatementIsKeptUntilTheSchemaChanges() {
+        m_db->exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME " + textType(20) + ")");
+        const QString insertSql = QStringLiteral("INSERT INTO T (ID, NAME) VALUES (?, ?)");
+        const QString selectSql = QStringLiteral("SELECT * FROM T WHERE ID = ?");
+        const std::shared_ptr<DbStatement> insert = m_db->cachedStatement(insertSql);
+        QCOMPARE(insert->execute({1, QStringLiteral("a")}), 1);
+        QCOMPARE(m_db->cachedStatement(insertSql).get(), insert.get());
+        QCOMPARE(m_db->cachedStatement(insertSql)->execute({2, QStringLiteral("b")}), 1);
+
+        const std::shared_ptr<DbStatement> select = m_db->cachedStatement(selectSql);
+        QCOMPARE(select->exec({2}).record().count(), 2);
+        select->exec({2}).finish();
+
+        m_db->exec("ALTER TABLE T ADD EXTRA " + textType(10));
+        const std::shared_ptr<DbStatement> again = m_db->cachedStatement(selectSql);
+        QVERIFY(again.get() != select.get());
+        QSqlQuery& row = again->exec({2});
+        QVERIFY(row.next());
+        QCOMPARE(row.record().count(), 3);
+        QCOMPARE(row.value(1).toString(), QStringLiteral("b"));
+        row.finish();
+        QVERIFY(m_db->cachedStatement(insertSql).get() != insert.get());
+    }
+
+    // A text whose statement is still being read gets one of its own, so that
+    // neither reader loses its rows.
+    void cachedStatementBeingReadIsNotHandedOut() {
+        m_db->exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)");
+        for (int id = 1; id <= 3; ++id)
+            m_db->exec("INSERT INTO T (ID) VALUES (?)", {id});
+        const QString sql = QStringLiteral("SELECT ID FROM T WHERE ID >= ? ORDER BY ID");
+        const std::shared_ptr<DbStatement> outer = m_db->cachedStatement(sql);
+        QSqlQuery& rows = outer->exec({1});
+        QVERIFY(rows.next());
+        const std::shared_ptr<DbStatement> inner = m_db->cachedStatement(sql);
+        QVERIFY(inner.get() != outer.get());
+        QCOMPARE(inner->scalar({3}).toInt(), 3);
+        QVariantList rest{rows.value(0)};
+        while (rows.next())
+            rest.append(rows.value(0));
+        QCOMPARE(rest, (QVariantList{1, 2, 3}));
+        rows.finish();
+        QCOMPARE(m_db->cachedStatement(sql).get(), outer.get());
+    }
+
+    // Closing forgets the statements; a connection opened anew prepares its own.
+    void cachedStatementEndsWithItsConnection() {
+        m_db->exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)");
+        const QString sql = QStringLiteral("INSERT INTO T (ID) VALUES (?)");
+        QCOMPARE(m_db->cachedStatement(sql)->execute({1}), 1);
+        const std::shared_ptr<DbConnection> reopened = m_db->openAnother();
+        m_db->close();
+        QCOMPARE(expectDbError([&] { m_db->cachedStatement(sql); }).kind(),
+                 EDatabaseError::NotOpen);
+        QCOMPARE(reopened->cachedStatement(sql)->execute({2}), 1);
+        QCOMPARE(reopened->scalar("SELECT COUNT(*) FROM T").toInt(), 2);
     }
 
     void schemaIsIntrospected() {
