@@ -2,11 +2,11 @@
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxDBField.h"
+#include "foundation/databinding/DataSource.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/SpecialFolders.h"
-#include "mainwindow/datamodule/DataSource.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/UserInterface.h"
