@@ -82,8 +82,11 @@ void TDBBinding::UserChanged() {
     m_link->Modified();
 }
 
-void TDBBinding::WriteOnExit() {
-    if (g_reporting)
+// Another window or a popup taking the focus is no exit: the box of a refused
+// post would otherwise report the same refusal again.
+void TDBBinding::WriteOnExit(const QFocusEvent* event) {
+    if (g_reporting || event->reason() == Qt::ActiveWindowFocusReason ||
+        event->reason() == Qt::PopupFocusReason)
         return;
     try {
         m_link->UpdateRecord();
@@ -144,7 +147,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    WriteOnExit();
+    WriteOnExit(event);
 }
 
 // --- TDBMemo ------------------------------------------------------------------------
@@ -179,7 +182,7 @@ void TDBMemo::keyPressEvent(QKeyEvent* event) {
 
 void TDBMemo::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
-    WriteOnExit();
+    WriteOnExit(event);
 }
 
 // --- TDBComboBox --------------------------------------------------------------------
@@ -193,8 +196,10 @@ TDBComboBox::TDBComboBox(QWidget* parent)
 }
 
 void TDBComboBox::SetEditable(bool editable) {
+    const QLineEdit* before = lineEdit();
     setEditable(editable);
-    if (QLineEdit* edit = lineEdit())
+    QLineEdit* edit = lineEdit();
+    if (edit && edit != before)
         connect(edit, &QLineEdit::textEdited, this, [this] { UserChanged(); });
     m_link->Reset();
 }
@@ -231,7 +236,7 @@ void TDBComboBox::keyPressEvent(QKeyEvent* event) {
 
 void TDBComboBox::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
-    WriteOnExit();
+    WriteOnExit(event);
 }
 
 // --- TDBLookupComboBox --------------------------------------------------------------
@@ -301,7 +306,7 @@ void TDBLookupComboBox::keyPressEvent(QKeyEvent* event) {
 
 void TDBLookupComboBox::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
-    WriteOnExit();
+    WriteOnExit(event);
 }
 
 // --- TDBCheckBox --------------------------------------------------------------------
@@ -343,7 +348,7 @@ void TDBCheckBox::nextCheckState() {
 
 void TDBCheckBox::focusOutEvent(QFocusEvent* event) {
     QCheckBox::focusOutEvent(event);
-    WriteOnExit();
+    WriteOnExit(event);
 }
 
 // --- TDBImage -----------------------------------------------------------------------
@@ -410,5 +415,5 @@ void TDBImage::keyPressEvent(QKeyEvent* event) {
 
 void TDBImage::focusOutEvent(QFocusEvent* event) {
     QLabel::focusOutEvent(event);
-    WriteOnExit();
+    WriteOnExit(event);
 }

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-
 // The data-aware controls: each shows one field of its data source's current
 // record through a TFieldDataLink and writes the user's edit back when the
 // user leaves it or the data set posts. Typing while the data set browses puts
@@ -39,7 +38,7 @@ protected:
     // With selectionKeys, keys that move through a list change the value too.
     bool AllowKey(const QKeyEvent* event, bool selectionKeys = false);
     // When the user leaves the control: its edit is written; a refusal is shown.
-    void WriteOnExit();
+    void WriteOnExit(const QFocusEvent* event);
     // Marks the control's content as the user's edit (edit state first).
     void UserChanged();
 

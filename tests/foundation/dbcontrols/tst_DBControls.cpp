@@ -225,6 +225,14 @@ private Q_SLOTS:
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClicks(edit, QStringLiteral("s"));
         QCOMPARE(m_doc->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Meier"));
+        QWidget box; // a message box of another window is no exit
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QCOMPARE(m_doc->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Meier"));
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(edit->hasFocus());
         other->setFocus();
         QCOMPARE(m_doc->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Meiers"));
         QVERIFY(!edit->DataLink().IsModified());
