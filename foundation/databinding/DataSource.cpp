@@ -26,8 +26,18 @@ void DataSource::SetDataSet(VxDataSet* dataSet) {
         m_listener = dataSet->AddDataEventListener(
             [this](DataEvent event, VxField* field) { dataEvent(event, field); });
     // The links show the new data set's record, or nothing.
-    if (Enabled)
+    if (m_enabled)
         notifyLinks(DataEvent::deDataSetChange, nullptr);
+    checkState();
+}
+
+void DataSource::SetEnabled(bool enabled) {
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    if (!enabled)
+        return;
+    notifyLinks(DataEvent::deDataSetChange, nullptr);
     checkState();
 }
 
@@ -50,7 +60,7 @@ void DataSource::dataEvent(DataEvent event, VxField* field) {
         notifyLinks(event, field);
         return;
     }
-    if (!Enabled)
+    if (!m_enabled)
         return;
     notifyLinks(event, field);
     // A post or cancel also hands the links the stored record; the data

@@ -30,8 +30,11 @@ public:
     void SetDataSet(VxDataSet* dataSet);
     // dsInactive without a data set.
     DataSetState State() const;
-    // No notifications while false.
-    bool Enabled = true;
+    // No notifications while false (pending edits are still written). Enabled
+    // again, the links show the current record and a changed state is told;
+    // OnDataChange is not called (the data module tells its window itself).
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
 
     std::function<void(DataSource& Sender, VxField* Field)> OnDataChange;
     std::function<void(DataSource& Sender)> OnStateChange;
@@ -48,6 +51,7 @@ private:
 
     QPointer<VxDataSet> m_dataSet;
     int m_listener = 0;
+    bool m_enabled = true;
     DataSetState m_lastState = DataSetState::dsInactive;
     QList<TFieldDataLink*> m_links; // each link removes itself when it goes
 };

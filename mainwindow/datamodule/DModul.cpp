@@ -294,14 +294,14 @@ void TDModul::DocArchiveGetActionProtect(QObject*, const QString& Src, bool& Val
 
 void TDModul::DocArchiveBeforeExecuteQueryDoc(VxDataSet&, TSqlExecuteMode) {
     Window().SetWaitCursor(true);
-    DataSourceDoc->Enabled = false;
+    DataSourceDoc->SetEnabled(false);
     Window().ShowStatusText(QStringLiteral("Datenbank wird durchsucht..."));
 }
 
 void TDModul::DocArchiveAfterExecuteQueryDoc(VxDataSet& DataSet, TSqlExecuteMode) {
     Window().SetWaitCursor(false);
     Window().ShowStatusText(Window().CurrentHint());
-    DataSourceDoc->Enabled = true;
+    DataSourceDoc->SetEnabled(true);
     if (DataSet.Active()) {
         Window().UpdateDocCount();
         Window().CurrentDocChanged();

@@ -361,6 +361,14 @@ private Q_SLOTS:
         QCOMPARE(edit.text(), QStringLiteral("Lehmann"));
         QCOMPARE(date.text(), QStringLiteral("01.03.2026 14:30:00"));
         QVERIFY(!edit.isReadOnly());
+
+        // A disabled source (the main window's during a search) alike.
+        m_doc->Post();
+        m_source->SetEnabled(false);
+        m_doc->First();
+        QCOMPARE(edit.text(), QStringLiteral("Lehmann"));
+        m_source->SetEnabled(true);
+        QCOMPARE(edit.text(), QStringLiteral("Meier"));
     }
 
     // Dates show their time only when it is not midnight.
