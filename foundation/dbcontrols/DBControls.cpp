@@ -13,15 +13,19 @@
 
 namespace {
 
-bool changesText(const QKeyEvent* event) {
+// Return and Tab change only a multi-line text.
+bool changesText(const QKeyEvent* event, bool multiLine) {
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
         event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
         return true;
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
         return true;
     const QString text = event->text();
-    return !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == QLatin1Char('\r') ||
-                               text.at(0) == QLatin1Char('\t'));
+    if (text.isEmpty())
+        return false;
+    if (text.at(0) == QLatin1Char('\r') || text.at(0) == QLatin1Char('\t'))
+        return multiLine;
+    return text.at(0).isPrint();
 }
 
 bool movesSelection(const QKeyEvent* event) {
@@ -66,8 +70,9 @@ TDBBinding::~TDBBinding() {
     delete m_link;
 }
 
-bool TDBBinding::AllowKey(const QKeyEvent* event, bool selectionKeys) {
-    if (!changesText(event) && !(selectionKeys && movesSelection(event)))
+bool TDBBinding::AllowKey(const QKeyEvent* event, KeyKind kind) {
+    if (!changesText(event, kind == KeyKind::MultiLine) &&
+        !(kind == KeyKind::List && movesSelection(event)))
         return true;
     return m_link->Edit();
 }
@@ -175,7 +180,7 @@ void TDBMemo::keyPressEvent(QKeyEvent* event) {
         m_link->Reset();
         return;
     }
-    if (!AllowKey(event))
+    if (!AllowKey(event, KeyKind::MultiLine))
         return;
     QPlainTextEdit::keyPressEvent(event);
 }
@@ -229,7 +234,7 @@ void TDBComboBox::showPopup() {
 }
 
 void TDBComboBox::keyPressEvent(QKeyEvent* event) {
-    if (!AllowKey(event, true))
+    if (!AllowKey(event, KeyKind::List))
         return;
     QComboBox::keyPressEvent(event);
 }
@@ -299,7 +304,7 @@ void TDBLookupComboBox::showPopup() {
 }
 
 void TDBLookupComboBox::keyPressEvent(QKeyEvent* event) {
-    if (!AllowKey(event, true))
+    if (!AllowKey(event, KeyKind::List))
         return;
     QComboBox::keyPressEvent(event);
 }

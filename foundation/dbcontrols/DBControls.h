@@ -35,8 +35,10 @@ protected:
     TDBBinding& operator=(const TDBBinding&) = delete;
     // Before a key reaches the control: a key that changes the text needs edit
     // state; false when the change may not be made (the key is dropped).
-    // With selectionKeys, keys that move through a list change the value too.
-    bool AllowKey(const QKeyEvent* event, bool selectionKeys = false);
+    // In a list, keys that move through it change the value too; in a
+    // multi-line text, Return and Tab.
+    enum class KeyKind { Line, MultiLine, List };
+    bool AllowKey(const QKeyEvent* event, KeyKind kind = KeyKind::Line);
     // When the user leaves the control: its edit is written; a refusal is shown.
     void WriteOnExit(const QFocusEvent* event);
     // Marks the control's content as the user's edit (edit state first).

@@ -315,6 +315,8 @@ private Q_SLOTS:
         name.SetDataSource(m_source.get());
         name.SetDataField(QStringLiteral("NAME"));
         QVERIFY(!state.isReadOnly());
+        QTest::keyClick(&state, Qt::Key_Return); // changes nothing: no edit state
+        QCOMPARE(m_doc->State(), DataSetState::dsBrowse);
         QTest::keyClicks(&state, QStringLiteral("Z"));
         QCOMPARE(state.text(), QStringLiteral("A")); // the key went nowhere
         QVERIFY(state.isReadOnly());
