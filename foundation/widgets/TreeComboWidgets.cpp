@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "foundation/databinding/DataSource.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
 
@@ -366,27 +367,40 @@ void TTreeComboBox::paintEvent(QPaintEvent* event) {
 // --- TDBTreeComboBox ----------------------------------------------------------------
 
 TDBTreeComboBox::TDBTreeComboBox(QWidget* parent)
-    : TTreeComboBox(parent) {
+    : TTreeComboBox(parent)
+    , m_link(new TFieldDataLink(this)) {
+    m_link->OnDataChange = [this] { ReadField(); };
+    m_link->OnUpdateData = [this] {
+        if (VxField* field = m_link->Field())
+            field->SetAsString(text());
+    };
+    m_link->OnFocusControl = [this] { setFocus(Qt::OtherFocusReason); };
     connect(this, &QLineEdit::textEdited, this, &TDBTreeComboBox::WriteField);
 }
 
-void TDBTreeComboBox::SetDataSource(VxDataSet* dataSet, const QString& dataField) {
-    if (m_dataSet)
-        disconnect(m_dataSet, nullptr, this, nullptr);
-    m_dataSet = dataSet;
-    m_dataField = dataField;
-    if (dataSet) {
-        connect(dataSet, &VxDataSet::currentChanged, this, &TDBTreeComboBox::ReadField);
-        connect(dataSet, &VxDataSet::dataChanged, this, &TDBTreeComboBox::ReadField);
-        connect(dataSet, &VxDataSet::recordChanged, this, &TDBTreeComboBox::ReadField);
-    }
+TDBTreeComboBox::~TDBTreeComboBox() {
+    m_link->OnDataChange = nullptr;
+    m_link->OnUpdateData = nullptr;
+    m_link->OnFocusControl = nullptr;
+}
+
+void TDBTreeComboBox::SetDataSource(DataSource* source, const QString& dataField) {
+    m_link->SetFieldName(dataField);
+    m_link->SetDataSource(source);
     ReadField();
+}
+
+void TDBTreeComboBox::SetDataSource(VxDataSet* dataSet, const QString& dataField) {
+    if (!m_ownSource)
+        m_ownSource = new DataSource(this);
+    m_ownSource->SetDataSet(dataSet);
+    SetDataSource(m_ownSource, dataField);
 }
 
 void TDBTreeComboBox::ReadField() {
     if (m_reading)
         return;
-    VxField* field = m_dataSet && m_dataSet->Active() ? m_dataSet->FindField(m_dataField) : nullptr;
+    const VxField* field = m_link->Field();
     m_reading = true;
     setText(field ? field->AsString() : QString());
     m_reading = false;
@@ -396,25 +410,26 @@ void TDBTreeComboBox::ItemTextChosen() {
     WriteField();
 }
 
+// Written at once, not on leaving the box: the tree's choice is final.
 void TDBTreeComboBox::WriteField() {
-    if (m_reading || !m_dataSet || !m_dataSet->Active())
+    if (m_reading || !m_link->Field())
         return;
-    VxField* field = m_dataSet->FindField(m_dataField);
-    if (!field)
-        return;
-    // The data set's change signals must not put the old value back meanwhile.
+    // The data set's change notices must not put the old value back meanwhile.
     m_reading = true;
     try {
-        if (m_dataSet->State() == DataSetState::dsBrowse)
-            m_dataSet->Edit();
-        field->SetAsString(text());
+        if (m_link->Edit()) {
+            m_link->Modified();
+            m_link->UpdateRecord();
+        }
         m_reading = false;
     } catch (const EAbort&) {
         m_reading = false;
-        ReadField(); // a handler refused the edit
-    } catch (const std::exception& error) {
+    } catch (const Exception& error) {
         m_reading = false;
-        ReadField();
-        MessageDlg(QString::fromUtf8(error.what()), mtError, TMsgDlgButtons(mbOK));
+        m_link->Reset();
+        MessageDlg(error.message(), mtError, TMsgDlgButtons(mbOK));
+        return;
     }
+    if (!m_link->IsModified() && !m_link->Editing())
+        ReadField(); // the edit was refused
 }

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 
+#include "foundation/databinding/FieldDataLink.h"
 #include "foundation/text/TreeComb.h"
 #include "platform/data/VxDataSet.h"
 
@@ -11,6 +12,8 @@
 #include <QTreeWidget>
 
 #include <functional>
+
+class DataSource;
 
 class TTreeComboBox;
 
@@ -136,17 +139,21 @@ private:
     TComboBoxStyle m_style = csDropDown;
 };
 
-// The tree combo box bound to a field of a data set: it shows the field of the
-// current record, and a text typed or chosen puts the data set into edit state
-// and writes the field.
+// The tree combo box bound to a field through a field link: it shows the field
+// of the current record, and a text typed or chosen puts the data set into
+// edit state and writes the field at once.
 class TDBTreeComboBox : public TTreeComboBox {
     Q_OBJECT
 public:
     explicit TDBTreeComboBox(QWidget* parent = nullptr);
+    ~TDBTreeComboBox() override;
 
+    void SetDataSource(DataSource* source, const QString& dataField);
+    // Binds through a data source of the box's own.
     void SetDataSource(VxDataSet* dataSet, const QString& dataField);
-    VxDataSet* DataSet() const { return m_dataSet; }
-    const QString& DataField() const { return m_dataField; }
+    TFieldDataLink& DataLink() const { return *m_link; }
+    VxDataSet* DataSet() const { return m_link->DataSet(); }
+    const QString& DataField() const { return m_link->FieldName(); }
 
 protected:
     void ItemTextChosen() override;
@@ -155,7 +162,7 @@ private:
     void ReadField();
     void WriteField();
 
-    QPointer<VxDataSet> m_dataSet;
-    QString m_dataField;
+    TFieldDataLink* m_link;
+    DataSource* m_ownSource = nullptr;
     bool m_reading = false;
 };

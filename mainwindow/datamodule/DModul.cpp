@@ -2,11 +2,11 @@
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxDBField.h"
+#include "foundation/databinding/DataSource.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/shell/SpecialFolders.h"
-#include "mainwindow/datamodule/DataSource.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/UserInterface.h"
@@ -294,14 +294,14 @@ void TDModul::DocArchiveGetActionProtect(QObject*, const QString& Src, bool& Val
 
 void TDModul::DocArchiveBeforeExecuteQueryDoc(VxDataSet&, TSqlExecuteMode) {
     Window().SetWaitCursor(true);
-    DataSourceDoc->Enabled = false;
+    DataSourceDoc->SetEnabled(false);
     Window().ShowStatusText(QStringLiteral("Datenbank wird durchsucht..."));
 }
 
 void TDModul::DocArchiveAfterExecuteQueryDoc(VxDataSet& DataSet, TSqlExecuteMode) {
     Window().SetWaitCursor(false);
     Window().ShowStatusText(Window().CurrentHint());
-    DataSourceDoc->Enabled = true;
+    DataSourceDoc->SetEnabled(true);
     if (DataSet.Active()) {
         Window().UpdateDocCount();
         Window().CurrentDocChanged();

@@ -11,6 +11,7 @@
 #include "platform/data/SqlDialect.h"
 
 #include <QHash>
+#include <QMap>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSqlField>
@@ -171,6 +172,8 @@ struct VxDataSet::Private {
     QStringList detailFields;
     QVariantList masterValues; // what the rows were read for
     QList<QPointer<VxDataSet>> details;
+    QMap<int, VxDataSet::DataEventListener> listeners; // by id, in the order added
+    int lastListenerId = 0;
 
     bool viewsPending = false;
     bool detailsPending = false;
@@ -651,11 +654,41 @@ struct VxDataSet::Private {
             viewsPending = true;
     }
 
+    // The listeners are looked up again before each call: one may remove another.
+    void sendDataEvent(DataEvent event, VxField* field = nullptr) {
+        const QList<int> ids = listeners.keys();
+        for (const int id : ids) {
+            const auto found = listeners.constFind(id);
+            if (found != listeners.constEnd()) {
+                const VxDataSet::DataEventListener listener = found.value();
+                listener(event, field);
+            }
+        }
+    }
+
+    // Only while controls are enabled; otherwise EnableControls catches up.
+    void notifyControls(DataEvent event, VxField* field = nullptr) {
+        if (controlsEnabled())
+            sendDataEvent(event, field);
+        else
+            viewsPending = true;
+    }
+
     void notifyRecord() {
         if (controlsEnabled() && current >= 0)
             Q_EMIT q.recordChanged(current);
         else if (!controlsEnabled())
             viewsPending = true;
+    }
+
+    void notifyRecordValues() {
+        notifyRecord();
+        notifyControls(DataEvent::deRecordChange);
+    }
+
+    void notifyField(int column) {
+        notifyRecord();
+        notifyControls(DataEvent::deFieldChange, q.m_fieldList.value(column));
     }
 
     void notifyData() {
@@ -666,6 +699,7 @@ struct VxDataSet::Private {
         }
         Q_EMIT q.dataChanged();
         Q_EMIT q.currentChanged(current);
+        sendDataEvent(DataEvent::deDataSetChange);
         refreshDetails(true);
     }
 
@@ -673,6 +707,7 @@ struct VxDataSet::Private {
     void scrolled() {
         if (controlsEnabled()) {
             Q_EMIT q.currentChanged(current);
+            sendDataEvent(DataEvent::deDataSetScroll);
             refreshDetails(false);
         } else {
             viewsPending = true;
@@ -711,10 +746,13 @@ struct VxDataSet::Private {
                                       "nicht aus einer einzelnen Tabelle."));
     }
 
-    // Before the cursor moves: a changed record is posted, an unchanged one dropped.
+    // Before the cursor moves: a changed record is posted, an unchanged one
+    // dropped. Bound controls write their pending edits first, so an edit not
+    // yet written still counts as a change.
     void checkBrowseMode() {
         if (!editing())
             return;
+        sendDataEvent(DataEvent::deUpdateRecord);
         if (modified)
             q.Post();
         else
@@ -792,7 +830,7 @@ struct VxDataSet::Private {
         buffer[column] = assignedFieldValue(defs.at(column).type, value);
         assigned[size_t(column)] = true;
         modified = true;
-        notifyRecord();
+        notifyField(column);
     }
 
     template <typename Operation>
@@ -1251,6 +1289,8 @@ bool VxDataSet::TakeStoredValue(const QVariantList& Key, const QString& FieldNam
         Q_EMIT recordChanged(row);
     else
         d->viewsPending = true;
+    if (row == d->current)
+        d->notifyControls(DataEvent::deRecordChange);
     return true;
 }
 
@@ -1387,6 +1427,7 @@ void VxDataSet::Edit() {
         BeforeEdit(*this);
     d->beginEditing(d->cells(d->rows.row(d->current)));
     m_state = DataSetState::dsEdit;
+    d->notifyControls(DataEvent::deUpdateState);
     if (AfterEdit)
         AfterEdit(*this);
 }
@@ -1403,6 +1444,9 @@ void VxDataSet::Post() {
     d->checkActive();
     if (!d->editing())
         return;
+    // Controls write their unwritten edits first; a text a field refuses
+    // stops the post before anything is written.
+    d->sendDataEvent(DataEvent::deUpdateRecord);
     // In a post batch, what BeforePost and the write store is kept or taken
     // back as one; what AfterPost writes follows, as it does without a batch.
     DbConnection::PostScope scope(d->connection());
@@ -1418,7 +1462,7 @@ void VxDataSet::Post() {
         d->invalidateIndex();
     d->rows.replace(d->current, d->buffer);
     d->endEditing();
-    d->notifyRecord();
+    d->notifyRecordValues();
     if (AfterPost)
         AfterPost(*this);
     if (d->controlsEnabled())
@@ -1439,7 +1483,7 @@ void VxDataSet::Cancel() {
         d->dropInsertedRow();
         d->notifyData();
     } else {
-        d->notifyRecord();
+        d->notifyRecordValues();
     }
     if (AfterCancel)
         AfterCancel(*this);
@@ -1589,11 +1633,22 @@ void VxDataSet::EnableControls() {
         d->viewsPending = false;
         Q_EMIT dataChanged();
         Q_EMIT currentChanged(d->current);
+        d->sendDataEvent(DataEvent::deDataSetChange);
     }
     if (d->detailsPending) {
         d->detailsPending = false;
         d->refreshDetails(false);
     }
+}
+
+int VxDataSet::AddDataEventListener(DataEventListener listener) {
+    const int id = ++d->lastListenerId;
+    d->listeners.insert(id, std::move(listener));
+    return id;
+}
+
+void VxDataSet::RemoveDataEventListener(int id) {
+    d->listeners.remove(id);
 }
 
 int VxDataSet::fetchedRowCount() const {

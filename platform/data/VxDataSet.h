@@ -59,6 +59,16 @@ private:
 
 enum class DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+// What a data set tells the data sources bound to it (see AddDataEventListener).
+enum class DataEvent {
+    deDataSetChange, // opened, closed, read again, rows inserted or deleted, controls enabled again
+    deDataSetScroll, // another record is current
+    deRecordChange,  // the current record's values as a whole (post, cancel, a stored value)
+    deFieldChange,   // one field's value; the listener gets that field
+    deUpdateState,   // edit state entered
+    deUpdateRecord,  // a post is about to write: bound controls write their pending edits
+};
+
 // What an OnPostError or OnDeleteError handler decides.
 enum class DataAction { daFail, daAbort, daRetry };
 
@@ -165,6 +175,15 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // Data sources hear the data set through listeners rather than signals: the
+    // deUpdateRecord listener may raise (a text the field refuses), which stops
+    // the post. While controls are disabled only deUpdateRecord is sent; the
+    // last EnableControls sends deDataSetChange. Listeners may be removed while
+    // a notice runs.
+    using DataEventListener = std::function<void(DataEvent event, VxField* field)>;
+    int AddDataEventListener(DataEventListener listener); // the id to remove it by
+    void RemoveDataEventListener(int id);
 
     // The row cache, for views that read as they scroll (DataSetModel) and for
     // tests: the rows read so far (with a record being inserted), whether the

@@ -1,7 +1,7 @@
 #include "ArchiveFixture.h"
 #include "archive/VxDBField.h"
+#include "foundation/databinding/DataSource.h"
 #include "mainwindow/datamodule/DModul.h"
-#include "mainwindow/datamodule/DataSource.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "tests/support/VxTestMain.h"
 

@@ -1,7 +1,7 @@
 #include "ArchiveFixture.h"
+#include "foundation/databinding/DataSource.h"
 #include "foundation/shell/FileTypeRegistration.h"
 #include "mainwindow/datamodule/DModul.h"
-#include "mainwindow/datamodule/DataSource.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/data/RowsetXml.h"
 #include "tests/support/TestEnvironment.h"
