@@ -465,6 +465,16 @@ struct VxDataSet::Private {
 
     // SQLite's rows go straight from the statement into the cache, each value
     // as the driver's QVariant would have become in the field's type.
+    // Tells of the rows read from first on; the cache gives back what it
+    // reserved once the result is read to its end.
+    int afterFetch(int first, int read) {
+        if (rows.size() > first)
+            notifyFetched(first, rows.size() - 1);
+        if (fullyFetched())
+            rows.shrinkToFit();
+        return read;
+    }
+
     int fetchFromStatement(int count) {
         const int first = rows.size();
         const int read = reader->readSqliteRows(count, [this](sqlite3_stmt* statement) {
@@ -476,11 +486,7 @@ struct VxDataSet::Private {
                 writer.addNull();
             rows.endRow();
         });
-        if (rows.size() > first)
-            notifyFetched(first, rows.size() - 1);
-        if (fullyFetched())
-            rows.shrinkToFit();
-        return read;
+        return afterFetch(first, read);
     }
 
     // MariaDB's pages go from the server's rows into the cache in the same way.
@@ -495,11 +501,7 @@ struct VxDataSet::Private {
                 writer.addNull();
             rows.endRow();
         });
-        if (rows.size() > first)
-            notifyFetched(first, rows.size() - 1);
-        if (fullyFetched())
-            rows.shrinkToFit();
-        return read;
+        return afterFetch(first, read);
     }
 
     // A write of the data set while MariaDB pages are read only in part: a

@@ -105,9 +105,9 @@ QString describe(const TVxLayCompo& compo) {
 }
 
 // "Name|Tag|left,top,width,height|Text|transparent|bevel", elements split by ";".
-QList<TLayoutElement> parseElements(const QString& spec) {
+QList<TLayoutElement> parseElements(const QString& elementsText) {
     QList<TLayoutElement> elements;
-    for (const QString& item : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& item : elementsText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char('|'));
         const QStringList box = parts[2].split(QLatin1Char(','));
         elements.append({parts[0], parts[1].toInt(),
@@ -131,7 +131,7 @@ QString parseKey(LayoutFile& layout, const QString& key) {
     return found;
 }
 
-QString saveElements(LayoutFile& layout, const QString& spec, bool labelAutoSize) {
+QString saveElements(LayoutFile& layout, const QString& elementsText, bool labelAutoSize) {
     layout.ReadLayoutOptions();
     layout.LabelAutoSize = labelAutoSize;
     QString colorText = QStringLiteral("clBtnFace");
@@ -139,7 +139,7 @@ QString saveElements(LayoutFile& layout, const QString& spec, bool labelAutoSize
         if (name == QLatin1String("Color"))
             colorText = line;
     }
-    QList<TLayoutElement> elements = parseElements(spec);
+    QList<TLayoutElement> elements = parseElements(elementsText);
     layout.SaveLayout(elements, *TLayoutColor::FromText(colorText));
     return QString::fromUtf8(readBytes(layout.FileName()));
 }
