@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -268,18 +269,7 @@ void TDBLookupComboBox::SetListSource(DataSource* source, const QString& lookupF
 void TDBLookupComboBox::readList() {
     m_showing = true;
     clear();
-    VxDataSet* dataSet = m_listDataSet;
-    const VxField* field =
-        dataSet && dataSet->Active() ? dataSet->FindField(m_lookupField) : nullptr;
-    if (field) {
-        while (!dataSet->isFullyFetched() && dataSet->fetchMore(1000) > 0) {
-        }
-        const int column = int(dataSet->Fields().indexOf(field));
-        QStringList items;
-        for (int row = 0; row < dataSet->fetchedRowCount(); ++row)
-            items.append(dataSet->valueAt(row, column).toString());
-        addItems(items);
-    }
+    addItems(LookupListValues(m_listDataSet, m_lookupField));
     m_showing = false;
     m_link->Reset();
 }
@@ -312,6 +302,48 @@ void TDBLookupComboBox::keyPressEvent(QKeyEvent* event) {
 void TDBLookupComboBox::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
     WriteOnExit(event);
+}
+
+// --- TLookupComboBox ----------------------------------------------------------------
+
+QStringList LookupListValues(VxDataSet* dataSet, const QString& fieldName) {
+    const VxField* field = dataSet && dataSet->Active() ? dataSet->FindField(fieldName) : nullptr;
+    if (!field)
+        return {};
+    while (!dataSet->isFullyFetched() && dataSet->fetchMore(1000) > 0) {
+    }
+    const int column = int(dataSet->Fields().indexOf(field));
+    QStringList items;
+    items.reserve(dataSet->fetchedRowCount());
+    for (int row = 0; row < dataSet->fetchedRowCount(); ++row)
+        items.append(dataSet->valueAt(row, column).toString());
+    return items;
+}
+
+TLookupComboBox::TLookupComboBox(QWidget* parent)
+    : QComboBox(parent) {}
+
+void TLookupComboBox::SetListSource(DataSource* source, const QString& lookupField) {
+    if (m_listDataSet)
+        disconnect(m_listDataSet, nullptr, this, nullptr);
+    m_listSource = source;
+    m_listDataSet = source ? source->DataSet() : nullptr;
+    m_lookupField = lookupField;
+    if (m_listDataSet)
+        connect(m_listDataSet, &VxDataSet::dataChanged, this, &TLookupComboBox::readList);
+    readList();
+}
+
+// The typed text stays when the list is read again.
+void TLookupComboBox::readList() {
+    const QString text = currentText();
+    const QSignalBlocker blocker(this);
+    clear();
+    addItems(LookupListValues(m_listDataSet, m_lookupField));
+    if (isEditable())
+        setEditText(text);
+    else
+        setCurrentIndex(findText(text));
 }
 
 // --- TDBCheckBox --------------------------------------------------------------------

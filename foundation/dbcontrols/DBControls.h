@@ -132,6 +132,29 @@ private:
     QString m_lookupField;
 };
 
+// Every row's value of FieldName in the data set, read from its cache to the
+// end without moving its cursor; empty when it is closed or lacks the field.
+QStringList LookupListValues(VxDataSet* dataSet, const QString& fieldName);
+
+// A combo box over the values of LookupField in every row of a list source,
+// bound to no field (types 40 and 41): editable, it takes any text. The list
+// follows when the list's data set is opened, closed or read again.
+class TLookupComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TLookupComboBox(QWidget* parent = nullptr);
+    void SetListSource(DataSource* source, const QString& lookupField);
+    DataSource* ListSource() const { return m_listSource; }
+    const QString& LookupField() const { return m_lookupField; }
+
+private:
+    void readList();
+
+    QPointer<DataSource> m_listSource;
+    QPointer<VxDataSet> m_listDataSet;
+    QString m_lookupField;
+};
+
 // A check box (type 170): checked when the field holds ValueChecked (compared
 // without case), unchecked otherwise; writes ValueChecked or ValueUnchecked
 // ("T" and "F", as the archive stores flags). Number fields read and write

@@ -1,5 +1,10 @@
 #include "platform/core/Registry.h"
 
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 const char* const classesPath = "Software\\Classes";
@@ -186,6 +191,46 @@ bool Registry::readBool(const QString& name) const {
 
 QByteArray Registry::readBinaryData(const QString& name) const {
     return readTyped(name, RegDataType::Binary).binary;
+}
+
+namespace {
+
+const QDateTime DayCountBase(QDate(1899, 12, 30), QTime(0, 0));
+constexpr qint64 MsecsPerDay = 86400000;
+
+} // namespace
+
+// The fraction is the time of day also before the base date, where the day
+// count is negative.
+QDateTime Registry::readDateTime(const QString& name) const {
+    if (!valueExists(name))
+        raiseReadFailed(name);
+    const QByteArray data = readBinaryData(name);
+    if (data.size() != int(sizeof(double)))
+        raiseInvalidType(name);
+    double value = 0;
+    std::memcpy(&value, data.constData(), sizeof value);
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
+        value = qFromLittleEndian(value);
+    // Beyond the years 1 to 9999 no date-time is stored.
+    if (!std::isfinite(value) || std::abs(value) > 3e6)
+        raiseInvalidType(name);
+    const double days = std::trunc(value);
+    const double fraction = std::abs(value - days);
+    return DayCountBase.addDays(qint64(days))
+        .addMSecs(qint64(std::llround(fraction * MsecsPerDay)));
+}
+
+void Registry::writeDateTime(const QString& name, const QDateTime& value) {
+    const QDateTime local = value.toLocalTime();
+    const qint64 days = DayCountBase.date().daysTo(local.date());
+    const double fraction = double(local.time().msecsSinceStartOfDay()) / MsecsPerDay;
+    double stored = days >= 0 ? double(days) + fraction : double(days) - fraction;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
+        stored = qToLittleEndian(stored);
+    QByteArray data(int(sizeof stored), Qt::Uninitialized);
+    std::memcpy(data.data(), &stored, sizeof stored);
+    writeBinaryData(name, data);
 }
 
 void Registry::write(const QString& name, const RegValue& value) {

@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/RegistryHive.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -66,12 +67,17 @@ public:
     int readInteger(const QString& name) const;
     bool readBool(const QString& name) const; // any value other than 0 is true
     QByteArray readBinaryData(const QString& name) const;
+    // A date-time stored as eight binary bytes: the days since 30 December
+    // 1899 with the time of day as the fraction (a little-endian double), in
+    // local time. Raises for a missing value or one of another type or size.
+    QDateTime readDateTime(const QString& name) const;
 
     // Writes raise ERegistryException when the value cannot be written.
     void writeString(const QString& name, const QString& value);
     void writeInteger(const QString& name, int value);
     void writeBool(const QString& name, bool value); // 1 or 0
     void writeBinaryData(const QString& name, const QByteArray& data);
+    void writeDateTime(const QString& name, const QDateTime& value);
 
 private:
     struct Location {

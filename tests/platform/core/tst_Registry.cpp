@@ -5,6 +5,7 @@
 #include "tests/support/VxTestMain.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <functional>
 
@@ -201,6 +202,56 @@ private Q_SLOTS:
         QVERIFY(registry.deleteValue("Wert"));
         QVERIFY(!registry.deleteValue("Wert"));
         QCOMPARE(registry.dataSize("Wert"), -1);
+    }
+
+    // Date-times are stored as the day count with the time as its fraction,
+    // also before the base day, where the count is negative.
+    void testDateTimesAsDayCounts_data() {
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("base day") << QDateTime(QDate(1899, 12, 30), QTime(0, 0)) << 0.0;
+        QTest::newRow("noon of a day") << QDateTime(QDate(2024, 3, 5), QTime(12, 0)) << 45356.5;
+        QTest::newRow("before the base day")
+            << QDateTime(QDate(1899, 12, 29), QTime(6, 0)) << -1.25;
+    }
+    void testDateTimesAsDayCounts() {
+        QFETCH(QDateTime, value);
+        QFETCH(double, stored);
+        Registry registry;
+        QVERIFY(registry.openKey("Software\\Dates", true));
+        registry.writeDateTime("Wert", value);
+        const QByteArray bytes = registry.readBinaryData("Wert");
+        QCOMPARE(bytes.size(), 8);
+        QCOMPARE(qFromLittleEndian<double>(bytes.constData()), stored);
+        QCOMPARE(registry.readDateTime("wert"), value);
+    }
+
+    void testDateTimeReadsRefuseOtherValues_data() {
+        QTest::addColumn<RegValue>("stored"); // type None: no value stored
+        QTest::addColumn<QString>("error");
+        const QString invalidType = "Ungültiger Datentyp für 'Wert'.";
+        double far = 1e9;
+        QTest::newRow("missing") << RegValue() << "Fehler beim Lesen der Daten für 'Wert'.";
+        QTest::newRow("string") << RegValue::fromString("45356") << invalidType;
+        QTest::newRow("four bytes") << RegValue::fromBinary("\x00\x00\x00\x00"_qba) << invalidType;
+        QTest::newRow("beyond the year 9999")
+            << RegValue::fromBinary(QByteArray(reinterpret_cast<const char*>(&far), 8))
+            << invalidType;
+    }
+    void testDateTimeReadsRefuseOtherValues() {
+        QFETCH(RegValue, stored);
+        QFETCH(QString, error);
+        QVERIFY(userHive().createKey("Software\\Dates"));
+        if (stored.type != RegDataType::None)
+            QVERIFY(userHive().setValue("Software\\Dates", "Wert", stored));
+        Registry registry(RegAccess::Read);
+        QVERIFY(registry.openKey("Software\\Dates", false));
+        try {
+            registry.readDateTime("Wert");
+            QFAIL("read");
+        } catch (const ERegistryException& e) {
+            QCOMPARE(e.message(), error);
+        }
     }
 
     void testWritesNeedAKeyOpenedForWriting() {
