@@ -2,6 +2,7 @@
 
 #include "archive/CustomDocDatabase.h"
 #include "archive/VxDBFields.h"
+#include "entry/layout/HelpContexts.h"
 #include "entry/layout/VxLayCompo.h"
 #include "entry/panel/LayoutBevel.h"
 #include "entry/panel/LayoutControlBuilder.h"
@@ -9,11 +10,13 @@
 #include "foundation/databinding/DataSource.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/program/ErrorLog.h"
+#include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/TreeComboWidgets.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Registry.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -61,12 +64,13 @@ bool reportsExit(int typeNo) {
 
 } // namespace
 
-// Tells the panel's owner when the user leaves an element (focus going to a
-// popup of the element or inside it does not count) and when a group box is
-// clicked.
-class TLayoutPanel::ExitWatcher : public QObject {
+// Watches the elements: tells the panel's owner when the user leaves an
+// entry element (focus going to a popup of the element or inside it does not
+// count) and when a group box is clicked, and answers the what's-this help
+// with the element's help context.
+class TLayoutPanel::ElementWatcher : public QObject {
 public:
-    explicit ExitWatcher(TLayoutPanel& panel)
+    explicit ElementWatcher(TLayoutPanel& panel)
         : QObject(&panel)
         , m_panel(panel) {}
 
@@ -78,21 +82,46 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            QWidget* element = elementOf(watched);
-            const QWidget* now = QApplication::focusWidget();
-            if (element && !(now && (now == element || element->isAncestorOf(now))) &&
-                m_panel.OnEditExit)
-                m_panel.OnEditExit(element);
-        } else if (event->type() == QEvent::MouseButtonRelease &&
-                   qobject_cast<QGroupBox*>(watched) && m_panel.OnEditChange) {
-            m_panel.OnEditChange(watched);
+        switch (event->type()) {
+        case QEvent::FocusOut:
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                focusLeft(watched);
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (qobject_cast<QGroupBox*>(watched) && m_panel.OnEditChange)
+                m_panel.OnEditChange(watched);
+            return false;
+        case QEvent::WhatsThis:
+        case QEvent::QueryWhatsThis:
+            return whatsThis(watched, event);
+        default:
+            return false;
         }
-        return false;
     }
 
 private:
+    void focusLeft(QObject* watched) {
+        QWidget* element = elementOf(watched);
+        if (!element || !reportsExit(element->property("Tag").toInt()) || !m_panel.OnEditExit)
+            return;
+        const QWidget* now = QApplication::focusWidget();
+        if (now && (now == element || element->isAncestorOf(now)))
+            return;
+        m_panel.OnEditExit(element);
+    }
+
+    bool whatsThis(QObject* watched, QEvent* event) {
+        const QWidget* element = elementOf(watched);
+        const int context =
+            element ? LayoutControlHelpContext(*element, m_panel.LayoutPanelType) : 0;
+        if (context == 0)
+            return false;
+        event->accept();
+        if (event->type() == QEvent::WhatsThis)
+            ShowHelpTopic(context);
+        return true;
+    }
+
     // The panel's child that holds the watched widget.
     QWidget* elementOf(QObject* watched) const {
         QObject* object = watched;
@@ -104,10 +133,15 @@ private:
     TLayoutPanel& m_panel;
 };
 
+int LayoutControlHelpContext(const QWidget& Control, TLayoutPanelType PanelType) {
+    return LayoutElementHelpContext(ShortHint(Control), qobject_cast<const QCheckBox*>(&Control),
+                                    PanelType);
+}
+
 TLayoutPanel::TLayoutPanel(QWidget* parent)
     : QFrame(parent)
     , m_ownerIsDialog(parent && qobject_cast<QDialog*>(parent->window()))
-    , m_exitWatcher(new ExitWatcher(*this)) {
+    , m_elementWatcher(new ElementWatcher(*this)) {
     setAutoFillBackground(true);
 }
 
@@ -157,6 +191,11 @@ DataSource* TLayoutPanel::GetDataSource(const QString& DBID) {
     if (OnGetDatasource)
         OnGetDatasource(*this, id, source);
     return source;
+}
+
+QSize TLayoutPanel::sizeHint() const {
+    const QRect used = childrenRect();
+    return used.isValid() ? QSize(used.right() + 5, used.bottom() + 5) : QSize(0, 0);
 }
 
 // ---- Building
@@ -246,10 +285,7 @@ void TLayoutPanel::buildElement(const QString& Name, const QString& Line, TVxLay
     if (LayoutPanelType == lptSearchFields && Compo.FieldName == QLatin1String("PROJECT") &&
         !qobject_cast<QLabel*>(control))
         m_projectControl = control;
-    if (reportsExit(typeNo))
-        m_exitWatcher->watch(*control);
-    else if (typeNo == 540)
-        control->installEventFilter(m_exitWatcher);
+    m_elementWatcher->watch(*control);
 }
 
 void TLayoutPanel::AddLayCompo(const QString& Name, const QString& Line) {

@@ -107,6 +107,9 @@ public:
     // The data source of a table id: "DOC", "APPL", else OnGetDatasource.
     DataSource* GetDataSource(const QString& DBID);
 
+    // Room for every shown control with a small margin.
+    QSize sizeHint() const override;
+
 private:
     friend class LayoutControlBuilder;
     ::LayoutFile layoutFile() const;
@@ -127,6 +130,10 @@ private:
     QPointer<QWidget> m_projectControl;
     bool m_ownerIsDialog = false;             // at creation, for the stored form size
     std::unique_ptr<Registry> m_storedValues; // open while building
-    class ExitWatcher;
-    ExitWatcher* m_exitWatcher;
+    class ElementWatcher;
+    ElementWatcher* m_elementWatcher;
 };
+
+// The help context of a layout element from the field of its short hint
+// (LayoutElementHelpContext; USERNAME counts as a check box when it is one).
+int LayoutControlHelpContext(const QWidget& Control, TLayoutPanelType PanelType);

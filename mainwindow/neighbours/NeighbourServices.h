@@ -13,8 +13,11 @@
 #include <memory>
 #include <optional>
 
+class DataSource;
 class DbConnection;
+class QObject;
 class QWidget;
+class TCustomDocDatabase;
 class TApplDatabase;
 class TInfoForm;
 class TVxArchive;
@@ -41,6 +44,42 @@ struct RecordEditorImport {
     int ImportCount = 0; // files in the batch
 };
 
+// The main window's search panel LayoutPanelSearchFields: a widget whose
+// search elements record entry builds from the archive's layout file. The
+// main window places its own buttons and the full-text field on it; a line
+// of the layout named after one of them moves it.
+class SearchLayoutPanel {
+public:
+    virtual ~SearchLayoutPanel() = default;
+    virtual QWidget& Widget() = 0;
+
+    struct Request {
+        QString LayoutFile;
+        QString RegistryPath; // of the remembered search values (HKCU)
+        TCustomDocDatabase* Archive = nullptr;
+        DataSource* DocDataSource = nullptr;  // table id "DOC"
+        DataSource* ApplDataSource = nullptr; // table id "APPL"
+        // Any other table id; null when there is none.
+        std::function<DataSource*(const QString& TableId)> GetDataSource;
+    };
+    // Builds the search elements. Raises Exception for a missing layout file.
+    virtual void CreateLayout(const Request& Layout) = 0;
+    // Remembers the values typed and removes the elements.
+    virtual void DestroyLayout() = 0;
+    // The stored elements follow the current field definitions.
+    virtual void UpdateLayout() = 0;
+    // The elements of the field take its pick list again.
+    virtual void UpdatePickList(const TVxDBField& Field) = 0;
+    // The element of the field PROJECT; null when the layout has none.
+    virtual QWidget* ProjectControl() const = 0;
+
+    // An element changed (typed, picked, ticked), the user left one, a date
+    // picker drops down its calendar.
+    std::function<void(QObject* Sender)> OnEditChange;
+    std::function<void(QObject* Sender)> OnEditExit;
+    std::function<void(QObject* Sender)> OnDatePickerDropDown;
+};
+
 // Record entry and layouts: the record editor (FormDBEdit) and its layouts.
 class RecordEntryServices {
 public:
@@ -63,6 +102,12 @@ public:
     virtual TModalResult EditImportedRecord(const RecordEditorImport& Import) {
         Q_UNUSED(Import)
         return mrOk;
+    }
+    // The search panel of the main window, a child of Owner. Here: none; the
+    // main window makes a panel without elements.
+    virtual std::unique_ptr<SearchLayoutPanel> CreateSearchLayoutPanel(QWidget& Owner) {
+        Q_UNUSED(Owner)
+        return nullptr;
     }
     // The layout designer is showing.
     virtual bool LayoutDesignerShowing() const { return false; }

@@ -15,6 +15,7 @@
 #include "mainwindow/program/ProgramCaptureServices.h"
 #include "mainwindow/program/ProgramDocTypeServices.h"
 #include "mainwindow/program/ProgramMainWindowCalls.h"
+#include "mainwindow/program/ProgramRecordEntryServices.h"
 #include "mainwindow/widgets/FormVxMain.h"
 #include "textextract/fulltext/FtiTextExtractionServices.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     dataModule->SetDocTypes(std::make_shared<ProgramDocTypeServices>());
     dataModule->SetAdmin(std::make_shared<ProgramAdminServices>());
     dataModule->SetCapture(std::make_shared<ProgramCaptureServices>());
+    dataModule->SetRecordEntry(std::make_shared<ProgramRecordEntryServices>());
     macroEngine().Databases = {dataModule->DocArchive(), dataModule->ApplDatabase()};
 
     QStringList arguments = QCoreApplication::arguments();

@@ -14,6 +14,7 @@
 #include "foundation/program/VxMessages.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/text/StringHelpers.h"
+#include "foundation/widgets/DateTimePicker.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/actions/MainMenus.h"
@@ -29,11 +30,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -183,11 +184,10 @@ void SearchPanelController::searchResetOrClear(bool Reset) {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     const bool preselect = config && config->PrjPreselect;
     m_editFti->clear();
-    for (QWidget* child : m_panel->findChildren<QWidget*>()) {
+    for (QWidget* child : m_panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->objectName().startsWith(QLatin1String("VxLayCompo_")))
             continue;
-        const QString fieldName = SearchElementFieldName(*child);
-        if (preselect && fieldName.compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) == 0) {
+        if (preselect && child == m_layoutPanel->ProjectControl()) {
             CopyNavigatorToProjectField();
         } else if (auto* edit = qobject_cast<QLineEdit*>(child)) {
             edit->clear();
@@ -195,9 +195,11 @@ void SearchPanelController::searchResetOrClear(bool Reset) {
             combo->setEditText(QString());
             if (!combo->isEditable())
                 combo->setCurrentIndex(-1);
-        } else if (auto* date = qobject_cast<QDateEdit*>(child)) {
-            date->setDate(QDate::currentDate());
-            date->setProperty("checked", false);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(child)) {
+            memo->clear();
+        } else if (auto* picker = qobject_cast<TDateTimePicker*>(child)) {
+            picker->SetDateTime(QDateTime(QDate::currentDate(), picker->DateTime().time()));
+            picker->SetChecked(false);
         } else if (auto* check = qobject_cast<QCheckBox*>(child)) {
             check->setChecked(false);
         }

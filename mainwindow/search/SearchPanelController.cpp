@@ -14,6 +14,7 @@
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/search/PlainSearchPanel.h"
 #include "mainwindow/search/SearchWhere.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/status/StatusDisplay.h"
@@ -21,18 +22,14 @@
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
-#include <QChildEvent>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
@@ -64,33 +61,6 @@ QTreeWidgetItem* nodeAtAbsoluteIndex(QTreeWidget& tree, int index) {
     return *it;
 }
 
-// Watches the search panel: elements added later are connected once they are
-// complete, and leaving an element is reported.
-class SearchPanelWatcher : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() == QEvent::ChildAdded) {
-            // The child is still being constructed: connect it afterwards.
-            QPointer<QObject> child = static_cast<QChildEvent*>(Event)->child();
-            QMetaObject::invokeMethod(
-                this,
-                [this, child] {
-                    if (auto* widget = qobject_cast<QWidget*>(child.data()))
-                        m_connect(widget);
-                },
-                Qt::QueuedConnection);
-        } else if (Event->type() == QEvent::FocusOut && Watched != parent()) {
-            m_left();
-        }
-        return false;
-    }
-
-    std::function<void(QWidget*)> m_connect;
-    std::function<void()> m_left;
-};
-
 } // namespace
 
 SearchPanelController::SearchPanelController(QWidget& Window, ArchiveSession& Session,
@@ -115,34 +85,36 @@ SearchPanelController::SearchPanelController(QWidget& Window, ArchiveSession& Se
 
 SearchPanelController::~SearchPanelController() = default;
 
-// The search fields' layout comes with record entry; until then the panel
-// holds only its own buttons and the full-text field.
+// The panel comes from record entry, which builds its search elements from
+// the archive's layout file; its own buttons and the full-text field stand at
+// their places until a line of the layout moves them.
 QWidget* SearchPanelController::createPanel() {
-    auto* panel = new QWidget(&m_window);
+    m_layoutPanel = m_session.DataModule().RecordEntry().CreateSearchLayoutPanel(m_window);
+    if (!m_layoutPanel)
+        m_layoutPanel = std::make_unique<PlainSearchPanel>(m_window);
+    QWidget* panel = &m_layoutPanel->Widget();
     panel->setObjectName(QStringLiteral("LayoutPanelSearchFields"));
     setHint(panel, QStringLiteral("Geben Sie Daten in die Suchfelder ein, um die "
                                   "Dokumenttabelle zu filtern"));
-    auto* layout = new QHBoxLayout(panel);
     m_btnLockSearch = new QToolButton(panel);
     m_btnLockSearch->setObjectName(QStringLiteral("BtnLockSearch"));
     m_btnLockSearch->setCheckable(true);
     m_btnLockSearch->setToolTip(QStringLiteral("Permanent"));
     m_btnLockSearch->setStatusTip(QStringLiteral("Schaltfläche Suche permanent gedrückt"));
     m_btnLockSearch->installEventFilter(this);
-    layout->addWidget(m_btnLockSearch);
+    m_btnLockSearch->setGeometry(4, 4, 24, 24);
     m_btnSearch = new QToolButton(panel);
     m_btnSearch->setObjectName(QStringLiteral("BtnSearch"));
     m_btnSearch->setCheckable(true);
     m_btnSearch->installEventFilter(this);
-    layout->addWidget(m_btnSearch);
+    m_btnSearch->setGeometry(30, 4, 24, 24);
     m_labelFti = new QLabel(QStringLiteral("Im Index"), panel);
     m_labelFti->setObjectName(QStringLiteral("LabelFTI"));
-    layout->addWidget(m_labelFti);
+    m_labelFti->setGeometry(62, 8, 56, 16);
     m_editFti = new QLineEdit(panel);
     m_editFti->setObjectName(QStringLiteral("EditFTI"));
     setHint(m_editFti, QStringLiteral("Suche im Volltextindex"));
-    layout->addWidget(m_editFti);
-    layout->addStretch(1);
+    m_editFti->setGeometry(120, 4, 220, 24);
 
     // The search button runs ActSearchExecute, which leaves it up; only the
     // lock keeps it down.
@@ -162,6 +134,9 @@ void SearchPanelController::ShowFullTextField(bool Visible) {
 
 // The right button over either search button: the searches of the menu.
 bool SearchPanelController::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == m_editFti && Event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason)
+        searchElementLeft();
     if (Event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(Event)->button() == Qt::RightButton &&
         (Watched == m_btnSearch || Watched == m_btnLockSearch)) {
@@ -188,37 +163,10 @@ void SearchPanelController::showSearchButtonPopup(const QPoint& GlobalPos) {
 // ---- Search as the user types
 
 void SearchPanelController::connectSearchElements() {
-    auto* watcher = new SearchPanelWatcher(m_panel);
-    const auto connectElement = [this, watcher](QWidget* element) {
-        if (element != m_editFti && !element->objectName().startsWith(QLatin1String("VxLayCompo_")))
-            return;
-        if (element->property("vxSearchConnected").toBool())
-            return;
-        element->setProperty("vxSearchConnected", true);
-        element->installEventFilter(watcher);
-        if (auto* edit = qobject_cast<QLineEdit*>(element))
-            connect(edit, &QLineEdit::textChanged, this,
-                    &SearchPanelController::searchElementChanged);
-        else if (auto* combo = qobject_cast<QComboBox*>(element))
-            connect(combo, &QComboBox::currentTextChanged, this,
-                    &SearchPanelController::searchElementChanged);
-        else if (auto* date = qobject_cast<QDateEdit*>(element)) {
-            connect(date, &QDateEdit::dateChanged, this,
-                    &SearchPanelController::searchElementChanged);
-            // The calendar shows ISO week numbers.
-            date->setCalendarPopup(true);
-            if (QCalendarWidget* calendar = date->calendarWidget())
-                calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-            else
-                WriteErrorLog(QStringLiteral("DateTimePicker: kann KW nicht hinzufügen"));
-        } else if (auto* check = qobject_cast<QCheckBox*>(element))
-            connect(check, &QCheckBox::toggled, this, &SearchPanelController::searchElementChanged);
-    };
-    watcher->m_connect = connectElement;
-    watcher->m_left = [this] { searchElementLeft(); };
-    m_panel->installEventFilter(watcher);
-    for (QWidget* child : m_panel->findChildren<QWidget*>())
-        connectElement(child);
+    m_layoutPanel->OnEditChange = [this](QObject*) { searchElementChanged(); };
+    m_layoutPanel->OnEditExit = [this](QObject*) { searchElementLeft(); };
+    connect(m_editFti, &QLineEdit::textChanged, this, &SearchPanelController::searchElementChanged);
+    m_editFti->installEventFilter(this);
 
     connect(&m_navigator, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (m_session.ArchiveOpening())
@@ -263,10 +211,7 @@ QString SearchPanelController::BuildSearchWhere() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     SearchWhereInput input;
     input.Elements = ReadSearchElements(*m_panel, m_editFti);
-    input.HasProjectControl = false;
-    for (const SearchElement& element : input.Elements)
-        if (element.FieldName.compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) == 0)
-            input.HasProjectControl = true;
+    input.HasProjectControl = m_layoutPanel->ProjectControl() != nullptr;
     input.NavigatorText = m_navigator.GetSearchFieldText();
     input.UserName = program().UserName;
     if (config) {
@@ -291,22 +236,17 @@ QString SearchPanelController::GetNavigatorProjectCondition() {
 }
 
 void SearchPanelController::CopyNavigatorToProjectField() {
-    for (QWidget* child : m_panel->findChildren<QWidget*>()) {
-        if (!child->objectName().startsWith(QLatin1String("VxLayCompo_")))
-            continue;
-        if (SearchElementFieldName(*child).compare(QLatin1String("PROJECT"), Qt::CaseInsensitive) !=
-            0)
-            continue;
-        const std::shared_ptr<TConfiguration> config = program().Configuration();
-        QString text = m_navigator.GetSearchFieldText();
-        if (text.isEmpty() && config && !config->AllowAllProjects)
-            text = QStringLiteral("<<LEER>>");
-        if (auto* edit = qobject_cast<QLineEdit*>(child))
-            edit->setText(text);
-        else if (auto* combo = qobject_cast<QComboBox*>(child))
-            combo->setEditText(text);
+    QWidget* project = m_layoutPanel->ProjectControl();
+    if (!project)
         return;
-    }
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    QString text = m_navigator.GetSearchFieldText();
+    if (text.isEmpty() && config && !config->AllowAllProjects)
+        text = QStringLiteral("<<LEER>>");
+    if (auto* edit = qobject_cast<QLineEdit*>(project))
+        edit->setText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(project))
+        combo->setEditText(text);
 }
 
 QColor SearchPanelController::noteColour() const {
@@ -358,10 +298,10 @@ bool SearchPanelController::ArchivedDocumentsShown() const {
 // ---- The search state
 
 void SearchPanelController::LoadSearchLayout(const QString& LayoutFile) {
-    Q_UNUSED(LayoutFile) // the search layout panel comes with record entry
     const auto config = program().Configuration();
     const bool fullText = config && config->CreateMode != 0;
     ShowFullTextField(fullText);
+    buildSearchLayout(LayoutFile);
     try {
         Registry registry(RegAccess::Read);
         registry.setRootKey(RootKey::CurrentUser);
@@ -378,6 +318,34 @@ void SearchPanelController::LoadSearchLayout(const QString& LayoutFile) {
         if (m_navigator.topLevelItemCount() > 0)
             m_navigator.setCurrentItem(m_navigator.topLevelItem(0));
     }
+}
+
+// The elements of the archive's search layout. A layout that cannot be built
+// is reported; the archive opens with the panel's own fields.
+void SearchPanelController::buildSearchLayout(const QString& LayoutFile) {
+    TDModul& dm = m_session.DataModule();
+    SearchLayoutPanel::Request request;
+    request.LayoutFile = LayoutFile;
+    request.RegistryPath = program().RegistryPath + QStringLiteral("Edit.Text\\Main\\SearchFields");
+    request.Archive = &m_session.Archive();
+    request.DocDataSource = dm.GetDataSourceOfTable(QStringLiteral("DOCUMENT"), &m_window);
+    request.ApplDataSource = dm.DataSourceAppl;
+    request.GetDataSource = [&dm, this](const QString& TableId) {
+        return dm.GetDataSourceOfTable(TableId, &m_window);
+    };
+    try {
+        m_layoutPanel->CreateLayout(request);
+    } catch (const Exception& error) {
+        ReportError(error.message());
+    }
+}
+
+void SearchPanelController::UpdateLayouts() {
+    m_layoutPanel->UpdateLayout();
+}
+
+void SearchPanelController::UpdatePickList(const TVxDBField& Field) {
+    m_layoutPanel->UpdatePickList(Field);
 }
 
 void SearchPanelController::SaveSearchState() {
@@ -416,4 +384,8 @@ void SearchPanelController::ArchiveShown() {
 void SearchPanelController::ArchiveClosing() {
     m_actions.SetActionChecked(QStringLiteral("ActViewDtsDocArchive"), false);
     SaveSearchState();
+}
+
+void SearchPanelController::ArchiveClosed() {
+    m_layoutPanel->DestroyLayout();
 }

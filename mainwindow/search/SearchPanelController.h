@@ -1,11 +1,13 @@
 #pragma once
 
+#include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/session/SessionParticipant.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class ActionRegistry;
 class ArchiveSession;
@@ -26,8 +28,9 @@ class TVxTreeView;
 // The search panel over the document grid and the menu "&Suchen"
 // (docs/main-window.md, "Search"). It owns the panel LayoutPanelSearchFields
 // (BtnLockSearch, BtnSearch, LabelFTI and the full-text field EditFTI; record
-// entry adds the layout's elements later) and TimerSearch, which runs the
-// search as the user types while BtnSearch is down. Each search sets the
+// entry makes the panel and builds the layout's search elements on it) and
+// TimerSearch, which runs the search as the user types while BtnSearch is
+// down. Each search sets the
 // table caption and shows the table information again (StatusDisplay).
 //
 // Registers in "&Suchen": ActSearchExecute, ActSearchLock, ActSearchCurrent,
@@ -84,20 +87,28 @@ public:
 
     // ---- The search state (HKCU RegistryPath + "Edit.Text\Main"): the
     // full-text field and the navigator's node as the user left them.
+    // Also builds the search elements of the layout file (a failure is
+    // reported); they go when the archive has closed.
     void LoadSearchLayout(const QString& LayoutFile);
     void SaveSearchState();
+    // The search elements follow the current field definitions, or take a
+    // field's pick list again.
+    void UpdateLayouts() override;
+    void UpdatePickList(const TVxDBField& Field);
 
     // ---- SessionParticipant
     void ArchiveAboutToOpen() override;
     void ArchiveOpened() override;
     void ArchiveShown() override;
     void ArchiveClosing() override;
+    void ArchiveClosed() override;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     QWidget* createPanel();
+    void buildSearchLayout(const QString& LayoutFile);
     void connectSearchElements();
     void searchElementChanged();
     void searchElementLeft();
@@ -131,6 +142,7 @@ private:
     StatusDisplay& m_status;
     DocumentGridController& m_grid;
     TVxTreeView& m_navigator;
+    std::unique_ptr<SearchLayoutPanel> m_layoutPanel;
     QWidget* m_panel = nullptr;
     QToolButton* m_btnLockSearch = nullptr;
     QToolButton* m_btnSearch = nullptr;

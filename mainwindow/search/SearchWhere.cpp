@@ -3,6 +3,8 @@
 
 #include "mainwindow/search/SearchWhere.h"
 
+#include "foundation/widgets/DateTimePicker.h"
+
 #include "archive/CustomDocDatabase.h"
 #include "archive/SearchExpressions.h"
 #include "archive/fulltext/FullTextRetrieval.h"
@@ -13,9 +15,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace {
@@ -26,10 +28,7 @@ const QString WhereText = QStringLiteral("WHERE ");
 } // namespace
 
 QString SearchElementFieldName(const QWidget& Element) {
-    const QString property = Element.property("fieldName").toString();
-    if (!property.isEmpty())
-        return property;
-    const QString hint = Element.toolTip();
+    const QString hint = Element.property("Hint").toString();
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
     return (bar < 0 ? hint : hint.left(bar)).trimmed();
 }
@@ -164,7 +163,7 @@ SearchWhereServices ArchiveSearchServices(TCustomDocDatabase& Archive) {
 
 QList<SearchElement> ReadSearchElements(const QWidget& Panel, const QWidget* FullText) {
     QList<SearchElement> elements;
-    for (QWidget* child : Panel.findChildren<QWidget*>()) {
+    for (QWidget* child : Panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         SearchElement element;
         if (child == FullText) {
             const auto* edit = qobject_cast<const QLineEdit*>(child);
@@ -179,13 +178,14 @@ QList<SearchElement> ReadSearchElements(const QWidget& Panel, const QWidget* Ful
         element.FieldName = SearchElementFieldName(*child);
         if (const auto* edit = qobject_cast<const QLineEdit*>(child)) {
             element.Text = edit->text();
+        } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(child)) {
+            element.Text = memo->toPlainText();
         } else if (const auto* combo = qobject_cast<const QComboBox*>(child)) {
             element.Text = combo->currentText();
-        } else if (const auto* date = qobject_cast<const QDateEdit*>(child)) {
+        } else if (const auto* picker = qobject_cast<const TDateTimePicker*>(child)) {
             element.Kind = SearchElementKind::Date;
-            // The tick of a date picker: its property "checked".
-            element.Checked = date->property("checked").toBool();
-            element.Date = date->date();
+            element.Checked = picker->Checked();
+            element.Date = picker->Date();
         } else if (const auto* check = qobject_cast<const QCheckBox*>(child)) {
             element.Kind = SearchElementKind::Check;
             element.Checked = check->isChecked();

@@ -90,11 +90,12 @@ SearchWhere BuildSearchWhere(const SearchWhereInput& Input, const SearchWhereSer
 // full-text index and dialect).
 SearchWhereServices ArchiveSearchServices(TCustomDocDatabase& Archive);
 
-// The field of a search element: its property "fieldName", else its tool tip
-// up to "|".
+// The field of a search element: its short hint, the part of its property
+// "Hint" before "|".
 QString SearchElementFieldName(const QWidget& Element);
 
 // The search elements of a panel: its children named "VxLayCompo_*" whose
-// hint (the field name before "|") names the field, in the panel's order,
-// and the full-text field when FullText is given.
+// short hint names the field, in the panel's order (edits, memos, combo
+// boxes, tree combo boxes, lookup edits, date pickers with their tick and
+// check boxes), and the full-text field when FullText is given.
 QList<SearchElement> ReadSearchElements(const QWidget& Panel, const QWidget* FullText);

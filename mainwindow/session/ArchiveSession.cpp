@@ -193,8 +193,7 @@ void ArchiveSession::ReopenDocumentDatabase() {
 }
 
 void ArchiveSession::UpdateLayouts() {
-    // The search panel's layout comes with record entry; its editor's panels
-    // are the neighbour's.
+    eachParticipant([](SessionParticipant& p) { p.UpdateLayouts(); });
     m_dm.RecordEntry().UpdateLayouts();
 }
 

@@ -62,7 +62,8 @@ public:
     // by the user, with vexmigrate; the new archive's name, empty when nothing
     // was converted.
     QString ConvertVersion5Archive(const QString& OldName);
-    // The record editor's layout panels follow the current field definitions.
+    // The search panel's and the record editor's layouts follow the current
+    // field definitions.
     void UpdateLayouts();
 
     // ---- The type database

@@ -31,6 +31,10 @@ public:
     // The archive has closed.
     virtual void ArchiveClosed() {}
 
+    // The layouts follow the current field definitions (after the field
+    // editor, or a converted archive).
+    virtual void UpdateLayouts() {}
+
     // The type database was switched (NameChanged: another file than before).
     virtual void TypeDatabaseSwitched(bool NameChanged) { (void)NameChanged; }
 };

@@ -213,12 +213,11 @@ void TFormVxMain::FormCreate() {
 void TFormVxMain::applyNewUserLayout() {
     m_splitterProjectNav->setSizes({134, std::max(1, width() - 134)});
     move(10, 10);
-    // Wide enough for the search panel up to the full-text field; the panel is
-    // not laid out yet, so its size hint stands for the field's right edge.
+    // Wide enough for the search panel up to the full-text field.
     int formWidth = width();
     if (!m_searchPanel->FullTextField()->isHidden())
         formWidth = 134 + m_splitterProjectNav->handleWidth() +
-                    m_searchPanel->Panel()->sizeHint().width() + 50;
+                    m_searchPanel->FullTextField()->geometry().right() + 50;
     int formHeight = 600;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();

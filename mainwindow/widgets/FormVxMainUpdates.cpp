@@ -88,6 +88,7 @@ void TFormVxMain::updateTypeIcon() {
 // A pick list changed: the layout panels, for PROJECT the navigator, and the
 // grid's drop-down column of the field take it again.
 void TFormVxMain::UpdatePickListControls(TVxDBField& Field) {
+    m_searchPanel->UpdatePickList(Field);
     m_dm.RecordEntry().UpdatePickList(Field);
     if (Field.FieldName.compare(QStringLiteral("PROJECT"), Qt::CaseInsensitive) == 0)
         m_navigator->LoadPrjNavItems();

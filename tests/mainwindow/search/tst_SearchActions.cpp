@@ -180,8 +180,8 @@ private:
         QWidget* panel = m_search->Panel();
         auto* edit = new QLineEdit(panel);
         edit->setObjectName(QStringLiteral("VxLayCompo_Name"));
-        edit->setToolTip(QStringLiteral("NAME|Name des Dokuments"));
-        panel->layout()->addWidget(edit);
+        edit->setProperty("Hint", QStringLiteral("NAME|Name des Dokuments"));
+        edit->setGeometry(350, 4, 120, 24);
         edit->show();
         QCoreApplication::processEvents(); // the panel connects it
         return edit;
@@ -269,7 +269,7 @@ private Q_SLOTS:
         m_config->AllowAllProjects = allowAll;
         auto* project = new QLineEdit(m_search->Panel());
         project->setObjectName(QStringLiteral("VxLayCompo_Project"));
-        project->setToolTip(QStringLiteral("PROJECT"));
+        project->setProperty("Hint", QStringLiteral("PROJECT"));
         QCoreApplication::processEvents();
         fillNavigator({QStringLiteral("Nord"), QStringLiteral("Süd")});
         searchButton()->setChecked(true);
