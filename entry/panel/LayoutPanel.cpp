@@ -18,7 +18,6 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScopeGuard>
@@ -61,14 +60,20 @@ bool reportsExit(int typeNo) {
 
 } // namespace
 
-// Tells the panel's owner when the user leaves an element (focus going to a
-// popup of the element or inside it does not count) and when a group box is
-// clicked.
+// Tells the panel's owner when the user leaves an element and when a group
+// box is clicked. Leaving means the focus went from inside the element to
+// another widget of the same window: a popup of the element, another window
+// or the program losing the focus are no exit. The owner hears of it only
+// after the element handled its loss of focus, so that a bound control's edit
+// is in its field by then; an element the focus never reached (it was sent
+// back at once) is not left either.
 class TLayoutPanel::ExitWatcher : public QObject {
 public:
     explicit ExitWatcher(TLayoutPanel& panel)
         : QObject(&panel)
-        , m_panel(panel) {}
+        , m_panel(panel) {
+        connect(qApp, &QApplication::focusChanged, this, &ExitWatcher::focusChanged);
+    }
 
     void watch(QWidget& element) {
         element.installEventFilter(this);
@@ -78,13 +83,11 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            QWidget* element = elementOf(watched);
-            const QWidget* now = QApplication::focusWidget();
-            if (element && !(now && (now == element || element->isAncestorOf(now))) &&
-                m_panel.OnEditExit)
-                m_panel.OnEditExit(element);
+        if (event->type() == QEvent::FocusIn) {
+            m_entered = elementOf(watched);
+        } else if (event->type() == QEvent::FocusOut) {
+            if (QWidget* element = elementOf(watched); element && element == m_entered)
+                m_leaving = element;
         } else if (event->type() == QEvent::MouseButtonRelease &&
                    qobject_cast<QGroupBox*>(watched) && m_panel.OnEditChange) {
             m_panel.OnEditChange(watched);
@@ -93,6 +96,23 @@ public:
     }
 
 private:
+    void focusChanged(QWidget* old, QWidget* now) {
+        QWidget* element = m_leaving;
+        if (!element || !old || !now || !holds(*element, old) || holds(*element, now) ||
+            now->window() != element->window())
+            return;
+        m_leaving = nullptr;
+        if (m_panel.OnEditExit)
+            m_panel.OnEditExit(element);
+    }
+
+    static bool holds(const QWidget& element, const QObject* widget) {
+        for (const QObject* object = widget; object; object = object->parent())
+            if (object == &element)
+                return true;
+        return false;
+    }
+
     // The panel's child that holds the watched widget.
     QWidget* elementOf(QObject* watched) const {
         QObject* object = watched;
@@ -102,6 +122,8 @@ private:
     }
 
     TLayoutPanel& m_panel;
+    QPointer<QWidget> m_entered; // the watched element that got the focus last
+    QPointer<QWidget> m_leaving; // the entered element that lost it
 };
 
 TLayoutPanel::TLayoutPanel(QWidget* parent)

@@ -809,6 +809,18 @@ private Q_SLOTS:
         QTest::keyClicks(edit, QStringLiteral("ab"));
         QCOMPARE(changed, (QList<QObject*>{edit, edit}));
         QVERIFY(left.isEmpty());
+        {
+            QWidget other; // another window taking the focus is no exit
+            other.setFocusPolicy(Qt::StrongFocus);
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            other.setFocus();
+            QApplication::setActiveWindow(m_window.get());
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        }
+        QVERIFY(left.isEmpty());
+        QTRY_VERIFY(edit->hasFocus());
         combo->setFocus();
         QCOMPARE(left, QList<QObject*>{edit});
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));

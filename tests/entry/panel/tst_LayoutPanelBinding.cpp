@@ -59,7 +59,9 @@ private:
                      "VxLayCompo_110_1=TDBEdit,110,8,8,200,21,Bezeichnung,Doc,NAME,,,0\r\n"
                      "VxLayCompo_120_1=TDBMemo,120,8,40,200,60,Bemerkung,Doc,NOTES,,,0\r\n"
                      "VxLayCompo_170_1=TDBCheckBox,170,8,110,200,17,Favorit,Doc,FAVORITE,,,0\r\n"
-                     "VxLayCompo_101_1=TDBText,101,8,140,200,16,,doc,NAME,,,0\r\n");
+                     "VxLayCompo_101_1=TDBText,101,8,140,200,16,,doc,NAME,,,0\r\n"
+                     "VxLayCompo_190_1=TDBDateTimePicker,190,8,160,200,21,Erstellt,Doc,"
+                     "CREATEDATE,,,0\r\n");
         layout.close();
         m_window = std::make_unique<QWidget>();
         m_window->setObjectName(QStringLiteral("FormDBEdit"));
@@ -86,11 +88,13 @@ private Q_SLOTS:
     }
 
     void init() {
+        scriptedUi().clear();
         dropAllTables(*m_db);
         createDocumentTables(*m_db);
         addField(QStringLiteral("NAME"), QStringLiteral("Bezeichnung"), esEdit);
         addField(QStringLiteral("NOTES"), QStringLiteral("Bemerkung"), esMemo);
         addField(QStringLiteral("FAVORITE"), QStringLiteral("Favorit"), esCheckBox);
+        addField(QStringLiteral("CREATEDATE"), QStringLiteral("Erstellt"), esDate);
         m_db->execute(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, NOTES, FAVORITE) "
                                      "VALUES (1, 'Meier', 'alt', 'F')"));
         m_docDb = std::make_unique<TestDocDatabase>();
@@ -136,6 +140,51 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("NOTES")).toString(), QStringLiteral("alter Text"));
         QCOMPARE(stored(QStringLiteral("FAVORITE")).toString(), QStringLiteral("T"));
         QCOMPARE(text->text(), QStringLiteral("Neumann"));
+    }
+
+    // When the owner hears that the user left a bound control, the control's
+    // edit is in the field already (the record editor reads it there).
+    void testExitComesAfterTheEditIsWritten() {
+        QStringList seen;
+        buildShown(lptEditFields);
+        m_panel->OnEditExit = [&](QObject*) {
+            seen << m_docDb->QueryDoc()->FieldByName(QStringLiteral("NAME")).AsString();
+        };
+        const auto unhook = qScopeGuard([this] { m_panel->OnEditExit = nullptr; });
+        auto* edit = element<TDBEdit>(QStringLiteral("VxLayCompo_110_1"));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral("s"));
+        element<TDBMemo>(QStringLiteral("VxLayCompo_120_1"))->setFocus();
+        QCOMPARE(seen, QStringList{QStringLiteral("Meiers")});
+    }
+
+    // A date the field refuses keeps the user in the control: the message is
+    // shown and neither element is left; the corrected date is written
+    // before the owner hears of the exit.
+    void testRefusedDateIsNoExit() {
+        QList<QObject*> left;
+        buildShown(lptEditFields);
+        auto* date = element<TDBEdit>(QStringLiteral("VxLayCompo_190_1"));
+        auto* memo = element<TDBMemo>(QStringLiteral("VxLayCompo_120_1"));
+        date->setFocus();
+        m_panel->OnEditExit = [&](QObject* sender) {
+            left << sender;
+            QCOMPARE(m_docDb->QueryDoc()->FieldByName(QStringLiteral("CREATEDATE")).AsDateTime(),
+                     QDateTime(QDate(2026, 5, 12), QTime(0, 0)));
+        };
+        const auto unhook = qScopeGuard([this] { m_panel->OnEditExit = nullptr; });
+        QTest::keyClicks(date, QStringLiteral("12."));
+        memo->setFocus();
+        QCOMPARE(scriptedUi().shownTexts().size(), 1);
+        QVERIFY(scriptedUi().shownTexts().first().contains(QStringLiteral("'12.' ist kein")));
+        QVERIFY(date->hasFocus());
+        QVERIFY(left.isEmpty());
+
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, QStringLiteral("12.05.2026"));
+        memo->setFocus();
+        QCOMPARE(left, QList<QObject*>{date});
     }
 
     // The same controls in a display panel take no typing: the record stays
