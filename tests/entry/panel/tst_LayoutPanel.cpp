@@ -5,11 +5,13 @@
 
 #include "TestDocDatabase.h"
 #include "archive/VxDBFields.h"
+#include "foundation/databinding/DataSource.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/widgets/DateTimePicker.h"
 #include "foundation/widgets/TreeComboWidgets.h"
 #include "platform/core/Exception.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/Registry.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/WidgetTestMain.h"
@@ -18,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -94,6 +97,7 @@ class TestLayoutPanel : public QObject {
 private:
     QTemporaryDir m_dir;
     QString m_common;
+    std::shared_ptr<TConfiguration> m_config;
     ConnectionSettings m_settings;
     std::shared_ptr<DbConnection> m_db;
     std::unique_ptr<TestDocDatabase> m_docDb;
@@ -101,13 +105,15 @@ private:
     TLayoutPanel* m_panel = nullptr;
     QString m_layoutFile;
 
-    void addField(const QString& name, const QString& caption, int editStyle, bool visible = true) {
-        m_db->execute(
-            QStringLiteral("INSERT INTO DOCFLD (FIELDNAME, CAPTION, VISIBLE, "
-                           "ALLOWEMPTY, SHOWINSEARCHMENU, DBEDITTABSH, EDITSTYLE, "
-                           "UPDATELIST, FILEPATH, GLOBALLIST) "
-                           "VALUES (?, ?, ?, 'T', 'F', 1, ?, 'F', '', 'F')"),
-            {name, caption, visible ? QStringLiteral("T") : QStringLiteral("F"), editStyle});
+    // FilePath "T" makes a field of style 4 a multi-select one.
+    void addField(const QString& name, const QString& caption, int editStyle, bool visible = true,
+                  const QString& filePath = {}) {
+        m_db->execute(QStringLiteral("INSERT INTO DOCFLD (FIELDNAME, CAPTION, VISIBLE, "
+                                     "ALLOWEMPTY, SHOWINSEARCHMENU, DBEDITTABSH, EDITSTYLE, "
+                                     "UPDATELIST, FILEPATH, GLOBALLIST) "
+                                     "VALUES (?, ?, ?, 'T', 'F', 1, ?, 'F', ?, 'F')"),
+                      {name, caption, visible ? QStringLiteral("T") : QStringLiteral("F"),
+                       editStyle, filePath});
     }
     void addPickList(const QString& name, const QString& items) {
         m_db->execute(QStringLiteral("INSERT INTO ITEMLISTS (ITMNAME, ITMLIST) VALUES (?, ?)"),
@@ -115,9 +121,10 @@ private:
     }
 
     // A layout file of one section (Windows-1252, CR LF), designed at 120 dpi.
-    void writeLayout(const QString& section, const QStringList& lines) {
-        QByteArray bytes = "[DesignedPixelsPerInch]\r\n" + section.toLatin1() + "=120\r\n\r\n[" +
-                           section.toLatin1() + "]\r\n";
+    void writeLayout(const QString& section, const QStringList& lines, bool labelAutoSize = false) {
+        QByteArray bytes = "[Options]\r\nLabelAutoSize=" + QByteArray(labelAutoSize ? "1" : "0") +
+                           "\r\n\r\n[DesignedPixelsPerInch]\r\n" + section.toLatin1() +
+                           "=120\r\n\r\n[" + section.toLatin1() + "]\r\n";
         for (const QString& line : lines)
             bytes += line.toLatin1() + "\r\n";
         QFile file(m_layoutFile);
@@ -155,14 +162,15 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         std::tie(m_settings, m_db) = openTestArchiveDatabase();
-        useFreshCommonFolder(m_dir.path(), m_common);
+        m_config = useFreshCommonFolder(m_dir.path(), m_common);
         dropAllTables(*m_db);
         createDocumentTables(*m_db);
         addField(QStringLiteral("NAME"), QStringLiteral("Bezeichnung"), esEdit);
         addField(QStringLiteral("CATEGORY"), QStringLiteral("Kategorie"), esComboList);
         addField(QStringLiteral("STATE"), QStringLiteral("Status"), esComboListOnly);
         addField(QStringLiteral("PROJECT"), QStringLiteral("Projekt"), esTreeCombo);
-        addField(QStringLiteral("DEPT"), QStringLiteral("Abteilung"), esTreeComboOnly);
+        addField(QStringLiteral("DEPT"), QStringLiteral("Abteilung"), esTreeComboOnly, true,
+                 QStringLiteral("T"));
         addField(QStringLiteral("FAVORITE"), QStringLiteral("Favorit"), esCheckBox);
         addField(QStringLiteral("USERNAME"), QStringLiteral("Benutzer"), esCheckBox);
         addField(QStringLiteral("NOTES"), QStringLiteral("Bemerkung"), esMemo);
@@ -445,6 +453,181 @@ private Q_SLOTS:
         QVERIFY(control->palette().color(QPalette::Text) != readOnlyFont);
     }
 
+    // With "LabelAutoSize" on, labels (1, 501) take the size of their text;
+    // other elements keep their stored size.
+    void testLabelAutoSize() {
+        const QStringList lines{
+            QStringLiteral("VxLayCompo_1_1=") + dataLine("TLabel,1", "NAME"),
+            QStringLiteral("VxLayCompo_501_1=") + decorationLine("TLabel,501", "Freier Text"),
+            QStringLiteral("VxLayCompo_110_1=") + dataLine("TDBEdit,110", "NAME"),
+        };
+        writeLayout(SearchSection, lines, true);
+        m_panel->IniSection = SearchSection;
+        m_panel->CreateLayout();
+        QVERIFY(m_panel->LabelAutoSize());
+        QCOMPARE(m_panel->DesignedPixelsPerInch(), 120);
+        for (const char* name : {"VxLayCompo_1_1", "VxLayCompo_501_1"}) {
+            const auto* label = element<QLabel>(QString::fromLatin1(name));
+            QCOMPARE(label->geometry(), QRect(OnScreen.topLeft(), label->sizeHint()));
+            QVERIFY(label->width() != OnScreen.width());
+        }
+        QCOMPARE(element(QStringLiteral("VxLayCompo_110_1"))->geometry(), OnScreen);
+    }
+
+    // Combo boxes and tree combo boxes show the configured number of rows and
+    // the field's pick list; a tree of a search panel separates its choices by
+    // the configured OR word, elsewhere by "; "; multi-select follows the field.
+    void testListSettingsFollowTheConfiguration() {
+        const int dropDownCount = m_config->DropDownCount;
+        const QString orWord = m_config->SearchOperatorOR;
+        const auto restore = qScopeGuard([&] {
+            m_config->DropDownCount = dropDownCount;
+            m_config->SearchOperatorOR = orWord;
+        });
+        m_config->DropDownCount = 12;
+        m_config->SearchOperatorOR = QStringLiteral("ODER");
+        const QStringList categories{QStringLiteral("Angebot"), QStringLiteral("Rechnung")};
+        build(lptSearchFields,
+              {QStringLiteral("VxLayCompo_30_1=") + dataLine("TComboBox,30", "CATEGORY"),
+               QStringLiteral("VxLayCompo_50_1=") + dataLine("TTreeComboBox,50", "PROJECT"),
+               QStringLiteral("VxLayCompo_51_1=") + dataLine("TTreeComboBox,51", "DEPT")});
+        auto* combo = element<QComboBox>(QStringLiteral("VxLayCompo_30_1"));
+        QCOMPARE(combo->maxVisibleItems(), 12);
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(1), categories.at(1));
+        auto* project = element<TTreeComboBox>(QStringLiteral("VxLayCompo_50_1"));
+        QCOMPARE(project->DropDownCount(), 12);
+        QCOMPARE(project->Tree()->OriItems,
+                 (QStringList{QStringLiteral("Kunden"), QStringLiteral("Kunden\\Nord")}));
+        QVERIFY(!project->MultiSelect());
+        auto* dept = element<TTreeComboBox>(QStringLiteral("VxLayCompo_51_1"));
+        QVERIFY(dept->MultiSelect());
+        QCOMPARE(dept->MultiSelectSeparator(), QStringLiteral(" ODER "));
+
+        m_panel->DestroyLayout();
+        build(lptEditFields,
+              {QStringLiteral("VxLayCompo_130_1=") + dataLine("TDBComboBox,130", "CATEGORY"),
+               QStringLiteral("VxLayCompo_151_1=") + dataLine("TDBTreeComboBox,151", "DEPT")});
+        auto* bound = element<QComboBox>(QStringLiteral("VxLayCompo_130_1"));
+        QCOMPARE(bound->maxVisibleItems(), 12);
+        QCOMPARE(bound->count(), 2);
+        auto* boundTree = element<TDBTreeComboBox>(QStringLiteral("VxLayCompo_151_1"));
+        QVERIFY(boundTree->MultiSelect());
+        QCOMPARE(boundTree->MultiSelectSeparator(), QStringLiteral("; "));
+        QCOMPARE(boundTree->DropDownCount(), 12);
+    }
+
+    // "DOC" and "APPL" (any letter case) are the panel's own sources; other
+    // table ids are asked of the owner in upper case; the elements bind to
+    // the source of their table and list that of their lookup table.
+    void testDataSourcesByTableId() {
+        DataSource doc;
+        DataSource appl;
+        DataSource templates;
+        m_panel->DocDataSource = &doc;
+        m_panel->ApplDataSource = &appl;
+        QStringList asked;
+        m_panel->OnGetDatasource = [&](TLayoutPanel& sender, const QString& id,
+                                       DataSource*& value) {
+            QCOMPARE(&sender, m_panel);
+            asked << id;
+            if (id == QLatin1String("TEMPLATE"))
+                value = &templates;
+        };
+        const auto unbind = qScopeGuard([this] {
+            m_panel->DestroyLayout();
+            m_panel->OnGetDatasource = nullptr;
+        });
+        QCOMPARE(m_panel->GetDataSource(QStringLiteral("doc")), &doc);
+        QCOMPARE(m_panel->GetDataSource(QStringLiteral("Appl")), &appl);
+        QCOMPARE(m_panel->GetDataSource(QStringLiteral("template")), &templates);
+        QCOMPARE(m_panel->GetDataSource(QStringLiteral("Other")), nullptr);
+        QCOMPARE(asked, (QStringList{QStringLiteral("TEMPLATE"), QStringLiteral("OTHER")}));
+
+        build(lptEditFields,
+              {QStringLiteral("VxLayCompo_141_1=") +
+                   dataLine("TDBLookUpComboBox,141", "TEMPLATE", "template,TEMPLATENAME"),
+               QStringLiteral("VxLayCompo_110_1=TDBEdit,110,10,20,100,25,Alt,appl,NAME,,,0")});
+        auto* lookup = element<TDBLookupComboBox>(QStringLiteral("VxLayCompo_141_1"));
+        QCOMPARE(lookup->ListSource(), &templates);
+        QCOMPARE(lookup->LookupField(), QStringLiteral("TEMPLATENAME"));
+        QCOMPARE(lookup->Source(), &doc);
+        QCOMPARE(lookup->DataField(), QStringLiteral("TEMPLATE"));
+        auto* edit = element<TDBEdit>(QStringLiteral("VxLayCompo_110_1"));
+        QCOMPARE(edit->Source(), &appl);
+        QCOMPARE(edit->DataField(), QStringLiteral("NAME"));
+    }
+
+    // An element added to a built panel is built at its scaled place and its
+    // line stored under its name; the other lines stay.
+    void testAddLayCompoBuildsAndStores() {
+        const QString first = dataLine("TDBEdit,110", "NAME");
+        build(lptEditFields, {QStringLiteral("VxLayCompo_110_1=") + first});
+        const QString added = dataLine("TDBMemo,120", "NOTES");
+        m_panel->AddLayCompo(QStringLiteral("VxLayCompo_120_1"), added);
+        auto* memo = element<TDBMemo>(QStringLiteral("VxLayCompo_120_1"));
+        QVERIFY(memo);
+        QCOMPARE(memo->geometry(), OnScreen);
+        QCOMPARE(memo->property("Tag").toInt(), 120);
+        const QList<std::pair<QString, QString>> expected{
+            {QStringLiteral("VxLayCompo_110_1"), first},
+            {QStringLiteral("VxLayCompo_120_1"), added}};
+        QCOMPARE(LayoutFile(m_layoutFile, SearchSection, lptEditFields, 96, {}).ReadSection(),
+                 expected);
+    }
+
+    // A dialog owner (the record editor) stores its size with the panel when
+    // it says it was resized and takes the stored size back; resetting
+    // forgets it. A window that is no dialog stores none.
+    void testFormSizeOfADialogOwner() {
+        const QString section = QStringLiteral("FormDBEdit.PanelMainFields");
+        QDialog dialog;
+        dialog.setObjectName(QStringLiteral("FormDBEdit"));
+        dialog.resize(500, 400);
+        auto* panel = new TLayoutPanel(&dialog);
+        panel->DocArchive = m_docDb.get();
+        panel->ScreenPixelsPerInch = 96;
+        panel->LayoutFile = m_layoutFile;
+        panel->IniSection = section;
+        writeLayout(section,
+                    {QStringLiteral("VxLayCompo_110_1=") + dataLine("TDBEdit,110", "NAME")});
+        panel->CreateLayout();
+        bool resized = false;
+        int resets = 0;
+        panel->OnGetIsFormResized = [&](TLayoutPanel&, bool& value) { value = resized; };
+        panel->OnResetFormSize = [&](QObject* sender) {
+            QCOMPARE(sender, panel);
+            ++resets;
+        };
+        panel->SaveLayout();
+        QVERIFY(!IniFile(m_layoutFile).sectionExists(QStringLiteral("FormDBEdit")));
+
+        resized = true;
+        panel->SaveLayout();
+        const IniFile saved(m_layoutFile);
+        QCOMPARE(saved.readInteger(QStringLiteral("FormDBEdit"), QStringLiteral("Width"), 0), 500);
+        QCOMPARE(saved.readInteger(QStringLiteral("FormDBEdit"), QStringLiteral("Height"), 0), 400);
+        QCOMPARE(saved.readInteger(QStringLiteral("DesignedPixelsPerInch"),
+                                   QStringLiteral("FormDBEdit"), 0),
+                 96);
+        dialog.resize(300, 200);
+        QVERIFY(panel->LoadFormSize());
+        QCOMPARE(dialog.size(), QSize(500, 400));
+        QVERIFY(!panel->LoadFormSize());
+
+        panel->ResetFormSize();
+        QCOMPARE(resets, 1);
+        QVERIFY(!IniFile(m_layoutFile).sectionExists(QStringLiteral("FormDBEdit")));
+
+        m_panel->IniSection = SearchSection;
+        writeLayout(SearchSection,
+                    {QStringLiteral("VxLayCompo_10_1=") + dataLine("TEdit,10", "NAME")});
+        m_panel->CreateLayout();
+        m_panel->OnGetIsFormResized = [](TLayoutPanel&, bool& value) { value = true; };
+        m_panel->SaveLayout();
+        QVERIFY(!IniFile(m_layoutFile).sectionExists(QStringLiteral("FormMain")));
+    }
+
     // ---- Pictures (550)
 
     // A picture file that is missing is taken from the layouts folder under
@@ -476,14 +659,19 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(layouts));
             QVERIFY(picture32().save(layouts + QStringLiteral("/logo.png")));
         }
-        build(lptEditFields, {QStringLiteral("VxLayCompo_550_1=") +
-                              decorationLine(QStringLiteral("TImage,550"), caption)});
+        build(lptEditFields,
+              {QStringLiteral("VxLayCompo_501_1=") + decorationLine("TLabel,501", "Text"),
+               QStringLiteral("VxLayCompo_550_1=") +
+                   decorationLine(QStringLiteral("TImage,550"), caption)});
         auto* label = element<QLabel>(QStringLiteral("VxLayCompo_550_1"));
         if (shown.isEmpty()) {
             QVERIFY(!label);
+            QCOMPARE(directChildren(*m_panel).size(), 1);
             return;
         }
         QVERIFY(label);
+        QCOMPARE(directChildren(*m_panel).first(), label); // behind the other elements
+        QCOMPARE(label->property("HelpKeyword").toString(), shown);
         QCOMPARE(label->property("Hint").toString(), shown);
         QCOMPARE(label->property("LayoutText").toString(), shown);
         QCOMPARE(label->pixmap().size(), QSize(32, 32));
