@@ -1,7 +1,7 @@
 #include "entry/panel/LayoutPanel.h"
 
 #include "TestDocDatabase.h"
-#include "archive/VxDBField.h"
+#include "archive/VxDBFields.h"
 #include "foundation/databinding/DataSource.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "platform/data/VxDataSet.h"
@@ -61,7 +61,8 @@ private:
                      "VxLayCompo_170_1=TDBCheckBox,170,8,110,200,17,Favorit,Doc,FAVORITE,,,0\r\n"
                      "VxLayCompo_101_1=TDBText,101,8,140,200,16,,doc,NAME,,,0\r\n"
                      "VxLayCompo_190_1=TDBDateTimePicker,190,8,160,200,21,Erstellt,Doc,"
-                     "CREATEDATE,,,0\r\n");
+                     "CREATEDATE,,,0\r\n"
+                     "VxLayCompo_131_1=TDBComboBox,131,8,190,200,21,Projekt,Doc,PROJECT,,,0\r\n");
         layout.close();
         m_window = std::make_unique<QWidget>();
         m_window->setObjectName(QStringLiteral("FormDBEdit"));
@@ -95,8 +96,9 @@ private Q_SLOTS:
         addField(QStringLiteral("NOTES"), QStringLiteral("Bemerkung"), esMemo);
         addField(QStringLiteral("FAVORITE"), QStringLiteral("Favorit"), esCheckBox);
         addField(QStringLiteral("CREATEDATE"), QStringLiteral("Erstellt"), esDate);
-        m_db->execute(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, NOTES, FAVORITE) "
-                                     "VALUES (1, 'Meier', 'alt', 'F')"));
+        addField(QStringLiteral("PROJECT"), QStringLiteral("Projekt"), esComboListOnly);
+        m_db->execute(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, NOTES, FAVORITE, PROJECT) "
+                                     "VALUES (1, 'Meier', 'alt', 'F', 'Bau')"));
         m_docDb = std::make_unique<TestDocDatabase>();
         m_docDb->SetDatabaseName(writeConnectionFile(m_settings, m_dir.path()));
         m_docDb->Open();
@@ -185,6 +187,20 @@ private Q_SLOTS:
         QTest::keyClicks(date, QStringLiteral("12.05.2026"));
         memo->setFocus();
         QCOMPARE(left, QList<QObject*>{date});
+    }
+
+    // A new pick list reaches a bound combo box, which goes on showing the
+    // record's value without touching the record.
+    void testPickListReachesABoundComboBox() {
+        buildShown(lptEditFields);
+        auto* combo = element<TDBComboBox>(QStringLiteral("VxLayCompo_131_1"));
+        QCOMPARE(combo->currentText(), QString()); // "Bau" is not in the empty list
+        TVxDBField* field = m_docDb->DBFields()->FindField(QStringLiteral("PROJECT"));
+        field->PickItems = {QStringLiteral("Bau"), QStringLiteral("Haus")};
+        m_panel->UpdatePickList(*field);
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->currentText(), QStringLiteral("Bau"));
+        QCOMPARE(m_docDb->QueryDoc()->State(), DataSetState::dsBrowse);
     }
 
     // The same controls in a display panel take no typing: the record stays
