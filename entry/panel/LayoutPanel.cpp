@@ -373,7 +373,10 @@ void TLayoutPanel::SaveLayout() {
         OnGetIsFormResized(*this, resized);
     if (resized)
         formSize = TLayoutFormSize{ownerForm()->objectName(), ownerForm()->size()};
-    layoutFile().SaveLayout(elements, m_color, formSize);
+    ::LayoutFile file = layoutFile();
+    file.LabelAutoSize = m_labelAutoSize;
+    file.SaveLayout(elements, m_color, formSize);
+    m_designedPixelsPerInch = file.DesignedPixelsPerInch;
     // Elements moved off negative edges take their saved place.
     for (const TLayoutElement& element : elements)
         if (QWidget* control = findChild<QWidget*>(element.Name, Qt::FindDirectChildrenOnly);
@@ -390,7 +393,11 @@ bool TLayoutPanel::LoadFormSize() {
     QWidget* form = ownerForm();
     QSize size = form->size();
     ::LayoutFile file = layoutFile();
+    // Without a stored size the file's options are not read; the panel's stay.
+    file.LabelAutoSize = m_labelAutoSize;
+    file.DesignedPixelsPerInch = m_designedPixelsPerInch;
     const bool changed = file.LoadFormSize(form->objectName(), size);
+    m_labelAutoSize = file.LabelAutoSize;
     m_designedPixelsPerInch = file.DesignedPixelsPerInch;
     if (size != form->size())
         form->resize(size);

@@ -472,6 +472,14 @@ private Q_SLOTS:
             QVERIFY(label->width() != OnScreen.width());
         }
         QCOMPARE(element(QStringLiteral("VxLayCompo_110_1"))->geometry(), OnScreen);
+
+        // Saving keeps the option (it holds for every panel of the file) and
+        // stores the panel at the screen's resolution.
+        m_panel->SaveLayout();
+        const IniFile saved(m_layoutFile);
+        QVERIFY(saved.readBool(QStringLiteral("Options"), QStringLiteral("LabelAutoSize"), false));
+        QCOMPARE(saved.readInteger(QStringLiteral("DesignedPixelsPerInch"), SearchSection, 0), 96);
+        QCOMPARE(m_panel->DesignedPixelsPerInch(), 96);
     }
 
     // Combo boxes and tree combo boxes show the configured number of rows and
@@ -618,6 +626,11 @@ private Q_SLOTS:
         panel->ResetFormSize();
         QCOMPARE(resets, 1);
         QVERIFY(!IniFile(m_layoutFile).sectionExists(QStringLiteral("FormDBEdit")));
+        // Without a stored size the form and the panel's resolution stay.
+        dialog.resize(300, 200);
+        QVERIFY(!panel->LoadFormSize());
+        QCOMPARE(dialog.size(), QSize(300, 200));
+        QCOMPARE(panel->DesignedPixelsPerInch(), 96);
 
         m_panel->IniSection = SearchSection;
         writeLayout(SearchSection,
