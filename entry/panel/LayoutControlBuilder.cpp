@@ -371,9 +371,11 @@ QWidget* LayoutControlBuilder::picture(TVxLayCompo& Compo) {
     const QString file = pictureFile(Compo.Caption);
     if (file.isEmpty())
         return nullptr;
-    Compo.Caption = file;
     QImageReader reader(toNativePath(file));
     const QImage image = reader.read();
+    if (image.isNull())
+        return nullptr; // a file that is no picture, or too large, is left out
+    Compo.Caption = file;
     auto* label = new QLabel(&m_panel);
     label->setPixmap(QPixmap::fromImage(image));
     label->setAutoFillBackground(!Compo.Transparent);

@@ -641,6 +641,32 @@ private Q_SLOTS:
         QVERIFY(!IniFile(m_layoutFile).sectionExists(QStringLiteral("FormMain")));
     }
 
+    // The section's "Color" paints the panel; a value that is no colour
+    // gives clBtnFace.
+    void testPanelColour_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("kept"); // PanelColor().Text()
+        QTest::addColumn<QColor>("shown"); // invalid: the palette's button colour
+        QTest::newRow("number") << "$00F0E0D0"
+                                << "$00F0E0D0" << QColor(0xD0, 0xE0, 0xF0);
+        QTest::newRow("name") << "clRed"
+                              << "clRed" << QColor(Qt::red);
+        QTest::newRow("no colour") << "Unsinn"
+                                   << "clBtnFace" << QColor();
+    }
+
+    void testPanelColour() {
+        QFETCH(QString, stored);
+        QFETCH(QString, kept);
+        QFETCH(QColor, shown);
+        build(lptEditFields, {QStringLiteral("Color=") + stored});
+        QCOMPARE(m_panel->PanelColor().Text(), kept);
+        if (!shown.isValid())
+            shown = QApplication::palette().color(QPalette::Button);
+        QCOMPARE(m_panel->palette().color(QPalette::Window), shown);
+        QVERIFY(directChildren(*m_panel).isEmpty());
+    }
+
     // ---- Pictures (550)
 
     // A picture file that is missing is taken from the layouts folder under
@@ -657,6 +683,7 @@ private Q_SLOTS:
         QTest::newRow("Windows name, in the layouts folder")
             << "C:\\Bilder\\logo.png" << true << layoutsLogo;
         QTest::newRow("missing everywhere") << "/nirgends/logo.png" << false << "";
+        QTest::newRow("no picture") << "@DIR@/kaputt.png" << false << "";
     }
 
     void testPictureFallsBackToTheLayoutsFolder() {
@@ -666,6 +693,10 @@ private Q_SLOTS:
         caption.replace(QStringLiteral("@DIR@"), m_dir.path());
         shown.replace(QStringLiteral("@DIR@"), m_dir.path());
         QVERIFY(picture32().save(m_dir.filePath(QStringLiteral("logo.png"))));
+        QFile broken(m_dir.filePath(QStringLiteral("kaputt.png")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("kein Bild");
+        broken.close();
         const QString layouts = m_common + QStringLiteral("Layouts");
         QDir(layouts).removeRecursively();
         if (inFolder) {
@@ -845,6 +876,7 @@ private Q_SLOTS:
             QStringLiteral("btnchoicelists=(default),0,10,20,100,25,,,,,,0"),
             QStringLiteral("VxLayCompo_10_1=") + dataLine("TEdit,10", "NAME"),
             QStringLiteral("EditOther=TEdit,10,20,40,100,25,Alt,Doc,NOTES,,,0"),
+            QStringLiteral("vxlaycompo_10_2=TEdit,10,20,60,100,25,Alt,Doc,NOTES,,,0"),
         };
         build(lptSearchFields, lines);
         QCOMPARE(fixed->geometry(), OnScreen);
@@ -857,7 +889,8 @@ private Q_SLOTS:
         m_panel->DestroyLayout();
         QVERIFY(!layoutElement);
         QVERIFY(other);
-        QCOMPARE(directChildren(*m_panel).size(), 2);
+        QVERIFY(element(QStringLiteral("vxlaycompo_10_2"))); // the prefix is case-sensitive
+        QCOMPARE(directChildren(*m_panel).size(), 3);
         QCOMPARE(element(QStringLiteral("BtnChoiceLists")), fixed);
 
         fixed->move(0, 0);
@@ -866,7 +899,7 @@ private Q_SLOTS:
         QCOMPARE(fixed->geometry(), OnScreen);
         QCOMPARE(other->geometry(), QRect(16, 32, 80, 20));
         QCOMPARE(m_panel->findChildren<QWidget*>(QStringLiteral("EditOther")).size(), 1);
-        QCOMPARE(directChildren(*m_panel).size(), 3);
+        QCOMPARE(directChildren(*m_panel).size(), 4);
     }
 
     void testProjectControlOfASearchPanel() {
