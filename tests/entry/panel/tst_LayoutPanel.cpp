@@ -1083,6 +1083,30 @@ private Q_SLOTS:
         QCOMPARE(left.last(), picker);
     }
 
+    // Destroying the layout while an element has the focus tells the owner
+    // of no exit (the element is going).
+    void testDestroyingTheFocusedElementIsNoExit() {
+        build(lptSearchFields,
+              {QStringLiteral("VxLayCompo_10_1=") + dataLine("TEdit,10", "NAME"),
+               QStringLiteral("VxLayCompo_10_2=TEdit,10,10,50,100,25,Alt,Doc,NOTES,,,0"),
+               QStringLiteral("VxLayCompo_30_1=TComboBox,30,10,80,100,25,Alt,Doc,CATEGORY,,,0")});
+        auto* fixed = new QPushButton(QStringLiteral("..."), m_panel);
+        fixed->setObjectName(QStringLiteral("BtnChoiceLists"));
+        showWindow();
+        QList<QObject*> left;
+        m_panel->OnEditExit = [&](QObject* sender) { left << sender; };
+        const auto unhook = qScopeGuard([this] { m_panel->OnEditExit = nullptr; });
+        for (const char* name : {"VxLayCompo_30_1", "VxLayCompo_10_1"}) {
+            m_panel->DestroyLayout();
+            m_panel->CreateLayout();
+            element(QString::fromLatin1(name))->setFocus();
+            QVERIFY(element(QString::fromLatin1(name))->hasFocus() ||
+                    element(QString::fromLatin1(name))->isAncestorOf(QApplication::focusWidget()));
+            m_panel->DestroyLayout();
+            QVERIFY(left.isEmpty());
+        }
+    }
+
     // ---- Help contexts
 
     void testHelpContexts_data() {
