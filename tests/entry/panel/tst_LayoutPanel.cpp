@@ -1145,11 +1145,23 @@ private Q_SLOTS:
 
     // ---- Saving
 
-    // An edit panel built from a Windows-1252 CR LF file and saved unchanged
-    // writes the same bytes: every element line, the fixed control's
-    // position line, the colour and the options come back as they were.
+    // A panel built from a Windows-1252 CR LF file and saved unchanged writes
+    // the same bytes: every element line, the fixed control's position line,
+    // the colour, the options and the other panel's section come back as they
+    // were.
+    void testSavingAnUnchangedPanelKeepsTheFile_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("panelType");
+        QTest::addColumn<int>("controls"); // on the panel
+        QTest::newRow("edit panel") << "FormDBEdit.PanelMainFields" << int(lptEditFields) << 24;
+        QTest::newRow("search panel") << "FormMain.PanelSearchFields" << int(lptSearchFields) << 15;
+    }
+
     void testSavingAnUnchangedPanelKeepsTheFile() {
-        const QString fixture = QStringLiteral(PANEL_FIXTURES_DIR "/EditPanel1252.lay");
+        QFETCH(QString, section);
+        QFETCH(int, panelType);
+        QFETCH(int, controls);
+        const QString fixture = QStringLiteral(PANEL_FIXTURES_DIR "/Panels1252.lay");
         QFile original(fixture);
         QVERIFY(original.open(QIODevice::ReadOnly));
         const QByteArray bytes = original.readAll();
@@ -1164,13 +1176,14 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(m_dir.path()));
         QVERIFY(picture32().save(QStringLiteral("logo.png")));
 
-        m_window->setObjectName(QStringLiteral("FormDBEdit"));
-        auto* fixed = new QPushButton(QStringLiteral("..."), m_panel);
-        fixed->setObjectName(QStringLiteral("BtnChoiceLists"));
-        m_panel->IniSection = QStringLiteral("FormDBEdit.PanelMainFields");
-        m_panel->LayoutPanelType = lptEditFields;
+        m_window->setObjectName(section.section(u'.', 0, 0));
+        if (panelType == lptEditFields) // the fixed control of the edit section
+            (new QPushButton(QStringLiteral("..."), m_panel))
+                ->setObjectName(QStringLiteral("BtnChoiceLists"));
+        m_panel->IniSection = section;
+        m_panel->LayoutPanelType = TLayoutPanelType(panelType);
         m_panel->CreateLayout();
-        QCOMPARE(directChildren(*m_panel).size(), 24);
+        QCOMPARE(directChildren(*m_panel).size(), controls);
         m_panel->SaveLayout();
 
         QFile saved(m_layoutFile);
