@@ -2,6 +2,7 @@
 
 #include "archive/CustomDocDatabase.h"
 #include "archive/VxDBFields.h"
+#include "entry/layout/HelpContexts.h"
 #include "entry/layout/VxLayCompo.h"
 #include "entry/panel/LayoutBevel.h"
 #include "entry/panel/LayoutControlBuilder.h"
@@ -14,6 +15,7 @@
 #include "platform/core/Registry.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -408,4 +410,9 @@ void TLayoutPanel::ResetFormSize() {
     if (OnResetFormSize)
         OnResetFormSize(this);
     layoutFile().ResetFormSize(ownerForm()->objectName());
+}
+
+int LayoutControlHelpContext(const QWidget& Control, TLayoutPanelType PanelType) {
+    return LayoutElementHelpContext(ShortHint(Control), qobject_cast<const QCheckBox*>(&Control),
+                                    PanelType);
 }

@@ -130,3 +130,8 @@ private:
     class ExitWatcher;
     ExitWatcher* m_exitWatcher;
 };
+
+// The help context of an element control of a panel of PanelType: its field
+// (the short hint) and whether it is a check box decide
+// (LayoutElementHelpContext); 0 for a control without a field.
+int LayoutControlHelpContext(const QWidget& Control, TLayoutPanelType PanelType);

@@ -1137,6 +1137,23 @@ private Q_SLOTS:
         QCOMPARE(LayoutElementHelpContext(field, checkBox, TLayoutPanelType(panelType)), context);
     }
 
+    // An element's help context comes from its short hint and its kind.
+    void testLayoutControlHelpContext() {
+        build(lptSearchFields,
+              {QStringLiteral("VxLayCompo_70_1=") + dataLine("TCheckBox,70", "USERNAME"),
+               QStringLiteral("VxLayCompo_10_1=") + dataLine("TEdit,10", "USERNAME"),
+               QStringLiteral("VxLayCompo_501_1=") + decorationLine("TLabel,501", "Text"),
+               QStringLiteral("VxLayCompo_520_1=TBevel,520,10,20,100,25,,,,0")});
+        const auto context = [this](const char* name, TLayoutPanelType type) {
+            return LayoutControlHelpContext(*element(QString::fromLatin1(name)), type);
+        };
+        QCOMPARE(context("VxLayCompo_70_1", lptSearchFields), 1502);
+        QCOMPARE(context("VxLayCompo_10_1", lptSearchFields), 1503);
+        QCOMPARE(context("VxLayCompo_10_1", lptEditFields), 206);
+        QCOMPARE(context("VxLayCompo_520_1", lptSearchFields), 0);
+        QCOMPARE(context("VxLayCompo_501_1", lptSearchFields), 1512); // its caption as field
+    }
+
     void testFieldHelpContextIsCaseSensitive() {
         QCOMPARE(FieldHelpContext(QStringLiteral("docno")), 1018);
         QCOMPARE(FieldHelpContext(QStringLiteral("DOCNO")), 200);
