@@ -91,12 +91,14 @@ bool LayoutControlBuilder::multiSelect(const TVxLayCompo& Compo) const {
     return field && field->MultiSelect;
 }
 
-void LayoutControlBuilder::lookReadOnly(QWidget& Control) const {
+void LayoutControlBuilder::lookReadOnly(QWidget& Control, bool WithBackground) const {
     if (auto* bound = dynamic_cast<TDBBinding*>(&Control))
         bound->DataLink().SetReadOnly(true);
     else if (auto* tree = qobject_cast<TDBTreeComboBox*>(&Control))
         tree->DataLink().SetReadOnly(true);
-    SetLayoutControlColors(Control, m_panel.ReadOnlyColor, m_panel.ReadOnlyFontColor);
+    static const TLayoutColor ownBackground = *TLayoutColor::FromText(QStringLiteral("clNone"));
+    ApplyLayoutControlColors(Control, WithBackground ? m_panel.ReadOnlyColor : ownBackground,
+                             m_panel.ReadOnlyFontColor);
 }
 
 void LayoutControlBuilder::changeEvent(QWidget& Control) const {
@@ -335,8 +337,9 @@ QWidget* LayoutControlBuilder::boundControl(int TypeNo, const TVxLayCompo& Compo
     }
     binding->SetDataSource(m_panel.GetDataSource(Compo.TableName));
     binding->SetDataField(Compo.FieldName);
+    // A check box keeps its background; a picture its look.
     if (displaying() && TypeNo != 180)
-        lookReadOnly(*control);
+        lookReadOnly(*control, TypeNo != 170);
     changeEvent(*control);
     return control;
 }
@@ -351,7 +354,7 @@ QWidget* LayoutControlBuilder::boundTreeComboBox(int TypeNo, const TVxLayCompo& 
     tree->Tree()->BuildTree();
     tree->SetDataSource(m_panel.GetDataSource(Compo.TableName), Compo.FieldName);
     if (displaying())
-        lookReadOnly(*tree);
+        lookReadOnly(*tree, true);
     changeEvent(*tree);
     return tree.release();
 }
@@ -368,9 +371,11 @@ QWidget* LayoutControlBuilder::picture(TVxLayCompo& Compo) {
     const QString file = pictureFile(Compo.Caption);
     if (file.isEmpty())
         return nullptr;
-    Compo.Caption = file;
     QImageReader reader(toNativePath(file));
     const QImage image = reader.read();
+    if (image.isNull())
+        return nullptr; // a file that is no picture, or too large, is left out
+    Compo.Caption = file;
     auto* label = new QLabel(&m_panel);
     label->setPixmap(QPixmap::fromImage(image));
     label->setAutoFillBackground(!Compo.Transparent);

@@ -37,8 +37,9 @@ private:
     QString multiSelectSeparator() const;
     QStringList pickList(const TVxLayCompo& Compo) const;
     bool multiSelect(const TVxLayCompo& Compo) const;
-    // The read-only look of bound entry controls in display panels.
-    void lookReadOnly(QWidget& Control) const;
+    // The read-only look of bound entry controls in display panels; without
+    // WithBackground only the font colour changes.
+    void lookReadOnly(QWidget& Control, bool WithBackground) const;
     void changeEvent(QWidget& Control) const;
 
     TLayoutPanel& m_panel;

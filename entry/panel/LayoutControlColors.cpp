@@ -23,8 +23,12 @@ bool takesLayoutColors(const QWidget& control) {
 
 void SetLayoutControlColors(QWidget& Control, const TLayoutColor& Color,
                             const TLayoutColor& FontColor) {
-    if (!takesLayoutColors(Control))
-        return;
+    if (takesLayoutColors(Control))
+        ApplyLayoutControlColors(Control, Color, FontColor);
+}
+
+void ApplyLayoutControlColors(QWidget& Control, const TLayoutColor& Color,
+                              const TLayoutColor& FontColor) {
     const int height = Control.height();
     QPalette palette = Control.palette();
     const QColor background = Color.ToQColor(palette);

@@ -8,3 +8,7 @@ class TLayoutColor;
 // The control keeps its height. clNone and clDefault change nothing.
 void SetLayoutControlColors(QWidget& Control, const TLayoutColor& Color,
                             const TLayoutColor& FontColor);
+// The same for any control: the read-only look of bound controls, which
+// combo boxes take too.
+void ApplyLayoutControlColors(QWidget& Control, const TLayoutColor& Color,
+                              const TLayoutColor& FontColor);

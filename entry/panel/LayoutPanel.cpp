@@ -21,7 +21,6 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScopeGuard>
@@ -64,15 +63,21 @@ bool reportsExit(int typeNo) {
 
 } // namespace
 
-// Watches the elements: tells the panel's owner when the user leaves an
-// entry element (focus going to a popup of the element or inside it does not
-// count) and when a group box is clicked, and answers the what's-this help
-// with the element's help context.
+// Watches the elements: tells the panel's owner when the user leaves an entry
+// element and when a group box is clicked, and answers the what's-this help
+// with the element's help context. Leaving means the focus went from inside
+// the element to another widget of the same window: a popup of the element,
+// another window or the program losing the focus are no exit. The owner hears
+// of it only after the element handled its loss of focus, so that a bound
+// control's edit is in its field by then; an element the focus never reached
+// (it was sent back at once) is not left either.
 class TLayoutPanel::ElementWatcher : public QObject {
 public:
     explicit ElementWatcher(TLayoutPanel& panel)
         : QObject(&panel)
-        , m_panel(panel) {}
+        , m_panel(panel) {
+        connect(qApp, &QApplication::focusChanged, this, &ElementWatcher::focusChanged);
+    }
 
     void watch(QWidget& element) {
         element.installEventFilter(this);
@@ -83,9 +88,13 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+        case QEvent::FocusIn:
+            m_entered = elementOf(watched);
+            return false;
         case QEvent::FocusOut:
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-                focusLeft(watched);
+            if (QWidget* element = elementOf(watched);
+                element && element == m_entered && reportsExit(element->property("Tag").toInt()))
+                m_leaving = element;
             return false;
         case QEvent::MouseButtonRelease:
             if (qobject_cast<QGroupBox*>(watched) && m_panel.OnEditChange)
@@ -100,14 +109,21 @@ public:
     }
 
 private:
-    void focusLeft(QObject* watched) {
-        QWidget* element = elementOf(watched);
-        if (!element || !reportsExit(element->property("Tag").toInt()) || !m_panel.OnEditExit)
+    void focusChanged(QWidget* old, QWidget* now) {
+        QWidget* element = m_leaving;
+        if (!element || !old || !now || !holds(*element, old) || holds(*element, now) ||
+            now->window() != element->window())
             return;
-        const QWidget* now = QApplication::focusWidget();
-        if (now && (now == element || element->isAncestorOf(now)))
-            return;
-        m_panel.OnEditExit(element);
+        m_leaving = nullptr;
+        if (m_panel.OnEditExit)
+            m_panel.OnEditExit(element);
+    }
+
+    static bool holds(const QWidget& element, const QObject* widget) {
+        for (const QObject* object = widget; object; object = object->parent())
+            if (object == &element)
+                return true;
+        return false;
     }
 
     bool whatsThis(QObject* watched, QEvent* event) {
@@ -131,6 +147,8 @@ private:
     }
 
     TLayoutPanel& m_panel;
+    QPointer<QWidget> m_entered; // the watched element that got the focus last
+    QPointer<QWidget> m_leaving; // the entered element that lost it
 };
 
 int LayoutControlHelpContext(const QWidget& Control, TLayoutPanelType PanelType) {
@@ -387,7 +405,10 @@ void TLayoutPanel::SaveLayout() {
         OnGetIsFormResized(*this, resized);
     if (resized)
         formSize = TLayoutFormSize{ownerForm()->objectName(), ownerForm()->size()};
-    layoutFile().SaveLayout(elements, m_color, formSize);
+    ::LayoutFile file = layoutFile();
+    file.LabelAutoSize = m_labelAutoSize;
+    file.SaveLayout(elements, m_color, formSize);
+    m_designedPixelsPerInch = file.DesignedPixelsPerInch;
     // Elements moved off negative edges take their saved place.
     for (const TLayoutElement& element : elements)
         if (QWidget* control = findChild<QWidget*>(element.Name, Qt::FindDirectChildrenOnly);
@@ -404,7 +425,11 @@ bool TLayoutPanel::LoadFormSize() {
     QWidget* form = ownerForm();
     QSize size = form->size();
     ::LayoutFile file = layoutFile();
+    // Without a stored size the file's options are not read; the panel's stay.
+    file.LabelAutoSize = m_labelAutoSize;
+    file.DesignedPixelsPerInch = m_designedPixelsPerInch;
     const bool changed = file.LoadFormSize(form->objectName(), size);
+    m_labelAutoSize = file.LabelAutoSize;
     m_designedPixelsPerInch = file.DesignedPixelsPerInch;
     if (size != form->size())
         form->resize(size);

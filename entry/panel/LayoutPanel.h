@@ -134,6 +134,7 @@ private:
     ElementWatcher* m_elementWatcher;
 };
 
-// The help context of a layout element from the field of its short hint
-// (LayoutElementHelpContext; USERNAME counts as a check box when it is one).
+// The help context of an element control of a panel of PanelType: its field
+// (the short hint) and whether it is a check box decide
+// (LayoutElementHelpContext); 0 for a control without a field.
 int LayoutControlHelpContext(const QWidget& Control, TLayoutPanelType PanelType);
