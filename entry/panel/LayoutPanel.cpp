@@ -299,6 +299,9 @@ void TLayoutPanel::buildElement(const QString& Name, const QString& Line, TVxLay
     } else {
         control->setGeometry(Compo.Left, Compo.Top, Compo.Width, Compo.Height);
     }
+    // A bound text sizes itself to each value it shows.
+    if (auto* text = qobject_cast<TDBText*>(control))
+        text->SetAutoSize(m_labelAutoSize);
     control->setVisible(Compo.FieldVisible);
     if (LayoutPanelType == lptSearchFields && Compo.FieldName == QLatin1String("PROJECT") &&
         !qobject_cast<QLabel*>(control))

@@ -110,7 +110,19 @@ void TDBBinding::WriteOnExit(const QFocusEvent* event) {
 TDBText::TDBText(QWidget* parent)
     : QLabel(parent)
     , TDBBinding(
-          this, [this] { setText(FieldDisplayText(Field())); }, nullptr) {}
+          this, [this] { showValue(); }, nullptr) {}
+
+void TDBText::SetAutoSize(bool autoSize) {
+    m_autoSize = autoSize;
+    if (m_autoSize)
+        adjustSize();
+}
+
+void TDBText::showValue() {
+    setText(FieldDisplayText(Field()));
+    if (m_autoSize)
+        adjustSize();
+}
 
 // --- TDBEdit ------------------------------------------------------------------------
 

@@ -49,11 +49,19 @@ protected:
     bool m_showing = false; // the control's change comes from the field
 };
 
-// A label showing its field (types 101).
+// A label showing its field (types 101). With AutoSize on it takes the size
+// of each value it shows.
 class TDBText : public QLabel, public TDBBinding {
     Q_OBJECT
 public:
     explicit TDBText(QWidget* parent = nullptr);
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool autoSize);
+
+private:
+    void showValue();
+
+    bool m_autoSize = false;
 };
 
 // A one-line edit (types 110, 190, 191).

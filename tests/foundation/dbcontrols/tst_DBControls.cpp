@@ -267,6 +267,29 @@ private Q_SLOTS:
         QCOMPARE(edit.text(), QStringLiteral("Schulz"));
     }
 
+    // A bound text with AutoSize takes the size of each value it shows;
+    // without it the size stays as placed.
+    void testBoundTextSizesItselfToItsValue() {
+        TDBText sized;
+        sized.setGeometry(0, 0, 5, 5);
+        sized.SetAutoSize(true);
+        sized.SetDataSource(m_source.get());
+        sized.SetDataField(QStringLiteral("NAME"));
+        TDBText fixed;
+        fixed.setGeometry(0, 0, 5, 5);
+        fixed.SetDataSource(m_source.get());
+        fixed.SetDataField(QStringLiteral("NAME"));
+        QCOMPARE(sized.size(), sized.sizeHint());
+        const int shortWidth = sized.width();
+        m_doc->Edit();
+        m_doc->FieldByName(QStringLiteral("NAME"))
+            .SetAsString(QStringLiteral("Meier-Lüdenscheidt"));
+        QVERIFY(sized.width() > shortWidth);
+        QCOMPARE(sized.size(), sized.sizeHint());
+        QCOMPARE(fixed.size(), QSize(5, 5));
+        m_doc->Cancel();
+    }
+
     // A text the date field refuses stops the post with the data layer's
     // message, leaves the record in edit state and puts the focus back.
     void testRefusedDateAbortsPost() {
