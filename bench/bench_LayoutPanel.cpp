@@ -319,12 +319,11 @@ public:
             buildAndDestroy();
         const Memory before = memoryBaseline();
         std::vector<Round> rounds;
-        int controls = 0;
         for (int round = 0; round < m_options.rounds; ++round)
-            rounds.push_back(buildAndDestroy(&controls));
+            rounds.push_back(buildAndDestroy());
         const Memory after = memory();
         malloc_trim(0);
-        report(rounds, controls, before, after, memory());
+        report(rounds, before, after, memory());
     }
 
 private:
@@ -404,21 +403,28 @@ private:
         QApplication::processEvents();
     }
 
+    // An element left out silently would make the rounds measure less: every
+    // round must build all of them.
+    void checkAllBuilt() const {
+        int built = 0;
+        for (const TLayoutPanel* panel : std::as_const(m_panels))
+            for (const QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                built += IsVxLayCompo(child->objectName()) ? 1 : 0;
+        if (built != m_options.elements)
+            fail(QStringLiteral("%1 of %2 elements built").arg(built).arg(m_options.elements));
+    }
+
     // One archive closing and opening again: all four panels built, then
     // destroyed. Deferred deletions and the events the builds posted run
     // between the rounds, outside the time.
-    Round buildAndDestroy(int* controls = nullptr) {
+    Round buildAndDestroy() {
         Round round;
         QElapsedTimer timer;
         timer.start();
         for (TLayoutPanel* panel : std::as_const(m_panels))
             panel->CreateLayout();
         round.createMs = msSince(timer);
-        if (controls) {
-            *controls = 0;
-            for (TLayoutPanel* panel : std::as_const(m_panels))
-                *controls += int(panel->children().size());
-        }
+        checkAllBuilt();
         timer.start();
         for (TLayoutPanel* panel : std::as_const(m_panels))
             panel->DestroyLayout();
@@ -427,8 +433,8 @@ private:
         return round;
     }
 
-    void report(const std::vector<Round>& rounds, int controls, const Memory& before,
-                const Memory& after, const Memory& trimmed) const {
+    void report(const std::vector<Round>& rounds, const Memory& before, const Memory& after,
+                const Memory& trimmed) const {
         std::vector<double> total;
         std::vector<double> create;
         std::vector<double> destroy;
@@ -439,7 +445,6 @@ private:
         }
         std::printf("Layout panels: %d elements in %d sections, %d documents, %d fields\n",
                     m_options.elements, kPanels, kDocuments, m_archive.DBFields()->ItemCount());
-        std::printf("Children of the four panels when built: %d\n", controls);
         std::printf("%d rounds of CreateLayout and DestroyLayout of all four panels, in ms:\n",
                     int(rounds.size()));
         std::printf("%-22s %9s %9s\n", "", "median", "p90");
