@@ -189,12 +189,14 @@ QWidget* TLayoutPanel::ownerForm() const {
     return window();
 }
 
-// The owner window's widgets by name without letter case, as components are
-// found; one walk for the whole build.
+// The owner window's fixed widgets by name without letter case, as components
+// are found; one walk for the whole build. Elements of the window's other
+// panels are none: a key naming one builds this panel's own element instead
+// of moving the other panel's.
 QHash<QString, QWidget*> TLayoutPanel::ownerComponents() const {
     QHash<QString, QWidget*> components;
     for (QWidget* widget : ownerForm()->findChildren<QWidget*>())
-        if (!widget->objectName().isEmpty())
+        if (!widget->objectName().isEmpty() && !isLayoutElement(*widget))
             components.insert(widget->objectName().toLower(), widget);
     return components;
 }

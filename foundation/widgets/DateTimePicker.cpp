@@ -16,9 +16,9 @@ TDateTimePicker::TDateTimePicker(TDateTimeKind Kind, QWidget* parent)
     if (Kind == dtkDate) {
         m_edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         m_edit->setCalendarPopup(true);
-        QCalendarWidget* calendar = m_edit->calendarWidget();
-        calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-        calendar->installEventFilter(this);
+        // The calendar is made when it is first needed (Calendar): one per
+        // picker cost more than the rest of a search panel together.
+        m_edit->installEventFilter(this);
     } else {
         m_edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     }
@@ -55,8 +55,22 @@ void TDateTimePicker::SetDateTime(const QDateTime& value) {
     m_edit->setDateTime(value);
 }
 
+QCalendarWidget* TDateTimePicker::Calendar() {
+    if (m_kind != dtkDate)
+        return nullptr;
+    if (!m_calendar) {
+        m_calendar = m_edit->calendarWidget();
+        m_calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+        m_calendar->installEventFilter(this);
+    }
+    return m_calendar;
+}
+
 bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched == m_edit->calendarWidget())
+    // A click on the editor's arrow drops the calendar down: it must be ready.
+    if (watched == m_edit && event->type() == QEvent::MouseButtonPress)
+        Calendar();
+    else if (event->type() == QEvent::Show && m_calendar && watched == m_calendar)
         Q_EMIT DropDown();
     return QWidget::eventFilter(watched, event);
 }

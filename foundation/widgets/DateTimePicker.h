@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+class QCalendarWidget;
 class QCheckBox;
 class QDateTimeEdit;
 
@@ -28,6 +29,9 @@ public:
 
     QCheckBox* CheckBox() const { return m_check; }
     QDateTimeEdit* Editor() const { return m_edit; }
+    // The drop-down calendar of the date kind, with ISO week numbers, made on
+    // first use (a click on the editor makes it too); null for times.
+    QCalendarWidget* Calendar();
 
 Q_SIGNALS:
     // The value or the tick changed (by the user or the program).
@@ -45,4 +49,5 @@ private:
     TDateTimeKind m_kind;
     QCheckBox* m_check;
     QDateTimeEdit* m_edit;
+    QCalendarWidget* m_calendar = nullptr; // owned by the editor's popup
 };

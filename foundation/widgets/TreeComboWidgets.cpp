@@ -33,15 +33,22 @@ void TDropDownTree::SetMultiSelect(bool multiSelect) {
                                  : QAbstractItemView::SingleSelection);
 }
 
+// The nodes are joined while outside the tree and handed to it at once: an
+// item added to a tree one by one tells its view each time.
 int AddPathNodes(QTreeWidget& tree, const std::vector<PathTreeNode>& nodes, int firstIndex) {
     QList<QTreeWidgetItem*> items;
+    QList<QTreeWidgetItem*> topLevel;
+    items.reserve(qsizetype(nodes.size()));
     for (const PathTreeNode& node : nodes) {
-        auto* item = node.parent < 0 ? new QTreeWidgetItem(&tree)
-                                     : new QTreeWidgetItem(items.at(node.parent));
+        auto* item =
+            node.parent < 0 ? new QTreeWidgetItem() : new QTreeWidgetItem(items.at(node.parent));
+        if (node.parent < 0)
+            topLevel.append(item);
         item->setText(0, node.caption);
         item->setData(0, Qt::UserRole, firstIndex + int(items.size()));
         items.append(item);
     }
+    tree.addTopLevelItems(topLevel);
     return firstIndex + int(items.size());
 }
 
