@@ -603,6 +603,9 @@ public:
         Q_UNUSED(Operator)
         return false;
     }
+    // Whether the SQL query window exists (the record editor hides its
+    // button without it).
+    virtual bool HasSqlWindow() const { return false; }
     // Opens the SQL query window with the text; false when there is none.
     // Here: false, and the caller reports "nicht verfügbar".
     virtual bool ShowSqlWindow(const QString& Sql) {

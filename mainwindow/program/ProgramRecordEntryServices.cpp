@@ -1,6 +1,17 @@
 #include "mainwindow/program/ProgramRecordEntryServices.h"
 
+#include "archive/VxArchive.h"
+#include "archive/VxDBFields.h"
+#include "entry/editor/FormDBEdit.h"
 #include "entry/panel/LayoutPanel.h"
+#include "foundation/dbcontrols/DBControls.h"
+#include "foundation/program/ErrorLog.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "platform/data/VxDataSet.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include "foundation/databinding/DataSource.h"
 
 LayoutSearchPanel::LayoutSearchPanel(QWidget& Owner)
@@ -60,4 +71,150 @@ QWidget* LayoutSearchPanel::ProjectControl() const {
 std::unique_ptr<SearchLayoutPanel>
 ProgramRecordEntryServices::CreateSearchLayoutPanel(QWidget& Owner) {
     return std::make_unique<LayoutSearchPanel>(Owner);
+}
+
+// ---- The record editor
+
+ProgramRecordEntryServices::ProgramRecordEntryServices(TDModul& DataModule)
+    : m_dm(DataModule) {}
+
+ProgramRecordEntryServices::~ProgramRecordEntryServices() {
+    delete m_form;
+}
+
+void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
+    m_form = new TFormDBEdit(m_dm, &MainWindow);
+    QPointer<QWidget> window = &MainWindow;
+    const auto actionVisible = [window](const char* name) {
+        const QAction* action =
+            window ? window->findChild<QAction*>(QLatin1String(name)) : nullptr;
+        return action && action->isVisible();
+    };
+    m_form->ChoiceListsActionVisible = [actionVisible] {
+        return actionVisible("ActOptionsChoiceLists");
+    };
+    m_form->SqlSearchActionVisible = [actionVisible] {
+        return actionVisible("ActSearchDefineSQL");
+    };
+    m_form->ImportTodoCount = [this]() -> std::optional<int> {
+        if (!m_dm.Capture().HasImportTodoList())
+            return std::nullopt;
+        int count = 0;
+        m_dm.Capture().ImportListGetFirstItem(false, count);
+        return count;
+    };
+    m_form->UpdatePickListControls = [this](const QString& FieldName) {
+        const TVxDBFields* fields = m_dm.DocArchive()->DBFields();
+        if (TVxDBField* field = fields ? fields->FindField(FieldName) : nullptr)
+            m_dm.Window().UpdatePickListControls(*field);
+    };
+}
+
+bool ProgramRecordEntryServices::RecordEditorShowing() const {
+    return m_form && m_form->isVisible();
+}
+
+// The search panel has reported a missing layout file already.
+void ProgramRecordEntryServices::CreateLayouts(const QString& LayoutFile) {
+    if (!m_form)
+        return;
+    try {
+        m_form->CreateLayouts(LayoutFile);
+    } catch (const Exception& error) {
+        WriteErrorLog(QStringLiteral("TFormDBEdit.CreateLayouts: ") + error.message());
+    }
+}
+
+void ProgramRecordEntryServices::DestroyLayouts() {
+    if (m_form)
+        m_form->DestroyLayouts();
+}
+
+void ProgramRecordEntryServices::UpdateLayouts() {
+    if (!m_form)
+        return;
+    for (TLayoutPanel* panel : {m_form->LayoutPanelMainFields(), m_form->LayoutPanelDrawing(),
+                                m_form->LayoutPanelOther()})
+        panel->UpdateLayout();
+}
+
+void ProgramRecordEntryServices::UpdatePickList(TVxDBField& Field) {
+    if (!m_form)
+        return;
+    for (TLayoutPanel* panel : {m_form->LayoutPanelMainFields(), m_form->LayoutPanelDrawing(),
+                                m_form->LayoutPanelOther()})
+        panel->UpdatePickList(Field);
+}
+
+void ProgramRecordEntryServices::BindRecordEditor(VxDataSet& DataSet, int EditMode) {
+    if (!m_form)
+        return;
+    m_form->DBEditDataSource()->SetDataSet(&DataSet);
+    m_form->EditMode = EditMode;
+}
+
+void ProgramRecordEntryServices::UnbindRecordEditor() {
+    if (m_form)
+        m_form->DBEditDataSource()->SetDataSet(nullptr);
+}
+
+TModalResult ProgramRecordEntryServices::ShowRecordEditor() {
+    return m_form ? m_form->ShowModal() : mrCancel;
+}
+
+TModalResult ProgramRecordEntryServices::EditImportedRecord(const RecordEditorImport& Import) {
+    if (!m_form)
+        return mrOk;
+    BindRecordEditor(*m_dm.DocArchive()->QueryDoc(), Import.EditMode);
+    m_form->ImportSource = Import.ImportSource;
+    m_form->ImportFileName = Import.ImportFileName;
+    m_form->ImportCount = Import.ImportCount;
+    const TModalResult result = m_form->ShowModal();
+    m_form->ImportSource = 0;
+    UnbindRecordEditor();
+    return result;
+}
+
+bool ProgramRecordEntryServices::EditSearchTemplate(VxDataSet& Template, QString& Where) {
+    if (!m_form)
+        return false;
+    BindRecordEditor(Template, demExtendedSearch);
+    const bool ok = m_form->ShowModal() == mrOk;
+    if (ok)
+        Where = m_form->MakeSQL();
+    UnbindRecordEditor();
+    return ok;
+}
+
+RecordEntryServices::DocumentEditAnswer ProgramRecordEntryServices::EditCurrentDocument() {
+    DocumentEditAnswer answer;
+    if (!m_form)
+        return answer;
+    BindRecordEditor(*m_dm.DocArchive()->QueryDoc(), demEdit);
+    answer.Result = m_form->ShowModal();
+    answer.LastRemarkChanged = m_form->DBEditLastRemark()->isModified();
+    answer.LastRemarkCaption = m_form->FieldCaptionLastRemark()->text();
+    return answer;
+}
+
+QSize ProgramRecordEntryServices::ScanPreviewBounds() const {
+    return m_form ? m_form->PanelImagePreview()->size() : QSize();
+}
+
+void ProgramRecordEntryServices::SetScanPreview(const QImage& Image) {
+    if (m_form)
+        m_form->ImageScanPreview()->setPixmap(QPixmap::fromImage(Image));
+}
+
+QStringList ProgramRecordEntryServices::ScanImageFormats() const {
+    QStringList formats;
+    if (m_form)
+        for (int i = 0; i < m_form->CoBoxImageFormat()->count(); ++i)
+            formats.append(m_form->CoBoxImageFormat()->itemText(i));
+    return formats;
+}
+
+void ProgramRecordEntryServices::AddScanImageFormat(const QString& Entry) {
+    if (m_form)
+        m_form->CoBoxImageFormat()->addItem(Entry);
 }

@@ -24,9 +24,42 @@ private:
     std::function<DataSource*(const QString&)> m_getDataSource;
 };
 
-// Record entry as the program installs it for the data module; so far the
-// search panel of the main window.
+class TDModul;
+class TFormDBEdit;
+
+// Record entry as the program installs it for the data module: the search
+// panel of the main window and the record editor FormDBEdit, made once the
+// main window exists (CreateRecordEditor) and kept to the end.
 class ProgramRecordEntryServices : public RecordEntryServices {
 public:
+    explicit ProgramRecordEntryServices(TDModul& DataModule);
+    ~ProgramRecordEntryServices() override;
+
     std::unique_ptr<SearchLayoutPanel> CreateSearchLayoutPanel(QWidget& Owner) override;
+
+    // Makes the record editor over the main window; its hooks read the
+    // window's actions.
+    void CreateRecordEditor(QWidget& MainWindow);
+    TFormDBEdit* RecordEditor() const { return m_form; }
+
+    bool HasRecordEditor() const override { return m_form != nullptr; }
+    bool RecordEditorShowing() const override;
+    void CreateLayouts(const QString& LayoutFile) override;
+    void DestroyLayouts() override;
+    void UpdateLayouts() override;
+    void UpdatePickList(TVxDBField& Field) override;
+    TModalResult EditImportedRecord(const RecordEditorImport& Import) override;
+    bool EditSearchTemplate(VxDataSet& Template, QString& Where) override;
+    DocumentEditAnswer EditCurrentDocument() override;
+    void UnbindRecordEditor() override;
+    void BindRecordEditor(VxDataSet& DataSet, int EditMode) override;
+    TModalResult ShowRecordEditor() override;
+    QSize ScanPreviewBounds() const override;
+    void SetScanPreview(const QImage& Image) override;
+    QStringList ScanImageFormats() const override;
+    void AddScanImageFormat(const QString& Entry) override;
+
+private:
+    TDModul& m_dm;
+    QPointer<TFormDBEdit> m_form;
 };

@@ -65,12 +65,14 @@ int main(int argc, char** argv) {
     dataModule->SetDocTypes(std::make_shared<ProgramDocTypeServices>());
     dataModule->SetAdmin(std::make_shared<ProgramAdminServices>());
     dataModule->SetCapture(std::make_shared<ProgramCaptureServices>());
-    dataModule->SetRecordEntry(std::make_shared<ProgramRecordEntryServices>());
+    const auto recordEntry = std::make_shared<ProgramRecordEntryServices>(*dataModule);
+    dataModule->SetRecordEntry(recordEntry);
     macroEngine().Databases = {dataModule->DocArchive(), dataModule->ApplDatabase()};
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     TFormVxMain mainWindow(*dataModule, arguments);
+    recordEntry->CreateRecordEditor(mainWindow);
     macroEngine().SetService<MacroMainWindow>(std::make_shared<ProgramMainWindowCalls>(mainWindow));
     MainWindowViews views(mainWindow);
     setDocumentViews(&views);
