@@ -6,6 +6,7 @@
 #include "tests/support/VxTestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 
@@ -65,9 +66,8 @@ class TestRecordChecks : public QObject, public vxtest::RuntimeFixture {
             texts.append(query.value(0).toString());
         return texts;
     }
-    const vxtest::ScriptedUserInterface::Shown& onlyBox() {
-        if (scriptedUi().shown().size() != 1)
-            qFatal("%lld boxes shown", qlonglong(scriptedUi().shown().size()));
+    // The one box shown; callers check the count first (QCOMPARE returns).
+    const vxtest::ScriptedUserInterface::Shown& firstBox() {
         return scriptedUi().shown().constFirst();
     }
     // "Brief" takes "vxi" files with the import command "importieren", a
@@ -173,7 +173,8 @@ private Q_SLOTS:
             QVERIFY(scriptedUi().shown().isEmpty());
             return;
         }
-        const auto& box = onlyBox();
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        const auto& box = firstBox();
         QCOMPARE(box.request.text,
                  mandatoryText(reported.section(u'|', 0, 0), reported.section(u'|', 1, 1)));
         QCOMPARE(box.request.type, mtInformation);
@@ -260,11 +261,13 @@ private Q_SLOTS:
         if (answer == mrNone) {
             QVERIFY(scriptedUi().shown().isEmpty());
         } else if (passes || answer == mrNo) {
-            const auto& box = onlyBox();
+            QCOMPARE(scriptedUi().shown().size(), 1);
+            const auto& box = firstBox();
             QCOMPARE(box.request.text, UnregisteredExtensionText(boxText, QStringLiteral("Bild")));
             QCOMPARE(int(box.request.buttons), int(mbYesNo));
         } else {
-            const auto& box = onlyBox();
+            QCOMPARE(scriptedUi().shown().size(), 1);
+            const auto& box = firstBox();
             QCOMPARE(box.request.text,
                      QStringLiteral("Der Dokumenttyp muss ausgewählt werden!\r") + AdminText);
             QCOMPARE(box.request.type, mtError);
@@ -281,7 +284,8 @@ private Q_SLOTS:
         setField(QStringLiteral("FILENAME"), QStringLiteral("[automatisch].jpg"));
         scriptedUi().answerNext(mrYes);
         QVERIFY(CheckDocType(*m_archive, record(), QStringLiteral("[automatisch].jpg")));
-        QCOMPARE(onlyBox().request.text,
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        QCOMPARE(firstBox().request.text,
                  QStringLiteral("\".jpg\"-Dateien sind für den Dokumenttyp \"Bild\" nicht "
                                 "registriert.\rMöchten Sie dem Dokument \".jpg\" wirklich den "
                                 "Dokumenttyp \"Bild\" zuordnen?"));
@@ -332,7 +336,8 @@ private Q_SLOTS:
             QVERIFY(scriptedUi().shown().isEmpty());
             return;
         }
-        const auto& box = onlyBox();
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        const auto& box = firstBox();
         QCOMPARE(box.request.text,
                  QStringLiteral("Mit dem Dokumenttyp \"Brief\" können keine neuen Dokumente "
                                 "erstellt, sondern nur bestehende übernommen werden."));
@@ -356,7 +361,8 @@ private Q_SLOTS:
         QString pending;
         QVERIFY(ConfirmImportConversion(*m_archive, record(), source, &pending));
         const QString target = m_docs + QStringLiteral("alt datei1.vxb");
-        const auto& box = onlyBox();
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        const auto& box = firstBox();
         QCOMPARE(box.request.text, source + QStringLiteral("\r wird konvertiert zu") + taken +
                                        QStringLiteral("\rMöchten Sie fortfahren?"));
         QCOMPARE(int(box.request.buttons), int(mbYesNo));
@@ -455,7 +461,8 @@ private Q_SLOTS:
             all ? QStringLiteral(
                       "Sollen alle Dokumente ohne weitere Bearbeitung importiert werden?")
                 : QStringLiteral("Möchten Sie den Import der Dokumente abbrechen?");
-        const auto& box = onlyBox();
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        const auto& box = firstBox();
         QCOMPARE(box.request.text,
                  QStringLiteral("Es sind noch mindestens %1 Dateien zu importieren.\r").arg(count) +
                      question);
@@ -466,10 +473,11 @@ private Q_SLOTS:
 
     void testDiscardFax_data() {
         QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("inTheWay"); // "folder": a discarded fax of that name
-                                               // already; "file": a file named "Verworfen"
-        QTest::addColumn<int>("result");       // DiscardAnswer
-        QTest::addColumn<QString>("movedTo");  // below the fax folder; "" stays
+        // "folder": a discarded fax of that name already; "file": a file named
+        // "Verworfen"; "gone": the fax was removed before the answer.
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<int>("result");      // DiscardAnswer
+        QTest::addColumn<QString>("movedTo"); // below the fax folder; "" stays
         QTest::newRow("Yes keeps it") << int(mrYes) << "" << int(DiscardAnswer::Keep) << "";
         QTest::newRow("Cancel refuses closing")
             << int(mrCancel) << "" << int(DiscardAnswer::Refuse) << "";
@@ -479,6 +487,8 @@ private Q_SLOTS:
             << int(mrNo) << "folder" << int(DiscardAnswer::Discarded) << "Verworfen/Fax 08151.pdf";
         QTest::newRow("No, folder cannot be made: reported, the file stays")
             << int(mrNo) << "file" << int(DiscardAnswer::Keep) << "";
+        QTest::newRow("No, the file has gone meanwhile: reported")
+            << int(mrNo) << "gone" << int(DiscardAnswer::Keep) << "";
     }
     void testDiscardFax() {
         QFETCH(int, answer);
@@ -492,8 +502,11 @@ private Q_SLOTS:
             earlier = writeTestFile(QStringLiteral("fax/Verworfen/Fax 0815.pdf"));
         else if (inTheWay == u"file")
             writeTestFile(QStringLiteral("fax/Verworfen"));
+        else if (inTheWay == u"gone")
+            QVERIFY(QFile::remove(fax));
+        const bool fails = inTheWay == u"file" || inTheWay == u"gone";
         scriptedUi().answerNext(answer);
-        if (inTheWay == u"file")
+        if (fails)
             scriptedUi().answerNext(mrOk); // the error box
         QCOMPARE(int(AskDiscardFax(fax)), result);
         const auto& box = scriptedUi().shown().constFirst();
@@ -501,12 +514,12 @@ private Q_SLOTS:
                  QStringLiteral("Soll die Datei \"%1\" später importiert werden?").arg(fax));
         QCOMPARE(int(box.request.buttons), int(mbYesNoCancel | mbHelp));
         QCOMPARE(box.request.helpContext, 4702);
-        QCOMPARE(QFileInfo::exists(fax), movedTo.isEmpty());
+        QCOMPARE(QFileInfo::exists(fax), movedTo.isEmpty() && inTheWay != u"gone");
         if (!movedTo.isEmpty())
             QCOMPARE(vxtest::fileText(folder + movedTo), QStringLiteral("Inhalt"));
         if (!earlier.isEmpty())
             QVERIFY(QFileInfo::exists(earlier));
-        if (inTheWay == u"file") {
+        if (fails) {
             QCOMPARE(scriptedUi().shown().size(), 2);
             const auto& error = scriptedUi().shown().at(1);
             QCOMPARE(error.request.type, mtError);
@@ -516,6 +529,7 @@ private Q_SLOTS:
                              .arg(fax, folder + QStringLiteral("Verworfen/Fax 0815.pdf"))),
                      qPrintable(error.request.text));
             QVERIFY(error.request.text.endsWith(u'\r' + AdminText));
+            QVERIFY(!QFileInfo::exists(folder + QStringLiteral("Verworfen/Fax 0815.pdf")));
         } else {
             QCOMPARE(scriptedUi().shown().size(), 1);
         }
@@ -551,7 +565,8 @@ private Q_SLOTS:
         scriptedUi().answerNext(mrOk);
         QVERIFY(!HoldIndexThreadForReplace(*m_archive));
         QCOMPARE(index.DisableCount(), 0);
-        const auto& box = onlyBox();
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        const auto& box = firstBox();
         QCOMPARE(box.request.type, mtError);
         QCOMPARE(box.request.text,
                  QStringLiteral("Der Aktualisierungsprozess der Volltextindexierung konnte nicht "
