@@ -655,7 +655,10 @@ void TFormDBEdit::ActOKExecute() {
         }
         break;
     case demReplaceValues:
-        // The replacement itself comes with the field templates.
+        // The replacement itself comes with the field templates; the index's
+        // update thread is held around it all the same.
+        if (HoldIndexThreadForReplace(docArchive))
+            ReleaseIndexThread(docArchive);
         break;
     default:
         done(mrOk);

@@ -560,8 +560,14 @@ bool TtaoController::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 bool TtaoController::handleKey(QKeyEvent& Event, bool Override) {
-    const auto it = std::find_if(std::begin(EditKeys), std::end(EditKeys),
-                                 [&](QKeySequence::StandardKey key) { return Event.matches(key); });
+    // Delete is the Del key alone: the desktop's other bindings of it (Ctrl+D
+    // on X11) belong to the window's commands.
+    const auto it =
+        std::find_if(std::begin(EditKeys), std::end(EditKeys), [&](QKeySequence::StandardKey key) {
+            if (key == QKeySequence::Delete)
+                return Event.key() == Qt::Key_Delete && Event.modifiers() == Qt::NoModifier;
+            return Event.matches(key);
+        });
     if (it == std::end(EditKeys))
         return false;
     // Select all is the widget's own unless the controller selects: the

@@ -9,10 +9,10 @@
 #include "mainwindow/datamodule/DModul.h"
 #include "platform/data/VxDataSet.h"
 
+#include "foundation/databinding/DataSource.h"
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include "foundation/databinding/DataSource.h"
 
 LayoutSearchPanel::LayoutSearchPanel(QWidget& Owner)
     : m_panel(new TLayoutPanel(&Owner)) {
@@ -86,8 +86,7 @@ void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
     m_form = new TFormDBEdit(m_dm, &MainWindow);
     QPointer<QWidget> window = &MainWindow;
     const auto actionVisible = [window](const char* name) {
-        const QAction* action =
-            window ? window->findChild<QAction*>(QLatin1String(name)) : nullptr;
+        const QAction* action = window ? window->findChild<QAction*>(QLatin1String(name)) : nullptr;
         return action && action->isVisible();
     };
     m_form->ChoiceListsActionVisible = [actionVisible] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry/editor/FormDBEdit.h"
 #include "entry/panel/LayoutPanel.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 
@@ -25,7 +26,6 @@ private:
 };
 
 class TDModul;
-class TFormDBEdit;
 
 // Record entry as the program installs it for the data module: the search
 // panel of the main window and the record editor FormDBEdit, made once the

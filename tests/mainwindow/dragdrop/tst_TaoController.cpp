@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -389,6 +390,28 @@ private Q_SLOTS:
         QCOMPARE(happened.join(u' '), expected);
         // The list's own select all did not run.
         QVERIFY(controlled.widget.selectedItems().isEmpty());
+    }
+
+    // Only the Del key deletes: Ctrl+D, which the desktop also binds to
+    // Delete, reaches the window's command of that shortcut.
+    void testCtrlDIsTheWindowsShortcut() {
+        Controlled controlled;
+        bool deleted = false;
+        controlled.controller.OnExecuteAction = [&](TtaoWinControl&, TtaoExecuteAction Action) {
+            deleted |= Action == TtaoExecuteAction::eaDelete;
+        };
+        QAction properties(QStringLiteral("E&igenschaften..."), &controlled.widget);
+        properties.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+        controlled.widget.addAction(&properties);
+        QSignalSpy triggered(&properties, &QAction::triggered);
+        controlled.widget.show();
+        controlled.widget.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&controlled.widget));
+        QTest::keyClick(&controlled.widget, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(triggered.count(), 1);
+        QVERIFY(!deleted);
+        QTest::keyClick(&controlled.widget, Qt::Key_Delete);
+        QVERIFY(deleted);
     }
 
     // A controller that does not select leaves Ctrl+A to its widget (the
