@@ -697,6 +697,13 @@ void TFormDBEdit::reject() {
         }
 }
 
+// The tab bar lays its tabs out only while it is shown: tabs hidden or shown
+// by the mode while the window was closed would keep the last showing's places.
+void TFormDBEdit::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    m_pages->setTabText(tabFile, m_tabTitles[tabFile]);
+}
+
 void TFormDBEdit::closeEvent(QCloseEvent* Event) {
     Event->ignore();
     done(mrCancel);
