@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -400,8 +401,18 @@ void TFormDBEdit::writeScanSettings() {
 
 // ---- Showing
 
+// The window keeps its size while it shows, except in mode 7, where the
+// designer needs room.
 TModalResult TFormDBEdit::ShowModal() {
     FormShow();
+    const bool sizeable = EditMode == demLayoutDesign;
+    if (!sizeable)
+        setFixedSize(size());
+    setSizeGripEnabled(sizeable);
+    const auto unfix = qScopeGuard([this] {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    });
     const TModalResult result = userInterface().execDialog(*this);
     formClose();
     return result;

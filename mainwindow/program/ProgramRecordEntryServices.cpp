@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QScreen>
 
 LayoutSearchPanel::LayoutSearchPanel(QWidget& Owner)
     : m_panel(new TLayoutPanel(&Owner)) {
@@ -216,4 +218,24 @@ QStringList ProgramRecordEntryServices::ScanImageFormats() const {
 void ProgramRecordEntryServices::AddScanImageFormat(const QString& Entry) {
     if (m_form)
         m_form->CoBoxImageFormat()->addItem(Entry);
+}
+
+void ProgramRecordEntryServices::DesignEditorLayout(EditorLayoutPanel Panel) {
+    if (!m_form)
+        return RecordEntryServices::DesignEditorLayout(Panel);
+    TLayoutPanel* panel = Panel == EditorLayoutPanel::Drawing ? m_form->LayoutPanelDrawing()
+                          : Panel == EditorLayoutPanel::Other ? m_form->LayoutPanelOther()
+                                                              : m_form->LayoutPanelMainFields();
+    UnbindRecordEditor();
+    m_form->EditMode = demLayoutDesign;
+    m_form->DesignPanel = panel;
+    const auto centre = qScopeGuard([form = m_form] {
+        if (!form)
+            return;
+        form->DesignPanel = nullptr;
+        if (const QScreen* screen = form->screen())
+            form->move(screen->availableGeometry().center() - form->rect().center());
+    });
+    m_form->move(2, m_form->y());
+    m_form->ShowModal();
 }

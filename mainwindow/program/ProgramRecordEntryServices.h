@@ -58,6 +58,9 @@ public:
     void SetScanPreview(const QImage& Image) override;
     QStringList ScanImageFormats() const override;
     void AddScanImageFormat(const QString& Entry) override;
+    // Mode 7 on one of the three panels, without a data set, sizeable at the
+    // left edge of the screen; afterwards centred again, also after errors.
+    void DesignEditorLayout(EditorLayoutPanel Panel) override;
 
 private:
     TDModul& m_dm;
