@@ -157,3 +157,8 @@ void AdminServices::WriteIndexerDirWatchApplications(const QString& IniFile, boo
                                  "ServerIndexer sind nicht verfügbar.")
                       .arg(IniFile));
 }
+
+bool AdminServices::AskCreateEMailDocType() {
+    WriteErrorLog(QStringLiteral("Der Assistent für E-Mail-Dokumenttypen ist nicht verfügbar."));
+    return false;
+}

@@ -685,6 +685,11 @@ public:
     // The setup assistant (TFormSetupAssistent), modal; it may change the
     // type table. Here: raises ENeighbourServiceMissing.
     virtual bool HasSetupAssistant() const { return false; }
+    // Record entry's calls: the named file-access-rights profiles (the
+    // sections of access.ini; here none) and the question whether a document
+    // type for e-mails is to be set up (here: no, with a line in Error.log).
+    virtual QStringList GetFileAccessRightsNames() { return {}; }
+    virtual bool AskCreateEMailDocType();
     virtual void ShowSetupAssistant() {
         throw ENeighbourServiceMissing(QStringLiteral("Der Assistent ist nicht verfügbar."));
     }
