@@ -359,6 +359,9 @@ void TFormDBEdit::CreateLayouts(const QString& LayoutFile) {
         panel->LayoutFile = LayoutFile;
     }
     m_mainPanel->CreateLayout();
+    // The panel keeps the height its elements need; a window stored smaller
+    // grows instead of pushing them under the tabs and the button rows.
+    m_mainPanel->setMinimumHeight(m_mainPanel->sizeHint().height());
     m_mainPanel->LoadFormSize();
     m_drawingPanel->CreateLayout();
     m_otherPanel->CreateLayout();
@@ -369,6 +372,7 @@ void TFormDBEdit::DestroyLayouts() {
     writeScanSettings();
     for (TLayoutPanel* panel : {m_mainPanel, m_drawingPanel, m_otherPanel})
         panel->DestroyLayout();
+    m_mainPanel->setMinimumHeight(0);
 }
 
 // Missing values stay as they are; values that cannot be read give the first

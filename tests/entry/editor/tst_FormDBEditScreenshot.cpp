@@ -116,6 +116,26 @@ class TestFormDBEditScreenshot : public QObject {
         return false;
     }
 
+    // Every shown element of the main panel lies inside it, and the panel
+    // meets neither button row.
+    static void checkPanelClearOfButtons(TFormDBEdit& form, int expectedElements) {
+        TLayoutPanel& panel = *form.LayoutPanelMainFields();
+        int elements = 0;
+        for (const QWidget* child : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisibleTo(&panel))
+                continue;
+            elements += IsVxLayCompo(child->objectName()) ? 1 : 0;
+            QVERIFY2(panel.rect().contains(child->geometry()),
+                     qPrintable(child->objectName() + u" leaves the panel"_s));
+        }
+        QCOMPARE(elements, expectedElements);
+        for (const char* row : {"PanelBtn", "PanelBtnImport"}) {
+            const auto* buttons = form.findChild<QWidget*>(QLatin1String(row));
+            QVERIFY(buttons);
+            QVERIFY2(!inWindow(panel).intersects(inWindow(*buttons)), row);
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QStringList missing;
@@ -204,25 +224,38 @@ private Q_SLOTS:
         for (const QString& word : words)
             QVERIFY2(text.contains(word), qPrintable(word + u" not read in: "_s + text));
 
-        TLayoutPanel& panel = *form.LayoutPanelMainFields();
-        int elements = 0;
-        for (const QWidget* child : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (!child->isVisibleTo(&panel))
-                continue;
-            elements += IsVxLayCompo(child->objectName()) ? 1 : 0;
-            QVERIFY2(panel.rect().contains(child->geometry()),
-                     qPrintable(child->objectName() + u" leaves the panel"_s));
-        }
-        QCOMPARE(elements, 4);
-        for (const char* row : {"PanelBtn", "PanelBtnImport"}) {
-            const auto* buttons = form.findChild<QWidget*>(QLatin1String(row));
-            QVERIFY(buttons);
-            QVERIFY2(!inWindow(panel).intersects(inWindow(*buttons)), row);
-        }
+        checkPanelClearOfButtons(form, 4);
         form.hide();
         query.Cancel();
         form.DBEditDataSource()->SetDataSet(nullptr);
         form.DestroyLayouts();
+    }
+
+    // A layout whose elements reach below the window size stored with it:
+    // the window grows, the elements stay in the panel above the buttons.
+    void testTallLayoutKeepsTheButtonRowsClear() {
+        QByteArray tall = Layout;
+        tall.replace("VxLayCompo_150_1=TDBTreeComboBox,150,200,106,",
+                     "VxLayCompo_150_1=TDBTreeComboBox,150,200,606,");
+        const QString layoutFile = m_dir.filePath(u"Hoch.lay"_s);
+        QVERIFY(vxtest::writeFile(layoutFile, tall));
+        TFormDBEdit form(*m_dm);
+        form.CreateLayouts(layoutFile);
+        VxDataSet& query = *m_dm->DocArchive()->QueryDoc();
+        QVERIFY(m_dm->DocArchive()->LocateDocID(7));
+        query.Edit();
+        form.DBEditDataSource()->SetDataSet(&query);
+        form.EditMode = demEdit;
+        form.FormShow();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY2(form.height() > 620, qPrintable(QString::number(form.height())));
+        checkPanelClearOfButtons(form, 4);
+        form.hide();
+        query.Cancel();
+        form.DBEditDataSource()->SetDataSet(nullptr);
+        form.DestroyLayouts();
+        QCOMPARE(form.LayoutPanelMainFields()->minimumHeight(), 0);
     }
 };
 
