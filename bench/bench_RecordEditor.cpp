@@ -288,6 +288,7 @@ public:
             appl.Post();
             makeArchive(archiveFile, types);
         }
+        // The data module reads the settings anew: the run's are set again.
         m_dm = std::make_unique<TDModul>();
         program().SetConfiguration(m_config);
         m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("Typen.apl")));
@@ -343,6 +344,7 @@ private:
         m_config->FirstRun = false;
         program().IsMainProgram = true;
         program().UserName = QStringLiteral("anna");
+        program().SetConfiguration(m_config);
         setUserInterface(&m_ui);
     }
 
