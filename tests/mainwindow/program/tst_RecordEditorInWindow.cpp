@@ -179,24 +179,30 @@ private Q_SLOTS:
     void testEditDocument_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("remark");
+        QTest::addColumn<bool>("protocolOn");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("protocol");
-        QTest::newRow("OK") << u"BtnOk"_s << QString() << QStringList{u"Neuer Name"_s, u"Zweiter"_s}
+        const QStringList changed{u"Neuer Name"_s, u"Zweiter"_s};
+        QTest::newRow("OK") << u"BtnOk"_s << QString() << true << changed
                             << QStringList{u"Datensatz bearbeitet"_s};
         QTest::newRow("OK with a remark")
-            << u"BtnOk"_s << u"mit Kunde besprochen"_s << QStringList{u"Neuer Name"_s, u"Zweiter"_s}
+            << u"BtnOk"_s << u"mit Kunde besprochen"_s << true << changed
             << QStringList{u"Bemerkung: mit Kunde besprochen"_s, u"Datensatz bearbeitet"_s};
-        QTest::newRow("Abbrechen") << u"BtnCancel"_s << u"verworfen"_s
+        QTest::newRow("OK with a remark, protocol off")
+            << u"BtnOk"_s << u"mit Kunde besprochen"_s << false << changed << QStringList();
+        QTest::newRow("Abbrechen") << u"BtnCancel"_s << u"verworfen"_s << true
                                    << QStringList{u"Alt"_s, u"Zweiter"_s} << QStringList();
     }
     void testEditDocument() {
         QFETCH(QString, button);
         QFETCH(QString, remark);
+        QFETCH(bool, protocolOn);
         QFETCH(QStringList, names);
         QFETCH(QStringList, protocol);
         addDocument(1, u"Alt"_s);
         addDocument(2, u"Zweiter"_s);
         startProgram();
+        m_config->Protocol = protocolOn;
         selectDocument(1);
 
         int editMode = -1;
@@ -252,8 +258,7 @@ private Q_SLOTS:
             QVERIFY(vxtest::writeFile(files.last(), "Inhalt"));
         }
         QStringList captions;
-        answerEditor(button,
-                     [&captions](TFormDBEdit& form) { captions << form.windowTitle(); });
+        answerEditor(button, [&captions](TFormDBEdit& form) { captions << form.windowTitle(); });
         scriptedUi().answerNext(mrYes);
 
         bool showDialog = true;
