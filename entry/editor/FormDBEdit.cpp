@@ -265,13 +265,17 @@ QWidget* TFormDBEdit::createProtocolTab() {
     m_protocolGrid->setObjectName(QStringLiteral("DBGridProtocol"));
     layout->addWidget(m_protocolGrid, 1);
     auto* row = new QHBoxLayout;
-    m_lastRemarkCaption = new QLabel(QStringLiteral("&Bemerkung:"), page);
+    // The caption without "&" starts the remark's protocol line, which adds ": ".
+    m_lastRemarkCaption = new QLabel(QStringLiteral("&Bemerkung"), page);
     m_lastRemarkCaption->setObjectName(QStringLiteral("FieldCaptionLastRemark"));
     m_lastRemark = new TDBEdit(page);
     m_lastRemark->setObjectName(QStringLiteral("DBEditLastRemark"));
     m_lastRemark->SetDataSource(m_source);
     m_lastRemark->SetDataField(QStringLiteral("LASTREMARK"));
     m_lastRemarkCaption->setBuddy(m_lastRemark);
+    // The edit's own modified flag goes when its text is written to the field
+    // and shown back; the user's typing is remembered here instead.
+    connect(m_lastRemark, &QLineEdit::textEdited, this, [this] { m_lastRemarkModified = true; });
     row->addWidget(m_lastRemarkCaption);
     row->addWidget(m_lastRemark, 1);
     layout->addLayout(row);
@@ -356,6 +360,9 @@ void TFormDBEdit::CreateLayouts(const QString& LayoutFile) {
         panel->LayoutFile = LayoutFile;
     }
     m_mainPanel->CreateLayout();
+    // The panel keeps the height its elements need; a window stored smaller
+    // grows instead of pushing them under the tabs and the button rows.
+    m_mainPanel->setMinimumHeight(m_mainPanel->sizeHint().height());
     m_mainPanel->LoadFormSize();
     m_drawingPanel->CreateLayout();
     m_otherPanel->CreateLayout();
@@ -366,6 +373,7 @@ void TFormDBEdit::DestroyLayouts() {
     writeScanSettings();
     for (TLayoutPanel* panel : {m_mainPanel, m_drawingPanel, m_otherPanel})
         panel->DestroyLayout();
+    m_mainPanel->setMinimumHeight(0);
 }
 
 // Missing values stay as they are; values that cannot be read give the first
@@ -458,6 +466,7 @@ void TFormDBEdit::FormShow() {
     if (m_applName->isEnabled())
         m_applName->setFocus();
     m_lastRemark->setModified(false);
+    m_lastRemarkModified = false;
     m_acceptDrops = false;
     setAcceptDrops(false);
     DocNumberCreated = false;
@@ -632,7 +641,8 @@ void TFormDBEdit::lockedStateChanged() {
 void TFormDBEdit::ActOKExecute() {
     QPushButton* okButton = m_importRow->isVisible() ? m_importOk : m_ok;
     if (!okButton->hasFocus() && okButton->isEnabled() && okButton->isVisible())
-        okButton->setFocus(); // the last edit is written to its field
+        okButton->setFocus();
+    writePendingEdits();
     VxDataSet* data = record();
     TVxArchive& docArchive = archive();
     const MandatoryCheckContext context{EditMode, ImportSource,
@@ -675,6 +685,15 @@ void TFormDBEdit::ActOKExecute() {
         done(mrOk);
         break;
     }
+}
+
+// The focus moving to OK writes the last edit only while the window is
+// active; the checks and MakeSQL read the fields, so every control's
+// unwritten edit goes there first (a text a field refuses raises).
+void TFormDBEdit::writePendingEdits() {
+    for (QWidget* control : findChildren<QWidget*>())
+        if (auto* bound = dynamic_cast<TDBBinding*>(control))
+            bound->DataLink().UpdateRecord();
 }
 
 // ---- The import buttons

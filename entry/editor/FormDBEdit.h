@@ -111,6 +111,8 @@ public:
     QComboBox* CoBoxImageFormat() const { return m_imageFormat; }
     TDBLookupComboBox* CoBoxApplName() const { return m_applName; }
     TDBEdit* DBEditLastRemark() const { return m_lastRemark; }
+    // The user typed in the last-remark field during this showing.
+    bool LastRemarkModified() const { return m_lastRemarkModified; }
     QLabel* FieldCaptionLastRemark() const { return m_lastRemarkCaption; }
     QLabel* ImageScanPreview() const { return m_scanPreview; }
     QWidget* PanelImagePreview() const { return m_scanPreviewPanel; }
@@ -153,6 +155,7 @@ private:
     VxDataSet* record() const;
     TVxArchive& archive() const;
     void writePendingProtocol();
+    void writePendingEdits();
     void readScanSettings();
     void writeScanSettings();
 
@@ -193,5 +196,6 @@ private:
     QWidget* m_scanPreviewPanel = nullptr;
     QLabel* m_scanPreview = nullptr;
     bool m_acceptDrops = false;
+    bool m_lastRemarkModified = false;
     QString m_pendingProtocol; // written once the new record is posted
 };

@@ -193,7 +193,7 @@ RecordEntryServices::DocumentEditAnswer ProgramRecordEntryServices::EditCurrentD
         return answer;
     BindRecordEditor(*m_dm.DocArchive()->QueryDoc(), demEdit);
     answer.Result = m_form->ShowModal();
-    answer.LastRemarkChanged = m_form->DBEditLastRemark()->isModified();
+    answer.LastRemarkChanged = m_form->LastRemarkModified();
     answer.LastRemarkCaption = m_form->FieldCaptionLastRemark()->text();
     return answer;
 }

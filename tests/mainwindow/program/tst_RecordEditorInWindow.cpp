@@ -1,0 +1,335 @@
+// The record editor as the program runs it: the real main window on an archive
+// of the test engine, the editor installed by the program's record-entry
+// services after the window, the shipped default layout. Each case runs one
+// of the window's callers, answers the editor through its own buttons and
+// reads the outcome back from the database.
+
+#include "ArchiveFixture.h"
+#include "entry/editor/FormDBEdit.h"
+#include "entry/panel/LayoutPanel.h"
+#include "foundation/dbcontrols/DBControls.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/program/ProgramCaptureServices.h"
+#include "mainwindow/program/ProgramRecordEntryServices.h"
+#include "mainwindow/status/StatusPresenter.h"
+#include "mainwindow/widgets/FormVxMain.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using vxtest::scriptedUi;
+
+namespace {
+
+// What the user does in the editor before pressing a button.
+using EditorInput = std::function<void(TFormDBEdit&)>;
+
+// The entry control of the main panel bound to the field.
+TDBEdit* mainPanelEdit(TFormDBEdit& form, const QString& field) {
+    for (auto* edit : form.LayoutPanelMainFields()->findChildren<TDBEdit*>())
+        if (edit->DataField().compare(field, Qt::CaseInsensitive) == 0)
+            return edit;
+    return nullptr;
+}
+
+// Types into the control as a user does: edit state first, the text kept as
+// the control's pending edit until it is written.
+void typeInto(QWidget* control, const QString& text) {
+    QVERIFY(control);
+    QTest::keyClicks(control, text);
+}
+
+} // namespace
+
+class TestRecordEditorInWindow : public QObject, public vxtest::ArchiveFixture {
+    Q_OBJECT
+
+    std::unique_ptr<TDModul> m_dm;
+    std::shared_ptr<ProgramRecordEntryServices> m_entry;
+    std::unique_ptr<TFormVxMain> m_window;
+    QString m_userName;
+
+    // The program's order: data module with its services, main window, then
+    // the record editor over it; the start-up opens the archive of the
+    // settings through its connection file and builds the editor's layouts.
+    void startProgram() {
+        m_config->Protocol = true;
+        m_config->FirstRun = false;
+        m_config->LayoutFile = QStringLiteral(VX_DEFAULT_LAYOUT);
+        m_config->ApplDataBase = m_types->DatabaseName();
+        m_config->DocDataBase = vxtest::writeConnectionFile(m_settings, m_dir.path());
+        m_types.reset(); // the data module opens it
+        m_dm = std::make_unique<TDModul>();
+        program().SetConfiguration(m_config);
+        m_dm->SetCapture(std::make_shared<ProgramCaptureServices>());
+        m_entry = std::make_shared<ProgramRecordEntryServices>(*m_dm);
+        m_dm->SetRecordEntry(m_entry);
+        m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
+        m_entry->CreateRecordEditor(*m_window);
+        m_window->DelayedStartUp();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_dm->DocArchive()->IsConnected());
+        QVERIFY(m_entry->RecordEditor());
+    }
+
+    TFormDBEdit& editor() const { return *m_entry->RecordEditor(); }
+
+    // The grid's row of the document, selected and current.
+    void selectDocument(int docID) {
+        VxDataSet& query = *m_dm->DocArchive()->QueryDoc();
+        QVERIFY(m_dm->DocArchive()->LocateDocID(docID));
+        m_window->CurrentDocChanged();
+        auto* grid = m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc"));
+        QVERIFY(grid);
+        grid->selectionModel()->clear();
+        grid->selectionModel()->select(grid->model()->index(query.RecNo() - 1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // The next showing of the editor: shown as exec() shows it, the input
+    // made, the button clicked; the answer is the window's result, or
+    // Cancel when the window stayed open.
+    void answerEditor(const QString& button, const EditorInput& input = {}) {
+        scriptedUi().answerNextDialog([button, input](QWidget& dialog) {
+            auto& form = static_cast<TFormDBEdit&>(dialog);
+            form.show();
+            if (input)
+                input(form);
+            auto* pressed = form.findChild<QPushButton*>(button);
+            if (!pressed || !pressed->isVisible()) {
+                form.hide();
+                return mrCancel;
+            }
+            form.setResult(mrNone);
+            pressed->click();
+            const bool closed = !form.isVisible();
+            form.hide();
+            return closed ? static_cast<TModalResult>(form.result()) : mrCancel;
+        });
+    }
+
+    void runAction(const char* name) {
+        QAction* action = m_window->Actions().Action(QLatin1String(name));
+        QVERIFY2(action, name);
+        QVERIFY2(action->isEnabled(), name);
+        action->trigger();
+    }
+
+    void addDocument(int docID, const QString& name, const QString& type = u"Notiz"_s) {
+        m_db->execute(u"INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME) "
+                      "VALUES (?, ?, ?, 'O', '(internes Dokument)')"_s,
+                      {docID, name, type});
+    }
+
+    QStringList protocol(int docID) {
+        QStringList lines;
+        QSqlQuery query = m_db->exec(
+            u"SELECT PROTOCOL FROM DOCPRTCL WHERE DOCID = %1 ORDER BY PROTOCOL"_s.arg(docID));
+        while (query.next())
+            lines << query.value(0).toString();
+        return lines;
+    }
+    QStringList names() {
+        QStringList result;
+        QSqlQuery query = m_db->exec(u"SELECT NAME FROM DOCUMENT ORDER BY DOCID"_s);
+        while (query.next())
+            result << query.value(0).toString();
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_userName = program().UserName;
+        openDatabase();
+    }
+    void init() {
+        vxtest::TestEnvironment::clearRegistry();
+        prepareArchive();
+        addType(u"Notiz"_s, QString(), u"O"_s);
+        addType(u"Text"_s, u"txt"_s, u"D"_s, m_dir.filePath(u"dokumente"_s));
+    }
+    void cleanup() {
+        m_window.reset();
+        m_entry.reset();
+        m_dm.reset();
+        m_types.reset();
+        program().SetConfiguration(nullptr);
+        QCOMPARE(scriptedUi().unexpected(), 0);
+    }
+    void cleanupTestCase() {
+        m_db.reset();
+        program().UserName = m_userName;
+    }
+
+    // "E&igenschaften...": OK posts the typed name and writes the protocol,
+    // with the remark's line when the remark was typed; Abbrechen leaves the
+    // record and the protocol as they were.
+    void testEditDocument_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<bool>("protocolOn");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("protocol");
+        const QStringList changed{u"Neuer Name"_s, u"Zweiter"_s};
+        QTest::newRow("OK") << u"BtnOk"_s << QString() << true << changed
+                            << QStringList{u"Datensatz bearbeitet"_s};
+        QTest::newRow("OK with a remark")
+            << u"BtnOk"_s << u"mit Kunde besprochen"_s << true << changed
+            << QStringList{u"Bemerkung: mit Kunde besprochen"_s, u"Datensatz bearbeitet"_s};
+        QTest::newRow("OK with a remark, protocol off")
+            << u"BtnOk"_s << u"mit Kunde besprochen"_s << false << changed << QStringList();
+        QTest::newRow("Abbrechen") << u"BtnCancel"_s << u"verworfen"_s << true
+                                   << QStringList{u"Alt"_s, u"Zweiter"_s} << QStringList();
+    }
+    void testEditDocument() {
+        QFETCH(QString, button);
+        QFETCH(QString, remark);
+        QFETCH(bool, protocolOn);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, protocol);
+        addDocument(1, u"Alt"_s);
+        addDocument(2, u"Zweiter"_s);
+        startProgram();
+        m_config->Protocol = protocolOn;
+        selectDocument(1);
+
+        int editMode = -1;
+        QString caption;
+        answerEditor(button, [&](TFormDBEdit& form) {
+            editMode = form.EditMode;
+            caption = form.windowTitle();
+            TDBEdit* name = mainPanelEdit(form, u"NAME"_s);
+            QVERIFY(name);
+            name->selectAll();
+            typeInto(name, u"Neuer Name"_s);
+            if (!remark.isEmpty())
+                typeInto(form.DBEditLastRemark(), remark);
+        });
+        runAction("ActDocEditDB");
+
+        QCOMPARE(scriptedUi().dialogsRun(), 1);
+        QCOMPARE(editMode, int(demEdit));
+        QVERIFY2(caption.startsWith(u"Bearbeite Datensatz 1, erstellt am "_s), qPrintable(caption));
+        QCOMPARE(this->names(), names);
+        QCOMPARE(this->protocol(1), protocol);
+        QVERIFY(this->protocol(2).isEmpty());
+        QCOMPARE(m_dm->DocArchive()->QueryDoc()->State(), DataSetState::dsBrowse);
+        QCOMPARE(editor().DBEditDataSource()->DataSet(), nullptr);
+    }
+
+    // Three files dropped at once: "A&lle übernehmen" on the first posts all
+    // three, the rest without the editor; "&Abbrechen" on the first posts none
+    // and ends the batch. Both ask with the number of files left.
+    void testImportBatch_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("A&lle übernehmen")
+            << u"BtnImportAll"_s
+            << u"Es sind noch mindestens 3 Dateien zu importieren.\rSollen alle Dokumente ohne "
+               "weitere Bearbeitung importiert werden?"_s
+            << QStringList{u"Import 1"_s, u"Import 2"_s, u"Import 3"_s};
+        QTest::newRow("&Abbrechen")
+            << u"BtnImportCancelAll"_s
+            << u"Es sind noch mindestens 3 Dateien zu importieren.\rMöchten Sie den Import der "
+               "Dokumente abbrechen?"_s
+            << QStringList();
+    }
+    void testImportBatch() {
+        QFETCH(QString, button);
+        QFETCH(QString, question);
+        QFETCH(QStringList, names);
+        startProgram();
+        QStringList files;
+        for (int i = 1; i <= 3; ++i) {
+            files << m_dir.filePath(u"datei%1.txt"_s.arg(i));
+            QVERIFY(vxtest::writeFile(files.last(), "Inhalt"));
+        }
+        QStringList captions;
+        answerEditor(button, [&captions](TFormDBEdit& form) { captions << form.windowTitle(); });
+        scriptedUi().answerNext(mrYes);
+
+        bool showDialog = true;
+        bool cancelAll = false;
+        int posted = 0;
+        for (int i = 0; i < files.size() && !cancelAll; ++i)
+            posted += m_dm->AddDocumentToTable(
+                {u"APPLNAME=Text"_s, u"FILENAME="_s + files.at(i), u"NAME=Import %1"_s.arg(i + 1)},
+                files.at(i), int(files.size()) - i, cancelAll, showDialog, 1, 2);
+
+        QCOMPARE(scriptedUi().dialogsRun(), 1);
+        QCOMPARE(captions, QStringList{u"Dokument per Drag&Drop importieren"_s});
+        QCOMPARE(scriptedUi().shownTexts(), QStringList{question});
+        QCOMPARE(posted, int(names.size()));
+        QCOMPARE(this->names(), names);
+        QCOMPARE(editor().ImportSource, 0);
+        QCOMPARE(m_dm->DocArchive()->QueryDoc()->State(), DataSetState::dsBrowse);
+    }
+
+    // "&Feldstandardwerte...": the typed name lands in the template "Default"
+    // on OK; Abbrechen stores nothing.
+    void testFieldDefaultValues_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("OK") << u"BtnOk"_s << u"Vorgabe"_s;
+        QTest::newRow("Abbrechen") << u"BtnCancel"_s << QString();
+    }
+    void testFieldDefaultValues() {
+        QFETCH(QString, button);
+        QFETCH(QString, stored);
+        startProgram();
+        int editMode = -1;
+        answerEditor(button, [&editMode](TFormDBEdit& form) {
+            editMode = form.EditMode;
+            typeInto(mainPanelEdit(form, u"NAME"_s), u"Vorgabe"_s);
+        });
+        runAction("ActDocDefaultEntries");
+
+        QCOMPARE(editMode, int(demDefaultValues));
+        QCOMPARE(
+            this->stored(u"SELECT NAME FROM FLDTEMPL WHERE TEMPLATENAME = 'Default'"_s).toString(),
+            stored);
+        QCOMPARE(editor().DBEditDataSource()->DataSet(), nullptr);
+    }
+
+    // "Er&weitert...": the typed name becomes the WHERE of the document
+    // query; the user's search template keeps it.
+    void testExtendedSearch() {
+        addDocument(1, u"Angebot Meier"_s);
+        addDocument(2, u"Rechnung Schulz"_s);
+        addDocument(3, u"Angebot Schulz"_s);
+        startProgram();
+        QCOMPARE(m_dm->DocArchive()->QueryDoc()->RecordCount(), 3);
+        answerEditor(u"BtnOk"_s, [](TFormDBEdit& form) {
+            typeInto(mainPanelEdit(form, u"NAME"_s), u"Angebot"_s);
+        });
+        runAction("ActSearchOthers");
+
+        VxDataSet& query = *m_dm->DocArchive()->QueryDoc();
+        QStringList found;
+        for (query.First(); !query.Eof(); query.Next())
+            found << query.FieldByName(u"NAME"_s).AsString();
+        found.sort();
+        QCOMPARE(found, (QStringList{u"Angebot Meier"_s, u"Angebot Schulz"_s}));
+        QCOMPARE(m_window->Status().TableCaption(), u"Tabelle: Ergebnis der erweiterten Suche"_s);
+        QCOMPARE(this->stored(u"SELECT NAME FROM FLDTEMPL WHERE TEMPLATENAME = ?"_s,
+                              {u"SearchEx.anna"_s})
+                     .toString(),
+                 u"Angebot"_s);
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestRecordEditorInWindow)
+#include "tst_RecordEditorInWindow.moc"
