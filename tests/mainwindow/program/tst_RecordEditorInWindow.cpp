@@ -20,7 +20,10 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 
@@ -328,6 +331,58 @@ private Q_SLOTS:
                               {u"SearchEx.anna"_s})
                      .toString(),
                  u"Angebot"_s);
+    }
+
+    // Laying out one of the editor's panels: mode 7 without a data set, the
+    // panel's tab shown, the window sizeable at the screen's left edge while
+    // it shows; afterwards fixed no more and centred again.
+    void testLayoutDesignShowing_data() {
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<int>("activeTab");
+        using Panel = RecordEntryServices::EditorLayoutPanel;
+        QTest::newRow("main fields") << int(Panel::MainFields) << int(tabFile);
+        QTest::newRow("drawing") << int(Panel::Drawing) << int(tabDrawing);
+        QTest::newRow("other") << int(Panel::Other) << int(tabOther);
+    }
+    void testLayoutDesignShowing() {
+        QFETCH(int, panel);
+        QFETCH(int, activeTab);
+        startProgram();
+        bool sizeable = false;
+        int left = -1;
+        int mode = -1;
+        int tab = -1;
+        bool unbound = false;
+        QStringList refused;
+        scriptedUi().answerNextDialog([&](QWidget& dialog) {
+            auto& form = static_cast<TFormDBEdit&>(dialog);
+            form.show();
+            mode = form.EditMode;
+            sizeable = form.minimumSize() != form.maximumSize();
+            left = form.x();
+            tab = form.PageControl()->currentIndex();
+            unbound = form.DBEditDataSource()->DataSet() == nullptr;
+            // A tab change is refused while the designer works.
+            scriptedUi().answerNext(mrOk);
+            QTest::mouseClick(form.PageControl()->tabBar(), Qt::LeftButton, {},
+                              form.PageControl()->tabBar()->tabRect(tabNote).center());
+            refused = scriptedUi().shownTexts();
+            form.hide();
+            return mrOk;
+        });
+        m_entry->DesignEditorLayout(RecordEntryServices::EditorLayoutPanel(panel));
+        QCOMPARE(mode, int(demLayoutDesign));
+        QVERIFY(sizeable);
+        QCOMPARE(left, 2);
+        QCOMPARE(tab, activeTab);
+        QVERIFY(unbound);
+        QVERIFY(refused.join(u'\n').contains(
+            u"Layoutdesigner ist aktiv, kein Seitenwechsel möglich."_s));
+        QVERIFY(editor().DesignPanel == nullptr);
+        const QRect screen = editor().screen()->availableGeometry();
+        const QPoint centre = editor().frameGeometry().center();
+        QVERIFY2(qAbs(centre.x() - screen.center().x()) <= 2,
+                 qPrintable(QStringLiteral("%1 %2").arg(centre.x()).arg(screen.center().x())));
     }
 };
 
