@@ -3,6 +3,7 @@
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDB.h"
+#include "doctypes/runtime/VxApplication.h"
 #include "entry/checks/RecordChecks.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/databinding/DataSource.h"
@@ -774,6 +775,10 @@ void TFormDBEdit::formClose() {
     if (m_pages->currentIndex() == tabEditing)
         m_pages->setCurrentIndex(tabFile);
     m_template->SetListSource(nullptr, QString());
+    // A version previewed from the Versionen tab goes with the window.
+    if (TVxApplication* runtime = CurrApplication())
+        if (VxDataSet* versions = archive().QueryDocVers())
+            runtime->ClosePreview(*versions);
 }
 
 // ---- Mode 7: the tabs stay while the designer works
