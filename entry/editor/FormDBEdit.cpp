@@ -241,6 +241,7 @@ QWidget* TFormDBEdit::createFileTab() {
     m_imageFormat = new QComboBox(page);
     m_imageFormat->setObjectName(QStringLiteral("CoBoxImageFormat"));
     m_imageFormat->addItems({QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("JPeg (*.jpg)")});
+    connect(m_imageFormat, &QComboBox::activated, this, [this] { m_storedImageFormat = -1; });
     grid->addWidget(m_imageFormat, 4, 1, 1, 2);
     m_noRightsHint = new QLabel(
         QStringLiteral("Hinweis: Sie haben keine Berechtigung, dieses Dokument zu bearbeiten."),
@@ -368,21 +369,30 @@ void TFormDBEdit::DestroyLayouts() {
 }
 
 // Missing values stay as they are; values that cannot be read give the first
-// picture format and no type.
+// picture format and no type. A stored format the box does not offer yet (the
+// scanner adds the PDF entry only when it scans) waits for its entry.
 void TFormDBEdit::readScanSettings() {
     Registry registry(RegAccess::Read);
     registry.setRootKey(RootKey::CurrentUser);
     if (!registry.openKeyReadOnly(program().RegistryPath + ScanSettingsKey))
         return;
     try {
-        if (registry.valueExists(QStringLiteral("CoBoxImageFormat")))
-            m_imageFormat->setCurrentIndex(
-                registry.readInteger(QStringLiteral("CoBoxImageFormat")));
+        if (registry.valueExists(QStringLiteral("CoBoxImageFormat"))) {
+            m_storedImageFormat = registry.readInteger(QStringLiteral("CoBoxImageFormat"));
+            applyStoredImageFormat();
+        }
         ScanApplication = registry.readString(QStringLiteral("ScanApplication"));
     } catch (const ERegistryException&) {
+        m_storedImageFormat = -1;
         m_imageFormat->setCurrentIndex(0);
         ScanApplication.clear();
     }
+}
+
+void TFormDBEdit::applyStoredImageFormat() {
+    if (m_storedImageFormat < 0 || m_storedImageFormat >= m_imageFormat->count())
+        return;
+    m_imageFormat->setCurrentIndex(std::exchange(m_storedImageFormat, -1));
 }
 
 void TFormDBEdit::writeScanSettings() {
@@ -391,7 +401,9 @@ void TFormDBEdit::writeScanSettings() {
     if (!registry.openKey(program().RegistryPath + ScanSettingsKey, true))
         return;
     try {
-        registry.writeInteger(QStringLiteral("CoBoxImageFormat"), m_imageFormat->currentIndex());
+        registry.writeInteger(QStringLiteral("CoBoxImageFormat"),
+                              m_storedImageFormat >= 0 ? m_storedImageFormat
+                                                       : m_imageFormat->currentIndex());
         registry.writeString(QStringLiteral("ScanApplication"), ScanApplication);
     } catch (const ERegistryException&) {
         // The scan settings are a convenience; a hive that refuses them loses them.
@@ -517,6 +529,7 @@ void TFormDBEdit::setUpMode() {
         break;
     }
     case demScan: {
+        applyStoredImageFormat();
         if (m_imageFormat->currentIndex() < 0)
             m_imageFormat->setCurrentIndex(0);
         VxDataSet* data = record();
@@ -748,23 +761,39 @@ bool TFormDBEdit::tabChangeRefused() {
     return true;
 }
 
-bool TFormDBEdit::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == m_pages->tabBar() && Event->type() == QEvent::MouseButtonPress) {
-        const int index =
-            m_pages->tabBar()->tabAt(static_cast<QMouseEvent*>(Event)->position().toPoint());
-        if (index >= 0 && index != m_pages->currentIndex() && tabChangeRefused())
-            return true;
-    } else if ((Watched == m_pages || Watched == m_pages->tabBar()) &&
-               Event->type() == QEvent::KeyPress) {
+// Whether the event would show another tab: a click on one, the keys of the
+// tab bar and of the page control, a tab's mnemonic (a shortcut of the tab
+// bar) or the wheel over the tab bar.
+bool TFormDBEdit::changesTab(QObject* Watched, QEvent* Event) const {
+    QTabBar* bar = m_pages->tabBar();
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress: {
+        const int index = Watched == bar
+                              ? bar->tabAt(static_cast<QMouseEvent*>(Event)->position().toPoint())
+                              : -1;
+        return index >= 0 && index != m_pages->currentIndex();
+    }
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+        return Watched == bar;
+    case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(Event);
         const bool switches = (key->modifiers() & Qt::ControlModifier) &&
                               (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
                                key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown);
-        const bool arrows = Watched == m_pages->tabBar() &&
-                            (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right);
-        if ((switches || arrows) && tabChangeRefused())
-            return true;
+        const bool arrows =
+            Watched == bar && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right);
+        return switches || arrows;
     }
+    default:
+        return false;
+    }
+}
+
+bool TFormDBEdit::eventFilter(QObject* Watched, QEvent* Event) {
+    if ((Watched == m_pages || Watched == m_pages->tabBar()) && changesTab(Watched, Event) &&
+        tabChangeRefused())
+        return true;
     return QDialog::eventFilter(Watched, Event);
 }
 

@@ -149,11 +149,13 @@ private:
     void resetClick();
     void helpClick();
     bool tabChangeRefused();
+    bool changesTab(QObject* Watched, QEvent* Event) const;
     VxDataSet* record() const;
     TVxArchive& archive() const;
     void writePendingProtocol();
     void readScanSettings();
     void writeScanSettings();
+    void applyStoredImageFormat();
 
     TDModul& m_dm;
     DataSource* m_source;
@@ -192,5 +194,6 @@ private:
     QWidget* m_scanPreviewPanel = nullptr;
     QLabel* m_scanPreview = nullptr;
     bool m_acceptDrops = false;
-    QString m_pendingProtocol; // written once the new record is posted
+    QString m_pendingProtocol;    // written once the new record is posted
+    int m_storedImageFormat = -1; // a stored picture format the box does not offer yet
 };

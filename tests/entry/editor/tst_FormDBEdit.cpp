@@ -1,0 +1,970 @@
+#include "ArchiveFixture.h"
+#include "archive/VxDBFields.h"
+#include "archive/fulltext/FullTextRetrieval.h"
+#include "entry/editor/FormDBEdit.h"
+#include "entry/panel/LayoutPanel.h"
+#include "foundation/dbcontrols/DBControls.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "platform/core/Registry.h"
+#include "platform/widgets/WidgetUserInterface.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+using vxtest::scriptedUi;
+
+namespace {
+
+const QString AdminText = QStringLiteral("Bitte wenden Sie sich an Ihren Administrator.");
+const QString ScanKey = QStringLiteral("Edit.Text\\DBEdit");
+// ShowModal's answer when the driver had to close a window that stayed open.
+constexpr TModalResult LeftOpen = 1000;
+
+// The administration's windows the editor reaches: an SQL console that
+// records its text, no pick-list editor.
+class RecordingAdmin : public AdminServices {
+public:
+    QStringList sqlWindows;
+    bool HasSqlWindow() const override { return true; }
+    bool ShowSqlWindow(const QString& Sql) override {
+        sqlWindows << Sql;
+        return false;
+    }
+};
+
+QString tabNames(const TFormDBEdit& form) {
+    static const char* const names[DBEditTabCount] = {
+        "Datei",   "Vorschau",  "Zeichnung",   "Versionen", "Aufgaben",
+        "Notizen", "Protokoll", "Bearbeitung", "Weitere",   "Bild"};
+    QStringList shown;
+    for (int i = 0; i < DBEditTabCount; ++i)
+        if (form.TabShown(TDBEditTab(i)))
+            shown << QLatin1String(names[i]);
+    return shown.join(u',');
+}
+
+template <class T> T* child(const QWidget& form, const char* name) {
+    return form.findChild<T*>(QLatin1String(name));
+}
+
+bool shown(const QWidget& form, const char* name) {
+    const QWidget* widget = child<QWidget>(form, name);
+    return widget && widget->isVisible();
+}
+
+QPushButton* button(const QWidget& form, const char* name) {
+    return child<QPushButton>(form, name);
+}
+
+} // namespace
+
+// The record editor on a real SQLite archive and type database in a real data
+// module: each mode's and each import source's window, the import buttons,
+// OK through the dialog, the read-only view with the locked-state change, the
+// layouts and the scan settings. The window runs modally through the user
+// interface's dialog runner; a driver acts on it once it is shown.
+class TestFormDBEdit : public QObject, public vxtest::ArchiveFixture {
+    Q_OBJECT
+
+    std::unique_ptr<TDModul> m_dm;
+    std::unique_ptr<TFormDBEdit> m_form;
+    std::shared_ptr<RecordingAdmin> m_admin;
+    QString m_files; // the documents' files, ends in "/"
+    bool m_designerVisible = false;
+
+    TVxArchive& archive() { return *m_dm->DocArchive(); }
+    VxDataSet& query() { return *archive().QueryDoc(); }
+    void setField(VxDataSet& data, const QString& name, const QString& value) {
+        data.FieldByName(name).SetAsString(value);
+    }
+    QString writeTestFile(const QString& relative) {
+        const QString path = m_files + relative;
+        if (!vxtest::writeFile(path, "Inhalt"))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    void setTypeField(const QString& type, const QString& field, const QString& value) {
+        VxDataSet& appl = *m_types->TableAppl();
+        QVERIFY(appl.Locate(QStringLiteral("APPLNAME"), {type}));
+        appl.Edit();
+        setField(appl, field, value);
+        appl.Post();
+    }
+    // Four documents: 1 a PDF file, 2 internal, 3 a web link, 4 an existing
+    // mail file; all of "anna", created on 14.03.2026.
+    void addDocuments() {
+        addType(QStringLiteral("Brief"), QStringLiteral("pdf"), QStringLiteral("D"));
+        setTypeField(QStringLiteral("Brief"), QStringLiteral("DOCPREVIEW"), QStringLiteral("P"));
+        addType(QStringLiteral("Notiz"), QString(), QStringLiteral("O"));
+        addType(QStringLiteral("Link"), QString(), QStringLiteral("W"));
+        addType(QStringLiteral("Mail"), QStringLiteral("eml"), QStringLiteral("M"));
+        setTypeField(QStringLiteral("Mail"), QStringLiteral("DOCPREVIEW"), QStringLiteral("H"));
+        const QString insert = QStringLiteral(
+            "INSERT INTO DOCUMENT (DOCID, DOCNO, NAME, APPLNAME, DOCTYPE, FILENAME, USERNAME, "
+            "CREATEDATE, STATE) VALUES (?, ?, ?, ?, ?, ?, 'anna', '2026-03-14 10:00:00', ?)");
+        const auto add = [&](int id, const QString& no, const QString& appl, const QString& kind,
+                             const QString& file, const QString& state = QString()) {
+            m_db->exec(insert, {id, no, QStringLiteral("Dokument %1").arg(id), appl, kind, file,
+                                state.isEmpty() ? QVariant() : QVariant(state)});
+        };
+        add(1, QStringLiteral("A-1"), QStringLiteral("Brief"), QStringLiteral("D"),
+            writeTestFile(QStringLiteral("brief.pdf")));
+        add(2, QString(), QStringLiteral("Notiz"), QStringLiteral("O"), QString());
+        add(3, QStringLiteral("W-3"), QStringLiteral("Link"), QStringLiteral("W"),
+            QStringLiteral("https://example.org/"));
+        add(4, QStringLiteral("M-4"), QStringLiteral("Mail"), QStringLiteral("M"),
+            writeTestFile(QStringLiteral("post.eml")));
+    }
+    void openDataModule() {
+        m_dm = std::make_unique<TDModul>();
+        program().SetConfiguration(m_config);
+        m_admin = std::make_shared<RecordingAdmin>();
+        m_dm->SetAdmin(m_admin);
+        const QString typesFile = m_types->DatabaseName();
+        m_types.reset();
+        m_dm->ApplDatabase()->SetDatabaseName(typesFile);
+        m_dm->ApplDatabase()->Open();
+        m_dm->DocArchive()->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
+        m_dm->DocArchive()->Open();
+        m_form = std::make_unique<TFormDBEdit>(*m_dm);
+        m_form->SqlSearchActionVisible = [] { return true; };
+        m_form->LayoutDesignerVisible = [this] { return m_designerVisible; };
+    }
+    void editDocument(int docId) {
+        archive().SelectAllDocuments();
+        QVERIFY(query().Locate(QStringLiteral("DOCID"), {docId}));
+        query().Edit();
+    }
+    // The record each mode edits, bound to the editor: documents for modes 0
+    // to 3, the field templates for 4 to 6, none for 7.
+    void bindForMode(int mode, int docId = 1) {
+        m_form->EditMode = mode;
+        VxDataSet* data = nullptr;
+        if (mode == demEdit) {
+            editDocument(docId);
+            data = &query();
+        } else if (mode <= demScan) {
+            archive().SelectAllDocuments();
+            query().Append();
+            setField(query(), QStringLiteral("APPLNAME"), QStringLiteral("Brief"));
+            data = &query();
+        } else if (mode <= demExtendedSearch) {
+            static const char* const templates[] = {"Default", "ReplaceValues.anna",
+                                                    "SearchEx.anna"};
+            archive().SelectFieldTemplate(QLatin1String(templates[mode - demDefaultValues]), true);
+            data = archive().QueryFldTempl();
+            data->Edit();
+        }
+        m_form->DBEditDataSource()->SetDataSet(data);
+    }
+    // ShowModal as the callers use it; drive acts on the shown window. A
+    // window the driver leaves open is closed past its close query and the
+    // answer is LeftOpen.
+    TModalResult run(std::function<void(TFormDBEdit&)> drive) {
+        scriptedUi().answerNextDialog([drive](QWidget& dialog) {
+            vxtest::whenModalShown<TFormDBEdit>([drive](TFormDBEdit& form) {
+                drive(form);
+                if (form.isVisible())
+                    form.QDialog::done(LeftOpen);
+            });
+            return WidgetUserInterface().execDialog(dialog);
+        });
+        return m_form->ShowModal();
+    }
+    QStringList shownTexts() { return scriptedUi().shownTexts(); }
+    void setMandatory(const QString& fieldName) {
+        TVxDBField* field = archive().DBFields()->FindField(fieldName);
+        QVERIFY(field);
+        field->AllowEmpty = false;
+    }
+    QString layoutFile(const QString& text) {
+        const QString path = m_dir.filePath(QStringLiteral("layout.lay"));
+        QFile::remove(path);
+        if (!vxtest::writeFile(path, text.toUtf8()))
+            qFatal("cannot write the layout");
+        return path;
+    }
+    int elementCount(const TLayoutPanel* panel) {
+        int count = 0;
+        for (const QObject* child : panel->children())
+            count += child->objectName().startsWith(QLatin1String("VxLayCompo_")) ? 1 : 0;
+        return count;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { openDatabase(); }
+    void init() {
+        vxtest::TestEnvironment::clearRegistry();
+        prepareArchive();
+        m_config->ErrorMessage = AdminText;
+        m_files = m_dir.filePath(QStringLiteral("dateien/"));
+        QDir(m_files).removeRecursively();
+        m_designerVisible = false;
+    }
+    void cleanup() {
+        if (m_form)
+            m_form->DBEditDataSource()->SetDataSet(nullptr);
+        m_form.reset();
+        m_dm.reset();
+        m_types.reset();
+        QCOMPARE(scriptedUi().unexpected(), 0);
+    }
+    void cleanupTestCase() { m_db.reset(); }
+
+    // ---- The modes
+
+    void testModes_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("docId");
+        QTest::addColumn<bool>("editUserName");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("help");
+        QTest::addColumn<QString>("tabs");
+        QTest::addColumn<bool>("importRow");
+        QTest::addColumn<bool>("sql");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<bool>("templateBox");
+        QTest::addColumn<bool>("pictureFormat");
+        const QString created = QStringLiteral(", erstellt am 14.03.2026 von anna");
+        const struct {
+            const char* name;
+            int docId;
+            QString number;
+            QString tabs;
+        } documents[] = {
+            {"file", 1, QStringLiteral("A-1"), QStringLiteral("Datei,Vorschau,Versionen,Aufgaben")},
+            {"internal", 2, QStringLiteral("2"), QStringLiteral("Datei,Aufgaben")},
+            {"web", 3, QStringLiteral("W-3"), QStringLiteral("Datei,Versionen,Aufgaben")},
+            {"mail", 4, QStringLiteral("M-4"), QStringLiteral("Datei,Vorschau,Aufgaben")},
+        };
+        for (const bool user : {false, true}) {
+            const QString editing = user ? QStringLiteral(",Bearbeitung") : QString();
+            const char* userName = user ? "EditUserName on" : "EditUserName off";
+            for (const auto& doc : documents)
+                QTest::addRow("0 edit, %s, %s", doc.name, userName)
+                    << 0 << doc.docId << user
+                    << QStringLiteral("Bearbeite Datensatz ") + doc.number + created << 1000
+                    << doc.tabs + QStringLiteral(",Notizen,Protokoll") + editing << false << false
+                    << false << true << false;
+            QTest::addRow("1 new, %s", userName) << 1 << 1 << user << "Neues Dokument" << 1000
+                                                 << QStringLiteral("Datei,Notizen") + editing
+                                                 << false << false << false << true << false;
+            QTest::addRow("2 import, %s", userName)
+                << 2 << 1 << user << "Dokument per Drag&Drop importieren" << 1000
+                << QStringLiteral("Datei,Vorschau,Notizen") + editing << true << false << false
+                << false << false;
+            QTest::addRow("3 scan, %s", userName)
+                << 3 << 1 << user << "Dokument scannen" << 1022
+                << QStringLiteral("Datei,Notizen") + editing + QStringLiteral(",Bild") << false
+                << false << false << false << true;
+            QTest::addRow("4 default values, %s", userName)
+                << 4 << 1 << user << "Feldstandardwerte für neue Dokumente" << 1002 << "Notizen"
+                << false << false << false << true << false;
+            QTest::addRow("5 replace, %s", userName)
+                << 5 << 1 << user << "Felder der aktuellen Suche ersetzen" << 320
+                << "Datei,Notizen,Protokoll" << false << false << true << true << false;
+            QTest::addRow("6 extended search, %s", userName)
+                << 6 << 1 << user << "Erweiterte Suche" << 1552
+                << "Datei,Notizen,Protokoll,Bearbeitung" << false << true << true << true << false;
+            QTest::addRow("7 layout design, %s", userName)
+                << 7 << 1 << user << "Layout bearbeiten" << 5060
+                << "Datei,Zeichnung,Notizen,Weitere" << false << false << false << true << false;
+        }
+    }
+    void testModes() {
+        QFETCH(int, mode);
+        QFETCH(int, docId);
+        QFETCH(bool, editUserName);
+        QFETCH(QString, caption);
+        QFETCH(int, help);
+        QFETCH(QString, tabs);
+        QFETCH(bool, importRow);
+        QFETCH(bool, sql);
+        QFETCH(bool, reset);
+        QFETCH(bool, templateBox);
+        QFETCH(bool, pictureFormat);
+        m_config->NoEditUserName = !editUserName;
+        addDocuments();
+        openDataModule();
+        bindForMode(mode, docId);
+        m_form->ImportSource = 1;
+        m_form->ImportCount = 1;
+        m_form->ImportFileName = m_files + QStringLiteral("brief.pdf");
+        struct {
+            QString caption;
+            QString tabs;
+            bool normalRow = false, importRow = false, sql = false, reset = false,
+                 templateBox = false, pictureFormat = false, pictureLabel = false;
+        } seen;
+        const TModalResult result = run([&](TFormDBEdit& form) {
+            seen.caption = form.windowTitle();
+            seen.tabs = tabNames(form);
+            seen.normalRow = shown(form, "PanelBtn");
+            seen.importRow = shown(form, "PanelBtnImport");
+            seen.sql = button(form, "MakeSQLBtn")->isVisibleTo(&form);
+            seen.reset = button(form, "BtnReset")->isVisibleTo(&form);
+            // The boxes lie on the "Datei" tab, which mode 4 hides.
+            seen.templateBox = !child<QWidget>(form, "CoBoxTemplate")->isHidden();
+            seen.pictureFormat = !child<QWidget>(form, "CoBoxImageFormat")->isHidden();
+            seen.pictureLabel = !child<QWidget>(form, "LabelImageFormat")->isHidden();
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        QCOMPARE(result, importRow ? mrNo : mrCancel);
+        QCOMPARE(seen.caption, caption);
+        QCOMPARE(m_form->HelpTopic, help);
+        QCOMPARE(seen.tabs, tabs);
+        QCOMPARE(seen.importRow, importRow);
+        QCOMPARE(seen.normalRow, !importRow);
+        QCOMPARE(seen.sql, sql);
+        QCOMPARE(seen.reset, reset);
+        QCOMPARE(seen.templateBox, templateBox);
+        QCOMPARE(seen.pictureFormat, pictureFormat);
+        QCOMPARE(seen.pictureLabel, pictureFormat);
+        if (m_form->EditMode != demLayoutDesign && m_form->DBEditDataSource()->DataSet())
+            m_form->DBEditDataSource()->DataSet()->Cancel();
+    }
+
+    // The Bearbeitung tab of mode 5 follows the administrator level; the SQL
+    // button of mode 6 the main window's SQL search action.
+    void testReplaceAndSearchFollowTheMainWindow() {
+        addDocuments();
+        openDataModule();
+        program().AdminLevelActive = true;
+        bindForMode(demReplaceValues);
+        QString tabs;
+        run([&](TFormDBEdit& form) {
+            tabs = tabNames(form);
+            button(form, "BtnCancel")->click();
+        });
+        QCOMPARE(tabs, QStringLiteral("Datei,Notizen,Protokoll,Bearbeitung"));
+        archive().QueryFldTempl()->Cancel();
+        m_form->SqlSearchActionVisible = [] { return false; };
+        bindForMode(demExtendedSearch);
+        bool sql = true;
+        run([&](TFormDBEdit& form) {
+            sql = button(form, "MakeSQLBtn")->isVisibleTo(&form);
+            button(form, "BtnCancel")->click();
+        });
+        QVERIFY(!sql);
+        archive().QueryFldTempl()->Cancel();
+    }
+
+    // ---- The import sources
+
+    void testImportSources_data() {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("allowCancel");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("help");
+        QTest::addColumn<bool>("cancelEnabled");
+        QTest::addColumn<int>("cancelHelp"); // of "&Verwerfen"
+        // A source the table lacks leaves the caption of the showing before
+        // (source 1) and its enabled buttons.
+        const QString before = QStringLiteral("Dokument per Drag&Drop importieren");
+        const QString captions[] = {
+            before,
+            before,
+            QStringLiteral("Dokument aus Zwischenablage importieren"),
+            before,
+            QStringLiteral("EMail per Drag&Drop importieren"),
+            QStringLiteral("Dokument importieren"),
+            QStringLiteral("Dokument importieren"),
+            QStringLiteral("PDF-Dokument vom Scanner importieren"),
+            QStringLiteral("Eingegangenes Fax importieren"),
+            QStringLiteral("Dokument aus überwachtem Verzeichnis importieren"),
+            QStringLiteral("Dokument importieren")};
+        for (int source = 0; source <= 10; ++source)
+            for (const bool allow : {false, true})
+                for (const bool admin : {false, true}) {
+                    const bool guarded = source == 8 || source == 9;
+                    const bool enabled = !guarded || allow || admin;
+                    const int help = source == 9 ? 4001 : source == 10 ? 2150 : 1000;
+                    QTest::addRow("source %d, AllowCancel %d, admin %d", source, int(allow),
+                                  int(admin))
+                        << source << allow << admin << captions[source] << help << enabled
+                        << (enabled ? 2120 : 4407);
+                }
+    }
+    void testImportSources() {
+        QFETCH(int, source);
+        QFETCH(bool, allowCancel);
+        QFETCH(bool, admin);
+        QFETCH(QString, caption);
+        QFETCH(int, help);
+        QFETCH(bool, cancelEnabled);
+        QFETCH(int, cancelHelp);
+        m_config->FaxAllowCancel = allowCancel;
+        m_config->DirWatchAllowCancel = allowCancel;
+        addDocuments();
+        openDataModule();
+        struct Seen {
+            QString title;
+            bool noEnabled = false, cancelEnabled = false;
+            int noHelp = 0;
+        };
+        const auto showImport = [&](int importSource) {
+            bindForMode(demImport);
+            m_form->ImportSource = importSource;
+            m_form->ImportCount = 3;
+            Seen seen;
+            run([&](TFormDBEdit& form) {
+                seen.title = form.windowTitle();
+                seen.noEnabled = button(form, "BtnImportNo")->isEnabled();
+                seen.cancelEnabled = button(form, "BtnImportCancelAll")->isEnabled();
+                seen.noHelp = button(form, "BtnImportNo")->property("HelpContext").toInt();
+            });
+            query().Cancel();
+            return seen;
+        };
+        showImport(1);
+        const QString logBefore = errorLog();
+        program().AdminLevelActive = admin;
+        const Seen seen = showImport(source);
+        QCOMPARE(seen.title, caption);
+        QCOMPARE(m_form->HelpTopic, help);
+        QCOMPARE(seen.noEnabled, cancelEnabled);
+        QCOMPARE(seen.cancelEnabled, cancelEnabled);
+        QCOMPARE(seen.noHelp, cancelHelp);
+        QCOMPARE(errorLog()
+                     .mid(logBefore.size())
+                     .contains(QStringLiteral("DBEdit.ImportSource wurde nicht definiert.")),
+                 source == 0);
+    }
+
+    // ---- The import buttons
+
+    void testBatchOfOneDiscardsOnEscape() {
+        addDocuments();
+        openDataModule();
+        bindForMode(demImport);
+        m_form->ImportSource = 5;
+        m_form->ImportCount = 1;
+        bool all = true, cancel = true, no = false;
+        const TModalResult result = run([&](TFormDBEdit& form) {
+            all = shown(form, "BtnImportAll");
+            cancel = shown(form, "BtnImportCancelAll");
+            no = shown(form, "BtnImportNo");
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        query().Cancel();
+        QCOMPARE(result, mrNo);
+        QVERIFY(!all);
+        QVERIFY(!cancel);
+        QVERIFY(no);
+        QVERIFY(shownTexts().isEmpty());
+    }
+
+    void testImportAllAndCancelAskWithTheCount_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("question");
+        const QString count3 = QStringLiteral("Es sind noch mindestens 3 Dateien zu importieren.");
+        const QString count5 = QStringLiteral("Es sind noch mindestens 5 Dateien zu importieren.");
+        const QString all =
+            QStringLiteral("\rSollen alle Dokumente ohne weitere Bearbeitung importiert werden?");
+        const QString cancel = QStringLiteral("\rMöchten Sie den Import der Dokumente abbrechen?");
+        QTest::newRow("all, Yes") << "BtnImportAll" << 1 << mrYes << mrAll << count3 + all;
+        QTest::newRow("all, No: stays") << "BtnImportAll" << 1 << mrNo << LeftOpen << count3 + all;
+        QTest::newRow("all, watched folder: the to-do list counts")
+            << "BtnImportAll" << 9 << mrYes << mrAll << count5 + all;
+        QTest::newRow("cancel, Yes")
+            << "BtnImportCancelAll" << 1 << mrYes << mrCancel << count3 + cancel;
+        QTest::newRow("cancel, No: stays")
+            << "BtnImportCancelAll" << 1 << mrNo << LeftOpen << count3 + cancel;
+        QTest::newRow("cancel, fax: the to-do list counts")
+            << "BtnImportCancelAll" << 8 << mrYes << mrCancel << count5 + cancel;
+    }
+    void testImportAllAndCancelAskWithTheCount() {
+        QFETCH(QString, button);
+        QFETCH(int, source);
+        QFETCH(int, answer);
+        QFETCH(int, result);
+        QFETCH(QString, question);
+        addDocuments();
+        openDataModule();
+        m_form->ImportTodoCount = [] { return std::optional<int>(4); };
+        bindForMode(demImport);
+        m_form->ImportSource = source;
+        m_form->ImportCount = 3;
+        m_form->ImportFileName = writeTestFile(QStringLiteral("fax/eingang.tif"));
+        scriptedUi().answerNext(TModalResult(answer));
+        const TModalResult answered =
+            run([&](TFormDBEdit& form) { form.findChild<QPushButton*>(button)->click(); });
+        query().Cancel();
+        QCOMPARE(answered, TModalResult(result));
+        QCOMPARE(shownTexts(), QStringList{question});
+    }
+
+    void testFaxWithCancellingForbiddenRefusesTheCloseBox() {
+        m_config->FaxAllowCancel = false;
+        addDocuments();
+        openDataModule();
+        bindForMode(demImport);
+        m_form->ImportSource = 8;
+        m_form->ImportCount = 2;
+        m_form->ImportFileName = writeTestFile(QStringLiteral("fax/eingang.tif"));
+        scriptedUi().answerNext(mrOk);
+        bool openAfterClose = false, openAfterEscape = false;
+        const TModalResult result = run([&](TFormDBEdit& form) {
+            form.close();
+            openAfterClose = form.isVisible();
+            QTest::keyClick(&form, Qt::Key_Escape);
+            openAfterEscape = form.isVisible();
+        });
+        query().Cancel();
+        QCOMPARE(result, LeftOpen);
+        QVERIFY(openAfterClose);
+        QVERIFY(openAfterEscape);
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        const auto& box = scriptedUi().shown().constFirst().request;
+        QCOMPARE(box.text, QStringLiteral("Der Administrator hat den Abbruch der automatischen "
+                                          "Dokumentübernahme verboten.\r") +
+                               AdminText);
+        QCOMPARE(box.helpContext, 4407);
+        QVERIFY(QFile::exists(m_form->ImportFileName));
+    }
+
+    void testDiscardedFax_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("No: into Verworfen") << mrNo << mrNo << true;
+        QTest::newRow("Yes: stays for later") << mrYes << mrNo << false;
+        QTest::newRow("Cancel: the editor stays") << mrCancel << LeftOpen << false;
+    }
+    void testDiscardedFax() {
+        QFETCH(int, answer);
+        QFETCH(int, result);
+        QFETCH(bool, moved);
+        addDocuments();
+        openDataModule();
+        bindForMode(demImport);
+        m_form->ImportSource = 8;
+        m_form->ImportCount = 1;
+        const QString fax = writeTestFile(QStringLiteral("fax/eingang.tif"));
+        m_form->ImportFileName = fax;
+        scriptedUi().answerNext(TModalResult(answer));
+        const TModalResult answered =
+            run([](TFormDBEdit& form) { button(form, "BtnImportNo")->click(); });
+        query().Cancel();
+        QCOMPARE(answered, TModalResult(result));
+        QCOMPARE(shownTexts(),
+                 QStringList{
+                     QStringLiteral("Soll die Datei \"%1\" später importiert werden?").arg(fax)});
+        QCOMPARE(QFile::exists(fax), !moved);
+        QCOMPARE(QFile::exists(m_files + QStringLiteral("fax/Verworfen/eingang.tif")), moved);
+    }
+
+    // ---- The read-only view and the locked state
+
+    // Document 1 in the state "gesperrt", which locks changing it; its owner
+    // may unlock it.
+    void lockDocumentOne() {
+        m_config->LockedDocuments = {QStringLiteral("gesperrt=.acthiddendoceditatt.")};
+        m_config->AllowOwnerToUnlock = true;
+        m_db->exec(QStringLiteral("UPDATE DOCUMENT SET STATE = 'gesperrt' WHERE DOCID = 1"));
+    }
+    QString layoutWithState() {
+        return QStringLiteral(
+            "[DesignedPixelsPerInch]\nFormDBEdit.PanelMainFields=96\n\n"
+            "[FormDBEdit.PanelMainFields]\n"
+            "VxLayCompo_1_1=TLabel,1,8,12,80,16,Status,Doc,STATE,,,1\n"
+            "VxLayCompo_130_1=TDBComboBox,130,110,8,150,22,Status,Doc,STATE,,,0\n");
+    }
+
+    void testReadOnlyView() {
+        addDocuments();
+        lockDocumentOne();
+        openDataModule();
+        bindForMode(demEdit, 1);
+        QString title;
+        bool okEnabled = true, hint = false, hintHelp = false;
+        const TModalResult result = run([&](TFormDBEdit& form) {
+            title = form.windowTitle();
+            okEnabled = button(form, "BtnOk")->isEnabled();
+            hint = shown(form, "LabelNoRights");
+            hintHelp = shown(form, "BtnNoRightsHelp");
+            form.close();
+        });
+        query().Cancel();
+        QCOMPARE(result, mrCancel);
+        QCOMPARE(title, QStringLiteral("[Ansicht Datensatz A-1, erstellt am 14.03.2026 von anna]"));
+        QVERIFY(!okEnabled);
+        QVERIFY(hint);
+        QVERIFY(hintHelp);
+    }
+
+    void testUnlockingStateEnablesOk_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("Yes: posted, OK enabled") << mrYes << true;
+        QTest::newRow("No: nothing posted") << mrNo << false;
+    }
+    void testUnlockingStateEnablesOk() {
+        QFETCH(int, answer);
+        QFETCH(bool, posted);
+        addDocuments();
+        lockDocumentOne();
+        openDataModule();
+        m_form->CreateLayouts(layoutFile(layoutWithState()));
+        bindForMode(demEdit, 1);
+        scriptedUi().answerNext(TModalResult(answer));
+        bool okAfter = false, hintAfter = true, editing = false;
+        QString title;
+        run([&](TFormDBEdit& form) {
+            auto* state = form.LayoutPanelMainFields()->findChild<TDBComboBox*>(
+                QStringLiteral("VxLayCompo_130_1"));
+            QVERIFY(state);
+            QVERIFY(state->isEnabled());
+            if (state->findText(QStringLiteral("frei")) < 0)
+                state->addItems({QStringLiteral("gesperrt"), QStringLiteral("frei")});
+            // The user steps from the locked state to the next one.
+            state->setCurrentIndex(state->findText(QStringLiteral("gesperrt")));
+            QTest::keyClick(state, Qt::Key_Down);
+            QCOMPARE(state->currentText(), QStringLiteral("frei"));
+            okAfter = button(form, "BtnOk")->isEnabled();
+            hintAfter = shown(form, "LabelNoRights");
+            title = form.windowTitle();
+            editing = query().State() == DataSetState::dsEdit;
+            button(form, "BtnCancel")->click();
+        });
+        query().Cancel();
+        QCOMPARE(shownTexts(),
+                 QStringList{QStringLiteral("Änderungen am gesperrten Datensatz speichern?")});
+        QCOMPARE(stored(QStringLiteral("SELECT STATE FROM DOCUMENT WHERE DOCID = 1")).toString(),
+                 posted ? QStringLiteral("frei") : QStringLiteral("gesperrt"));
+        QCOMPARE(okAfter, posted);
+        QCOMPARE(hintAfter, !posted);
+        QCOMPARE(title.startsWith(QLatin1String("Bearbeite Datensatz A-1")), posted);
+        QVERIFY(editing);
+    }
+
+    // ---- OK
+
+    void testOkReportsTheFirstMandatoryFieldOnly() {
+        addDocuments();
+        openDataModule();
+        setMandatory(QStringLiteral("NAME"));
+        setMandatory(QStringLiteral("PROJECT"));
+        bindForMode(demEdit, 1);
+        setField(query(), QStringLiteral("NAME"), QString());
+        scriptedUi().answerNext(mrOk);
+        const TModalResult result = run([](TFormDBEdit& form) { button(form, "BtnOk")->click(); });
+        query().Cancel();
+        QCOMPARE(result, LeftOpen);
+        QCOMPARE(shownTexts(),
+                 QStringList{QStringLiteral("Das Feld \"Name\" (NAME) ist ein Pflichtfeld. Geben "
+                                            "Sie bitte die entsprechenden Daten ein.\r") +
+                             AdminText});
+        QCOMPARE(scriptedUi().shown().constFirst().request.helpContext, 8207);
+    }
+
+    void testOkPassesAFilledRecord() {
+        addDocuments();
+        openDataModule();
+        bindForMode(demEdit, 1);
+        const TModalResult result = run([](TFormDBEdit& form) { button(form, "BtnOk")->click(); });
+        query().Cancel();
+        QCOMPARE(result, mrOk);
+        QVERIFY(shownTexts().isEmpty());
+    }
+
+    void testReplaceStaysOpenWhileTheIndexThreadIsHeld() {
+        addDocuments();
+        openDataModule();
+        bindForMode(demReplaceValues);
+        TFullTextRetrieval& index = *archive().FullTextRetrieval();
+        // The test's connection holds the file's write lock, so the thread
+        // cannot end; it lets it go however the test ends.
+        m_db->beginTransaction();
+        const std::shared_ptr<void> release(nullptr, [this](void*) {
+            if (m_db->inTransaction())
+                m_db->rollback();
+        });
+        for (int i = 0; i < 20; ++i)
+            index.Queue().Add({1, 1, ftoAddWord, QStringLiteral("wort%1").arg(i)});
+        index.StartUpdateThread();
+        QTRY_VERIFY(index.Queue().IsEmpty());
+        QVERIFY(index.UpdateThreadRunning());
+        scriptedUi().answerNext(mrOk);
+        const TModalResult result = run([](TFormDBEdit& form) { button(form, "BtnOk")->click(); });
+        QCOMPARE(result, LeftOpen);
+        QCOMPARE(index.DisableCount(), 0);
+        QCOMPARE(shownTexts(),
+                 QStringList{QStringLiteral("Der Aktualisierungsprozess der Volltextindexierung "
+                                            "konnte nicht angehalten werden. Versuchen Sie es "
+                                            "bitte erneut.\r") +
+                             AdminText});
+        m_db->rollback();
+        archive().QueryFldTempl()->Cancel();
+        index.FinishUpdates();
+    }
+
+    // Every way of changing the tab: a click, the keyboard on the tab bar and
+    // on the pages, a tab's mnemonic and the mouse wheel over the tab bar.
+    void testLayoutDesignKeepsTheTab_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("click") << "click";
+        QTest::newRow("arrow key on the tab bar") << "arrow";
+        QTest::newRow("Ctrl+Tab") << "ctrltab";
+        QTest::newRow("mnemonic Alt+D") << "mnemonic";
+        QTest::newRow("wheel over the tab bar") << "wheel";
+    }
+    void testLayoutDesignKeepsTheTab() {
+        QFETCH(QString, route);
+        addDocuments();
+        openDataModule();
+        int designed = 0;
+        m_form->StartLayoutDesigner = [&](TLayoutPanel&) { ++designed; };
+        bindForMode(demLayoutDesign);
+        m_form->DesignPanel = m_form->LayoutPanelOther();
+        scriptedUi().answerNext(mrOk);
+        int before = -1, after = -1;
+        const TModalResult result = run([&](TFormDBEdit& form) {
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QTabBar* bar = form.PageControl()->tabBar();
+            before = form.PageControl()->currentIndex();
+            if (route == QLatin1String("click")) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabFile).center());
+            } else if (route == QLatin1String("arrow")) {
+                bar->setFocus();
+                QTest::keyClick(bar, Qt::Key_Left);
+            } else if (route == QLatin1String("ctrltab")) {
+                QTest::keyClick(form.PageControl(), Qt::Key_Tab, Qt::ControlModifier);
+            } else if (route == QLatin1String("mnemonic")) {
+                QTest::keyClick(&form, Qt::Key_D, Qt::AltModifier);
+            } else {
+                const QPointF at = bar->tabRect(tabOther).center();
+                QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(bar, &wheel);
+            }
+            after = form.PageControl()->currentIndex();
+            button(form, "BtnCancel")->click();
+        });
+        QCOMPARE(result, mrCancel);
+        QCOMPARE(designed, 1);
+        QCOMPARE(before, int(tabOther));
+        QCOMPARE(after, int(tabOther));
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral(
+                                   "Layoutdesigner ist aktiv, kein Seitenwechsel möglich.")});
+    }
+
+    void testLayoutDesignerKeepsTheWindowOpen() {
+        addDocuments();
+        openDataModule();
+        bindForMode(demLayoutDesign);
+        m_form->DesignPanel = m_form->LayoutPanelMainFields();
+        scriptedUi().answerNext(mrOk);
+        scriptedUi().answerNext(mrOk);
+        bool openAfterCancel = false, openAfterClose = false;
+        const TModalResult result = run([&](TFormDBEdit& form) {
+            m_designerVisible = true;
+            button(form, "BtnCancel")->click();
+            openAfterCancel = form.isVisible();
+            form.close();
+            openAfterClose = form.isVisible();
+            m_designerVisible = false;
+            button(form, "BtnOk")->click();
+        });
+        QCOMPARE(result, mrOk);
+        QVERIFY(openAfterCancel);
+        QVERIFY(openAfterClose);
+        const QString refusal =
+            QStringLiteral("Beenden Sie bitte den Layout-Designer, um das Fenster zu schließen.");
+        QCOMPARE(shownTexts(), (QStringList{refusal, refusal}));
+        QCOMPARE(scriptedUi().beeps(), 2);
+    }
+
+    // ---- The buttons of the field templates
+
+    void testResetEmptiesTheTemplate_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << mrYes;
+        QTest::newRow("No") << mrNo;
+    }
+    void testResetEmptiesTheTemplate() {
+        QFETCH(int, answer);
+        addDocuments();
+        openDataModule();
+        bindForMode(demReplaceValues);
+        VxDataSet& row = *archive().QueryFldTempl();
+        setField(row, QStringLiteral("NAME"), QStringLiteral("Neu"));
+        setField(row, QStringLiteral("PROJECT"), QStringLiteral("Nord"));
+        scriptedUi().answerNext(TModalResult(answer));
+        run([](TFormDBEdit& form) { button(form, "BtnReset")->click(); });
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Alle Eingabefelder löschen?")});
+        const bool cleared = answer == mrYes;
+        QCOMPARE(row.FieldByName(QStringLiteral("NAME")).AsString(),
+                 cleared ? QString() : QStringLiteral("Neu"));
+        QCOMPARE(row.FieldByName(QStringLiteral("PROJECT")).AsString(),
+                 cleared ? QString() : QStringLiteral("Nord"));
+        QCOMPARE(row.FieldByName(QStringLiteral("TEMPLATENAME")).AsString(),
+                 QStringLiteral("ReplaceValues.anna"));
+        row.Cancel();
+    }
+
+    void testSqlButtonOpensTheConsoleWithTheCondition() {
+        addDocuments();
+        openDataModule();
+        bindForMode(demExtendedSearch);
+        VxDataSet& row = *archive().QueryFldTempl();
+        setField(row, QStringLiteral("APPLNAME"), QStringLiteral("Brief"));
+        const QString where = m_form->MakeSQL();
+        const TModalResult result =
+            run([](TFormDBEdit& form) { button(form, "MakeSQLBtn")->click(); });
+        row.Cancel();
+        QCOMPARE(result, LeftOpen); // the console was not closed with OK
+        QCOMPARE(m_admin->sqlWindows,
+                 QStringList{QStringLiteral("SELECT * FROM DOCUMENT\n") + where});
+    }
+
+    // ---- Layouts
+
+    void testCreateAndDestroyLayouts() {
+        addDocuments();
+        openDataModule();
+        const int designedWidth = m_form->DesignedWidth;
+        m_form->resize(designedWidth + 50, m_form->DesignedHeight + 50);
+        const QString file = layoutFile(
+            QStringLiteral("[DesignedPixelsPerInch]\nFormDBEdit=96\nFormDBEdit.PanelMainFields=96\n"
+                           "FormDBEdit.TabShDrawing=96\nFormDBEdit.TabShOther=96\n\n"
+                           "[FormDBEdit]\nWidth=710\nHeight=590\n\n"
+                           "[FormDBEdit.PanelMainFields]\n"
+                           "CoBoxApplName=(default),0,110,8,220,22,,,,,,0\n"
+                           "BtnChoiceLists=(default),0,340,7,140,24,,,,,,0\n"
+                           "VxLayCompo_1_1=TLabel,1,8,44,80,16,Bezeichnung,Doc,NAME,,,1\n"
+                           "VxLayCompo_110_1=TDBEdit,110,110,40,410,22,Bezeichnung,Doc,NAME,,,0\n\n"
+                           "[FormDBEdit.TabShDrawing]\n"
+                           "VxLayCompo_110_2=TDBEdit,110,110,8,150,22,Nummer,Doc,DOCNO,,,0\n\n"
+                           "[FormDBEdit.TabShOther]\n"
+                           "VxLayCompo_110_3=TDBEdit,110,110,8,150,22,Projekt,Doc,PROJECT,,,0\n"));
+        Registry registry(RegAccess::All);
+        registry.setRootKey(RootKey::CurrentUser);
+        QVERIFY(registry.openKey(program().RegistryPath + ScanKey, true));
+        registry.writeInteger(QStringLiteral("CoBoxImageFormat"), 1);
+        registry.writeString(QStringLiteral("ScanApplication"), QStringLiteral("Brief"));
+        registry.closeKey();
+
+        m_form->CreateLayouts(file);
+        QCOMPARE(elementCount(m_form->LayoutPanelMainFields()), 2);
+        QCOMPARE(elementCount(m_form->LayoutPanelDrawing()), 1);
+        QCOMPARE(elementCount(m_form->LayoutPanelOther()), 1);
+        QCOMPARE(child<QWidget>(*m_form, "CoBoxApplName")->geometry(), QRect(110, 8, 220, 22));
+        QCOMPARE(child<QWidget>(*m_form, "BtnChoiceLists")->geometry(), QRect(340, 7, 140, 24));
+        QCOMPARE(m_form->size(), QSize(710, 590));
+        QCOMPARE(m_form->CoBoxImageFormat()->currentIndex(), 1);
+        QCOMPARE(m_form->ScanApplication, QStringLiteral("Brief"));
+        bindForMode(demNew);
+        QString tabs;
+        run([&](TFormDBEdit& form) {
+            tabs = tabNames(form);
+            button(form, "BtnCancel")->click();
+        });
+        query().Cancel();
+        QCOMPARE(tabs, QStringLiteral("Datei,Zeichnung,Notizen,Weitere"));
+
+        m_form->CoBoxImageFormat()->setCurrentIndex(0);
+        m_form->ScanApplication = QStringLiteral("Bild");
+        m_form->DestroyLayouts();
+        QCOMPARE(elementCount(m_form->LayoutPanelMainFields()), 0);
+        QCOMPARE(elementCount(m_form->LayoutPanelDrawing()), 0);
+        QCOMPARE(elementCount(m_form->LayoutPanelOther()), 0);
+        QVERIFY(registry.openKeyReadOnly(program().RegistryPath + ScanKey));
+        QCOMPARE(registry.readInteger(QStringLiteral("CoBoxImageFormat")), 0);
+        QCOMPARE(registry.readString(QStringLiteral("ScanApplication")), QStringLiteral("Bild"));
+        registry.closeKey();
+
+        // Without elements the tabs go; without a stored size the window
+        // keeps its designed one.
+        m_form->CreateLayouts(layoutFile(QStringLiteral("[FormDBEdit.PanelMainFields]\n")));
+        QCOMPARE(m_form->size(), QSize(designedWidth, m_form->DesignedHeight));
+        bindForMode(demNew);
+        run([&](TFormDBEdit& form) {
+            tabs = tabNames(form);
+            button(form, "BtnCancel")->click();
+        });
+        query().Cancel();
+        QCOMPARE(tabs, QStringLiteral("Datei,Notizen"));
+    }
+
+    void testScanSettingsWithoutKeyStay() {
+        addDocuments();
+        openDataModule();
+        m_form->ScanApplication = QStringLiteral("Bild");
+        m_form->CoBoxImageFormat()->setCurrentIndex(1);
+        m_form->CreateLayouts(layoutFile(QStringLiteral("[FormDBEdit.PanelMainFields]\n")));
+        QCOMPARE(m_form->ScanApplication, QStringLiteral("Bild"));
+        QCOMPARE(m_form->CoBoxImageFormat()->currentIndex(), 1);
+    }
+
+    // The scanner offers the PDF entry only when it scans; a stored choice of
+    // it waits for the entry and is not lost meanwhile.
+    void testStoredPdfFormatWaitsForItsEntry() {
+        addDocuments();
+        openDataModule();
+        Registry registry(RegAccess::All);
+        registry.setRootKey(RootKey::CurrentUser);
+        QVERIFY(registry.openKey(program().RegistryPath + ScanKey, true));
+        registry.writeInteger(QStringLiteral("CoBoxImageFormat"), 2);
+        registry.closeKey();
+        const QString file = layoutFile(QStringLiteral("[FormDBEdit.PanelMainFields]\n"));
+        m_form->CreateLayouts(file);
+        m_form->DestroyLayouts();
+        QVERIFY(registry.openKeyReadOnly(program().RegistryPath + ScanKey));
+        QCOMPARE(registry.readInteger(QStringLiteral("CoBoxImageFormat")), 2);
+        registry.closeKey();
+
+        m_form->CreateLayouts(file);
+        m_form->CoBoxImageFormat()->addItem(QStringLiteral("Adobe PDF-Dokument"));
+        bindForMode(demScan);
+        int shownFormat = -1;
+        run([&](TFormDBEdit& form) {
+            shownFormat = form.CoBoxImageFormat()->currentIndex();
+            button(form, "BtnCancel")->click();
+        });
+        query().Cancel();
+        QCOMPARE(shownFormat, 2);
+    }
+
+    // ---- The search condition of a field template
+
+    void testMakeSqlFindsTheTemplatesDocuments() {
+        addDocuments();
+        openDataModule();
+        bindForMode(demExtendedSearch);
+        VxDataSet& row = *archive().QueryFldTempl();
+        QCOMPARE(m_form->MakeSQL(), QString());
+        setField(row, QStringLiteral("APPLNAME"), QStringLiteral("Brief"));
+        setField(row, QStringLiteral("NAME"), QStringLiteral("  Dokument 1  "));
+        const QString where = m_form->MakeSQL();
+        QVERIFY2(where.startsWith(QLatin1String("WHERE ")), qPrintable(where));
+        QVERIFY2(!where.contains(QLatin1String("TEMPLATENAME")), qPrintable(where));
+        QVERIFY2(!where.endsWith(QLatin1String(" AND ")), qPrintable(where));
+        row.Cancel();
+        archive().SelectDocuments(where);
+        QList<int> ids;
+        for (query().First(); !query().Eof(); query().Next())
+            ids << query().FieldByName(QStringLiteral("DOCID")).AsInteger();
+        QCOMPARE(ids, QList<int>{1});
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestFormDBEdit)
+#include "tst_FormDBEdit.moc"
