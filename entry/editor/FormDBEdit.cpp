@@ -347,7 +347,22 @@ void TFormDBEdit::resetFormSize() {
         resize(DesignedWidth, DesignedHeight);
 }
 
+// The window keeps its size except while a layout is designed; the layouts
+// set it while it is free.
+void TFormDBEdit::applySizeRule() {
+    if (EditMode == demLayoutDesign)
+        freeSize();
+    else
+        setFixedSize(size());
+}
+
+void TFormDBEdit::freeSize() {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
 void TFormDBEdit::CreateLayouts(const QString& LayoutFile) {
+    freeSize();
     resetFormSize();
     TVxArchive* docArchive = m_dm.DocArchive();
     for (TLayoutPanel* panel : {m_mainPanel, m_drawingPanel, m_otherPanel}) {
@@ -466,6 +481,7 @@ void TFormDBEdit::FormShow() {
     updateReadOnlyFields();
     setUpMode();
     updateCaption();
+    applySizeRule();
     if (EditMode == demLayoutDesign)
         return;
     if (!m_template->isHidden())

@@ -142,6 +142,8 @@ private:
     void formClose();
     void resetFormSize();
     bool formResized() const;
+    void applySizeRule();
+    void freeSize();
     void importAllClick();
     void importCancelClick();
     void choiceListsClick();

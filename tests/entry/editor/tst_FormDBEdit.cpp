@@ -16,11 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <QWheelEvent>
 
 using vxtest::scriptedUi;
@@ -159,6 +161,7 @@ class TestFormDBEdit : public QObject, public vxtest::ArchiveFixture {
             archive().SelectAllDocuments();
             query().Append();
             setField(query(), QStringLiteral("APPLNAME"), QStringLiteral("Brief"));
+            setField(query(), QStringLiteral("NAME"), QStringLiteral("Neu"));
             data = &query();
         } else if (mode <= demExtendedSearch) {
             static const char* const templates[] = {"Default", "ReplaceValues.anna",
@@ -682,6 +685,185 @@ private Q_SLOTS:
         query().Cancel();
         QCOMPARE(result, mrOk);
         QVERIFY(shownTexts().isEmpty());
+    }
+
+    // OK through the dialog: the editor hands the checks its mode, import
+    // source and template box, and closes only when they pass.
+    void testOkByMode_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("mandatory"); // fields made mandatory and left empty
+        QTest::addColumn<QString>("fileName");  // FILENAME of the record, when set
+        QTest::addColumn<int>("answer");        // to the one box; mrNone: no box
+        QTest::addColumn<QString>("boxText");   // a part of its text
+        QTest::addColumn<int>("boxHelp");
+        QTest::addColumn<int>("result");
+        QTest::newRow("0: an empty TEMPLATE counts while its box shows")
+            << 0 << 0 << "TEMPLATE"
+            << "" << mrOk << "(TEMPLATE)" << 8207 << LeftOpen;
+        QTest::newRow("2: an empty TEMPLATE passes while its box is hidden")
+            << 2 << 1 << "TEMPLATE"
+            << "" << mrNone << "" << 0 << mrOk;
+        QTest::newRow("2, folder import: Ignore passes")
+            << 2 << 10 << "NAME"
+            << "" << mrIgnore << "(NAME)" << 8209 << mrOk;
+        QTest::newRow("2, folder import: OK stays") << 2 << 10 << "NAME"
+                                                    << "" << mrOk << "(NAME)" << 8209 << LeftOpen;
+        QTest::newRow("2: an automatic name with an unregistered extension asks")
+            << 2 << 1 << ""
+            << "[automatisch].jpg" << mrNo << "" << 0 << LeftOpen;
+        QTest::newRow("2: an automatic name without extension passes")
+            << 2 << 1 << ""
+            << "[automatisch]" << mrNone << "" << 0 << mrOk;
+        QTest::newRow("1: no new command and no template")
+            << 1 << 0 << ""
+            << "" << mrOk << "können keine neuen Dokumente erstellt" << 90007 << LeftOpen;
+        QTest::newRow("3: scan passes") << 3 << 0 << ""
+                                        << "" << mrNone << "" << 0 << mrOk;
+        QTest::newRow("4: default values close") << 4 << 0 << "NAME"
+                                                 << "" << mrNone << "" << 0 << mrOk;
+        QTest::newRow("6: search closes") << 6 << 0 << "NAME"
+                                          << "" << mrNone << "" << 0 << mrOk;
+    }
+    void testOkByMode() {
+        QFETCH(int, mode);
+        QFETCH(int, source);
+        QFETCH(QString, mandatory);
+        QFETCH(QString, fileName);
+        QFETCH(int, answer);
+        QFETCH(QString, boxText);
+        QFETCH(int, boxHelp);
+        QFETCH(int, result);
+        addDocuments();
+        if (mode == demNew) // "Brief" offers no "new" command
+            setTypeField(QStringLiteral("Brief"), QStringLiteral("VISIBLECMDS"),
+                         QStringLiteral("OP"));
+        openDataModule();
+        bindForMode(mode);
+        VxDataSet& data = *m_form->DBEditDataSource()->DataSet();
+        for (const QString& field : mandatory.split(u',', Qt::SkipEmptyParts)) {
+            setMandatory(field);
+            setField(data, field, QString());
+        }
+        if (!fileName.isEmpty())
+            setField(data, QStringLiteral("FILENAME"), fileName);
+        m_form->ImportSource = source;
+        m_form->ImportCount = 1;
+        if (answer != mrNone)
+            scriptedUi().answerNext(TModalResult(answer));
+        const TModalResult answered = run([](TFormDBEdit& form) {
+            QPushButton* ok = button(form, "BtnOk");
+            (ok->isVisible() ? ok : button(form, "BtnImportOk"))->click();
+        });
+        data.Cancel();
+        QCOMPARE(answered, TModalResult(result));
+        QCOMPARE(scriptedUi().shown().size(), answer == mrNone ? 0 : 1);
+        if (answer != mrNone && !boxText.isEmpty()) {
+            const auto& box = scriptedUi().shown().constFirst().request;
+            QVERIFY2(box.text.contains(boxText), qPrintable(box.text));
+            QCOMPARE(box.helpContext, boxHelp);
+        }
+        QCOMPARE(m_form->SkipMandatoryCheck, answer == mrIgnore);
+        if (mode == demScan)
+            QCOMPARE(m_form->ScanApplication, QStringLiteral("Brief"));
+    }
+
+    // What the user typed last reaches its field before the checks read it.
+    void testOkWritesTheLastEdit() {
+        addDocuments();
+        openDataModule();
+        m_form->CreateLayouts(layoutFile(QStringLiteral(
+            "[FormDBEdit.PanelMainFields]\n"
+            "VxLayCompo_110_1=TDBEdit,110,110,40,410,22,Bezeichnung,Doc,NAME,,,0\n")));
+        setMandatory(QStringLiteral("NAME"));
+        bindForMode(demEdit, 1);
+        setField(query(), QStringLiteral("NAME"), QString());
+        const TModalResult result = run([](TFormDBEdit& form) {
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            auto* name = form.LayoutPanelMainFields()->findChild<TDBEdit*>(
+                QStringLiteral("VxLayCompo_110_1"));
+            QVERIFY(name);
+            name->setFocus();
+            QTest::keyClicks(name, QStringLiteral("Neu"));
+            button(form, "BtnOk")->click();
+        });
+        QCOMPARE(result, mrOk);
+        QCOMPARE(query().FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Neu"));
+        query().Cancel();
+    }
+
+    // The window keeps its size, except while a layout is designed.
+    void testFixedSizeExceptInLayoutDesign_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0 edit") << 0;
+        QTest::newRow("2 import") << 2;
+        QTest::newRow("7 layout design") << 7;
+    }
+    void testFixedSizeExceptInLayoutDesign() {
+        QFETCH(int, mode);
+        addDocuments();
+        openDataModule();
+        // A layout of its own size: the layouts must still be able to set it.
+        m_form->CreateLayouts(
+            layoutFile(QStringLiteral("[DesignedPixelsPerInch]\nFormDBEdit.PanelMainFields=96\n["
+                                      "FormDBEdit]\nWidth=700\nHeight=600\n"
+                                      "[FormDBEdit.PanelMainFields]\n")));
+        QCOMPARE(m_form->size(), QSize(700, 600));
+        bindForMode(mode);
+        QSize before, after;
+        run([&](TFormDBEdit& form) {
+            before = form.size();
+            form.resize(before + QSize(80, 60));
+            after = form.size();
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        if (mode != demLayoutDesign)
+            m_form->DBEditDataSource()->DataSet()->Cancel();
+        QCOMPARE(before, QSize(700, 600));
+        QCOMPARE(after, mode == demLayoutDesign ? QSize(780, 660) : before);
+        m_form->CreateLayouts(
+            layoutFile(QStringLiteral("[DesignedPixelsPerInch]\nFormDBEdit.PanelMainFields=96\n["
+                                      "FormDBEdit]\nWidth=720\nHeight=610\n"
+                                      "[FormDBEdit.PanelMainFields]\n")));
+        QCOMPARE(m_form->size(), QSize(720, 610));
+    }
+
+    // Dropped files: local files only, in modes 0 and 1.
+    void testDroppedFiles_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("0, a local file") << 0 << true << true;
+        QTest::newRow("1, a local file") << 1 << true << true;
+        QTest::newRow("0, a web address") << 0 << false << false;
+        QTest::newRow("2, a local file") << 2 << true << false;
+        QTest::newRow("4, a local file") << 4 << true << false;
+    }
+    void testDroppedFiles() {
+        QFETCH(int, mode);
+        QFETCH(bool, local);
+        QFETCH(bool, accepted);
+        addDocuments();
+        openDataModule();
+        bindForMode(mode);
+        const QString file = m_files + QStringLiteral("post.eml");
+        QMimeData mime;
+        mime.setUrls({local ? QUrl::fromLocalFile(file)
+                            : QUrl(QStringLiteral("https://example.org/a.pdf"))});
+        bool enterAccepted = false;
+        run([&](TFormDBEdit& form) {
+            QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&form, &enter);
+            enterAccepted = enter.isAccepted();
+            QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &drop);
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        m_form->DBEditDataSource()->DataSet()->Cancel();
+        QCOMPARE(enterAccepted, accepted);
+        QCOMPARE(m_form->DroppedFileName, accepted ? file : QString());
     }
 
     void testReplaceStaysOpenWhileTheIndexThreadIsHeld() {
