@@ -361,7 +361,10 @@ void TFormDBEdit::freeSize() {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
+// The scan settings are read first: a layout file that fails to build must not
+// leave them unread, or closing the archive would overwrite them.
 void TFormDBEdit::CreateLayouts(const QString& LayoutFile) {
+    readScanSettings();
     freeSize();
     resetFormSize();
     TVxArchive* docArchive = m_dm.DocArchive();
@@ -374,7 +377,6 @@ void TFormDBEdit::CreateLayouts(const QString& LayoutFile) {
     m_mainPanel->LoadFormSize();
     m_drawingPanel->CreateLayout();
     m_otherPanel->CreateLayout();
-    readScanSettings();
 }
 
 void TFormDBEdit::DestroyLayouts() {

@@ -39,7 +39,14 @@ constexpr TModalResult LeftOpen = 1000;
 class RecordingAdmin : public AdminServices {
 public:
     QStringList sqlWindows;
+    QStringList changedPickLists; // what the pick-list editor reports
+    int pickListRuns = 0;
     bool HasSqlWindow() const override { return true; }
+    bool HasPickListEditor() const override { return true; }
+    QStringList ShowPickListEditor(TVxArchive&) override {
+        ++pickListRuns;
+        return changedPickLists;
+    }
     bool ShowSqlWindow(const QString& Sql) override {
         sqlWindows << Sql;
         return false;
@@ -629,7 +636,7 @@ private Q_SLOTS:
         scriptedUi().answerNext(TModalResult(answer));
         bool okAfter = false, hintAfter = true, editing = false;
         QString title;
-        run([&](TFormDBEdit& form) {
+        const TModalResult result = run([&](TFormDBEdit& form) {
             auto* state = form.LayoutPanelMainFields()->findChild<TDBComboBox*>(
                 QStringLiteral("VxLayCompo_130_1"));
             QVERIFY(state);
@@ -644,7 +651,7 @@ private Q_SLOTS:
             hintAfter = shown(form, "LabelNoRights");
             title = form.windowTitle();
             editing = query().State() == DataSetState::dsEdit;
-            button(form, "BtnCancel")->click();
+            button(form, okAfter ? "BtnOk" : "BtnCancel")->click();
         });
         query().Cancel();
         QCOMPARE(shownTexts(),
@@ -655,6 +662,69 @@ private Q_SLOTS:
         QCOMPARE(hintAfter, !posted);
         QCOMPARE(title.startsWith(QLatin1String("Bearbeite Datensatz A-1")), posted);
         QVERIFY(editing);
+        QCOMPARE(result, posted ? mrOk : mrCancel);
+    }
+
+    // Without the right to unlock, the state box is read-only and nothing is
+    // asked.
+    void testLockedStateWithoutUnlockRight() {
+        addDocuments();
+        lockDocumentOne();
+        m_config->AllowOwnerToUnlock = false;
+        openDataModule();
+        m_form->CreateLayouts(layoutFile(layoutWithState()));
+        bindForMode(demEdit, 1);
+        bool enabled = true;
+        run([&](TFormDBEdit& form) {
+            auto* state = form.LayoutPanelMainFields()->findChild<TDBComboBox*>(
+                QStringLiteral("VxLayCompo_130_1"));
+            QVERIFY(state);
+            enabled = state->isEnabled();
+            QTest::keyClick(state, Qt::Key_Down);
+            button(form, "BtnCancel")->click();
+        });
+        query().Cancel();
+        QVERIFY(!enabled);
+        QVERIFY(shownTexts().isEmpty());
+        QCOMPARE(stored(QStringLiteral("SELECT STATE FROM DOCUMENT WHERE DOCID = 1")).toString(),
+                 QStringLiteral("gesperrt"));
+    }
+
+    // "Dokumentzuordnung": the pick-list editor outside mode 6, and the
+    // changed fields' controls reloaded from the last to the first.
+    void testChoiceLists_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("0 edit") << 0 << true << 1;
+        QTest::newRow("6 extended search: hidden") << 6 << false << 0;
+        QTest::newRow("7 layout design: does nothing") << 7 << true << 0;
+    }
+    void testChoiceLists() {
+        QFETCH(int, mode);
+        QFETCH(bool, visible);
+        QFETCH(int, runs);
+        addDocuments();
+        openDataModule();
+        m_admin->changedPickLists = {QStringLiteral("PROJECT"), QStringLiteral("STATE")};
+        QStringList reloaded;
+        m_form->ChoiceListsActionVisible = [] { return true; };
+        m_form->UpdatePickListControls = [&](const QString& field) { reloaded << field; };
+        bindForMode(mode);
+        bool shownButton = false;
+        run([&](TFormDBEdit& form) {
+            auto* choice = child<QToolButton>(form, "BtnChoiceLists");
+            shownButton = choice->isVisible();
+            if (shownButton)
+                choice->click();
+            button(form, "BtnCancel")->click();
+        });
+        if (VxDataSet* data = m_form->DBEditDataSource()->DataSet())
+            data->Cancel();
+        QCOMPARE(shownButton, visible);
+        QCOMPARE(m_admin->pickListRuns, runs);
+        QCOMPARE(reloaded, runs ? (QStringList{QStringLiteral("STATE"), QStringLiteral("PROJECT")})
+                                : QStringList());
     }
 
     // ---- OK
@@ -1123,6 +1193,30 @@ private Q_SLOTS:
         });
         query().Cancel();
         QCOMPARE(shownFormat, 2);
+    }
+
+    // A layout file that does not build leaves the stored scan settings as
+    // they were.
+    void testScanSettingsSurviveAMissingLayoutFile() {
+        addDocuments();
+        openDataModule();
+        Registry registry(RegAccess::All);
+        registry.setRootKey(RootKey::CurrentUser);
+        QVERIFY(registry.openKey(program().RegistryPath + ScanKey, true));
+        registry.writeInteger(QStringLiteral("CoBoxImageFormat"), 1);
+        registry.writeString(QStringLiteral("ScanApplication"), QStringLiteral("Bild"));
+        registry.closeKey();
+        bool raised = false;
+        try {
+            m_form->CreateLayouts(m_dir.filePath(QStringLiteral("fehlt.lay")));
+        } catch (const Exception&) {
+            raised = true;
+        }
+        QVERIFY(raised);
+        m_form->DestroyLayouts();
+        QVERIFY(registry.openKeyReadOnly(program().RegistryPath + ScanKey));
+        QCOMPARE(registry.readInteger(QStringLiteral("CoBoxImageFormat")), 1);
+        QCOMPARE(registry.readString(QStringLiteral("ScanApplication")), QStringLiteral("Bild"));
     }
 
     // ---- The search condition of a field template
