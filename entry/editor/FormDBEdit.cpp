@@ -432,6 +432,10 @@ void TFormDBEdit::writeScanSettings() {
 TModalResult TFormDBEdit::ShowModal() {
     FormShow();
     const TModalResult result = userInterface().execDialog(*this);
+    // Without OK the caller drops the new record; the line of a conversion
+    // that failed on the way must not go to whichever record is current then.
+    if (result != mrOk)
+        m_pendingProtocol.clear();
     formClose();
     return result;
 }

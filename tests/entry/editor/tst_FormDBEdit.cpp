@@ -1,4 +1,4 @@
-#include "ArchiveFixture.h"
+#include "RuntimeFixture.h"
 #include "archive/VxDBFields.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "entry/editor/FormDBEdit.h"
@@ -84,7 +84,7 @@ QPushButton* button(const QWidget& form, const char* name) {
 // OK through the dialog, the read-only view with the locked-state change, the
 // layouts and the scan settings. The window runs modally through the user
 // interface's dialog runner; a driver acts on it once it is shown.
-class TestFormDBEdit : public QObject, public vxtest::ArchiveFixture {
+class TestFormDBEdit : public QObject, public vxtest::RuntimeFixture {
     Q_OBJECT
 
     std::unique_ptr<TDModul> m_dm;
@@ -135,6 +135,8 @@ class TestFormDBEdit : public QObject, public vxtest::ArchiveFixture {
             QStringLiteral("https://example.org/"));
         add(4, QStringLiteral("M-4"), QStringLiteral("Mail"), QStringLiteral("M"),
             writeTestFile(QStringLiteral("post.eml")));
+        // New records take the numbers after these.
+        m_db->exec(QStringLiteral("UPDATE IDENTNO SET NEXTID = 5 WHERE IDNAME = 'DOCID'"));
     }
     void openDataModule() {
         m_dm = std::make_unique<TDModul>();
@@ -836,6 +838,76 @@ private Q_SLOTS:
         QCOMPARE(m_form->SkipMandatoryCheck, answer == mrIgnore);
         if (mode == demScan)
             QCOMPARE(m_form->ScanApplication, QStringLiteral("Brief"));
+    }
+
+    // A new document from a file its type imports: the protocol line waits
+    // for the DOCID that the caller's post gives the record, and is dropped
+    // when the showing ends without OK (the import program did not start).
+    void testConvertedFileProtocol_data() {
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("the program starts: OK, the post writes the line") << true;
+        QTest::newRow("the program fails: cancelled, no line anywhere") << false;
+    }
+    void testConvertedFileProtocol() {
+        QFETCH(bool, starts);
+        m_config->Protocol = true;
+        addDocuments();
+        setTypeField(QStringLiteral("Brief"), QStringLiteral("DOCPATH"),
+                     m_files + QStringLiteral("docs/"));
+        addFileExt(QStringLiteral("Brief"), QStringLiteral("vxi"), QStringLiteral("importieren"));
+        vxtest::CommandRow command;
+        command.defaultCmd = false;
+        command.applExe = writeTestFile(QStringLiteral("bin/prog"));
+        command.params = QStringLiteral("--von {source}");
+        addCommand(QStringLiteral("Brief"), QStringLiteral("importieren"), command);
+        openDataModule();
+        TVxApplication runtime(m_dm->ApplDatabase(), &archive());
+        QStringList started;
+        runtime.StartProgram = [&](TAppExec& exec) {
+            if (!starts)
+                throw Exception(QStringLiteral("Das Programm konnte nicht gestartet werden."));
+            started << exec.ExeName;
+        };
+        SetCurrApplication(&runtime);
+        const auto noRuntime = qScopeGuard([] { SetCurrApplication(nullptr); });
+        bindForMode(demNew);
+        const QString source = writeTestFile(QStringLiteral("eingang.vxi"));
+        setField(query(), QStringLiteral("FILENAME"), source);
+        scriptedUi().answerNext(mrYes);
+        QString error;
+        const TModalResult result = run([&](TFormDBEdit& form) {
+            try {
+                form.ActOKExecute(); // the program reports what escapes a button
+            } catch (const Exception& failure) {
+                error = failure.message();
+            }
+            if (form.isVisible())
+                button(form, "BtnCancel")->click();
+        });
+        QCOMPARE(result, starts ? mrOk : mrCancel);
+        QCOMPARE(error.isEmpty(), starts);
+        if (result == mrOk)
+            query().Post();
+        else
+            query().Cancel();
+        const QString line = QStringLiteral("Datei importiert von: ") + source;
+        const int lines =
+            stored(QStringLiteral("SELECT COUNT(*) FROM DOCPRTCL WHERE PROTOCOL = ?"), {line})
+                .toInt();
+        QCOMPARE(lines, starts ? 1 : 0);
+        if (starts) {
+            QCOMPARE(started.size(), 1);
+            QCOMPARE(stored(QStringLiteral("SELECT DOCID FROM DOCPRTCL WHERE PROTOCOL = ?"), {line})
+                         .toInt(),
+                     query().FieldByName(QStringLiteral("DOCID")).AsInteger());
+        }
+        // A later post of another record writes nothing more.
+        editDocument(2);
+        setField(query(), QStringLiteral("NAME"), QStringLiteral("Geändert"));
+        query().Post();
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM DOCPRTCL WHERE PROTOCOL = ?"), {line})
+                     .toInt(),
+                 starts ? 1 : 0);
     }
 
     // What the user typed last reaches its field before the checks read it.
