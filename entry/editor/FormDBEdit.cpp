@@ -272,6 +272,7 @@ QWidget* TFormDBEdit::createProtocolTab() {
     m_lastRemark->SetDataSource(m_source);
     m_lastRemark->SetDataField(QStringLiteral("LASTREMARK"));
     m_lastRemarkCaption->setBuddy(m_lastRemark);
+    connect(m_lastRemark, &QLineEdit::textEdited, this, [this] { m_lastRemarkEdited = true; });
     row->addWidget(m_lastRemarkCaption);
     row->addWidget(m_lastRemark, 1);
     layout->addLayout(row);
@@ -436,6 +437,9 @@ TModalResult TFormDBEdit::ShowModal() {
     // that failed on the way must not go to whichever record is current then.
     if (result != mrOk)
         m_pendingProtocol.clear();
+    // Writing the remark to its field shows the value again, which clears the
+    // box's modified flag; the caller reads it for its protocol entry.
+    m_lastRemark->setModified(m_lastRemarkEdited);
     formClose();
     return result;
 }
@@ -480,6 +484,7 @@ void TFormDBEdit::FormShow() {
     if (m_applName->isEnabled())
         m_applName->setFocus();
     m_lastRemark->setModified(false);
+    m_lastRemarkEdited = false;
     m_acceptDrops = false;
     setAcceptDrops(false);
     DocNumberCreated = false;

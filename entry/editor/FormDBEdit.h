@@ -196,6 +196,7 @@ private:
     QWidget* m_scanPreviewPanel = nullptr;
     QLabel* m_scanPreview = nullptr;
     bool m_acceptDrops = false;
-    QString m_pendingProtocol;    // written once the new record is posted
-    int m_storedImageFormat = -1; // a stored picture format the box does not offer yet
+    QString m_pendingProtocol;       // written once the new record is posted
+    bool m_lastRemarkEdited = false; // the user typed a remark in this showing
+    int m_storedImageFormat = -1;    // a stored picture format the box does not offer yet
 };

@@ -935,6 +935,35 @@ private Q_SLOTS:
         query().Cancel();
     }
 
+    // A remark typed in this showing stays marked as changed after OK, for
+    // the caller's second protocol entry; the next showing starts unmarked.
+    void testLastRemarkModifiedFlag() {
+        addDocuments();
+        openDataModule();
+        bindForMode(demEdit, 1);
+        const TModalResult result = run([](TFormDBEdit& form) {
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            form.PageControl()->setCurrentIndex(tabProtocol);
+            form.DBEditLastRemark()->setFocus();
+            QTest::keyClicks(form.DBEditLastRemark(), QStringLiteral("erledigt"));
+            button(form, "BtnOk")->click();
+        });
+        QCOMPARE(result, mrOk);
+        QVERIFY(m_form->DBEditLastRemark()->isModified());
+        QCOMPARE(query().FieldByName(QStringLiteral("LASTREMARK")).AsString(),
+                 QStringLiteral("erledigt"));
+        query().Post();
+        editDocument(1);
+        bool modifiedOnShow = true;
+        run([&](TFormDBEdit& form) {
+            modifiedOnShow = form.DBEditLastRemark()->isModified();
+            button(form, "BtnCancel")->click();
+        });
+        query().Cancel();
+        QVERIFY(!modifiedOnShow);
+    }
+
     // The window keeps its size, except while a layout is designed.
     void testFixedSizeExceptInLayoutDesign_data() {
         QTest::addColumn<int>("mode");
