@@ -523,12 +523,14 @@ void TFormDBEdit::setUpMode() {
     HelpTopic = setup.HelpTopic;
     if (EditMode != demEdit && EditMode != demImport)
         CaptionText = setup.CaptionText;
+    // Hiding the active tab makes the tab widget pick a neighbour; the rule
+    // is "Datei" instead, so the active tab is taken before.
+    const int active = m_pages->currentIndex();
     for (int i = 0; i < DBEditTabCount; ++i)
         m_pages->setTabVisible(i, setup.Tabs[i]);
-    if (setup.ActiveTab)
-        m_pages->setCurrentIndex(*setup.ActiveTab);
-    if (!m_pages->isTabVisible(m_pages->currentIndex()))
-        m_pages->setCurrentIndex(tabFile);
+    m_pages->setCurrentIndex(setup.ActiveTab                     ? int(*setup.ActiveTab)
+                             : active >= 0 && setup.Tabs[active] ? active
+                                                                 : int(tabFile));
 
     switch (EditMode) {
     case demEdit: {

@@ -4,6 +4,7 @@
 #include "entry/editor/FormDBEdit.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/dbcontrols/DBControls.h"
+#include "foundation/widgets/HelpTopics.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/core/Registry.h"
@@ -371,6 +372,116 @@ private Q_SLOTS:
         });
         QVERIFY(!sql);
         archive().QueryFldTempl()->Cancel();
+    }
+
+    // The tab a mode makes active, the one kept while it stays shown, and
+    // the "Datei" tab after closing on "Bearbeitung".
+    void testActiveTabAcrossShowings() {
+        m_config->NoEditUserName = false;
+        addDocuments();
+        openDataModule();
+        const auto show = [&](int mode, std::function<void(TFormDBEdit&)> act = {}) {
+            bindForMode(mode);
+            int active = -1;
+            run([&](TFormDBEdit& form) {
+                active = form.PageControl()->currentIndex();
+                if (act)
+                    act(form);
+                button(form, "BtnCancel")->click();
+            });
+            if (VxDataSet* data = m_form->DBEditDataSource()->DataSet())
+                data->Cancel();
+            return active;
+        };
+        QCOMPARE(show(demEdit,
+                      [](TFormDBEdit& form) { form.PageControl()->setCurrentIndex(tabEditing); }),
+                 int(tabFile));
+        QCOMPARE(m_form->PageControl()->currentIndex(), int(tabFile));
+        QCOMPARE(show(demDefaultValues), int(tabNote));
+        QCOMPARE(show(demReplaceValues), int(tabNote)); // still shown: kept
+        QCOMPARE(show(demNew), int(tabFile));
+        QCOMPARE(
+            show(demEdit, [](TFormDBEdit& form) { form.PageControl()->setCurrentIndex(tabToDo); }),
+            int(tabFile));
+        QCOMPARE(show(demScan), int(tabFile)); // "Aufgaben" is hidden in mode 3
+    }
+
+    // Mode 3 gives an empty type the one of the last scan.
+    void testScanTakesTheLastScanType() {
+        addDocuments();
+        openDataModule();
+        m_form->ScanApplication = QStringLiteral("Mail");
+        bindForMode(demScan);
+        setField(query(), QStringLiteral("APPLNAME"), QString());
+        run([](TFormDBEdit& form) { button(form, "BtnCancel")->click(); });
+        QCOMPARE(query().FieldByName(QStringLiteral("APPLNAME")).AsString(),
+                 QStringLiteral("Mail"));
+        query().Cancel();
+    }
+
+    // The import label names an existing file, with its path as the hint.
+    void testImportLabel_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("existing file") << true;
+        QTest::newRow("missing file") << false;
+    }
+    void testImportLabel() {
+        QFETCH(bool, exists);
+        addDocuments();
+        openDataModule();
+        bindForMode(demImport);
+        m_form->ImportSource = 1;
+        m_form->ImportCount = 1;
+        m_form->ImportFileName =
+            exists ? m_files + QStringLiteral("brief.pdf") : m_files + QStringLiteral("fehlt.pdf");
+        QString text, hint;
+        run([&](TFormDBEdit& form) {
+            auto* label = child<QLabel>(form, "LabelImport");
+            text = label->text();
+            hint = label->toolTip();
+            button(form, "BtnImportNo")->click();
+        });
+        query().Cancel();
+        QCOMPARE(text, exists ? QStringLiteral("Dokumentdatei \"brief.pdf\" importieren")
+                              : QStringLiteral("Dokumentdatei importieren"));
+        QCOMPARE(hint, exists ? m_form->ImportFileName : QString());
+    }
+
+    // The help buttons open the topic of the mode, the import source or the
+    // missing right.
+    void testHelpButtons_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("topic");
+        QTest::newRow("mode 6") << 6 << 0 << "BtnHelp" << 1552;
+        QTest::newRow("watched folder import") << 2 << 9 << "BtnImportHelp" << 4001;
+        QTest::newRow("no right to change") << 0 << 0 << "BtnNoRightsHelp" << 16901;
+    }
+    void testHelpButtons() {
+        QFETCH(int, mode);
+        QFETCH(int, source);
+        QFETCH(QString, button);
+        QFETCH(int, topic);
+        addDocuments();
+        lockDocumentOne();
+        openDataModule();
+        program().ProgramDir = m_dir.filePath(QStringLiteral("programm/"));
+        for (const int page : {1552, 4001, 16901, 2502, 1000})
+            QVERIFY(vxtest::writeFile(HelpTopicFile(page), "<html/>"));
+        QStringList opened;
+        SetHelpPageOpener([&](const QString& file) { opened << file; });
+        const auto noOpener = qScopeGuard([] { SetHelpPageOpener({}); });
+        bindForMode(mode);
+        m_form->ImportSource = source;
+        m_form->ImportCount = 1;
+        run([&](TFormDBEdit& form) {
+            form.findChild<QPushButton*>(button)->click();
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        if (VxDataSet* data = m_form->DBEditDataSource()->DataSet())
+            data->Cancel();
+        QCOMPARE(opened, QStringList{HelpTopicFile(topic)});
     }
 
     // ---- The import sources
