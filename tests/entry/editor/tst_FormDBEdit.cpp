@@ -7,6 +7,7 @@
 #include "foundation/widgets/HelpTopics.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "mainwindow/program/ProgramRecordEntryServices.h"
 #include "platform/core/Registry.h"
 #include "platform/widgets/WidgetUserInterface.h"
 #include "tests/support/ModalDriver.h"
@@ -139,7 +140,7 @@ class TestFormDBEdit : public QObject, public vxtest::RuntimeFixture {
         // New records take the numbers after these.
         m_db->exec(QStringLiteral("UPDATE IDENTNO SET NEXTID = 5 WHERE IDNAME = 'DOCID'"));
     }
-    void openDataModule() {
+    void openDataModule(bool withForm = true) {
         m_dm = std::make_unique<TDModul>();
         program().SetConfiguration(m_config);
         m_admin = std::make_shared<RecordingAdmin>();
@@ -150,6 +151,8 @@ class TestFormDBEdit : public QObject, public vxtest::RuntimeFixture {
         m_dm->ApplDatabase()->Open();
         m_dm->DocArchive()->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
         m_dm->DocArchive()->Open();
+        if (!withForm)
+            return;
         m_form = std::make_unique<TFormDBEdit>(*m_dm);
         m_form->SqlSearchActionVisible = [] { return true; };
         m_form->LayoutDesignerVisible = [this] { return m_designerVisible; };
@@ -186,6 +189,11 @@ class TestFormDBEdit : public QObject, public vxtest::RuntimeFixture {
     // window the driver leaves open is closed past its close query and the
     // answer is LeftOpen.
     TModalResult run(std::function<void(TFormDBEdit&)> drive) {
+        return runWith([this] { return m_form->ShowModal(); }, std::move(drive));
+    }
+    // The same for a caller that shows the editor through show.
+    TModalResult runWith(const std::function<TModalResult()>& show,
+                         std::function<void(TFormDBEdit&)> drive) {
         scriptedUi().answerNextDialog([drive](QWidget& dialog) {
             vxtest::whenModalShown<TFormDBEdit>([drive](TFormDBEdit& form) {
                 drive(form);
@@ -194,7 +202,7 @@ class TestFormDBEdit : public QObject, public vxtest::RuntimeFixture {
             });
             return WidgetUserInterface().execDialog(dialog);
         });
-        return m_form->ShowModal();
+        return show();
     }
     QStringList shownTexts() { return scriptedUi().shownTexts(); }
     void setMandatory(const QString& fieldName) {
@@ -214,6 +222,19 @@ class TestFormDBEdit : public QObject, public vxtest::RuntimeFixture {
         for (const QObject* child : panel->children())
             count += child->objectName().startsWith(QLatin1String("VxLayCompo_")) ? 1 : 0;
         return count;
+    }
+    // The services with their editor over a main window of the test's.
+    struct Services {
+        QWidget window;
+        std::unique_ptr<ProgramRecordEntryServices> services;
+    };
+    std::unique_ptr<Services> openServices() {
+        addDocuments();
+        openDataModule(false);
+        auto made = std::make_unique<Services>();
+        made->services = std::make_unique<ProgramRecordEntryServices>(*m_dm);
+        made->services->CreateRecordEditor(made->window);
+        return made;
     }
 
 private Q_SLOTS:
@@ -1429,6 +1450,110 @@ private Q_SLOTS:
         QVERIFY(registry.openKeyReadOnly(program().RegistryPath + ScanKey));
         QCOMPARE(registry.readInteger(QStringLiteral("CoBoxImageFormat")), 1);
         QCOMPARE(registry.readString(QStringLiteral("ScanApplication")), QStringLiteral("Bild"));
+    }
+
+    // ---- The program's record-entry services around the editor
+
+    void testServicesEditCurrentDocument() {
+        const auto host = openServices();
+        ProgramRecordEntryServices& services = *host->services;
+        editDocument(1);
+        RecordEntryServices::DocumentEditAnswer answer;
+        runWith(
+            [&] {
+                answer = services.EditCurrentDocument();
+                return answer.Result;
+            },
+            [](TFormDBEdit& form) {
+                form.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&form));
+                form.PageControl()->setCurrentIndex(tabProtocol);
+                form.DBEditLastRemark()->setFocus();
+                QTest::keyClicks(form.DBEditLastRemark(), QStringLiteral("erledigt"));
+                button(form, "BtnOk")->click();
+            });
+        query().Cancel();
+        services.UnbindRecordEditor();
+        QCOMPARE(answer.Result, mrOk);
+        QVERIFY(answer.LastRemarkChanged);
+        QCOMPARE(answer.LastRemarkCaption, QStringLiteral("&Bemerkung:"));
+        QCOMPARE(services.RecordEditor()->DBEditDataSource()->DataSet(), nullptr);
+    }
+
+    void testServicesEditImportedRecord() {
+        const auto host = openServices();
+        ProgramRecordEntryServices& services = *host->services;
+        archive().SelectAllDocuments();
+        query().Append();
+        setField(query(), QStringLiteral("APPLNAME"), QStringLiteral("Brief"));
+        setField(query(), QStringLiteral("NAME"), QStringLiteral("Neu"));
+        const QString file = writeTestFile(QStringLiteral("ordner/eingang.pdf"));
+        QString caption;
+        int sourceWhileShown = -1;
+        const TModalResult result = runWith(
+            [&] {
+                return services.EditImportedRecord({demImport, 9, file, 3});
+            },
+            [&](TFormDBEdit& form) {
+                caption = form.windowTitle();
+                sourceWhileShown = form.ImportSource;
+                button(form, "BtnImportNo")->click();
+            });
+        query().Cancel();
+        QCOMPARE(result, mrNo);
+        QCOMPARE(caption, QStringLiteral("Dokument aus überwachtem Verzeichnis importieren"));
+        QCOMPARE(sourceWhileShown, 9);
+        TFormDBEdit& form = *services.RecordEditor();
+        QCOMPARE(form.ImportSource, 0);
+        QCOMPARE(form.ImportFileName, file);
+        QCOMPARE(form.DBEditDataSource()->DataSet(), nullptr);
+    }
+
+    void testServicesEditSearchTemplate_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK: the condition") << true;
+        QTest::newRow("Cancel: nothing") << false;
+    }
+    void testServicesEditSearchTemplate() {
+        QFETCH(bool, ok);
+        const auto host = openServices();
+        ProgramRecordEntryServices& services = *host->services;
+        archive().SelectFieldTemplate(QStringLiteral("SearchEx.anna"), true);
+        VxDataSet& row = *archive().QueryFldTempl();
+        row.Edit();
+        setField(row, QStringLiteral("APPLNAME"), QStringLiteral("Brief"));
+        QString where = QStringLiteral("vorher");
+        bool answered = !ok;
+        runWith(
+            [&] {
+                answered = services.EditSearchTemplate(row, where);
+                return answered ? mrOk : mrCancel;
+            },
+            [ok](TFormDBEdit& form) { button(form, ok ? "BtnOk" : "BtnCancel")->click(); });
+        QCOMPARE(answered, ok);
+        QCOMPARE(services.RecordEditor()->DBEditDataSource()->DataSet(), nullptr);
+        if (!ok) {
+            QCOMPARE(where, QStringLiteral("vorher"));
+            row.Cancel();
+            return;
+        }
+        QVERIFY2(where.startsWith(QLatin1String("WHERE ")), qPrintable(where));
+        row.Cancel();
+        archive().SelectDocuments(where);
+        QCOMPARE(query().RecordCount(), 1);
+        QCOMPARE(query().FieldByName(QStringLiteral("DOCID")).AsInteger(), 1);
+    }
+
+    // A layout file that is missing is logged; the window stays usable.
+    void testServicesLogAMissingLayoutFile() {
+        const auto host = openServices();
+        const QString missing = m_dir.filePath(QStringLiteral("fehlt.lay"));
+        host->services->CreateLayouts(missing);
+        QVERIFY2(errorLog().contains(QStringLiteral("TFormDBEdit.CreateLayouts: Die Datei \"%1\" "
+                                                    "wurde nicht gefunden.")
+                                         .arg(missing)),
+                 qPrintable(errorLog()));
+        host->services->DestroyLayouts();
     }
 
     // ---- The search condition of a field template
