@@ -243,6 +243,7 @@ QWidget* TFormDBEdit::createFileTab() {
     m_imageFormat = new QComboBox(page);
     m_imageFormat->setObjectName(QStringLiteral("CoBoxImageFormat"));
     m_imageFormat->addItems({QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("JPeg (*.jpg)")});
+    connect(m_imageFormat, &QComboBox::activated, this, [this] { m_storedImageFormat = -1; });
     grid->addWidget(m_imageFormat, 4, 1, 1, 2);
     m_noRightsHint = new QLabel(
         QStringLiteral("Hinweis: Sie haben keine Berechtigung, dieses Dokument zu bearbeiten."),
@@ -352,7 +353,27 @@ void TFormDBEdit::resetFormSize() {
         resize(DesignedWidth, DesignedHeight);
 }
 
+// The window keeps its size except while a layout is designed; the layouts
+// set it while it is free.
+void TFormDBEdit::applySizeRule() {
+    const bool sizeable = EditMode == demLayoutDesign;
+    if (sizeable)
+        freeSize();
+    else // never smaller than the layout needs: elements must not slide under the buttons
+        setFixedSize(size().expandedTo(minimumSizeHint()));
+    setSizeGripEnabled(sizeable);
+}
+
+void TFormDBEdit::freeSize() {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+// The scan settings are read first: a layout file that fails to build must not
+// leave them unread, or closing the archive would overwrite them.
 void TFormDBEdit::CreateLayouts(const QString& LayoutFile) {
+    readScanSettings();
+    freeSize();
     resetFormSize();
     TVxArchive* docArchive = m_dm.DocArchive();
     for (TLayoutPanel* panel : {m_mainPanel, m_drawingPanel, m_otherPanel}) {
@@ -367,7 +388,6 @@ void TFormDBEdit::CreateLayouts(const QString& LayoutFile) {
     m_mainPanel->LoadFormSize();
     m_drawingPanel->CreateLayout();
     m_otherPanel->CreateLayout();
-    readScanSettings();
 }
 
 void TFormDBEdit::DestroyLayouts() {
@@ -378,21 +398,30 @@ void TFormDBEdit::DestroyLayouts() {
 }
 
 // Missing values stay as they are; values that cannot be read give the first
-// picture format and no type.
+// picture format and no type. A stored format the box does not offer yet (the
+// scanner adds the PDF entry only when it scans) waits for its entry.
 void TFormDBEdit::readScanSettings() {
     Registry registry(RegAccess::Read);
     registry.setRootKey(RootKey::CurrentUser);
     if (!registry.openKeyReadOnly(program().RegistryPath + ScanSettingsKey))
         return;
     try {
-        if (registry.valueExists(QStringLiteral("CoBoxImageFormat")))
-            m_imageFormat->setCurrentIndex(
-                registry.readInteger(QStringLiteral("CoBoxImageFormat")));
+        if (registry.valueExists(QStringLiteral("CoBoxImageFormat"))) {
+            m_storedImageFormat = registry.readInteger(QStringLiteral("CoBoxImageFormat"));
+            applyStoredImageFormat();
+        }
         ScanApplication = registry.readString(QStringLiteral("ScanApplication"));
     } catch (const ERegistryException&) {
+        m_storedImageFormat = -1;
         m_imageFormat->setCurrentIndex(0);
         ScanApplication.clear();
     }
+}
+
+void TFormDBEdit::applyStoredImageFormat() {
+    if (m_storedImageFormat < 0 || m_storedImageFormat >= m_imageFormat->count())
+        return;
+    m_imageFormat->setCurrentIndex(std::exchange(m_storedImageFormat, -1));
 }
 
 void TFormDBEdit::writeScanSettings() {
@@ -401,7 +430,9 @@ void TFormDBEdit::writeScanSettings() {
     if (!registry.openKey(program().RegistryPath + ScanSettingsKey, true))
         return;
     try {
-        registry.writeInteger(QStringLiteral("CoBoxImageFormat"), m_imageFormat->currentIndex());
+        registry.writeInteger(QStringLiteral("CoBoxImageFormat"),
+                              m_storedImageFormat >= 0 ? m_storedImageFormat
+                                                       : m_imageFormat->currentIndex());
         registry.writeString(QStringLiteral("ScanApplication"), ScanApplication);
     } catch (const ERegistryException&) {
         // The scan settings are a convenience; a hive that refuses them loses them.
@@ -410,19 +441,16 @@ void TFormDBEdit::writeScanSettings() {
 
 // ---- Showing
 
-// The window keeps its size while it shows, except in mode 7, where the
-// designer needs room.
 TModalResult TFormDBEdit::ShowModal() {
     FormShow();
-    const bool sizeable = EditMode == demLayoutDesign;
-    if (!sizeable)
-        setFixedSize(size());
-    setSizeGripEnabled(sizeable);
-    const auto unfix = qScopeGuard([this] {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    });
     const TModalResult result = userInterface().execDialog(*this);
+    // Without OK the caller drops the new record; the line of a conversion
+    // that failed on the way must not go to whichever record is current then.
+    if (result != mrOk)
+        m_pendingProtocol.clear();
+    // Writing the remark to its field shows the value again, which clears the
+    // box's modified flag; the caller reads it for its protocol entry.
+    m_lastRemark->setModified(m_lastRemarkModified);
     formClose();
     return result;
 }
@@ -475,6 +503,7 @@ void TFormDBEdit::FormShow() {
     updateReadOnlyFields();
     setUpMode();
     updateCaption();
+    applySizeRule();
     if (EditMode == demLayoutDesign)
         return;
     if (!m_template->isHidden())
@@ -505,12 +534,14 @@ void TFormDBEdit::setUpMode() {
     HelpTopic = setup.HelpTopic;
     if (EditMode != demEdit && EditMode != demImport)
         CaptionText = setup.CaptionText;
+    // Hiding the active tab makes the tab widget pick a neighbour; the rule
+    // is "Datei" instead, so the active tab is taken before.
+    const int active = m_pages->currentIndex();
     for (int i = 0; i < DBEditTabCount; ++i)
         m_pages->setTabVisible(i, setup.Tabs[i]);
-    if (setup.ActiveTab)
-        m_pages->setCurrentIndex(*setup.ActiveTab);
-    if (!m_pages->isTabVisible(m_pages->currentIndex()))
-        m_pages->setCurrentIndex(tabFile);
+    m_pages->setCurrentIndex(setup.ActiveTab                     ? int(*setup.ActiveTab)
+                             : active >= 0 && setup.Tabs[active] ? active
+                                                                 : int(tabFile));
 
     switch (EditMode) {
     case demEdit: {
@@ -538,6 +569,7 @@ void TFormDBEdit::setUpMode() {
         break;
     }
     case demScan: {
+        applyStoredImageFormat();
         if (m_imageFormat->currentIndex() < 0)
             m_imageFormat->setCurrentIndex(0);
         VxDataSet* data = record();
@@ -790,23 +822,39 @@ bool TFormDBEdit::tabChangeRefused() {
     return true;
 }
 
-bool TFormDBEdit::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == m_pages->tabBar() && Event->type() == QEvent::MouseButtonPress) {
-        const int index =
-            m_pages->tabBar()->tabAt(static_cast<QMouseEvent*>(Event)->position().toPoint());
-        if (index >= 0 && index != m_pages->currentIndex() && tabChangeRefused())
-            return true;
-    } else if ((Watched == m_pages || Watched == m_pages->tabBar()) &&
-               Event->type() == QEvent::KeyPress) {
+// Whether the event would show another tab: a click on one, the keys of the
+// tab bar and of the page control, a tab's mnemonic (a shortcut of the tab
+// bar) or the wheel over the tab bar.
+bool TFormDBEdit::changesTab(QObject* Watched, QEvent* Event) const {
+    QTabBar* bar = m_pages->tabBar();
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress: {
+        const int index = Watched == bar
+                              ? bar->tabAt(static_cast<QMouseEvent*>(Event)->position().toPoint())
+                              : -1;
+        return index >= 0 && index != m_pages->currentIndex();
+    }
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+        return Watched == bar;
+    case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(Event);
         const bool switches = (key->modifiers() & Qt::ControlModifier) &&
                               (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
                                key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown);
-        const bool arrows = Watched == m_pages->tabBar() &&
-                            (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right);
-        if ((switches || arrows) && tabChangeRefused())
-            return true;
+        const bool arrows =
+            Watched == bar && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right);
+        return switches || arrows;
     }
+    default:
+        return false;
+    }
+}
+
+bool TFormDBEdit::eventFilter(QObject* Watched, QEvent* Event) {
+    if ((Watched == m_pages || Watched == m_pages->tabBar()) && changesTab(Watched, Event) &&
+        tabChangeRefused())
+        return true;
     return QDialog::eventFilter(Watched, Event);
 }
 

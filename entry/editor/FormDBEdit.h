@@ -145,6 +145,8 @@ private:
     void formClose();
     void resetFormSize();
     bool formResized() const;
+    void applySizeRule();
+    void freeSize();
     void importAllClick();
     void importCancelClick();
     void choiceListsClick();
@@ -152,12 +154,14 @@ private:
     void resetClick();
     void helpClick();
     bool tabChangeRefused();
+    bool changesTab(QObject* Watched, QEvent* Event) const;
     VxDataSet* record() const;
     TVxArchive& archive() const;
     void writePendingProtocol();
     void writePendingEdits();
     void readScanSettings();
     void writeScanSettings();
+    void applyStoredImageFormat();
 
     TDModul& m_dm;
     DataSource* m_source;
@@ -196,6 +200,7 @@ private:
     QWidget* m_scanPreviewPanel = nullptr;
     QLabel* m_scanPreview = nullptr;
     bool m_acceptDrops = false;
-    bool m_lastRemarkModified = false;
-    QString m_pendingProtocol; // written once the new record is posted
+    bool m_lastRemarkModified = false; // the user typed a remark in this showing
+    QString m_pendingProtocol;         // written once the new record is posted
+    int m_storedImageFormat = -1;      // a stored picture format the box does not offer yet
 };
