@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -336,6 +337,20 @@ QWidget* TFormDBEdit::createButtonRows() {
     connect(m_makeSql, &QPushButton::clicked, this, &TFormDBEdit::makeSqlClick);
     connect(m_reset, &QPushButton::clicked, this, &TFormDBEdit::resetClick);
     return rows;
+}
+
+// A page never shown has no size of its own yet: the preview panel's room is
+// the page control's less its tab bar and frame, and less the page's margins.
+QSize TFormDBEdit::ScanPreviewBounds() {
+    if (m_scanPreviewPanel->isVisible())
+        return m_scanPreviewPanel->size();
+    layout()->activate();
+    const int frame =
+        2 * m_pages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_pages);
+    QSize room = m_pages->size() - QSize(frame, frame + m_pages->tabBar()->sizeHint().height());
+    const QMargins inner = m_tabs[tabImage]->layout()->contentsMargins();
+    room -= QSize(inner.left() + inner.right(), inner.top() + inner.bottom());
+    return room.expandedTo(QSize(1, 1));
 }
 
 bool TFormDBEdit::TabShown(TDBEditTab Tab) const {

@@ -116,6 +116,9 @@ public:
     QLabel* FieldCaptionLastRemark() const { return m_lastRemarkCaption; }
     QLabel* ImageScanPreview() const { return m_scanPreview; }
     QWidget* PanelImagePreview() const { return m_scanPreviewPanel; }
+    // The room of the scan preview on the Bild tab, also before that tab or
+    // the window was ever shown (the scanner fits its picture into it first).
+    QSize ScanPreviewBounds();
 
     void done(int Result) override;
     void reject() override;

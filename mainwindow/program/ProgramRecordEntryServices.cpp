@@ -199,7 +199,7 @@ RecordEntryServices::DocumentEditAnswer ProgramRecordEntryServices::EditCurrentD
 }
 
 QSize ProgramRecordEntryServices::ScanPreviewBounds() const {
-    return m_form ? m_form->PanelImagePreview()->size() : QSize();
+    return m_form ? m_form->ScanPreviewBounds() : QSize();
 }
 
 void ProgramRecordEntryServices::SetScanPreview(const QImage& Image) {

@@ -468,6 +468,30 @@ private Q_SLOTS:
         QCOMPARE(hint, exists ? m_form->ImportFileName : QString());
     }
 
+    // The scan preview's room is known before the window or its Bild tab was
+    // ever shown (the scanner fits the first picture into it), and it is the
+    // room the shown tab then has.
+    void testScanPreviewBoundsBeforeShowing() {
+        openDataModule();
+        const QSize before = m_form->ScanPreviewBounds();
+        bindForMode(demScan);
+        QSize shown;
+        run([&](TFormDBEdit& form) {
+            form.PageControl()->setCurrentIndex(tabImage);
+            QCoreApplication::processEvents();
+            shown = form.PanelImagePreview()->size();
+            button(form, "BtnCancel")->click();
+        });
+        query().Cancel();
+        QVERIFY2(qAbs(before.width() - shown.width()) <= 8 &&
+                     qAbs(before.height() - shown.height()) <= 8,
+                 qPrintable(QStringLiteral("%1x%2 before, %3x%4 shown")
+                                .arg(before.width())
+                                .arg(before.height())
+                                .arg(shown.width())
+                                .arg(shown.height())));
+    }
+
     // The help buttons open the topic of the mode, the import source or the
     // missing right.
     void testHelpButtons_data() {
