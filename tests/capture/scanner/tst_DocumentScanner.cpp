@@ -51,6 +51,8 @@ private Q_SLOTS:
     void testScanNameEntersDstFileSyntaxAsValue();
     void testVxocrNamesItsResult_data();
     void testVxocrNamesItsResult();
+    void testVxocrWritesNothingWhenItFails_data();
+    void testVxocrWritesNothingWhenItFails();
     void testScanimageWritesAScannerFileThatVxocrTurnsIntoPdf();
     void testGermanPageGoesThroughVxocr_data();
     void testGermanPageGoesThroughVxocr();
@@ -442,6 +444,40 @@ void TestDocumentScanner::testVxocrNamesItsResult() {
                  .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)
                  .size(),
              2);
+}
+
+void TestDocumentScanner::testVxocrWritesNothingWhenItFails_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("content"); // of the scan "seite.*"; empty: none
+    QTest::addColumn<int>("exitCode");       // 0: any failure (ocrmypdf's own codes)
+    QTest::newRow("broken PDF") << QStringList{"seite.pdf"} << QByteArray("%PDF-1.4 kaputt") << 0;
+    QTest::newRow("no image") << QStringList{"seite.png"} << QByteArray("kein Bild") << 1;
+    QTest::newRow("missing scan") << QStringList{"seite.png"} << QByteArray() << 2;
+    QTest::newRow("no argument") << QStringList{} << QByteArray() << 2;
+    QTest::newRow("three arguments")
+        << QStringList{"seite.png", "a.pdf", "b.pdf"} << QByteArray("kein Bild") << 2;
+}
+
+void TestDocumentScanner::testVxocrWritesNothingWhenItFails() {
+    VX_REQUIRE_TOOL(haveOcrTools(), "tesseract with German and ocrmypdf are not installed");
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, content);
+    if (!content.isEmpty())
+        QVERIFY(vxtest::writeFile(caseFolder() + u'/' + arguments.first(), content));
+    QProcess ocr;
+    ocr.setWorkingDirectory(caseFolder());
+    ocr.start(OcrFrontEnd, arguments);
+    QVERIFY(ocr.waitForFinished(120000));
+    QVERIFY(ocr.exitStatus() == QProcess::NormalExit);
+    QFETCH(int, exitCode);
+    QVERIFY(ocr.exitCode() != 0);
+    if (exitCode != 0)
+        QCOMPARE(ocr.exitCode(), exitCode);
+    // Only the scan itself is there: no result, no working folder.
+    QCOMPARE(QDir(caseFolder())
+                 .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)
+                 .size(),
+             content.isEmpty() ? 0 : 1);
 }
 
 void TestDocumentScanner::testScanimageWritesAScannerFileThatVxocrTurnsIntoPdf() {
