@@ -138,6 +138,16 @@ private Q_SLOTS:
         QCOMPARE(expected.size(), kOracleTexts.size());
         const QTimeZone local(zone.toUtf8());
         QVERIFY(local.isValid());
+        // The system's zone follows TZ as the program's does.
+        const bool hadTz = qEnvironmentVariableIsSet("TZ");
+        const QByteArray oldTz = qgetenv("TZ");
+        qputenv("TZ", zone.toUtf8());
+        const QTimeZone system = QTimeZone::systemTimeZone();
+        if (hadTz)
+            qputenv("TZ", oldTz);
+        else
+            qunsetenv("TZ");
+        QCOMPARE(system.id(), local.id());
         for (qsizetype i = 0; i < kOracleTexts.size(); ++i) {
             const QDateTime result = ParseInternetDateTime(kOracleTexts[i], local);
             QCOMPARE(result.toString(Qt::ISODate).left(19), expected[i].toString());

@@ -1,6 +1,7 @@
 #include "capture/mail/MailHeaders.h"
 #include "capture/mail/MimeWords.h"
 #include "foundation/program/ProgramContext.h"
+#include "foundation/settings/Configuration.h"
 #include "textextract/MsgFile.h"
 
 #include "tests/support/TestFixtures.h"
@@ -258,8 +259,44 @@ private Q_SLOTS:
                                       "EDITDATE=02.01.2026 03:04:05"}));
     }
 
-    void readMailHeaderFields_failures() {
+    // The field names from admin.ini [eMail] through the settings object, the
+    // current time and the system's zone.
+    void readMailHeaderFields_settings_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no [eMail] section: the subject alone, to NAME")
+            << "" << QStringList{"NAME=Frage"};
+        QTest::newRow("FieldSubject empty: NAME")
+            << "[eMail]\nFieldFrom=VON\nFieldSubject=\nFieldTo=AN\n"
+            << QStringList{"AN=de.comp.lang.misc,de.test", "NAME=Frage", "VON=leser@example.de"};
+        QTest::newRow("every field named")
+            << "[eMail]\nFieldFrom=VON\nFieldSubject=BETREFF\nFieldClient=PROG\n"
+               "FieldMailer=MAILER\n"
+            << QStringList{"BETREFF=Frage", "VON=leser@example.de"};
+    }
+    void readMailHeaderFields_settings() {
+        QFETCH(QString, ini);
+        QFETCH(QStringList, expected);
+        const std::shared_ptr<TConfiguration> before = program().Configuration();
+        auto configuration = std::make_shared<TConfiguration>(false);
+        const IniFile adminIni = vxtest::iniOf(ini);
+        configuration->ReadAdminIni(&adminIni);
+        program().SetConfiguration(configuration);
         QStringList values;
+        ReadMailHeaderFields(mailFixture("news.nws"), values);
+        program().SetConfiguration(before);
+
+        const QString date = QDateTime(QDate(2005, 3, 15), QTime(9, 30), QTimeZone::utc())
+                                 .toTimeZone(QTimeZone::systemTimeZone())
+                                 .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        expected << "MAILATTACHICO=F"
+                 << "CREATEDATE=" + date << "EDITDATE=" + date;
+        values.sort();
+        expected.sort();
+        QCOMPARE(values, expected);
+    }
+
+    void readMailHeaderFields_failures() {
         QVERIFY_THROWS_EXCEPTION(EMimeDecode, readFields(mailFixture("bad-qp.eml")));
         QVERIFY_THROWS_EXCEPTION(EMailFileError, readFields(mailFixture("missing.eml")));
         QVERIFY_THROWS_EXCEPTION(EMsgFileError, readFields(mailFixture("plain.eml.msg")));
