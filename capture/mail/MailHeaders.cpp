@@ -40,6 +40,22 @@ bool isEmptyLine(const QByteArray& line) {
     return line == "\r\n" || line == "\n";
 }
 
+// One line, at most kMaxLineLength bytes of it: the rest of a longer line is
+// skipped, so that a file without line breaks is never held whole.
+constexpr qint64 kMaxLineLength = 1 << 16;
+
+QByteArray readBoundedLine(QFile& file) {
+    const QByteArray line = file.readLine(kMaxLineLength);
+    for (QByteArray rest = line; !rest.endsWith('\n') && !file.atEnd();) {
+        if (rest.isEmpty() && file.error() != QFile::NoError)
+            throw EMailFileError(file.errorString());
+        rest = file.readLine(kMaxLineLength);
+    }
+    if (line.isEmpty() && file.error() != QFile::NoError)
+        throw EMailFileError(file.errorString());
+    return line;
+}
+
 void takeHeaderLine(MailHeader& header, const QString& line) {
     for (const Prefix& prefix : kPrefixes) {
         if (line.startsWith(prefix.text, Qt::CaseInsensitive)) {
@@ -55,9 +71,7 @@ void readHeaderLines(QFile& file, MailHeader& header) {
     bool firstEmpty = false;
     bool whole = false;
     for (qint64 lineNo = 0; !file.atEnd(); ++lineNo) {
-        const QByteArray line = file.readLine();
-        if (line.isEmpty() && file.error() != QFile::NoError)
-            throw EMailFileError(file.errorString());
+        const QByteArray line = readBoundedLine(file);
         if (isEmptyLine(line) && !whole) {
             if (lineNo == 0)
                 firstEmpty = true;

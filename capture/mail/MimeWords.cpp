@@ -36,8 +36,30 @@ int base64Value(QChar c) {
     return -1;
 }
 
-QByteArray base64Error(QStringView text) {
-    return "error: " + text.toUtf8();
+// The bytes of Base64 text; nothing for a length that is no multiple of 4, a
+// character outside the alphabet or an "=" before the last two places.
+std::optional<QByteArray> base64Bytes(QStringView text) {
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    for (qsizetype group = 0; group < text.size(); group += 4) {
+        const bool last = group + 4 == text.size();
+        quint32 bits = 0;
+        int padding = 0;
+        for (int k = 0; k < 4; ++k) {
+            const QChar c = text[group + k];
+            const int value = base64Value(c);
+            const bool pad = c == u'=' && last && k >= 2 && (k == 3 || text[group + 3] == u'=');
+            if (value < 0 && !pad)
+                return std::nullopt;
+            padding += pad ? 1 : 0;
+            bits = (bits << 6) | quint32(pad ? 0 : value);
+        }
+        const char triple[3] = {char(bits >> 16), char(bits >> 8), char(bits)};
+        bytes.append(triple, 3 - padding);
+    }
+    return bytes;
 }
 
 // ---- Charsets
@@ -109,12 +131,10 @@ EncodedWord parseWord(const QString& text, qsizetype start) {
 // The text of a word; nothing when its charset is unknown.
 std::optional<QString> wordText(const EncodedWord& word) {
     if (word.encoding == u'B') {
-        if (word.encodedText.size() % 4 != 0)
-            return QString::fromUtf8(DecodeBase64(word.encodedText));
-        const QByteArray bytes = DecodeBase64(word.encodedText);
-        if (bytes.startsWith("error: "))
-            return QString::fromUtf8(bytes);
-        return decodeMimeCharset(bytes, word.charset);
+        const std::optional<QByteArray> bytes = base64Bytes(word.encodedText);
+        if (!bytes)
+            return QStringLiteral("error: ") + word.encodedText;
+        return decodeMimeCharset(*bytes, word.charset);
     }
     return decodeMimeCharset(DecodeQuotedPrintable(word.encodedText), word.charset);
 }
@@ -169,28 +189,8 @@ QByteArray DecodeQuotedPrintable(QStringView Text) {
 }
 
 QByteArray DecodeBase64(QStringView Text) {
-    if (Text.size() % 4 != 0)
-        return base64Error(Text);
-    QByteArray bytes;
-    bytes.reserve(Text.size() / 4 * 3);
-    for (qsizetype group = 0; group < Text.size(); group += 4) {
-        const bool last = group + 4 == Text.size();
-        quint32 bits = 0;
-        int padding = 0;
-        for (int k = 0; k < 4; ++k) {
-            const QChar c = Text[group + k];
-            const int value = base64Value(c);
-            // "=" only at the end: the last character, or the last two.
-            const bool pad = c == u'=' && last && k >= 2 && (k == 3 || Text[group + 3] == u'=');
-            if (value < 0 && !pad)
-                return base64Error(Text);
-            padding += pad ? 1 : 0;
-            bits = (bits << 6) | quint32(pad ? 0 : value);
-        }
-        const char triple[3] = {char(bits >> 16), char(bits >> 8), char(bits)};
-        bytes.append(triple, 3 - padding);
-    }
-    return bytes;
+    const std::optional<QByteArray> bytes = base64Bytes(Text);
+    return bytes ? *bytes : "error: " + Text.toUtf8();
 }
 
 QString DecodeMimeWords(const QString& Text) {

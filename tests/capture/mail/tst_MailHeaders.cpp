@@ -329,6 +329,26 @@ private Q_SLOTS:
         QVERIFY(readFields(file).contains("MAILATTACHICO=" + expected));
     }
 
+    // A header line longer than a read counts once, by its beginning; the
+    // rest of it is no line of its own, wherever the read stops.
+    void readMailHeaderFields_overlongLine_data() {
+        QTest::addColumn<int>("length");
+        for (int length : {65534, 65535, 65536, 3 * 65536 - 3})
+            QTest::newRow(qPrintable(QString::number(length))) << length;
+    }
+    void readMailHeaderFields_overlongLine() {
+        QFETCH(int, length);
+        QByteArray longLine("X-Long: ");
+        longLine += QByteArray(length - longLine.size(), 'a');
+        const QByteArray content = "Subject: richtig\r\n" + longLine +
+                                   "Subject: falsch\r\n\r\nContent-Type: application/pdf\r\n";
+        const QString file = vxtest::fixtureFolder() + "/long.eml";
+        QVERIFY(vxtest::writeFile(file, content));
+        const QStringList values = readFields(file);
+        QVERIFY(values.contains("BETREFF=richtig"));
+        QVERIFY(values.contains("MAILATTACHICO=T"));
+    }
+
     // An Outlook message through the message reader: the program is
     // Outlook, the attachment count marks it; developer mode shows the box.
     void readMailHeaderFields_outlookMessage() {
