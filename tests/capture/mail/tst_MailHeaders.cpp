@@ -76,6 +76,7 @@ private Q_SLOTS:
         vxtest::scriptedUi().clear();
         program().DeveloperModeActive = false;
     }
+    void cleanup() { QCOMPARE(vxtest::scriptedUi().unexpected(), 0); }
 
     // ---- Encoded words
 
@@ -358,6 +359,7 @@ private Q_SLOTS:
         ReadMsgFile(file, body, headers, count, date, subject, from, to);
 
         program().DeveloperModeActive = true;
+        vxtest::scriptedUi().answerNext(mrOk);
         QStringList values = readFields(file);
         values.sort();
         QStringList expected{"ABSENDER=hans.mueller@example.de",
