@@ -128,8 +128,11 @@ EncodedWord parseWord(const QString& text, qsizetype start) {
     return word;
 }
 
-// The text of a word; nothing when its charset is unknown.
+// The text of a word; nothing when its charset is unknown. The charset is
+// asked first: a word that stays encoded is never decoded, so it cannot fail.
 std::optional<QString> wordText(const EncodedWord& word) {
+    if (!decodeMimeCharset({}, word.charset))
+        return std::nullopt;
     if (word.encoding == u'B') {
         const std::optional<QByteArray> bytes = base64Bytes(word.encodedText);
         if (!bytes)

@@ -111,6 +111,10 @@ private Q_SLOTS:
                                                  << "a b c";
         QTest::newRow("unknown charset stays") << "=?x-unknown?q?a?= =?utf-8?q?b?="
                                                << "=?x-unknown?q?a?= b";
+        QTest::newRow("unknown charset, broken Q text stays") << "=?x-unknown?q?a=G1?="
+                                                              << "=?x-unknown?q?a=G1?=";
+        QTest::newRow("unknown charset, base64 of length 5 stays") << "=?x-unknown?b?QUJDREU?="
+                                                                   << "=?x-unknown?b?QUJDREU?=";
         QTest::newRow("unclosed word stays") << "=?utf-8?q?abc"
                                              << "=?utf-8?q?abc";
         QTest::newRow("unknown encoding stays") << "=?utf-8?x?abc?="
