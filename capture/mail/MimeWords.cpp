@@ -4,9 +4,6 @@
 
 #include <QStringDecoder>
 
-#include <cerrno>
-#include <iconv.h>
-#include <vector>
 
 namespace {
 
@@ -70,34 +67,6 @@ bool isCharsetChar(QChar c) {
 }
 
 // iconv for the charsets Qt does not know; bytes it cannot read become "?".
-std::optional<QString> decodeWithIconv(const QByteArray& bytes, const QByteArray& name) {
-    const iconv_t decoder = iconv_open("UTF-16LE", name.constData());
-    if (decoder == iconv_t(-1))
-        return std::nullopt;
-    QByteArray input = bytes;
-    char* in = input.data();
-    size_t inLeft = size_t(input.size());
-    std::vector<char16_t> output(size_t(input.size()) * 2 + 4);
-    QString text;
-    while (inLeft > 0) {
-        char* out = reinterpret_cast<char*>(output.data());
-        size_t outLeft = output.size() * sizeof(char16_t);
-        const size_t result = iconv(decoder, &in, &inLeft, &out, &outLeft);
-        text.append(QStringView(output.data(),
-                                qsizetype((output.size() * sizeof(char16_t) - outLeft) / 2)));
-        if (result != size_t(-1))
-            break;
-        if (errno == E2BIG)
-            continue;
-        text.append(u'?');
-        ++in;
-        --inLeft;
-        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(decoder);
-    return text;
-}
-
 // ---- One encoded word
 
 struct EncodedWord {
@@ -164,7 +133,7 @@ std::optional<QString> decodeMimeCharset(const QByteArray& bytes, const QString&
     QStringDecoder decoder(name.toLatin1().constData());
     if (decoder.isValid())
         return decoder.decode(bytes);
-    return decodeWithIconv(bytes, name.toLatin1());
+    return decodeCharset(bytes, name.toLatin1());
 }
 
 QByteArray DecodeQuotedPrintable(QStringView Text) {

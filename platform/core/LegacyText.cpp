@@ -251,6 +251,15 @@ QString decodeWith(iconv_t decoder, const QByteArray& bytes) {
 
 } // namespace
 
+std::optional<QString> decodeCharset(const QByteArray& bytes, const QByteArray& charset) {
+    const iconv_t decoder = iconv_open("UTF-16LE", charset.constData());
+    if (decoder == iconv_t(-1))
+        return std::nullopt;
+    const QString text = decodeWith(decoder, bytes);
+    iconv_close(decoder);
+    return text;
+}
+
 QString decodeCodePage(const QByteArray& bytes, int codePage) {
     if (bytes.isEmpty())
         return {};

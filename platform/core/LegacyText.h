@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 // Text written by Windows programs: the code pages 1252 (ini files, pick lists,
 // layouts) and 850 (DOS names in older data), the test that tells UTF-8 files
 // from Windows-1252 ones, and the decoding of any Windows code page and of
@@ -33,6 +35,11 @@ QByteArray encodeCp850(const QString& text, bool* lossless = nullptr);
 // as Windows-1252; bytes the code page does not know become one '?' each.
 // Safe in any thread.
 QString decodeCodePage(const QByteArray& bytes, int codePage);
+
+// Text in a charset named as iconv names it ("KOI8-R", "ISO-8859-15");
+// none when iconv does not know the name. Bytes the charset does not know
+// become one '?' each.
+std::optional<QString> decodeCharset(const QByteArray& bytes, const QByteArray& charset);
 
 // UTF-16 in little-endian byte order, as Windows stores it; an odd last byte is
 // no character. Zeros stay characters: cutting at them is the caller's rule.
