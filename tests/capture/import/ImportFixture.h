@@ -2,6 +2,9 @@
 
 #include "ArchiveFixture.h"
 #include "capture/import/ImportHost.h"
+#include "platform/core/UserInterface.h"
+
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +26,47 @@ public:
 
     TApplDatabase* ApplDatabase() override { return Types; }
     TVxArchive* DocArchive() override { return Archive; }
-    bool AddDocumentToTable(const QStringList&, const QString&, int, bool&, bool&, int,
-                            int) override {
-        return false;
+    // One call of AddDocumentToTable as it came.
+    struct Post {
+        QStringList values;
+        QString file;
+        int count = 0;
+        bool showDialog = false;
+        int source = 0;
+        int editorMode = 0;
+    };
+    QList<Post> Posts;
+    // The record editor's answer (mrOk, mrAll: post; anything else: cancel);
+    // asked only when ShowDialog is set.
+    TModalResult EditorAnswer = mrOk;
+    // Runs once the record is posted (a test's way to disturb what follows).
+    std::function<void()> AfterPost;
+
+    // The data module's append, fill, edit and post on the archive's document
+    // query, with the scripted editor in place of the real one.
+    bool AddDocumentToTable(const QStringList& Values, const QString& FileName, int ImportCount,
+                            bool& CancelAll, bool& ShowDialog, int ImportSource,
+                            int EditorMode) override {
+        Posts.append({Values, FileName, ImportCount, ShowDialog, ImportSource, EditorMode});
+        CancelAll = false;
+        VxDataSet& query = *Archive->QueryDoc();
+        query.Append();
+        for (const QString& line : Values) {
+            const qsizetype equals = line.indexOf(u'=');
+            if (VxField* field = query.FindField(line.left(equals)))
+                field->SetAsString(line.mid(equals + 1));
+        }
+        if (ShowDialog && EditorAnswer != mrOk && EditorAnswer != mrAll) {
+            query.Cancel();
+            CancelAll = ImportCount > 1;
+            return false;
+        }
+        if (ShowDialog && EditorAnswer == mrAll)
+            ShowDialog = false;
+        query.Post();
+        if (AfterPost)
+            AfterPost();
+        return true;
     }
     void ShowHelpContext(int Context) override { HelpContexts.append(Context); }
     void SetGridControlsEnabled(bool Enabled) override { GridEnabled.append(Enabled); }
