@@ -1,6 +1,11 @@
 #include "mainwindow/program/ProgramCaptureServices.h"
 
+#include "archive/VxArchive.h"
 #include "capture/dirwatch/DirWatch.h"
+#include "capture/importwidgets/ImportFiles.h"
+#include "foundation/widgets/HelpTopics.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "platform/data/VxDataSet.h"
 
 void ProgramCaptureServices::DirWatchStart() {
     ::DirWatchStart();
@@ -12,4 +17,39 @@ void ProgramCaptureServices::DirWatchStop(int) {
 
 bool ProgramCaptureServices::DirWatchActive() const {
     return ::DirWatchRunning();
+}
+
+void ProgramCaptureServices::ImportFiles(const QStringList& Files, const QStringList& Values) {
+    QStringList files = Files;
+    ::ImportFiles(files, Values);
+}
+
+TApplDatabase* ProgramImportHost::ApplDatabase() {
+    return m_dataModule.ApplDatabase();
+}
+
+TVxArchive* ProgramImportHost::DocArchive() {
+    return m_dataModule.DocArchive();
+}
+
+bool ProgramImportHost::AddDocumentToTable(const QStringList& Values, const QString& FileName,
+                                           int ImportCount, bool& CancelAll, bool& ShowDialog,
+                                           int ImportSource, int EditorMode) {
+    return m_dataModule.AddDocumentToTable(Values, FileName, ImportCount, CancelAll, ShowDialog,
+                                           ImportSource, EditorMode);
+}
+
+void ProgramImportHost::ShowHelpContext(int Context) {
+    ShowHelpTopic(Context);
+}
+
+void ProgramImportHost::SetGridControlsEnabled(bool Enabled) {
+    TVxArchive* archive = m_dataModule.DocArchive();
+    VxDataSet* query = archive ? archive->QueryDoc() : nullptr;
+    if (!query)
+        return;
+    if (Enabled)
+        query->EnableControls();
+    else
+        query->DisableControls();
 }
