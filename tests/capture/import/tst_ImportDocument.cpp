@@ -83,6 +83,8 @@ private Q_SLOTS:
     void recordEditorAnswers();
     void scanImportsOcrResult();
     void importCommandType();
+    void createModeReindexes_data();
+    void createModeReindexes();
 };
 
 // The file operation by source, kind of file, [DirWatch] FileOperation and
@@ -347,6 +349,38 @@ void TestImportDocument::importCommandType() {
                  .toString(),
              QStringLiteral("Datei importiert von: ") + file);
     QVERIFY(QFile::exists(file));
+}
+
+void TestImportDocument::createModeReindexes_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("indexed");
+    QTest::newRow("0 no index") << 0 << false;
+    QTest::newRow("2 indexed once in place") << 2 << true;
+}
+
+// The file reaches the document folder only after the post, so its words come
+// from the re-index that follows the move.
+void TestImportDocument::createModeReindexes() {
+    QFETCH(int, mode);
+    QFETCH(bool, indexed);
+    m_config->CreateMode = mode;
+    const QString file = m_ownTemp + QStringLiteral("Notiz.txt");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write("Zauberwort im Text") > 0);
+    out.close();
+    QVERIFY(import(file));
+    QVERIFY(current(QStringLiteral("FILENAME")).startsWith(m_docs));
+    const int docId = m_archive->NewDocID();
+    const auto words = [this, docId] {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM FTIWORD W, FTIWID ID WHERE "
+                                     "W.WORDID = ID.WORDID AND ID.DOCID = ? AND W.WORD = ?"),
+                      {docId, QStringLiteral("zauberwort")})
+            .toInt();
+    };
+    if (indexed)
+        QTRY_COMPARE_WITH_TIMEOUT(words(), 1, 20000);
+    else
+        QCOMPARE(words(), 0);
 }
 
 VX_TEST_MAIN(TestImportDocument)
