@@ -132,7 +132,9 @@ std::optional<int> findExtensionMatch(ImportItem& item, TApplDatabase& types) {
 }
 
 bool inProgramTemp(const QString& file) {
-    const QString temp = program().ProgramTempPath;
+    // Before start-up has set it, the folder it will be.
+    const QString set = program().ProgramTempPath;
+    const QString temp = set.isEmpty() ? DefaultProgramTempPath() : set;
     return !temp.isEmpty() && file.startsWith(temp);
 }
 

@@ -24,6 +24,14 @@ void ProgramCaptureServices::ImportFiles(const QStringList& Files, const QString
     ::ImportFiles(files, Values);
 }
 
+void ProgramCaptureServices::ImportFileContents(const VirtualFileList& Files,
+                                                const QStringList& Values) {
+    QList<ImportVirtualFile> files;
+    for (const auto& [name, contents] : Files)
+        files.append({name, contents});
+    ::ImportFileContents(files, Values);
+}
+
 TApplDatabase* ProgramImportHost::ApplDatabase() {
     return m_dataModule.ApplDatabase();
 }

@@ -14,6 +14,7 @@ public:
     void DirWatchStop(int ExitCode) override;
     bool DirWatchActive() const override;
     void ImportFiles(const QStringList& Files, const QStringList& Values) override;
+    void ImportFileContents(const VirtualFileList& Files, const QStringList& Values) override;
 };
 
 // The import's view of the data module: its databases, its post through the

@@ -18,6 +18,7 @@
 #include "tests/support/WidgetTestMain.h"
 
 #include <QAction>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScreen>
@@ -260,6 +261,20 @@ private Q_SLOTS:
             QCOMPARE(query.value(2).toString(), u"Text"_s);
         }
         QVERIFY(QFile::exists(files.first()));
+    }
+
+    // A mail program's virtual file: written into the program's temporary
+    // folder under its bare name, imported and moved out of it.
+    void testVirtualFileImported() {
+        startProgram();
+        m_config->ShowDlgDnD = false;
+        m_config->ImportDefaultFields = {u"Name={Source:Name}"_s};
+        m_dm->Capture().ImportFileContents({{u"../../Anhang.txt"_s, QByteArray("Text")}}, {});
+        QCOMPARE(names(), QStringList{u"Anhang"_s});
+        const QString file = m_db->scalar(u"SELECT FILENAME FROM DOCUMENT"_s).toString();
+        QVERIFY2(file.startsWith(m_dir.filePath(u"dokumente/"_s)), qPrintable(file));
+        QCOMPARE(vxtest::fileText(file), u"Text"_s);
+        QVERIFY(QDir(ProgramTempFolder()).entryList({u"Anhang*"_s}, QDir::Files).isEmpty());
     }
 
     // Three files dropped at once: "A&lle übernehmen" on the first posts all
