@@ -83,6 +83,7 @@ private Q_SLOTS:
     void recordEditorAnswers();
     void scanImportsOcrResult();
     void importCommandType();
+    void webAddress();
     void createModeReindexes_data();
     void createModeReindexes();
 };
@@ -349,6 +350,18 @@ void TestImportDocument::importCommandType() {
                  .toString(),
              QStringLiteral("Datei importiert von: ") + file);
     QVERIFY(QFile::exists(file));
+}
+
+// An address (kind 3) is linked under the web type, registered when none exists.
+void TestImportDocument::webAddress() {
+    bool showDialog = false;
+    bool cancelAll = false;
+    QVERIFY(ImportDocumentFile(QStringLiteral("https://example.org/preise"), isWebPage, dctWeb, {},
+                               showDialog, cancelAll, 1));
+    QCOMPARE(current(QStringLiteral("FILENAME")), QStringLiteral("https://example.org/preise"));
+    QVERIFY(m_types->LocateApplName(current(QStringLiteral("APPLNAME"))));
+    QCOMPARE(m_types->GetDocClassType(), dctWeb);
+    QCOMPARE(m_host->Posts[0].source, int(isWebPage));
 }
 
 void TestImportDocument::createModeReindexes_data() {
