@@ -13,6 +13,11 @@ void CaptureServices::ImportFiles(const QStringList& Files, const QStringList&) 
         QStringLiteral("Import ist nicht verfügbar (%1 Datei(en)).").arg(Files.size()));
 }
 
+void CaptureServices::ImportFileContents(const VirtualFileList& Files, const QStringList&) {
+    throw ENeighbourServiceMissing(
+        QStringLiteral("Import ist nicht verfügbar (%1 Datei(en)).").arg(Files.size()));
+}
+
 void CaptureServices::ImportEudoraMessages(const QStringList&) {
     throw ENeighbourServiceMissing(QStringLiteral("Eudora-Import ist nicht verfügbar."));
 }

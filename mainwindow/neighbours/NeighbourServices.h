@@ -3,7 +3,9 @@
 #include "platform/core/Exception.h"
 #include "platform/core/UserInterface.h"
 
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class DataSource;
 class DbConnection;
@@ -325,6 +328,10 @@ public:
     // ENeighbourServiceMissing, so that the caller's report shows.
     // Files: local files (a mail message arrives as an ".eml" file).
     virtual void ImportFiles(const QStringList& Files, const QStringList& Values);
+    // Virtual files of a drop (a mail program's messages and attachments):
+    // each a name as the other program gives it and the bytes.
+    using VirtualFileList = QList<std::pair<QString, QByteArray>>;
+    virtual void ImportFileContents(const VirtualFileList& Files, const QStringList& Values);
     // The messages the Eudora mail program has on its clipboard.
     virtual void ImportEudoraMessages(const QStringList& Values);
     // A Lotus Notes document: Lines holds the text of its editor, null when

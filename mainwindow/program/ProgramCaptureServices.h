@@ -1,11 +1,14 @@
 #pragma once
 
+#include "capture/import/ImportHost.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+
+class TDModul;
 
 // Capture as the program installs it for the data module: folder watching is
 // the program's one (capture/dirwatch), which the administration's dialogs
 // stop and start too; the document scanner is the program's DocumentScanner()
-// (capture/scanner).
+// (capture/scanner); dropped files are imported by capture's import.
 class ProgramCaptureServices : public CaptureServices {
 public:
     void DirWatchStart() override;
@@ -17,4 +20,29 @@ public:
     DocumentScannerSettings DocumentScanner() const override;
     bool IsScannerFile(const QString& FileName) override;
     QString ExecuteOcr(const QString& FileName) override;
+
+    // Imports
+    void ImportFiles(const QStringList& Files, const QStringList& Values) override;
+    void ImportFileContents(const VirtualFileList& Files, const QStringList& Values) override;
 };
+
+// The import's view of the data module: its databases, its post through the
+// record editor, the help topics, and the document query's controls.
+class ProgramImportHost : public ImportHost {
+public:
+    explicit ProgramImportHost(TDModul& DataModule)
+        : m_dataModule(DataModule) {}
+    TApplDatabase* ApplDatabase() override;
+    TVxArchive* DocArchive() override;
+    bool AddDocumentToTable(const QStringList& Values, const QString& FileName, int ImportCount,
+                            bool& CancelAll, bool& ShowDialog, int ImportSource,
+                            int EditorMode) override;
+    void ShowHelpContext(int Context) override;
+    void SetGridControlsEnabled(bool Enabled) override;
+
+private:
+    TDModul& m_dataModule;
+};
+
+// Gives the import the program's mail header reader and document scanner.
+void InstallImportSeams();

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     dataModule->SetDocTypes(std::make_shared<ProgramDocTypeServices>());
     dataModule->SetAdmin(std::make_shared<ProgramAdminServices>());
     dataModule->SetCapture(std::make_shared<ProgramCaptureServices>());
+    SetImportHost(std::make_shared<ProgramImportHost>(*dataModule));
+    InstallImportSeams();
     const auto recordEntry = std::make_shared<ProgramRecordEntryServices>(*dataModule);
     dataModule->SetRecordEntry(recordEntry);
     macroEngine().Databases = {dataModule->DocArchive(), dataModule->ApplDatabase()};
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
     mainWindow.show();
     const int exitCode = QCoreApplication::exec();
     macroEngine().Databases = {};
+    SetImportHost(nullptr);
     macroEngine().SetService<MacroMainWindow>(std::shared_ptr<MacroMainWindow>());
     setDocumentViews(nullptr);
     return exitCode;

@@ -18,6 +18,7 @@
 #include "tests/support/WidgetTestMain.h"
 
 #include <QAction>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScreen>
@@ -76,6 +77,7 @@ class TestRecordEditorInWindow : public QObject, public vxtest::ArchiveFixture {
         m_dm = std::make_unique<TDModul>();
         program().SetConfiguration(m_config);
         m_dm->SetCapture(std::make_shared<ProgramCaptureServices>());
+        SetImportHost(std::make_shared<ProgramImportHost>(*m_dm));
         m_entry = std::make_shared<ProgramRecordEntryServices>(*m_dm);
         m_dm->SetRecordEntry(m_entry);
         m_window = std::make_unique<TFormVxMain>(*m_dm, QStringList());
@@ -164,6 +166,7 @@ private Q_SLOTS:
         addType(u"Text"_s, u"txt"_s, u"D"_s, m_dir.filePath(u"dokumente"_s));
     }
     void cleanup() {
+        SetImportHost(nullptr);
         m_window.reset();
         m_entry.reset();
         m_dm.reset();
@@ -230,6 +233,48 @@ private Q_SLOTS:
         QVERIFY(this->protocol(2).isEmpty());
         QCOMPARE(m_dm->DocArchive()->QueryDoc()->State(), DataSetState::dsBrowse);
         QCOMPARE(editor().DBEditDataSource()->DataSet(), nullptr);
+    }
+
+    // Files dropped on the window go through the program's capture services
+    // into capture's import and the data module's post: without the editor
+    // ([Import] ShowDlgDnD off), named after the files, copied into the type's
+    // folder (the test's files lie in the system's temporary folder).
+    void testDroppedFilesImported() {
+        startProgram();
+        m_config->ShowDlgDnD = false;
+        m_config->ImportDefaultFields = {u"Name={Source:Name}"_s};
+        QStringList files;
+        for (int i = 1; i <= 2; ++i) {
+            files << m_dir.filePath(u"Notiz %1.txt"_s.arg(i));
+            QFile file(files.last());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Text") == 4);
+        }
+        m_dm->Capture().ImportFiles(files, {u"PROJECT=Ablage"_s});
+        QCOMPARE(scriptedUi().dialogsRun(), 0);
+        QCOMPARE(names(), (QStringList{u"Notiz 1"_s, u"Notiz 2"_s}));
+        QSqlQuery query = m_db->exec(u"SELECT FILENAME, PROJECT, APPLNAME FROM DOCUMENT"_s);
+        while (query.next()) {
+            QVERIFY2(query.value(0).toString().startsWith(m_dir.filePath(u"dokumente/"_s)),
+                     qPrintable(query.value(0).toString()));
+            QVERIFY(QFile::exists(query.value(0).toString()));
+            QCOMPARE(query.value(1).toString(), u"Ablage"_s);
+            QCOMPARE(query.value(2).toString(), u"Text"_s);
+        }
+        QVERIFY(QFile::exists(files.first()));
+    }
+
+    // A mail program's virtual file: written into the program's temporary
+    // folder under its bare name, imported and moved out of it.
+    void testVirtualFileImported() {
+        startProgram();
+        m_config->ShowDlgDnD = false;
+        m_config->ImportDefaultFields = {u"Name={Source:Name}"_s};
+        m_dm->Capture().ImportFileContents({{u"../../Anhang.txt"_s, QByteArray("Text")}}, {});
+        QCOMPARE(names(), QStringList{u"Anhang"_s});
+        const QString file = m_db->scalar(u"SELECT FILENAME FROM DOCUMENT"_s).toString();
+        QVERIFY2(file.startsWith(m_dir.filePath(u"dokumente/"_s)), qPrintable(file));
+        QCOMPARE(vxtest::fileText(file), u"Text"_s);
+        QVERIFY(QDir(ProgramTempFolder()).entryList({u"Anhang*"_s}, QDir::Files).isEmpty());
     }
 
     // Three files dropped at once: "A&lle übernehmen" on the first posts all
