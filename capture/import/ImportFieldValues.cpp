@@ -47,24 +47,6 @@ bool isMailFile(const QString& fileName) {
     return suffix == u"eml" || suffix == u"nws" || suffix == u"msg";
 }
 
-// The engine's source item for the length of the expansion, restored also
-// when it fails.
-class MacroSourceScope {
-public:
-    MacroSourceScope(MacroEngine& engine, const QString& source)
-        : m_engine(engine)
-        , m_saved(engine.MacroSource) {
-        engine.MacroSource = source;
-    }
-    ~MacroSourceScope() { m_engine.MacroSource = m_saved; }
-    MacroSourceScope(const MacroSourceScope&) = delete;
-    MacroSourceScope& operator=(const MacroSourceScope&) = delete;
-
-private:
-    MacroEngine& m_engine;
-    QString m_saved;
-};
-
 void addDefaults(QStringList& values, int source, MacroEngine& engine, const QString& file) {
     QStringList defaults = sourceDefaults(source);
     const auto config = program().Configuration();

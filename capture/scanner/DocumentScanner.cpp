@@ -33,23 +33,6 @@ QString extractFileExt(const QString& fileName) {
     return dot > 0 ? name.mid(dot) : QString();
 }
 
-// Sets the macro source item for the life of the object.
-class MacroSourceScope {
-public:
-    MacroSourceScope(MacroEngine& engine, const QString& source)
-        : m_engine(engine)
-        , m_saved(engine.MacroSource) {
-        engine.MacroSource = source;
-    }
-    ~MacroSourceScope() { m_engine.MacroSource = m_saved; }
-    MacroSourceScope(const MacroSourceScope&) = delete;
-    MacroSourceScope& operator=(const MacroSourceScope&) = delete;
-
-private:
-    MacroEngine& m_engine;
-    QString m_saved;
-};
-
 } // namespace
 
 TDocumentScanner::TDocumentScanner(MacroEngine* engine)

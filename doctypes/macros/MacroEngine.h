@@ -193,6 +193,24 @@ private:
 // The program's engine, with every command family registered.
 MacroEngine& macroEngine();
 
+// Sets the engine's source item (MacroSource) for the life of the object and
+// restores the previous one, also when an expansion fails.
+class MacroSourceScope {
+public:
+    MacroSourceScope(MacroEngine& engine, const QString& source)
+        : m_engine(engine)
+        , m_saved(engine.MacroSource) {
+        engine.MacroSource = source;
+    }
+    ~MacroSourceScope() { m_engine.MacroSource = m_saved; }
+    MacroSourceScope(const MacroSourceScope&) = delete;
+    MacroSourceScope& operator=(const MacroSourceScope&) = delete;
+
+private:
+    MacroEngine& m_engine;
+    QString m_saved;
+};
+
 // The engine's entry points as the program calls them, on macroEngine().
 QString ConvertCmdString(const QString& Text);
 bool InterpretMacroVariable(const QString& Item, QString& Result);
