@@ -18,6 +18,7 @@
 // --no-window measures the data layer only.
 
 #include "BenchMariaDbServer.h"
+#include "BenchMeasure.h"
 #include "archive/ApplDatabase.h"
 #include "archive/ConnectionFile.h"
 #include "archive/DocumentColumns.h"
@@ -58,6 +59,8 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr unsigned kSeed = 20261217;
 constexpr int kCustomers = 20;
 constexpr int kProjectsPerCustomer = 10; // 200 projects
@@ -68,54 +71,12 @@ const QString kNumericField = QStringLiteral("BETRAG");
     throw Exception(message);
 }
 
-double msSince(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 // The processor time of this thread: on a machine shared with other work the
 // elapsed time also counts the waits for a processor.
 double threadCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// ---- Memory --------------------------------------------------------------------------------
-
-// VmRSS and VmHWM of /proc/self/status in bytes.
-struct Memory {
-    qint64 rss = 0;
-    qint64 peak = 0;
-};
-
-Memory memory() {
-    Memory result;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return result;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const auto kilobytes = [&line] {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        };
-        if (line.startsWith("VmRSS:"))
-            result.rss = kilobytes();
-        else if (line.startsWith("VmHWM:"))
-            result.peak = kilobytes();
-    }
-    return result;
-}
-
-// Returns freed memory to the system and starts a new peak.
-Memory memoryBaseline() {
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    return memory();
-}
-
-double megabytes(qint64 bytes) {
-    return double(bytes) / (1024.0 * 1024.0);
 }
 
 // ---- The archives --------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 //
 //   bench_RecordEditor [--showings 1000] [--elements 40]
 
+#include "BenchMeasure.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
@@ -44,6 +45,8 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr int kCustomFields = 20;
 constexpr int kWarmUpShowings = 20;
 const QString kMainSection = QStringLiteral("FormDBEdit.PanelMainFields");
@@ -54,52 +57,6 @@ const int kStyles[] = {esEdit, esComboList, esComboListOnly, esTreeCombo, esTree
 
 [[noreturn]] void fail(const QString& message) {
     throw Exception(message);
-}
-
-double msSince(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-struct Memory {
-    qint64 rss = 0;
-    qint64 peak = 0;
-};
-
-// VmRSS and VmHWM of /proc/self/status in bytes.
-Memory memory() {
-    Memory result;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return result;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const auto kilobytes = [&line] {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        };
-        if (line.startsWith("VmRSS:"))
-            result.rss = kilobytes();
-        else if (line.startsWith("VmHWM:"))
-            result.peak = kilobytes();
-    }
-    return result;
-}
-
-// Returns freed memory to the system and starts a new peak.
-Memory memoryBaseline() {
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    return memory();
-}
-
-double megabytes(qint64 bytes) {
-    return double(bytes) / (1024.0 * 1024.0);
-}
-
-double percentile(std::vector<double> times, double share) {
-    std::sort(times.begin(), times.end());
-    const auto index = std::min(times.size() - 1, size_t(share * double(times.size() - 1) + 0.5));
-    return times.at(index);
 }
 
 // ---- The user-interface seam: the editor shown and discarded at once

@@ -4,7 +4,6 @@
 
 #include <QStringDecoder>
 
-
 namespace {
 
 int hexValue(QChar c) {
