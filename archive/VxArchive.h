@@ -137,6 +137,10 @@ public:
     // and "." and ".." segments are dropped, so that no field value can lead
     // out of the folder.
     QString GetDocPath();
+    // The document folder a new document of the type current in the type
+    // database will get, whatever document is current now (as GetDocPath
+    // once the record exists).
+    QString GetTypeDocPath();
     // The generated file name of the current document in GetDocPath (created
     // when missing): [Document] DefaultFileName expanded, else the DOCID,
     // with the extension Ext (with its dot; empty: the type's FILEEXT). Not
@@ -307,6 +311,7 @@ private:
     // A folder built from settings and field values, native, ending in "/";
     // "." and ".." segments dropped (empty stays empty).
     static QString CleanDocumentFolder(const QString& expanded);
+    QString docPathOfType(bool TypeApplies);
     bool isOwner() const;
     bool isActionProtected(const QString& ActionName) const;
     QString currentState() const;

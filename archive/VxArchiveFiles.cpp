@@ -68,10 +68,19 @@ QString TVxArchive::CleanDocumentFolder(const QString& expanded) {
 }
 
 QString TVxArchive::GetDocPath() {
+    return docPathOfType(ApplMatchesCurrDoc());
+}
+
+QString TVxArchive::GetTypeDocPath() {
+    return docPathOfType(true);
+}
+
+// The current type's DOCPATH when it applies, else the default folder.
+QString TVxArchive::docPathOfType(bool TypeApplies) {
     QString path;
-    if (m_applDatabase && m_applDatabase->TableAppl()->Active())
+    if (TypeApplies && m_applDatabase && m_applDatabase->TableAppl()->Active())
         path = text(*m_applDatabase->TableAppl(), QStringLiteral("DOCPATH")).trimmed();
-    if (path.isEmpty() || path.startsWith(rsAutomatic) || !ApplMatchesCurrDoc())
+    if (path.isEmpty() || path.startsWith(rsAutomatic))
         path = ConfigurationInForce()->DefaultFilePath;
     QString expanded = path;
     if (OnConvertCmdStr)

@@ -144,11 +144,11 @@ bool post(ImportHost& host, ImportItem& item, bool& showDialog, bool& cancelAll,
 }
 
 // Type with an import command: the command makes the document's file from
-// the source.
+// the source, in the folder of the type the record will have.
 bool postByImportCommand(ImportHost& host, TVxArchive& archive, TApplDatabase& types,
                          ImportItem& item, bool& showDialog, bool& cancelAll, int remaining) {
     const QString mainExt = types.TableAppl()->FieldByName(QStringLiteral("FILEEXT")).AsString();
-    QString target = archive.GetDocPath() + QFileInfo(item.working).completeBaseName() + u'.' +
+    QString target = archive.GetTypeDocPath() + QFileInfo(item.working).completeBaseName() + u'.' +
                      (mainExt.startsWith(u'.') ? mainExt.mid(1) : mainExt);
     MakeUniqueFileName(target);
     SetImportFieldValue(item.values, fileNameField, target);

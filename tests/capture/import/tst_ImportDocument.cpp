@@ -3,11 +3,14 @@
 #include "capture/import/ImportDocument.h"
 #include "capture/import/ImportFieldValues.h"
 #include "doctypes/macros/MacroEngine.h"
+#include "doctypes/runtime/VxApplication.h"
+#include "foundation/program/AppExec.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QTest>
 
 using namespace vxtest;
+using namespace Qt::StringLiterals;
 
 // One file imported on a real SQLite archive and type database, through the
 // fake data module (its post is real, its record editor scripted). The
@@ -323,32 +326,54 @@ void TestImportDocument::scanImportsOcrResult() {
     QCOMPARE(m_host->Posts[0].source, int(isScanner));
 }
 
-// An extension with an import command: the record gets a new file in the
-// document folder with the type's main extension (unique), and the protocol
-// names the source.
+// An extension with an import command: the record gets a new file in its
+// type's document folder with the type's main extension (unique), the
+// protocol names the source, and the type's import command runs with the
+// source and the new file.
 void TestImportDocument::importCommandType() {
     m_config->Protocol = true;
     QVERIFY(m_types->LocateApplName(QStringLiteral("PDF")));
     QVERIFY(m_types->AddFileExt(QStringLiteral("csv"), {}, QStringLiteral("PDF")));
     VxDataSet& exts = *m_types->TableFileExt();
     exts.Edit();
-    exts.FieldByName(QStringLiteral("CMDIMPORT")).SetAsString(QStringLiteral("open"));
+    exts.FieldByName(QStringLiteral("CMDIMPORT")).SetAsString(QStringLiteral("einlesen"));
     exts.Post();
-    // The folder is the archive's document folder as it stands before the
-    // record exists (no current document: the default folder).
-    const QString folder = m_archive->GetDocPath();
-    QDir().mkpath(folder);
-    QFile taken(folder + QStringLiteral("Liste.pdf"));
+    VxDataSet& cmd = *m_types->TableApplCmd();
+    cmd.Append();
+    cmd.FieldByName(QStringLiteral("APPLNAME")).SetAsString(QStringLiteral("PDF"));
+    cmd.FieldByName(QStringLiteral("CMDNAME")).SetAsString(QStringLiteral("einlesen"));
+    cmd.FieldByName(QStringLiteral("DEFAULTCMD")).SetAsBoolean(false);
+    cmd.FieldByName(QStringLiteral("EXECMACRO")).SetAsBoolean(false);
+    cmd.FieldByName(QStringLiteral("APPLEXE")).SetAsString(QStringLiteral("csv2pdf"));
+    cmd.FieldByName(QStringLiteral("FILEASPARAM")).SetAsBoolean(true);
+    cmd.FieldByName(QStringLiteral("PARAMS")).SetAsString(QStringLiteral("--von {source}"));
+    cmd.Post();
+    QStringList started;
+    TVxApplication app(m_types.get(), m_archive.get(), macroEngine());
+    app.StartProgram = [&started](TAppExec& exec) { started = exec.ExeParams; };
+    SetCurrApplication(&app);
+    const auto noApplication = qScopeGuard([] { SetCurrApplication(nullptr); });
+
+    // Another type's document is current: its folder must not count.
+    m_archive->QueryDoc()->Append();
+    m_archive->QueryDoc()->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("x"));
+    m_archive->QueryDoc()->FieldByName(QStringLiteral("APPLNAME")).SetAsString(u"Text"_s);
+    m_archive->QueryDoc()->FieldByName(QStringLiteral("FILENAME")).SetAsString(u"/tmp/x.txt"_s);
+    m_archive->QueryDoc()->Post();
+    QDir().mkpath(m_docs);
+    QFile taken(m_docs + QStringLiteral("Liste.pdf"));
     QVERIFY(taken.open(QIODevice::WriteOnly));
     taken.close();
     const QString file = makeFile(QStringLiteral("Liste.csv"), "a;b");
     QVERIFY(import(file));
-    QCOMPARE(current(QStringLiteral("FILENAME")), folder + QStringLiteral("Liste1.pdf"));
+    const QString target = m_docs + QStringLiteral("Liste1.pdf");
+    QCOMPARE(current(QStringLiteral("FILENAME")), target);
     QCOMPARE(current(QStringLiteral("APPLNAME")), QStringLiteral("PDF"));
     QCOMPARE(stored(QStringLiteral("SELECT PROTOCOL FROM DOCPRTCL WHERE DOCID = ?"),
                     {m_archive->NewDocID()})
                  .toString(),
              QStringLiteral("Datei importiert von: ") + file);
+    QCOMPARE(started, (QStringList{target, QStringLiteral("--von"), file}));
     QVERIFY(QFile::exists(file));
 }
 
