@@ -25,6 +25,7 @@
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/status/StatusDisplay.h"
 #include "mainwindow/transfer/CellsFormat.h"
+#include "mainwindow/transfer/FileContentsFormat.h"
 #include "mainwindow/transfer/FileDropFormat.h"
 #include "mainwindow/transfer/MessageFormat.h"
 #include "mainwindow/transfer/TextFormat.h"
@@ -164,6 +165,7 @@ void DragDropController::addFormats() {
 
     // The grid: accepted, then offered, each in priority order.
     addCellsIn(*m_taoGrid, "taoDnDControlGridInVX");
+    AddFormat<TtaoInFileContents>(*m_taoGrid, "taoWinControl1In1");
     AddFormat<TtaoInOEMessage>(*m_taoGrid, "taoWinControl1In2");
     AddFormat<TtaoInHDrop>(*m_taoGrid, "taoWinControl1In3");
     addNamed(*m_taoGrid, "taoDnDControlGridInEudora",
@@ -180,6 +182,7 @@ void DragDropController::addFormats() {
 
     // The navigator.
     addCellsIn(*m_taoNavigator, "taoDnDControlNavigatorInVX");
+    AddFormat<TtaoInFileContents>(*m_taoNavigator, "taoInFileContents1");
     AddFormat<TtaoInOEMessage>(*m_taoNavigator, "taoInOEMessage1");
     AddFormat<TtaoInHDrop>(*m_taoNavigator, "taoInHDrop1");
     addNamed(*m_taoNavigator, "taoDnDControlNavigatorInEudora",
@@ -463,6 +466,9 @@ void DragDropController::ImportDroppedData(const TtaoDataPtr& Data,
         };
         if (isFormat(static_cast<TtaoInCells*>(nullptr))) {
             importDocumentCells(*cells, TargetValues);
+        } else if (isFormat(static_cast<TtaoInFileContents*>(nullptr))) {
+            m_session.DataModule().Capture().ImportFileContents(VirtualFilesOfCells(*cells),
+                                                                TargetValues);
         } else if (isFormat(static_cast<TtaoInHDrop*>(nullptr))) {
             QStringList files;
             for (int row = 0; row < cells->RowCount(); ++row)

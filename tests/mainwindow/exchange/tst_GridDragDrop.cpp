@@ -61,6 +61,12 @@ public:
         }
         calls << QStringLiteral("files|") + Values.join(u',') + u'|' + names.join(u',');
     }
+    void ImportFileContents(const VirtualFileList& Files, const QStringList& Values) override {
+        QStringList files;
+        for (const auto& [name, bytes] : Files)
+            files << name + u'=' + QString::fromLatin1(bytes);
+        calls << QStringLiteral("contents|") + Values.join(u',') + u'|' + files.join(u',');
+    }
     void ImportEudoraMessages(const QStringList& Values) override {
         calls << QStringLiteral("eudora|") + Values.join(u',');
     }
@@ -508,6 +514,7 @@ private Q_SLOTS:
         };
         row("file list", "text/uri-list", QByteArray(), "files|PROJECT=A|txt");
         row("mail message", "message/rfc822", mail, "files|PROJECT=A|eml");
+        row("picture of a web page", "image/png", "png", "contents|PROJECT=A|Bild.png=png");
         row("Eudora", "EudoraTransferClipboardFormat", "x", "eudora|PROJECT=A");
         row("Notes document", "Notes Private Data", "x", "notes|PROJECT=A|link");
         row("Notes link, no Notes type", "Link Source Descriptor", "x", "");
@@ -519,10 +526,14 @@ private Q_SLOTS:
         QFETCH(QString, call);
         start({QStringLiteral("A")});
         QMimeData data;
-        if (mime == QLatin1String("text/uri-list"))
+        if (mime == QLatin1String("text/uri-list")) {
             data.setUrls({QUrl::fromLocalFile(path(QStringLiteral("brief1.txt")))});
-        else
+        } else if (mime == QLatin1String("image/png")) {
+            data.setUrls({QUrl(QStringLiteral("https://example.org/Bild"))});
             data.setData(mime, bytes);
+        } else {
+            data.setData(mime, bytes);
+        }
         const bool notes = mime == QLatin1String("Link Source Descriptor");
         if (notes)
             scriptedUi().answerNext(mrOk);

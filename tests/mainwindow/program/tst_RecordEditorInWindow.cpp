@@ -18,8 +18,11 @@
 #include "tests/support/WidgetTestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
@@ -27,6 +30,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -164,6 +168,7 @@ private Q_SLOTS:
         prepareArchive();
         addType(u"Notiz"_s, QString(), u"O"_s);
         addType(u"Text"_s, u"txt"_s, u"D"_s, m_dir.filePath(u"dokumente"_s));
+        addType(u"Bild"_s, u"png"_s, u"D"_s, m_dir.filePath(u"dokumente"_s));
     }
     void cleanup() {
         SetImportHost(nullptr);
@@ -263,17 +268,31 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(files.first()));
     }
 
-    // A mail program's virtual file: written into the program's temporary
-    // folder under its bare name, imported and moved out of it.
+    // A picture dragged out of a browser, dropped on the grid: its contents
+    // are written into the program's temporary folder under the proposed
+    // bare name, imported and moved out of it.
     void testVirtualFileImported() {
         startProgram();
         m_config->ShowDlgDnD = false;
         m_config->ImportDefaultFields = {u"Name={Source:Name}"_s};
-        m_dm->Capture().ImportFileContents({{u"../../Anhang.txt"_s, QByteArray("Text")}}, {});
+        auto* grid = m_window->findChild<QTreeView*>(QStringLiteral("DBGridDoc"));
+        QVERIFY(grid);
+        QMimeData data;
+        data.setUrls({QUrl(u"https://example.org/bilder/Anhang.png"_s)});
+        data.setData(u"application/x-moz-file-promise-dest-filename"_s, "../../Anhang.png");
+        data.setData(u"image/png"_s, "PNG-Inhalt");
+        const QPoint at = grid->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &drop);
         QCOMPARE(names(), QStringList{u"Anhang"_s});
         const QString file = m_db->scalar(u"SELECT FILENAME FROM DOCUMENT"_s).toString();
         QVERIFY2(file.startsWith(m_dir.filePath(u"dokumente/"_s)), qPrintable(file));
-        QCOMPARE(vxtest::fileText(file), u"Text"_s);
+        QCOMPARE(vxtest::fileText(file), u"PNG-Inhalt"_s);
         QVERIFY(QDir(ProgramTempFolder()).entryList({u"Anhang*"_s}, QDir::Files).isEmpty());
     }
 

@@ -1,6 +1,7 @@
 // The transfer formats: the drop-effect rule, format names, cells, the text
 // format both ways, values as text, file lists with cut marks, mail messages
-// and hex text.
+// and hex text, contents without a file.
+#include "mainwindow/transfer/FileContentsFormat.h"
 #include "mainwindow/transfer/FileDropFormat.h"
 #include "mainwindow/transfer/HexText.h"
 #include "mainwindow/transfer/MessageFormat.h"
@@ -627,6 +628,69 @@ private Q_SLOTS:
         } catch (const EtaoError& error) {
             QCOMPARE(error.message(), QStringLiteral("File too big"));
         }
+    }
+
+    // Contents without a file: the type taken, the name given, the bytes
+    // back from the cells; nothing for a data without contents.
+    void testFileContents_data() {
+        QTest::addColumn<QStringList>("formats"); // "type=bytes", in the source's order
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents"); // empty: no cells
+        const QByteArray pdf("%PDF-1.4\n\0\xff", 12);
+        QTest::newRow("PDF with its proposed name")
+            << QStringList{"application/x-moz-file-promise-dest-filename=Preisliste 2026.pdf",
+                           "application/pdf=" + QString::fromLatin1(pdf)}
+            << "Preisliste 2026.pdf" << pdf;
+        QTest::newRow("proposed name without the type's extension")
+            << QStringList{"application/x-moz-file-promise-dest-filename=Scan",
+                           "application/pdf=" + QString::fromLatin1(pdf)}
+            << "Scan.pdf" << pdf;
+        QTest::newRow("picture types of one picture: the address's extension wins")
+            << QStringList{"image/png=png", "image/jpeg=jpeg",
+                           "text/uri-list=https://example.org/bilder/foto.jpg"}
+            << "foto.jpg" << QByteArray("jpeg");
+        QTest::newRow("address in Mozilla's form")
+            << QStringList{"text/x-moz-url=https://example.org/a/logo.gif\nLogo", "image/gif=gif"}
+            << "logo.gif" << QByteArray("gif");
+        QTest::newRow("screenshot on the clipboard")
+            << QStringList{"image/png=png"} << "Datei.png" << QByteArray("png");
+        QTest::newRow("address only")
+            << QStringList{"text/uri-list=https://example.org/x.pdf"} << QString() << QByteArray();
+        QTest::newRow("local file list")
+            << QStringList{"text/uri-list=file:///tmp/a.pdf"} << QString() << QByteArray();
+    }
+    void testFileContents() {
+        QFETCH(QStringList, formats);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QMimeData source;
+        for (const QString& format : formats) {
+            const QString type = format.section(u'=', 0, 0);
+            const QString value = format.section(u'=', 1);
+            if (type == u"text/x-moz-url")
+                source.setData(type, QByteArray(reinterpret_cast<const char*>(value.utf16()),
+                                                value.size() * 2));
+            else if (type == u"text/uri-list")
+                source.setUrls({QUrl(value)});
+            else
+                source.setData(type, value.toLatin1());
+        }
+        TtaoInFileContents format;
+        format.setObjectName(QStringLiteral("InContents"));
+        TtaoDataPtr data;
+        format.ReadData(source, data);
+        if (contents.isEmpty()) {
+            QVERIFY(!data);
+            return;
+        }
+        const auto& cells = dynamic_cast<TtaoCells&>(*data);
+        QCOMPARE(cells.ColCount(), 14);
+        QCOMPARE(cells.GetCell(12, 0).toInt(), int(contents.size()));
+        QCOMPARE(cells.GetProperty(TaoCellNames::CompName), QVariant("InContents"));
+        const auto files = VirtualFilesOfCells(cells);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().first, name);
+        QCOMPARE(files.first().second, contents);
     }
 };
 
