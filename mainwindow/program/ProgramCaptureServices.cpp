@@ -2,6 +2,7 @@
 
 #include "archive/VxArchive.h"
 #include "capture/dirwatch/DirWatch.h"
+#include "capture/import/ImportDocument.h"
 #include "capture/importwidgets/ImportFiles.h"
 #include "capture/mail/MailHeaders.h"
 #include "capture/scanner/DocumentScanner.h"
@@ -47,6 +48,13 @@ void InstallImportSeams() {
         return ::DocumentScanner().ExecuteOcr(ScanFile);
     };
     seams.ScannerDefaultFields = [] { return ::DocumentScanner().DefaultFields; };
+}
+
+bool ProgramCaptureServices::ImportDocumentFile(const QString& FileName, int SourceKind,
+                                                int FileKind, int RemainingCount, bool& CancelAll,
+                                                bool& ShowDialog, const QStringList& FieldValues) {
+    return ::ImportDocumentFile(FileName, SourceKind, FileKind, FieldValues, ShowDialog, CancelAll,
+                                RemainingCount);
 }
 
 void ProgramCaptureServices::ImportFiles(const QStringList& Files, const QStringList& Values) {

@@ -8,7 +8,8 @@ class TDModul;
 // Capture as the program installs it for the data module: folder watching is
 // the program's one (capture/dirwatch), which the administration's dialogs
 // stop and start too; the document scanner is the program's DocumentScanner()
-// (capture/scanner); dropped files are imported by capture's import.
+// (capture/scanner); dropped, listed and watched files and web pages are
+// imported by capture's import.
 class ProgramCaptureServices : public CaptureServices {
 public:
     void DirWatchStart() override;
@@ -22,6 +23,10 @@ public:
     QString ExecuteOcr(const QString& FileName) override;
 
     // Imports
+    bool HasImportDocumentFile() const override { return true; }
+    bool ImportDocumentFile(const QString& FileName, int SourceKind, int FileKind,
+                            int RemainingCount, bool& CancelAll, bool& ShowDialog,
+                            const QStringList& FieldValues) override;
     void ImportFiles(const QStringList& Files, const QStringList& Values) override;
     void ImportFileContents(const VirtualFileList& Files, const QStringList& Values) override;
 };

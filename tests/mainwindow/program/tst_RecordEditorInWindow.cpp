@@ -5,6 +5,8 @@
 // reads the outcome back from the database.
 
 #include "ArchiveFixture.h"
+#include "capture/import/ImportHost.h"
+#include "capture/scanner/DocumentScanner.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/dbcontrols/DBControls.h"
@@ -14,7 +16,9 @@
 #include "mainwindow/program/ProgramRecordEntryServices.h"
 #include "mainwindow/status/StatusPresenter.h"
 #include "mainwindow/widgets/FormVxMain.h"
+#include "platform/core/Registry.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
 
 #include <QAction>
@@ -169,9 +173,11 @@ private Q_SLOTS:
         addType(u"Notiz"_s, QString(), u"O"_s);
         addType(u"Text"_s, u"txt"_s, u"D"_s, m_dir.filePath(u"dokumente"_s));
         addType(u"Bild"_s, u"png"_s, u"D"_s, m_dir.filePath(u"dokumente"_s));
+        addType(u"PDF"_s, u"pdf"_s, u"D"_s, m_dir.filePath(u"dokumente"_s));
     }
     void cleanup() {
         SetImportHost(nullptr);
+        importSeams() = {};
         m_window.reset();
         m_entry.reset();
         m_dm.reset();
@@ -294,6 +300,46 @@ private Q_SLOTS:
         QVERIFY2(file.startsWith(m_dir.filePath(u"dokumente/"_s)), qPrintable(file));
         QCOMPARE(vxtest::fileText(file), u"PNG-Inhalt"_s);
         QVERIFY(QDir(ProgramTempFolder()).entryList({u"Anhang*"_s}, QDir::Files).isEmpty());
+    }
+
+    // A scan taken from the import list as the program wires it: the
+    // document scanner's OCR front end makes the searchable PDF, which is
+    // posted with source 7 and moved into the type's folder; the scan stays.
+    void testScanImportedThroughOcr() {
+        const QString scans = m_dir.filePath(u"Scans"_s);
+        const QString ocr = m_dir.filePath(u"ocr.sh"_s);
+        QVERIFY(QDir().mkpath(scans));
+        QVERIFY(vxtest::writeFile(ocr, "#!/bin/sh\nprintf OCR > \"${1%.*}_OCR.pdf\"\n"));
+        QVERIFY(vxtest::setFileMode(ocr, 0700));
+        {
+            Registry reg;
+            reg.setRootKey(RootKey::LocalMachine);
+            QVERIFY(reg.openKey(program().RegistryPath + u"DocumentScanner"_s, true));
+            reg.writeString(u"ScannerDestPath"_s, scans);
+            reg.writeString(u"OcrExeName"_s, ocr);
+            reg.writeString(u"SrcFileExtList"_s, u".jpg."_s);
+            reg.writeString(u"DstFileExt"_s, u".pdf"_s);
+        }
+        QVERIFY(DocumentScanner().LoadSettings());
+        startProgram();
+        InstallImportSeams();
+        m_config->ImportDefaultFields = {u"Name={Source:Name}"_s};
+        const QString scan = scans + u"/Rechnung 7.jpg"_s;
+        QVERIFY(vxtest::writeFile(scan, "JPEG"));
+        bool cancelAll = false;
+        bool showDialog = false;
+        QVERIFY(m_dm->Capture().HasImportDocumentFile());
+        QVERIFY(m_dm->Capture().ImportDocumentFile(scan, 7, 1, 1, cancelAll, showDialog, {}));
+        QSqlQuery query = m_db->exec(u"SELECT NAME, FILENAME, APPLNAME FROM DOCUMENT"_s);
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), u"Rechnung 7"_s);
+        const QString file = query.value(1).toString();
+        QVERIFY2(file.startsWith(m_dir.filePath(u"dokumente/"_s)) && file.endsWith(u".pdf"_s),
+                 qPrintable(file));
+        QCOMPARE(vxtest::fileText(file), u"OCR"_s);
+        QCOMPARE(query.value(2).toString(), u"PDF"_s);
+        QVERIFY(!QFile::exists(scans + u"/Rechnung 7_OCR.pdf"_s));
+        QVERIFY(QFile::exists(scan));
     }
 
     // Three files dropped at once: "A&lle übernehmen" on the first posts all
