@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 using namespace vxtest;
 
@@ -81,6 +82,8 @@ private Q_SLOTS:
     }
 
     void menuEntries();
+    void realMenuAnswersByKeyboard_data();
+    void realMenuAnswersByKeyboard();
     void progressFromSixEntries_data();
     void progressFromSixEntries();
     void folderImportsItsFilesOnly();
@@ -114,6 +117,36 @@ void TestImportFiles::menuEntries() {
     QCOMPARE(menu.Choice, -1);
     menu.actions().at(1)->trigger();
     QCOMPARE(menu.Choice, 4);
+}
+
+void TestImportFiles::realMenuAnswersByKeyboard_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("choice");
+    QTest::newRow("Enter takes the default entry") << QList<int>{Qt::Key_Return} << 1;
+    QTest::newRow("Down, Enter ignores the folders")
+        << QList<int>{Qt::Key_Down, Qt::Key_Return} << 4;
+    QTest::newRow("Escape closes without a choice") << QList<int>{Qt::Key_Escape} << -1;
+}
+
+// The menu as the program shows it (no test replacement): it waits in its own
+// loop until a key closes it, and the entry taken is the choice.
+void TestImportFiles::realMenuAnswersByKeyboard() {
+    QFETCH(QList<int>, keys);
+    QFETCH(int, choice);
+    TPopupDroppedFolder menu;
+    bool shown = false;
+    QTimer::singleShot(0, &menu, [&] {
+        QTRY_VERIFY(menu.isVisible());
+        shown = true;
+        if (!menu.activeAction())
+            menu.setActiveAction(menu.defaultAction());
+        for (int key : keys)
+            QTest::keyClick(&menu, Qt::Key(key));
+    });
+    menu.Popup();
+    QVERIFY(shown);
+    QVERIFY(!menu.isVisible());
+    QCOMPARE(menu.Choice, choice);
 }
 
 void TestImportFiles::progressFromSixEntries_data() {
