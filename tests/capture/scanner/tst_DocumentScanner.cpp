@@ -5,6 +5,7 @@
 #include "foundation/program/ProgramContext.h"
 #include "platform/core/Registry.h"
 
+#include "GermanPage.h"
 #include "tests/support/SaneTestBackend.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
@@ -76,23 +77,6 @@ void writeScannerKey(const std::function<void(Registry&)>& write) {
     reg.setRootKey(RootKey::LocalMachine);
     QVERIFY(reg.openKey(program().RegistryPath + QStringLiteral("DocumentScanner"), true));
     write(reg);
-}
-
-// A page of German text, large enough for any OCR program to read.
-QImage germanPage() {
-    QImage page(1800, 900, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    page.setDotsPerMeterX(11811); // 300 dpi
-    page.setDotsPerMeterY(11811);
-    QPainter painter(&page);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(90);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QPoint(100, 250), QStringLiteral("Prüfbericht"));
-    painter.drawText(QPoint(100, 450), QStringLiteral("Lange Straße 12"));
-    painter.drawText(QPoint(100, 650), QStringLiteral("Ergebnis: in Ordnung"));
-    return page;
 }
 
 // The page as a PDF that holds only the picture, as a PDF scanner writes it.
@@ -429,7 +413,7 @@ void TestDocumentScanner::testVxocrNamesItsResult() {
     QFETCH(QString, scan);
     QFETCH(QString, target);
     QFETCH(QString, result);
-    QVERIFY(germanPage().save(caseFolder() + u'/' + scan, "PNG"));
+    QVERIFY(vxtest::germanPage().save(caseFolder() + u'/' + scan, "PNG"));
     QStringList arguments{scan};
     if (!target.isEmpty())
         arguments << target;
@@ -521,9 +505,9 @@ void TestDocumentScanner::testGermanPageGoesThroughVxocr() {
     QFETCH(QString, resultName);
     const QString scan = caseFolder() + u'/' + scanName;
     if (scan.endsWith(QStringLiteral(".pdf")))
-        QVERIFY(writeImagePdf(germanPage(), scan));
+        QVERIFY(writeImagePdf(vxtest::germanPage(), scan));
     else
-        QVERIFY(germanPage().save(scan, "PNG"));
+        QVERIFY(vxtest::germanPage().save(scan, "PNG"));
 
     TDocumentScanner scanner;
     scanner.OcrExeName = OcrFrontEnd;
