@@ -453,7 +453,11 @@ void DragDropController::ImportDroppedData(const TtaoDataPtr& Data,
                                            const QStringList& TargetValues) {
     TVxArchive& archive = m_session.Archive();
     archive.BeginDocImport();
-    const auto endImport = qScopeGuard([&archive] { archive.EndDocImport(); });
+    // The new documents count once the bracket has placed them.
+    const auto endImport = qScopeGuard([this, &archive] {
+        archive.EndDocImport();
+        m_status.UpdateDocCount();
+    });
     const auto* cells = dynamic_cast<const TtaoCells*>(Data.get());
     if (!cells) {
         m_status.ShowHintPopup(UnsupportedHint);

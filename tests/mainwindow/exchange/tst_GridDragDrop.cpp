@@ -541,6 +541,8 @@ private Q_SLOTS:
             dragAndDrop(navigator(), &data, pointOf(projectNode(QStringLiteral("A"))));
         QCOMPARE(accepted, mime != QLatin1String("application/x-unbekannt"));
         QCOMPARE(m_capture->calls, call.isEmpty() ? QStringList() : QStringList{call});
+        // What was taken is counted again.
+        QCOMPARE(m_host->status.docCounts > 0, accepted);
         if (mime == QLatin1String("message/rfc822"))
             QCOMPARE(m_capture->message, bytes);
         if (notes) {
