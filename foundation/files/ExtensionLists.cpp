@@ -45,3 +45,20 @@ QString ExtListToDotList(const QString& text) {
     }
     return dotList;
 }
+
+QString QtDialogFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        // Qt reads the masks from the last parentheses.
+        if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
+            description = description.left(description.lastIndexOf(QLatin1Char('('))).trimmed();
+        QStringList masks = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& mask : masks)
+            if (mask.trimmed() == u"*.*")
+                mask = QStringLiteral("*");
+        entries << QStringLiteral("%1 (%2)").arg(description, masks.join(u' '));
+    }
+    return entries.join(QStringLiteral(";;"));
+}

@@ -11,6 +11,11 @@
 // -> "*"). Empty for an index without an entry.
 QString ExtFromDialogFilter(const QString& filter, int filterIndex);
 
+// A file-dialog filter of "description|mask" pairs in the file pickers' form:
+// "description (masks)" joined by ";;", masks separated by blanks; "*.*"
+// becomes "*", since here it would hide every name without a dot.
+QString QtDialogFilter(const QString& filter);
+
 // The smallest position (from 1) in text of any of the characters; 0 when
 // none occurs.
 int PosOfAnyChar(const QString& characters, const QString& text);

@@ -9,6 +9,7 @@
 
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
+#include "foundation/files/ExtensionLists.h"
 #include "foundation/files/FileNameChecks.h"
 #include "foundation/files/ShellFileOps.h"
 #include "foundation/files/UniqueNames.h"
@@ -110,20 +111,6 @@ QString writeUrlTempFile(const QString& name, const QString& url) {
     QFile::remove(file);
     WriteErrorLog(QStringLiteral("In \"%1\" konnte nicht geschrieben werden.").arg(file));
     return {};
-}
-
-// "description|mask" pairs in Qt's form: "description (masks)" joined by ";;".
-QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i].trimmed();
-        // Qt reads the masks from the last parentheses.
-        if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
-            description = description.left(description.lastIndexOf(QLatin1Char('('))).trimmed();
-        entries << QStringLiteral("%1 (%2)").arg(description, parts[i + 1].split(u';').join(u' '));
-    }
-    return entries.join(QStringLiteral(";;"));
 }
 
 // Both names lead to one file (also through links). Names that differ only in
@@ -258,7 +245,7 @@ void SendToCommands::SendDocumentsOneByOne() {
             request.directory = file.absolutePath();
             request.fileName = file.completeBaseName();
             request.defaultSuffix = file.suffix();
-            request.filter = qtFilter(types.GetSaveDialogFilter(fileName));
+            request.filter = QtDialogFilter(types.GetSaveDialogFilter(fileName));
             const QStringList chosen = userInterface().askForFiles(request);
             if (chosen.isEmpty())
                 continue;
@@ -280,7 +267,7 @@ void SendToCommands::SendDocumentsOneByOne() {
             request.fileName =
                 RemoveInvalidFileNameChars(fieldText(archive, QStringLiteral("NAME")), true);
             request.defaultSuffix = QStringLiteral("url");
-            request.filter = qtFilter(QStringLiteral("Internetverknüpfung (*.url)|*.url"));
+            request.filter = QtDialogFilter(QStringLiteral("Internetverknüpfung (*.url)|*.url"));
             const QStringList chosen = userInterface().askForFiles(request);
             if (chosen.isEmpty())
                 continue;

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void testQuoteIfBlank();
     void testExtFromDialogFilter_data();
     void testExtFromDialogFilter();
+    void testQtDialogFilter_data();
+    void testQtDialogFilter();
     void testPosOfAnyChar_data();
     void testPosOfAnyChar();
     void testSplitAtAnyChar_data();
@@ -174,6 +176,26 @@ void TestFileNameRules::testExtFromDialogFilter() {
     QFETCH(int, index);
     QFETCH(QString, expected);
     QCOMPARE(ExtFromDialogFilter(filter, index), expected);
+}
+
+void TestFileNameRules::testQtDialogFilter_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("pairs, masks with ;, all files as *")
+        << "Word (*.doc;*.dot)|*.doc;*.dot|Alle Dateien (*.*)|*.*"
+        << "Word (*.doc *.dot);;Alle Dateien (*)";
+    QTest::newRow("description without masks") << "Text|*.txt"
+                                               << "Text (*.txt)";
+    QTest::newRow("a lone description is dropped") << "Text|*.txt|Rest"
+                                                   << "Text (*.txt)";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestFileNameRules::testQtDialogFilter() {
+    QFETCH(QString, filter);
+    QFETCH(QString, expected);
+    QCOMPARE(QtDialogFilter(filter), expected);
 }
 
 void TestFileNameRules::testPosOfAnyChar_data() {
