@@ -117,11 +117,14 @@ TFormDbNew::TFormDbNew(TVxArchive& DocArchive, TApplDatabase& ApplDatabase, bool
 
     // Main
     QVBoxLayout* main = addPage(DbNewPage::Main);
-    main->addWidget(label(QStringLiteral("LabelType"),
-                          QStringLiteral("Markieren Sie den Datenbankt&yp, den Sie erstellen "
-                                         "möchten und klicken Sie anschließend auf \"Weiter\""),
-                          this));
+    QLabel* labelType = label(QStringLiteral("LabelType"),
+                              QStringLiteral("Markieren Sie den Datenbankt&yp, den Sie erstellen "
+                                             "möchten und klicken Sie anschließend auf \"Weiter\""),
+                              this);
+    main->addWidget(labelType);
     ListBoxType = named(new QListWidget(this), QStringLiteral("ListBoxType"));
+    // Only a label with a buddy takes its "&" as a shortcut; others show it.
+    labelType->setBuddy(ListBoxType);
     ListBoxType->addItems({QStringLiteral("Dokumentarchiv"),
                            QStringLiteral("Synchrones Dokumentarchiv"),
                            QStringLiteral("Anwendungsdatenbank")});

@@ -4,12 +4,16 @@
 #include "capture/import/ImportHost.h"
 #include "foundation/files/FileAttributes.h"
 #include "foundation/files/ShellLinks.h"
+#include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/text/Wildcards.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +57,27 @@ bool acceptsByType(const QString& fileName, const QString& extList) {
 
 } // namespace
 
+bool ImportMayFollowShortcut(const QString& FileName, const QString& Folder) {
+    if (!isShortcut(FileName))
+        return true;
+    const QString target = QFileInfo(ImportShortcutTarget(FileName)).canonicalFilePath();
+    if (target.isEmpty())
+        return true; // nothing to import there
+    const QString folder = QFileInfo(Folder).canonicalFilePath();
+    if (!folder.isEmpty() && target.startsWith(folder + u'/'))
+        return true;
+    struct stat link {};
+    struct stat file {};
+    if (::lstat(QFile::encodeName(FileName).constData(), &link) == 0 &&
+        ::stat(QFile::encodeName(target).constData(), &file) == 0 && link.st_uid == file.st_uid)
+        return true;
+    WriteErrorLog(QStringLiteral("Import: Verknüpfung \"%1\" übersprungen: Ihr Ziel \"%2\" liegt "
+                                 "außerhalb von \"%3\" und gehört nicht dem Besitzer der "
+                                 "Verknüpfung.")
+                      .arg(FileName, target, Folder));
+    return false;
+}
+
 QString ImportShortcutTarget(const QString& FileName) {
     const QFileInfo info(FileName);
     if (info.isSymLink())
@@ -77,6 +102,8 @@ bool ImportAcceptsFile(const QString& FileName, const QString& ExtList, bool Che
     if (CheckOwner && !IsFileOwnedBy(FileName, program().UserName))
         return false;
     if (matchesImportFilter(*config, FileName))
+        return false;
+    if (!ImportMayFollowShortcut(FileName, info.absolutePath()))
         return false;
     const QString tested = isShortcut(FileName) ? ImportShortcutTarget(FileName) : FileName;
     return acceptsByType(tested, ExtList);

@@ -14,13 +14,22 @@ class TApplDatabase;
 //     occurs in [Import] IgnoreExt: false;
 //  4. CheckOwner and the file is not owned by the current user: false;
 //  5. its name matches an [ImportFilter] pattern (without letter case): false;
-//  6. a shortcut (".lnk" or a symbolic link): its target is tested from here on;
+//  6. a shortcut (".lnk" or a symbolic link) that ImportMayFollowShortcut
+//     refuses for the file's folder: false; else its target is tested from
+//     here on;
 //  7. ".url": true;
 //  8. ExtList (a dotted list, ".pdf.tif.") given: whether it holds the extension;
 //  9. otherwise whether a document type takes the extension (the installed
 //     host's type database; false without one).
 // Names are compared without letter case; the file itself is found with it.
 bool ImportAcceptsFile(const QString& FileName, const QString& ExtList, bool CheckOwner);
+
+// Whether the import may follow a shortcut (a symbolic link or ".lnk") found
+// in Folder: only when its target lies inside Folder or belongs to the
+// shortcut's owner, so that a link put into a shared folder cannot bring
+// another user's private file into the archive. Anything that is no shortcut
+// (or has no target) passes; a refused one writes a line to Error.log.
+bool ImportMayFollowShortcut(const QString& FileName, const QString& Folder);
 
 // The target of a shortcut as this system's path: a symbolic link's target, or
 // the target of a ".lnk" file; empty for anything else or a link without one.

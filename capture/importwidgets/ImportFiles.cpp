@@ -3,6 +3,7 @@
 #include "archive/VxArchive.h"
 #include "archive/VxDB.h"
 #include "capture/import/ImportDocument.h"
+#include "capture/import/ImportFilter.h"
 #include "capture/import/ImportHost.h"
 #include "capture/importwidgets/PopupDroppedFolder.h"
 #include "foundation/program/ProgramContext.h"
@@ -26,13 +27,15 @@ constexpr int ProgressFromCount = 6;
 enum FolderChoice : int { fcImport = 1, fcIgnore = 4, fcHelp = 6, fcCancel = 7 };
 
 // A folder's entries as the import takes them: every name but hidden ones,
-// files and sub-folders (the loop skips the folders).
+// files and sub-folders (the loop skips the folders); shortcuts only where
+// the import may follow them.
 QStringList folderEntries(const QString& folder) {
     QStringList entries;
     const QDir dir(folder);
     for (const QString& name :
          dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        entries.append(dir.filePath(name));
+        if (ImportMayFollowShortcut(dir.filePath(name), folder))
+            entries.append(dir.filePath(name));
     return entries;
 }
 

@@ -91,6 +91,9 @@ Version5Conversion::~Version5Conversion() {
 }
 
 void Version5Conversion::log(const QString& Text) {
+    if (Text != ErrorBanner &&
+        (Text.startsWith(QStringLiteral("***")) || Text.contains(QStringLiteral(" konnte nicht "))))
+        ++m_totals.Warnings;
     if (OnLog)
         OnLog(Text);
 }
@@ -351,6 +354,9 @@ void Version5Conversion::copyDocuments() {
     }
     endRows();
     log(processedText(counter));
+    ++m_totals.Tables;
+    m_totals.Records += counter;
+    m_totals.Documents = counter;
 }
 
 void Version5Conversion::moveRtfText() {
@@ -434,5 +440,7 @@ int Version5Conversion::CopyTable(const QString& Table) {
     }
     endRows();
     log(processedText(counter));
+    ++m_totals.Tables;
+    m_totals.Records += counter;
     return counter;
 }

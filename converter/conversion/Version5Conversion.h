@@ -45,6 +45,18 @@ public:
     // The version-5 table's record count; -1 when it cannot be read.
     int SourceRecordCount(const QString& Table) const;
 
+    // What the run wrote, for the window's summary: the tables copied
+    // (DOCUMENT and the tables after it), their rows, the documents among
+    // them, and the log's warnings (lines beginning with "***" or saying
+    // that something "konnte nicht" be taken).
+    struct Totals {
+        int Tables = 0;
+        int Records = 0;
+        int Documents = 0;
+        int Warnings = 0;
+    };
+    const Totals& Written() const { return m_totals; }
+
     const QString& Folder() const { return m_folder; }
     const QString& ArchiveFile() const { return m_archiveFile; }
     TVxArchive& Archive() { return *m_archive; }
@@ -76,5 +88,6 @@ private:
     bool m_archiveKeepsRtfInDocument = true;
     QStringList m_damage;
     int m_rowsInTransaction = 0;
+    Totals m_totals;
     QElapsedTimer m_sinceEvents;
 };

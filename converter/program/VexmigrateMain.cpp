@@ -12,9 +12,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -51,6 +54,8 @@ TFormVexmigrateMain::TFormVexmigrateMain(const QStringList& Arguments, QWidget* 
     , m_progressBar(new QProgressBar(this))
     , m_labelInfo(new QLabel(this))
     , m_memoLog(new QPlainTextEdit(this))
+    , m_labelSummary(new QLabel(this))
+    , m_btnClose(new QPushButton(QStringLiteral("Schließen"), this))
     , m_arguments(Arguments) {
     setObjectName(QStringLiteral("FormVexmigrateMain"));
     setWindowTitle(QStringLiteral("Vexaro Konverter für V 5.0 Paradox-Archive"));
@@ -66,8 +71,22 @@ TFormVexmigrateMain::TFormVexmigrateMain(const QStringList& Arguments, QWidget* 
     m_labelInfo->setObjectName(QStringLiteral("LabelInfo"));
     m_labelInfo->setGeometry(19, 90, 519, 15);
     m_memoLog->setObjectName(QStringLiteral("MemoLog"));
-    m_memoLog->setGeometry(19, 128, 519, 148);
+    m_memoLog->setGeometry(19, 128, 519, 118);
     m_memoLog->setReadOnly(true);
+    m_labelSummary->setObjectName(QStringLiteral("LabelSummary"));
+    m_labelSummary->setGeometry(19, 252, 425, 52);
+    m_labelSummary->setWordWrap(true);
+    m_labelSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_btnClose->setObjectName(QStringLiteral("BtnClose"));
+    m_btnClose->setGeometry(458, 280, 80, 24);
+    m_btnClose->hide();
+    connect(m_btnClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QString TFormVexmigrateMain::UsageText() {
+    return QStringLiteral("Aufruf: vexmigrate <Ordner des Version-5-Archivs> <neue Archivdatei>\n"
+                          "Übernimmt die Daten eines Archivs der Version 5 in das neue Archiv, "
+                          "das Vexaro dafür angelegt hat.\n");
 }
 
 QString TFormVexmigrateMain::LogFileName(const QString& ArchiveFile) {
@@ -84,7 +103,36 @@ void TFormVexmigrateMain::showEvent(QShowEvent* Event) {
 void TFormVexmigrateMain::appStart() {
     if (m_runFlag)
         Run();
-    close();
+    // The summary stays until the user has read it.
+    if (CloseAtEnd || m_exitCode == ecNotStarted)
+        close();
+}
+
+void TFormVexmigrateMain::showSummary(int Tables, int Records, int Documents, int Warnings) {
+    m_labelSummary->setText(
+        (m_exitCode == ecConverted ? QStringLiteral("Konvertierung abgeschlossen. ")
+                                   : QStringLiteral("Konvertierung abgebrochen. ")) +
+        QStringLiteral("Tabellen: %1, Datensätze: %2, davon Dokumente: %3, Warnungen: %4.\n"
+                       "Protokoll: %5")
+            .arg(Tables)
+            .arg(Records)
+            .arg(Documents)
+            .arg(Warnings)
+            .arg(QFileInfo(LogFileName(m_archiveFile)).fileName()));
+    m_btnClose->show();
+    m_btnClose->setFocus();
+}
+
+// A call the program does not know: how it is called goes to the error
+// output too, for whoever started it from a terminal.
+int TFormVexmigrateMain::refuseArguments() {
+    std::fputs(UsageText().toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    MessageDlg(QStringLiteral("Dieses Programm wird vom Vexaro für die Datenübernahme aus "
+                              "Version 5.0 verwendet. Eine andere Verwendung ist nicht "
+                              "vorgesehen. Das Programm wird jetzt beendet."),
+               mtInformation, mbOK);
+    return m_exitCode;
 }
 
 void TFormVexmigrateMain::Log(const QString& Text) {
@@ -109,13 +157,10 @@ void TFormVexmigrateMain::InitGlobals() {
 int TFormVexmigrateMain::Run() {
     m_runFlag = false;
     m_exitCode = ecNotStarted;
-    if (m_arguments.size() < 2) {
-        MessageDlg(QStringLiteral("Dieses Programm wird vom Vexaro für die Datenübernahme aus "
-                                  "Version 5.0 verwendet. Eine andere Verwendung ist nicht "
-                                  "vorgesehen. Das Programm wird jetzt beendet."),
-                   mtInformation, mbOK);
-        return m_exitCode;
-    }
+    // The main program passes two paths; an option ("--help") is no path.
+    if (m_arguments.size() < 2 || m_arguments.at(0).startsWith(u'-') ||
+        m_arguments.at(1).startsWith(u'-'))
+        return refuseArguments();
     m_folder = m_arguments.at(0);
     if (!m_folder.endsWith(u'/'))
         m_folder += u'/';
@@ -154,6 +199,8 @@ int TFormVexmigrateMain::Run() {
         conversion.OnProcessEvents = [] { QCoreApplication::processEvents(); };
         if (conversion.Convert())
             m_exitCode = ecConverted;
+        const Version5Conversion::Totals& totals = conversion.Written();
+        showSummary(totals.Tables, totals.Records, totals.Documents, totals.Warnings);
     }
     return m_exitCode;
 }

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     ProgramUserInterface userInterface;
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Vexaro"));
-    application.setApplicationDisplayName(QStringLiteral("VXP 5to6-Konverter"));
+    // No display name: Qt would append it to the window's caption.
+    application.setApplicationDisplayName(QString());
     // VX_HEADLESS_UI: boxes go to the error output and take their default
     // answer, so that a test can run the program without anyone to click.
     const bool headless = qEnvironmentVariableIsSet("VX_HEADLESS_UI");
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     TFormVexmigrateMain form(arguments);
+    form.CloseAtEnd = headless;
     form.show();
     QApplication::exec();
     return form.ExitCodeOfRun();

@@ -2,6 +2,7 @@
 
 #include "foundation/files/ShellFileOps.h"
 #include "foundation/program/ChildProcess.h"
+#include "foundation/program/ErrorLog.h"
 #include "foundation/settings/RegTool.h"
 #include "foundation/shell/ShellTypes.h"
 #include "platform/core/DesktopEntry.h"
@@ -10,6 +11,7 @@
 #include "platform/core/UserInterface.h"
 #include "platform/core/WindowsErrors.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -66,6 +68,39 @@ int startDetached(const QString& program, const QStringList& arguments) {
     return error;
 }
 
+// Told in the main thread: the desktop's opener ended with an error.
+void tellOpenFailure(const QString& target, int exitCode) {
+    const QString text = QStringLiteral("\"%1\" konnte nicht geöffnet werden: Der Desktop hat "
+                                        "kein Programm dafür gestartet (xdg-open endete mit "
+                                        "dem Code %2).")
+                             .arg(target)
+                             .arg(exitCode);
+    WriteErrorLog(QStringLiteral("Öffnen: ") + text);
+    MessageDlg(text, mtError, mbOK);
+}
+
+// xdg-open answers only by how it ends, often long after the start was
+// reported: it ends with an error when no program of the desktop takes the
+// target (3: none found, 4: the start failed), which is told then.
+int startDesktopOpener(const QString& target) {
+    pid_t pid = 0;
+    const int error = spawnChild(QStringLiteral("xdg-open"), {target}, QString(), true, pid);
+    if (error != 0)
+        return error;
+    std::thread([pid, target] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return;
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [target, code] { tellOpenFailure(target, code); }, Qt::QueuedConnection);
+    }).detach();
+    return 0;
+}
+
 int launch(const QString& program, const QStringList& arguments) {
     const ProgramLauncher& launcher = installedLauncher();
     return launcher ? launcher(program, arguments) : startDetached(program, arguments);
@@ -80,7 +115,8 @@ int launchProgram(const QString& program, const QStringList& arguments) {
 // A desktop tool that does the work for a type (xdg-open, lp); when it is not
 // there, no program serves the file.
 int launchTool(const QString& tool, const QStringList& arguments) {
-    const int error = launch(tool, arguments);
+    const bool watched = tool == QLatin1String("xdg-open") && !installedLauncher();
+    const int error = watched ? startDesktopOpener(arguments.value(0)) : launch(tool, arguments);
     if (error == 0)
         return shellExecuteStarted;
     return error == ENOENT ? ERROR_GEN_FAILURE : windowsErrorFromErrno(error);

@@ -145,6 +145,8 @@ DocumentGridController::DocumentGridController(QWidget& Window, ArchiveSession& 
     setObjectName(QStringLiteral("DocumentGridController"));
     m_view = createView();
     connectGridViews();
+    connect(m_grouping, &QAbstractItemModel::modelReset, this,
+            &DocumentGridController::gridRowsReset);
     installWhatsThis();
 }
 
@@ -600,6 +602,12 @@ void DocumentGridController::gridSelectionChanged() {
     Q_EMIT SelectionChanged();
     if (ConfigurationInForce()->EnableAct)
         Q_EMIT DocumentActionsNeeded();
+}
+
+void DocumentGridController::gridRowsReset() {
+    forgetSelection();
+    m_status.SetMarkedCount(Count());
+    m_status.UpdateTableInfo();
 }
 
 void DocumentGridController::CurrentDocChanged() {

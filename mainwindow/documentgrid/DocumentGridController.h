@@ -148,6 +148,9 @@ private:
     void setGridEditing(bool Editing);
     void gridCurrentChanged(const QModelIndex& Current);
     void gridSelectionChanged();
+    // A new result drops the selection without a signal: the marked part of
+    // the table information follows here.
+    void gridRowsReset();
     void followQueryInGrid();
     // The focused row, or a group row above it, is selected.
     bool focusWithinSelection() const;

@@ -1,8 +1,10 @@
 #include "mainwindow/dragdrop/TaoController.h"
 
+#include "foundation/program/ErrorLog.h"
 #include "mainwindow/dragdrop/PasteSpecialDialog.h"
 #include "mainwindow/dragdrop/TaoDragEngine.h"
 #include "platform/core/UserInterface.h"
+#include "platform/data/VxDataSet.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -386,10 +388,22 @@ bool TtaoController::CutToClipboard() {
     return true;
 }
 
+void TtaoController::ReportTransferFailure(const QString& Action, const QString& Message) {
+    WriteErrorLog(Action + QStringLiteral(": ") + Message);
+    const QString text =
+        Action + QStringLiteral(": Die Daten konnten nicht übernommen werden.\r") + Message;
+    QTimer::singleShot(0, qApp, [text] { MessageDlg(text, mtError, mbOK); });
+}
+
 void TtaoController::PasteFromClipboard(bool Special) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !ChooseFormats(*data, TtaoOutKind::okPaste, false, Special))
+    if (!data || !ChooseFormats(*data, TtaoOutKind::okPaste, false, Special)) {
+        // The keys paste also when the menu's paste is off: say why nothing came.
+        MessageDlg(PasteActionName + QStringLiteral(": Die Zwischenablage enthält nichts, was "
+                                                    "hier eingefügt werden kann."),
+                   mtInformation, mbOK);
         return;
+    }
     TtaoInCustomFormat* format = m_matchedPaste.first();
     if (Special) {
         const int chosen = ExecutePasteSpecialDialog();
@@ -408,9 +422,15 @@ void TtaoController::deliverPaste(TtaoInCustomFormat& Format, const QMimeData& D
     m_currentDropEffect = TtaoDropEffect::deNone;
     // A format may set the effect while it reads; none is left behind.
     const auto reset = qScopeGuard([this] { m_currentDropEffect = TtaoDropEffect::deNone; });
-    TtaoDataPtr data;
-    Format.ReadData(Data, data);
-    SetDataIn(false, data, QPoint(-1, -1));
+    try {
+        TtaoDataPtr data;
+        Format.ReadData(Data, data);
+        SetDataIn(false, data, QPoint(-1, -1));
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        ReportTransferFailure(PasteActionName, e.message());
+    }
 }
 
 int TtaoController::ExecutePasteSpecialDialog() {
@@ -758,9 +778,11 @@ bool TtaoController::handleDrag(QDropEvent& Event, QEvent::Type Type) {
                 Event.accept();
                 return true;
             }
+        } catch (const EAbort&) {
+            // stopped without a word, by the user or a handler
         } catch (const Exception& e) {
             // As below: the drop runs inside the drag's loop.
-            qWarning("TtaoController drop: %s", qPrintable(e.message()));
+            ReportTransferFailure(DropActionName, e.message());
             m_matchedDrop.clear();
         }
         Event.ignore();
@@ -776,9 +798,11 @@ bool TtaoController::handleDrag(QDropEvent& Event, QEvent::Type Type) {
         TtaoDataPtr dropped;
         format->ReadData(*data, dropped);
         SetDataIn(true, dropped, point);
+    } catch (const EAbort&) {
+        // stopped without a word, by the user or a handler
     } catch (const Exception& e) {
         // A drop runs inside the desktop's drag loop: the error ends here.
-        qWarning("TtaoController drop: %s", qPrintable(e.message()));
+        ReportTransferFailure(DropActionName, e.message());
         m_currentDropEffect = TtaoDropEffect::deNone;
         m_matchedDrop.clear();
         Event.ignore();

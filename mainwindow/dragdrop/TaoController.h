@@ -110,6 +110,15 @@ public:
     unsigned ScrollDelay = 200;    // ms before auto-scroll starts
     unsigned ScrollInterval = 50;  // ms between steps
     TtaoPasteSpecialDlg PasteSpecialDlg;
+    // The drop and the paste as the user names them ("Ablegen in der
+    // Dokumenttabelle"): the error log's lines and the boxes begin with them.
+    QString DropActionName = QStringLiteral("Ablegen");
+    QString PasteActionName = QStringLiteral("Einfügen");
+
+    // A drop or paste that could not be taken: the log line "<Action>:
+    // <Message>", and the same in a box, shown once the event that carried
+    // the data has returned (a drop runs inside the desktop's drag loop).
+    static void ReportTransferFailure(const QString& Action, const QString& Message);
 
     // Formats are owned by the controller; a format neither accepted nor
     // offered raises EtaoError with its class name.

@@ -117,6 +117,8 @@ void ClipboardController::createTransferControllers(QTreeWidget& Navigator) {
                           coSourceVclCopy | coSourceVclMove | coSourceVclLink | coTarget |
                           coTargetOleCopy | coTargetOleLink | coTargetScroll | coTargetFeedback);
     m_taoGrid->OnUpdateAction = updateAction;
+    m_taoGrid->DropActionName = QStringLiteral("Ablegen in der Dokumenttabelle");
+    m_taoGrid->PasteActionName = QStringLiteral("Einfügen in die Dokumenttabelle");
 
     m_taoNavigator = new TtaoWinControl(this);
     m_taoNavigator->setObjectName(QStringLiteral("taoDnDControlNavigator"));
@@ -126,6 +128,8 @@ void ClipboardController::createTransferControllers(QTreeWidget& Navigator) {
                                coTargetVclMove | coTargetVclLink | coTargetScroll |
                                coTargetFeedback);
     m_taoNavigator->OnUpdateAction = updateAction;
+    m_taoNavigator->DropActionName = QStringLiteral("Ablegen im Projektnavigator");
+    m_taoNavigator->PasteActionName = QStringLiteral("Einfügen in den Projektnavigator");
 }
 
 // ---- Delete and select all

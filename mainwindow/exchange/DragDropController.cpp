@@ -220,14 +220,11 @@ void DragDropController::setDataHandlers() {
         m_documentGrid.DnDGetTargetFieldValues(values, m_grid->currentIndex());
         ImportDroppedData(Data, values);
     };
+    // The controller reports a drop's errors, named as the user knows the drop.
     m_taoGrid->OnSetDataTarget = [this](TtaoWinControl&, const TtaoDataPtr& Data, int X, int Y) {
-        try {
-            QStringList values;
-            m_documentGrid.DnDGetTargetFieldValues(values, m_grid->indexAt(QPoint(X, Y)));
-            ImportDroppedData(Data, values);
-        } catch (const Exception& error) {
-            WriteErrorLog(QStringLiteral("taoDnDControlGridSetDataTarget: ") + error.message());
-        }
+        QStringList values;
+        m_documentGrid.DnDGetTargetFieldValues(values, m_grid->indexAt(QPoint(X, Y)));
+        ImportDroppedData(Data, values);
     };
     m_taoNavigator->OnGetDataOut = [this](TtaoWinControl&, TtaoOutKind, TtaoDataPtr& Data) {
         navigatorGetDataOut(Data);
@@ -240,16 +237,13 @@ void DragDropController::setDataHandlers() {
         QString path;
         try {
             path = m_navigator.ProjectPathOf(m_projectNavigator->itemAt(QPoint(X, Y)));
-        } catch (const Exception&) {
-            WriteErrorLog(QStringLiteral(
-                "taoDnDControlNavigatorSetDataTarget: Exception bei Projektnavigator"));
-        }
-        try {
-            navigatorSetData(Data, path, false);
         } catch (const Exception& error) {
-            WriteErrorLog(QStringLiteral("taoDnDControlNavigatorSetDataTarget: ") +
+            // Without the node the data go to the navigator as a whole.
+            WriteErrorLog(QStringLiteral("Ablegen im Projektnavigator: kein Projekt an der "
+                                         "Stelle: ") +
                           error.message());
         }
+        navigatorSetData(Data, path, false);
     };
 }
 
@@ -284,10 +278,12 @@ bool DragDropController::dragEvent(QWidget* Target, QEvent* Event) {
                 DBGridDocDragDrop(source, pos);
             else
                 ProjectNavigatorDragDrop(source, pos);
+        } catch (const EAbort&) {
+            // stopped without a word, by the user or a handler
         } catch (const Exception& error) {
-            WriteErrorLog((onGrid ? QStringLiteral("DBGridDocDragDrop: ")
-                                  : QStringLiteral("ProjectNavigatorDragDrop: ")) +
-                          error.message());
+            TtaoController::ReportTransferFailure(onGrid ? m_taoGrid->DropActionName
+                                                         : m_taoNavigator->DropActionName,
+                                                  error.message());
         }
         drag.setDropAction(Qt::CopyAction);
         drag.accept();
@@ -393,7 +389,8 @@ void DragDropController::SetFieldValuesOfSelected(const QStringList& Values, boo
                 if (query->State() == DataSetState::dsEdit ||
                     query->State() == DataSetState::dsInsert)
                     query->Cancel();
-                WriteErrorLog(QStringLiteral("SetFieldValuesOfSelected: ") + error.message());
+                WriteErrorLog(QStringLiteral("Dokumente in eine Gruppe ziehen: ") +
+                              error.message());
             }
         }
     }
@@ -487,7 +484,8 @@ void DragDropController::ImportDroppedData(const TtaoDataPtr& Data,
                                       : QString(),
                                   TargetValues);
             } catch (const Exception& error) {
-                WriteErrorLog(QStringLiteral("ImportDroppedData: ") + error.message());
+                WriteErrorLog(QStringLiteral("Abgelegte oder eingefügte Daten übernehmen: ") +
+                              error.message());
                 m_status.ShowHintPopup(UnsupportedHint);
             }
         }
@@ -525,7 +523,8 @@ void DragDropController::importDocumentCells(const TtaoCells& Cells,
         } catch (const Exception& error) {
             if (query->State() == DataSetState::dsEdit || query->State() == DataSetState::dsInsert)
                 query->Cancel();
-            WriteErrorLog(QStringLiteral("ImportDroppedData: ") + error.message());
+            WriteErrorLog(QStringLiteral("Abgelegte oder eingefügte Daten übernehmen: ") +
+                          error.message());
             userInterface().beep();
             m_status.ShowHintPopup(QStringLiteral("Fehler beim Einfügen des Dokuments"));
         }

@@ -165,6 +165,11 @@ QStringList SysInfoEnumerationsReport(const SysInfoEnumerations& Info) {
     lines << label(QStringLiteral(" Aufzählungsvariablen:")) + Info.CommandText << QString();
     for (const auto& [name, next] : Info.Counters)
         lines << QStringLiteral(" %1 = %2").arg(name, next);
+    if (!Info.Error.isEmpty()) {
+        lines << QStringLiteral(" Fehler beim Lesen von IDENTNO: ") +
+                     QString(Info.Error).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return lines;
+    }
     lines << SysInfoDataSetReport(Info.Table);
     return lines;
 }

@@ -103,7 +103,8 @@ struct SysInfoFullText {
 struct SysInfoEnumerations {
     bool Opened = false; // the table IDENTNO could be read
     QString CommandText;
-    QList<QPair<QString, QString>> Counters; // IDNAME, NEXTID
+    QList<QPair<QString, QString>> Counters; // IDNAME, NEXTID, as far as they were read
+    QString Error; // why reading the rows stopped; empty when all were read
     SysInfoDataSet Table;
 };
 

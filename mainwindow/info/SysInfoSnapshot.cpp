@@ -157,9 +157,11 @@ SysInfoEnumerations ReadSysInfoEnumerations(TDModul& DataModule) {
             info.Counters.append({table->FieldByName(QStringLiteral("IDNAME")).AsString(),
                                   table->FieldByName(QStringLiteral("NEXTID")).AsString()});
         info.Table = dataSetEntry(archive, *table);
-    } catch (const Exception&) {
-        // The report ends where reading failed.
-        info.Opened = false;
+    } catch (const Exception& error) {
+        // A table that cannot be opened leaves the report silent; rows read
+        // before a failure stay, followed by the error.
+        if (info.Opened)
+            info.Error = error.message();
     }
     table->Close();
     return info;

@@ -80,7 +80,8 @@ void AdminMenuController::CreateActions() {
         add("ActAdminShowErrorLog", "Lo&gdatei öffnen", [this] { ActAdminShowErrorLogExecute(); }),
         add("ActAdminOpenIni", "INI-Datei ö&ffnen", [this] { ActAdminOpenIniExecute(); }),
         add("ActAdminReloadIni", "INI erneut ein&lesen", [this] { ActAdminReloadIniExecute(); }),
-        add("ActAdminIniHelp", "Hilfe zur INI-Datei", [] { ShowHelpTopic(AdminIniHelpTopic); }),
+        add("ActAdminIniHelp", "Hilfe zur INI-Datei",
+            [] { ShowHelpTopicOrTell(AdminIniHelpTopic); }),
     });
     menu->addSeparator();
     menu->addActions({

@@ -62,7 +62,7 @@ void HelpController::CreateActions() {
             QLatin1String(name), caption, [run = std::move(run)](QObject*) { run(); }, key));
     };
     add("ActHelpContents", QStringLiteral("&Hilfethemen"),
-        [] { ShowHelpTopic(HelpContentsTopic); });
+        [] { ShowHelpTopicOrTell(HelpContentsTopic); });
     add("ActHelpUserManual", QStringLiteral("Benutzerhandbuch"), [] {
         ShellExecuteFile(QStringLiteral("open"),
                          program().ProgramDir + QStringLiteral("handbuch.pdf"), QString(),
@@ -72,9 +72,9 @@ void HelpController::CreateActions() {
         "ActHelpContextHelp", QStringLiteral("&Direkthilfe"),
         [] { QWhatsThis::enterWhatsThisMode(); }, QKeySequence(Qt::SHIFT | Qt::Key_F1));
     add("ActHelpToSearch", QStringLiteral("&Suchfunktionen"),
-        [] { ShowHelpTopic(HelpToSearchTopic); });
+        [] { ShowHelpTopicOrTell(HelpToSearchTopic); });
     add("ActHelpAdmin", QStringLiteral("Administrator-&Hilfe"),
-        [] { ShowHelpTopic(HelpAdminTopic); });
+        [] { ShowHelpTopicOrTell(HelpAdminTopic); });
     add("ActHelpAbout", QStringLiteral("In&fo"), [this] {
         ShowAboutBox(m_session.DataModule(), m_arguments, &m_window);
         if (UpdateCaption)

@@ -180,7 +180,8 @@ void ProjectNavigatorController::createPopupPrjNav() {
     });
     m_popupPrjNav->addSeparator();
     m_popupPrjNav
-        ->addAction(QStringLiteral("Direkt&hilfe"), this, [] { ShowHelpTopic(NavigatorHelpTopic); })
+        ->addAction(QStringLiteral("Direkt&hilfe"), this,
+                    [] { ShowHelpTopicOrTell(NavigatorHelpTopic); })
         ->setObjectName(QStringLiteral("PopupPrjNavHelp"));
 
     m_navigator->setContextMenuPolicy(Qt::CustomContextMenu);

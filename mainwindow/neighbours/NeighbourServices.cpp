@@ -3,9 +3,9 @@
 #include "foundation/files/ShellFileOps.h"
 #include "foundation/program/ErrorLog.h"
 
-void CaptureServices::ExecuteImportPath(const QString& Folder) {
-    WriteErrorLog(QStringLiteral("Ordnerimport ist nicht verfügbar: \"%1\" wurde nicht importiert.")
-                      .arg(Folder));
+void CaptureServices::ExecuteImportPath(const QString&) {
+    throw ENeighbourServiceMissing(
+        QStringLiteral("Der Ordnerimport ist in diesem Programm nicht verfügbar."));
 }
 
 void CaptureServices::ImportFiles(const QStringList& Files, const QStringList&) {

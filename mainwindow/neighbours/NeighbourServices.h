@@ -256,7 +256,7 @@ public:
     // Folder watching runs (DirWatchActive).
     virtual bool DirWatchActive() const { return false; }
     // The folder import of a start folder (command-line switch "IMPORTPATH=").
-    // Here: a line in Error.log names the folder that was not imported.
+    // Here: raises ENeighbourServiceMissing; the start-up tells the user.
     virtual void ExecuteImportPath(const QString& Folder);
     // Whether the text is a Lotus Notes link ("{COM:LotusNotes,...").
     virtual bool IsLotusNotesLink(const QString& Text) const {

@@ -17,7 +17,12 @@
 #include <unistd.h>
 
 ProgramApplication::ProgramApplication(int& argc, char** argv)
-    : QApplication(argc, argv) {}
+    : QApplication(argc, argv) {
+    // Qt appends a display name to every window title (" — Vexaro"); the
+    // titles are the windows' own captions, so the name stays empty. A run
+    // that sets a title for its time puts this empty one back.
+    setApplicationDisplayName(QString());
+}
 
 bool ProgramApplication::notify(QObject* Receiver, QEvent* Event) {
     try {

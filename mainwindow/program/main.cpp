@@ -48,7 +48,7 @@ private:
 int main(int argc, char** argv) {
     ProgramUserInterface userInterface;
     // A box's Help button opens its topic, as every help of the program does.
-    userInterface.OnHelp = [](int helpContext) { ShowHelpTopic(helpContext); };
+    userInterface.OnHelp = [](int helpContext) { ShowHelpTopicOrTell(helpContext); };
     ProgramApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Vexaro"));
     installGermanQtTranslations(application);

@@ -160,8 +160,9 @@ void SearchPanelController::searchExecute(QObject* Sender) {
         return;
     }
     runPanelSearch();
-    // The button and the menu end a permanent search; the navigator does not.
-    if (Sender != &m_navigator)
+    // The button and the menu end a permanent search; the navigator and
+    // Enter in the full-text field do not.
+    if (Sender != &m_navigator && Sender != m_editFti)
         m_btnSearch->setChecked(false);
 }
 

@@ -166,6 +166,9 @@ void SearchPanelController::connectSearchElements() {
     m_layoutPanel->OnEditChange = [this](QObject*) { searchElementChanged(); };
     m_layoutPanel->OnEditExit = [this](QObject*) { searchElementLeft(); };
     connect(m_editFti, &QLineEdit::textChanged, this, &SearchPanelController::searchElementChanged);
+    // Enter in the full-text field searches, as the button does, and leaves
+    // a permanent search as it is.
+    connect(m_editFti, &QLineEdit::returnPressed, this, [this] { searchExecute(m_editFti); });
     m_editFti->installEventFilter(this);
 
     connect(&m_navigator, &QTreeWidget::itemSelectionChanged, this, [this] {

@@ -71,6 +71,11 @@ bool waitForConverter(QProcess& process) {
 } // namespace
 
 QString ArchiveSession::ConvertVersion5Archive(const QString& OldName) {
+    const QString newName = AskVersion5Target(OldName);
+    return newName.isEmpty() ? QString() : RunVersion5Converter(OldName, newName);
+}
+
+QString ArchiveSession::AskVersion5Target(const QString& OldName) {
     const QString converter = program().ProgramDir + QStringLiteral("vexmigrate");
     if (!QFileInfo(converter).isFile()) {
         MessageDlg(versionText(OldName) +
@@ -102,10 +107,12 @@ QString ArchiveSession::ConvertVersion5Archive(const QString& OldName) {
     request.filter = QStringLiteral("Dokumentarchive (*.vxp)");
     request.defaultSuffix = QStringLiteral("vxp");
     const QStringList chosen = userInterface().askForFiles(request);
-    if (chosen.isEmpty())
-        return {};
-    const QString newName = chosen.first();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
 
+QString ArchiveSession::RunVersion5Converter(const QString& OldName, const QString& NewName) {
+    const QString converter = program().ProgramDir + QStringLiteral("vexmigrate");
+    const QString& newName = NewName;
     QCoreApplication::processEvents();
     {
         TVxArchive created;

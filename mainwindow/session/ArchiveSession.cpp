@@ -112,6 +112,16 @@ template <class Step> void ArchiveSession::eachParticipant(Step&& step) {
 void ArchiveSession::OpenDocumentDatabase(const QString& FileName) {
     TVxArchive& archive = Archive();
     OpeningGuard guard(m_status, archive.QueryDoc(), m_archiveOpening);
+    // A version-5 archive asks its questions first: until the user has named
+    // the new archive, the open one stays open, also when the user cancels.
+    const bool version5 = fileNamePart(toNativePath(FileName))
+                              .compare(QStringLiteral("document.db"), Qt::CaseInsensitive) == 0;
+    QString version5Target;
+    if (version5) {
+        version5Target = AskVersion5Target(FileName);
+        if (version5Target.isEmpty() && archive.IsConnected())
+            return;
+    }
     if (archive.IsConnected() && !CloseDocumentDatabase())
         return;
 
@@ -120,10 +130,11 @@ void ArchiveSession::OpenDocumentDatabase(const QString& FileName) {
     bool converted = false;
     try {
         archive.SetDatabaseName(FileName);
-        if (fileNamePart(toNativePath(FileName))
-                .compare(QStringLiteral("document.db"), Qt::CaseInsensitive) == 0) {
+        if (version5) {
             eachParticipant([](SessionParticipant& p) { p.ArchiveNotOpened(); });
-            const QString newName = ConvertVersion5Archive(FileName);
+            const QString newName = version5Target.isEmpty()
+                                        ? QString()
+                                        : RunVersion5Converter(FileName, version5Target);
             archive.SetDatabaseName(newName);
             converted = !newName.isEmpty();
         }

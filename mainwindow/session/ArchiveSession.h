@@ -62,6 +62,12 @@ public:
     // by the user, with vexmigrate; the new archive's name, empty when nothing
     // was converted.
     QString ConvertVersion5Archive(const QString& OldName);
+    // Its two halves: the questions (converter there, the user agrees, the
+    // new archive's name), answering the chosen name or empty; and the
+    // creation of that archive and the run of vexmigrate, answering the name
+    // when the conversion was complete.
+    QString AskVersion5Target(const QString& OldName);
+    QString RunVersion5Converter(const QString& OldName, const QString& NewName);
     // The search panel's and the record editor's layouts follow the current
     // field definitions.
     void UpdateLayouts();

@@ -207,6 +207,23 @@ void StartUp::openStartDocDatabase(const QString& FileName) {
     }
 }
 
+// The folder import the command line asks for; one that cannot run is told,
+// since nobody else sees the switch fail.
+void StartUp::runImportPath(const QString& Folder) {
+    try {
+        m_dm.Capture().ExecuteImportPath(Folder);
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        WriteErrorLog(QStringLiteral("Ordnerimport beim Start (IMPORTPATH=%1): ").arg(Folder) +
+                      error.message());
+        MessageDlg(QStringLiteral("Der Ordner \"%1\" konnte beim Programmstart nicht importiert "
+                                  "werden (IMPORTPATH):\r")
+                           .arg(Folder) +
+                       error.message(),
+                   mtError, mbOK);
+    }
+}
+
 void StartUp::runSwitches() {
     const std::shared_ptr<TConfiguration> config = program().Configuration();
     for (const QString& argument : m_arguments) {
@@ -221,7 +238,7 @@ void StartUp::runSwitches() {
         } else if (const auto folder = switchValue(argument, QStringLiteral("IMPORTPATH="))) {
             if (ShowAllDocuments)
                 ShowAllDocuments();
-            m_dm.Capture().ExecuteImportPath(*folder);
+            runImportPath(*folder);
         } else if (argument.startsWith(QLatin1Char('{'))) {
             m_macroText += QLatin1Char(' ') + argument;
         }

@@ -62,6 +62,7 @@ private:
     void openStartApplDatabase(const QString& FileName);
     void openStartDocDatabase(const QString& FileName);
     void runSwitches();
+    void runImportPath(const QString& Folder);
     void readPredecessorSettings();
     void createStandardFolders();
     void fitGridColumns();

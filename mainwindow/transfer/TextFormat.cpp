@@ -65,16 +65,34 @@ QString Unquote(const QString& Field) {
     return text;
 }
 
-std::shared_ptr<TtaoCells> ParseTable(const QString& Text) {
+[[noreturn]] void refuseTable(const QString& ComponentName, qsizetype Columns, qsizetype Rows) {
+    throw EtaoError(ComponentName,
+                    QStringLiteral("Die Tabelle ist zu groß zum Einfügen: %1 Spalten, %2 Zeilen "
+                                   "(höchstens %3 Spalten, %4 Zeilen und %5 Zellen).")
+                        .arg(Columns)
+                        .arg(Rows)
+                        .arg(MaxTextTableColumns)
+                        .arg(MaxTextTableRows)
+                        .arg(MaxTextTableCells));
+}
+
+// The table is as wide as its longest line: one line of many TABs among many
+// lines would ask for columns × rows cells, so the size is checked first.
+std::shared_ptr<TtaoCells> ParseTable(const QString& Text, const QString& ComponentName) {
     const QStringList lines = SplitLines(Text);
     if (lines.isEmpty())
         return nullptr;
-    QList<QStringList> rows;
+    if (lines.size() > MaxTextTableRows)
+        refuseTable(ComponentName, 0, lines.size());
     qsizetype colCount = 1;
-    for (const QString& line : lines) {
+    for (const QString& line : lines)
+        colCount = qMax(colCount, line.count(u'\t') + 1);
+    if (colCount > MaxTextTableColumns || colCount * lines.size() > MaxTextTableCells)
+        refuseTable(ComponentName, colCount, lines.size());
+    QList<QStringList> rows;
+    rows.reserve(lines.size());
+    for (const QString& line : lines)
         rows.append(line.split(u'\t'));
-        colCount = qMax(colCount, rows.last().size());
-    }
     auto cells = std::make_shared<TtaoCells>(int(colCount), int(rows.size()));
     for (int row = 0; row < rows.size(); ++row)
         for (int col = 0; col < rows[row].size(); ++col) {
@@ -109,7 +127,7 @@ void TtaoInText::ReadData(const QMimeData& Source, TtaoDataPtr& Data) {
         cells = std::make_shared<TtaoCells>(1, 1);
         cells->SetCell(0, 0, text);
     } else {
-        cells = ParseTable(text);
+        cells = ParseTable(text, objectName());
         if (!cells)
             return;
     }

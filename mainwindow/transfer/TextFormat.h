@@ -6,12 +6,18 @@
 
 // CF_TEXT, as "text/plain" in UTF-8.
 
+// The largest table the text format takes; a larger one raises EtaoError
+// before any cell is made.
+constexpr qsizetype MaxTextTableColumns = 1000;
+constexpr qsizetype MaxTextTableRows = 100000;
+constexpr qsizetype MaxTextTableCells = 2000000;
+
 // Reads a text as a table: lines end at CR LF, at a lone CR, and at a lone LF
 // unless a field opened with a quote (" or ') is still open; TAB separates the
 // fields; a quoted field loses its quotes (doubled quotes become one) and
 // whatever follows its closing quote; an empty field leaves its cell
 // unassigned. An empty text gives no data. With PlainText the whole text is
-// the only cell of a 1 × 1 table.
+// the only cell of a 1 × 1 table. A table beyond the limits above is refused.
 class TtaoInText : public TtaoInCustomFormat {
     Q_OBJECT
 public:

@@ -98,7 +98,7 @@ void NoArchiveScreen::linkClicked(int Tag) {
         // The help topic of opening an archive, which that action carries once
         // it is entered.
         if (const QAction* open = m_actions.Action(QStringLiteral("ActFileDbOpen")))
-            ShowHelpTopic(open->property("HelpContext").toInt());
+            ShowHelpTopicOrTell(open->property("HelpContext").toInt());
         break;
     default:
         break;

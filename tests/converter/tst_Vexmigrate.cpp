@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -330,6 +331,9 @@ private Q_SLOTS:
                              u"vorgesehen. Das Programm wird jetzt beendet."_s;
         QTest::newRow("none") << QStringList() << int(mtInformation) << info;
         QTest::newRow("one") << QStringList{u"/tmp"_s} << int(mtInformation) << info;
+        QTest::newRow("--help") << QStringList{u"--help"_s} << int(mtInformation) << info;
+        QTest::newRow("an option before the paths")
+            << QStringList{u"-x"_s, u"@dir"_s, u"@archive"_s} << int(mtInformation) << info;
         QTest::newRow("no folder, no slash")
             << QStringList{u"@dir/fehlt"_s, u"@archive"_s} << int(mtError)
             << u"Das Quellverzeichnis \"@dir/fehlt/\" ist nicht vorhanden."_s;
@@ -371,6 +375,53 @@ private Q_SLOTS:
         auto* labelSrc = form.findChild<QLabel*>(u"LabelSrc"_s);
         QVERIFY(labelSrc->fontMetrics().horizontalAdvance(labelSrc->text()) <= labelSrc->width());
         prepareArchive(); // the run read the settings again
+    }
+
+    // Shown, the window runs the conversion by itself and then stays with
+    // its summary until the user closes it; CloseAtEnd closes it at once.
+    void testSummaryStaysUntilClosed_data() {
+        QTest::addColumn<bool>("closeAtEnd");
+        QTest::newRow("for the user") << false;
+        QTest::newRow("nobody to read it") << true;
+    }
+    void testSummaryStaysUntilClosed() {
+        QFETCH(bool, closeAtEnd);
+        vxtest::Version5Folder().write(m_v5);
+        TFormVexmigrateMain form({m_v5, m_archive});
+        form.CloseAtEnd = closeAtEnd;
+        auto* summary = form.findChild<QLabel*>(u"LabelSummary"_s);
+        auto* close = form.findChild<QPushButton*>(u"BtnClose"_s);
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(form.ExitCodeOfRun() == TFormVexmigrateMain::ecConverted, 60000);
+        QCoreApplication::processEvents();
+        // The warnings: the FTIWID row the copy skips and a line of the
+        // field import.
+        QCOMPARE(summary->text(),
+                 u"Konvertierung abgeschlossen. Tabellen: 6, Datensätze: 14, davon Dokumente: 3, "
+                 u"Warnungen: 2.\nProtokoll: archive.log"_s);
+        QCOMPARE(form.isVisible(), !closeAtEnd);
+        if (!closeAtEnd) {
+            QVERIFY(close->isVisible());
+            close->click();
+            QVERIFY(!form.isVisible());
+        }
+        prepareArchive();
+    }
+
+    // A failed run counts what it wrote and its warnings.
+    void testSummaryOfAFailedRun() {
+        vxtest::Version5Folder folder;
+        folder.withFtiwid = false;
+        folder.write(m_v5);
+        scriptedUi().answerNext(mrOk); // the error box
+        TFormVexmigrateMain form({m_v5, m_archive});
+        QCOMPARE(form.Run(), int(TFormVexmigrateMain::ecFailed));
+        QVERIFY2(form.findChild<QLabel*>(u"LabelSummary"_s)
+                     ->text()
+                     .startsWith(u"Konvertierung abgebrochen. Tabellen: 5, Datensätze: 10, "
+                                 u"davon Dokumente: 3"_s),
+                 qPrintable(form.findChild<QLabel*>(u"LabelSummary"_s)->text()));
+        prepareArchive();
     }
 };
 

@@ -152,6 +152,27 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(logFile()));
         QVERIFY(!m_errorOutput.isEmpty()); // the box's text
     }
+
+    // Help asked for, or a call it does not know: how it is called goes to
+    // the error output, besides the box.
+    void testUsageOnTheErrorOutput_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--help") << QStringList{u"--help"_s};
+        QTest::newRow("no arguments") << QStringList();
+        QTest::newRow("an option") << QStringList{u"--quelle"_s, u"@v5"_s, u"@archive"_s};
+    }
+    void testUsageOnTheErrorOutput() {
+        QFETCH(QStringList, arguments);
+        vxtest::Version5Folder().write(m_v5 + u'/');
+        createArchive();
+        for (QString& argument : arguments)
+            argument.replace(u"@archive"_s, m_archive).replace(u"@v5"_s, m_v5);
+        QCOMPARE(run(arguments), 2);
+        QVERIFY2(m_errorOutput.contains(u"Aufruf: vexmigrate <Ordner des Version-5-Archivs> "
+                                        u"<neue Archivdatei>"_s),
+                 qPrintable(m_errorOutput));
+        QVERIFY(m_errorOutput.contains(u"Eine andere Verwendung ist nicht vorgesehen."_s));
+    }
 };
 
 VX_TEST_MAIN(TestVexmigrateProcess)

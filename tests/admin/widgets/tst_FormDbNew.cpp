@@ -99,6 +99,21 @@ private Q_SLOTS:
         QCOMPARE(scriptedUi().unexpected(), 0);
     }
 
+    // A label's "&" marks its shortcut only when the label has a buddy;
+    // without one the user reads the "&" itself ("Datenbankt&yp").
+    void labelsWithShortcutsHaveBuddies() {
+        const auto form = newForm();
+        int checked = 0;
+        for (const QLabel* label : form->findChildren<QLabel*>()) {
+            const QString text = QString(label->text()).remove(u"&&"_s);
+            if (!text.contains(u'&') || label->textFormat() == Qt::RichText)
+                continue;
+            ++checked;
+            QVERIFY2(label->buddy(), qPrintable(label->objectName()));
+        }
+        QVERIFY(checked >= 4);
+    }
+
     void createsArchive_data() {
         QTest::addColumn<bool>("copyData");
         QTest::addColumn<QString>("itemLists");

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 using namespace vxtest;
 
 namespace {
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void progressFromSixEntries();
     void folderImportsItsFilesOnly();
     void closedMenuSkipsOneFolderAndAsksAgain();
+    void droppedFolderSkipsLinksToOthersFiles();
     void helpAndCancelAbandonAll_data();
     void helpAndCancelAbandonAll();
     void cancelAllDropsTheRest();
@@ -187,6 +190,22 @@ void TestImportFiles::folderImportsItsFilesOnly() {
     QCOMPARE(files, (QStringList{m_files + QStringLiteral("Ordner/Unter"),
                                  m_files + QStringLiteral("Ordner/a.pdf"),
                                  m_files + QStringLiteral("Ordner/b.pdf"), loose}));
+}
+
+// A dropped folder's link to another user's file outside the folder is
+// skipped; a link to a file inside it is taken.
+void TestImportFiles::droppedFolderSkipsLinksToOthersFiles() {
+    const QString foreign = makeFile(QStringLiteral("privat/fremd.pdf"));
+    if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) != 0)
+        QSKIP("files of another user need the right to give them away");
+    makeFile(QStringLiteral("Ordner/a.pdf"));
+    makeLink(QStringLiteral("Ordner/fremd.pdf"), foreign);
+    makeLink(QStringLiteral("Ordner/innen.pdf"), m_files + QStringLiteral("Ordner/a.pdf"));
+    m_choices = {1};
+    QStringList files{m_files + QStringLiteral("Ordner")};
+    ImportFiles(files, {});
+    // The link inside is imported as its target.
+    QCOMPARE(posted(), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("a.pdf")}));
 }
 
 // Closing the menu skips the folder and asks at the next; the choice made

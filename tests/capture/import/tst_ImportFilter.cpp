@@ -1,8 +1,12 @@
 #include "ImportFixture.h"
 #include "capture/import/ImportFilter.h"
+#include "foundation/program/ErrorLog.h"
+#include "tests/support/TestFixtures.h"
 #include "tests/support/VxTestMain.h"
 
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace vxtest;
 
@@ -19,6 +23,8 @@ private Q_SLOTS:
     void acceptsFile_data();
     void acceptsFile();
     void acceptsFileWithoutHost();
+    void shortcutsFollowedInsideOrToTheOwnersFiles_data();
+    void shortcutsFollowedInsideOrToTheOwnersFiles();
     void webDocType();
     void faxFileCount();
 };
@@ -98,6 +104,35 @@ void TestImportFilter::acceptsFile() {
     if (checkOwner)
         program().UserName = owner == u"me" ? QFileInfo(path).owner().toUpper() : owner;
     QCOMPARE(ImportAcceptsFile(path, extList, checkOwner), accepted);
+}
+
+// A link in a shared folder is followed only to a file inside that folder or
+// to a file of the link's owner; another user's file elsewhere is skipped
+// with a line in Error.log. "fremd" files belong to another user (nobody).
+void TestImportFilter::shortcutsFollowedInsideOrToTheOwnersFiles_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("own file outside") << "privat/eigen.pdf" << true;
+    QTest::newRow("other's file outside") << "privat/fremd.pdf" << false;
+    QTest::newRow("other's file inside") << "geteilt/unter/fremd.pdf" << true;
+    QTest::newRow("other's file outside, named through \"..\"")
+        << "geteilt/../privat/fremd.pdf" << false;
+}
+
+void TestImportFilter::shortcutsFollowedInsideOrToTheOwnersFiles() {
+    QFETCH(QString, target);
+    QFETCH(bool, accepted);
+    makeFile(QStringLiteral("geteilt/.keep"));
+    const QString targetFile = makeFile(target);
+    if (QFileInfo(targetFile).fileName().startsWith(u"fremd") &&
+        ::chown(QFile::encodeName(targetFile).constData(), 65534, 65534) != 0)
+        QSKIP("files of another user need the right to give them away");
+    const QString link = makeLink(QStringLiteral("geteilt/link.pdf"), targetFile);
+    QFile::remove(ErrorLogFile());
+    QCOMPARE(ImportAcceptsFile(link, {}, false), accepted);
+    QCOMPARE(ImportMayFollowShortcut(link, m_files + QStringLiteral("geteilt")), accepted);
+    const QString log = QFile::exists(ErrorLogFile()) ? fileText(ErrorLogFile()) : QString();
+    QCOMPARE(log.contains(QStringLiteral("Verknüpfung \"%1\" übersprungen").arg(link)), !accepted);
 }
 
 // Without a data module no type can take the file; a list still decides.

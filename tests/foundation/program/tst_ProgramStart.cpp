@@ -1,6 +1,8 @@
 #include "foundation/program/ProgramStart.h"
 
 #include "foundation/files/ShellFileOps.h"
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
 #include "platform/core/WindowsErrors.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
@@ -9,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <cerrno>
 #include <csignal>
@@ -111,6 +115,8 @@ private Q_SLOTS:
     void testShellExecuteStartsADesktopApplication();
     void testShellExecuteFailure_data();
     void testShellExecuteFailure();
+    void testFailedDesktopOpenerIsTold_data();
+    void testFailedDesktopOpenerIsTold();
 
 private:
     QString path(const QString& relative) const { return m_root + '/' + relative; }
@@ -565,6 +571,56 @@ void TestProgramStart::testShellExecuteFailure() {
     } else {
         QVERIFY(scriptedUi().shown().isEmpty());
     }
+}
+
+// xdg-open reports only by its end: an error code, when the desktop started
+// no program for the file, is logged and told once it has ended; a clean end
+// says nothing.
+void TestProgramStart::testFailedDesktopOpenerIsTold_data() {
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("no program started") << 4;
+    QTest::newRow("opened") << 0;
+}
+
+void TestProgramStart::testFailedDesktopOpenerIsTold() {
+    QFETCH(int, exitCode);
+    const QString bin = path(u"bin"_s);
+    const QString marker = path(u"opener-ended"_s);
+    QVERIFY(vxtest::writeFile(
+        bin + u"/xdg-open"_s,
+        u"#!/bin/sh\ntouch '%1'\nexit %2\n"_s.arg(marker).arg(exitCode).toUtf8()));
+    QVERIFY(QFile::setPermissions(bin + u"/xdg-open"_s,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    vxtest::EnvironmentOverride searchPath("PATH", bin + u':' + qEnvironmentVariable("PATH"));
+    const DefaultApplications defaults({u"text/plain"_s});
+    const QString document = path(u"Brief.txt"_s);
+    QVERIFY(vxtest::writeFile(document, "Text"));
+    const QString logFolder = path(u"programm/"_s);
+    QVERIFY(QDir().mkpath(logFolder));
+    const QString programDir = program().ProgramDir;
+    program().ProgramDir = logFolder;
+    setProgramLauncher({});
+    const auto restore = qScopeGuard([this, programDir] {
+        program().ProgramDir = programDir;
+        setProgramLauncher([this](const QString& program, const QStringList& arguments) {
+            m_launches.append({program, arguments});
+            return m_launchError;
+        });
+    });
+    if (exitCode != 0)
+        scriptedUi().answerNext(mrOk);
+    QVERIFY(ShellExecuteFile(u"open"_s, document, QString(), SW_SHOWNORMAL, true));
+    QTRY_VERIFY(QFileInfo::exists(marker));
+    if (exitCode == 0) {
+        QTest::qWait(200);
+        QVERIFY(scriptedUi().shown().isEmpty());
+        return;
+    }
+    const QString text = u"\"%1\" konnte nicht geöffnet werden: Der Desktop hat kein Programm "
+                         u"dafür gestartet (xdg-open endete mit dem Code 4)."_s.arg(document);
+    QTRY_COMPARE(scriptedUi().shownTexts(), QStringList{text});
+    QCOMPARE(scriptedUi().shown().first().request.type, mtError);
+    QVERIFY(vxtest::fileText(ErrorLogFile()).contains(u"Öffnen: "_s + text));
 }
 
 VX_TEST_MAIN(TestProgramStart)

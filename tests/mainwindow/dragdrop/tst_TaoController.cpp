@@ -3,17 +3,24 @@
 #include "mainwindow/dragdrop/TaoDragEngine.h"
 #include "mainwindow/transfer/FileDropFormat.h"
 
+#include "foundation/program/ErrorLog.h"
+#include "foundation/program/ProgramContext.h"
+#include "platform/data/VxDataSet.h"
+
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/WidgetTestMain.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -237,6 +244,90 @@ private Q_SLOTS:
         QCOMPARE(listed, (QStringList{"fmt/a", "Als fmt/b"}));
         QCOMPARE(caption, QStringLiteral("Einfügen als"));
         QCOMPARE(target.pasted, (QStringList{"von a", "von b"}));
+    }
+
+    // A paste that finds nothing it can take says so; the keys paste also
+    // while the menu's paste is off.
+    void testPasteOfNothingTakenSaysSo() {
+        Controlled controlled;
+        controlled.controller.PasteActionName = QStringLiteral("Einfügen in die Liste");
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("fmt/other"), "x");
+        QGuiApplication::clipboard()->setMimeData(data);
+        vxtest::scriptedUi().answerNext(mrOk);
+        controlled.controller.HandlePaste();
+        QCOMPARE(vxtest::scriptedUi().shownTexts(),
+                 QStringList{QStringLiteral("Einfügen in die Liste: Die Zwischenablage enthält "
+                                            "nichts, was hier eingefügt werden kann.")});
+        QVERIFY(controlled.pasted.isEmpty());
+    }
+
+    // A drop or paste whose data cannot be taken is logged under the name
+    // the user knows it by and told in a box once the event has returned
+    // (a drop is inside the desktop's drag loop); a silent abort stays silent.
+    void testFailedDropAndPasteAreReported_data() {
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("drop") << true << false;
+        QTest::newRow("paste") << false << false;
+        QTest::newRow("drop aborted") << true << true;
+        QTest::newRow("paste aborted") << false << true;
+    }
+    void testFailedDropAndPasteAreReported() {
+        QFETCH(bool, drop);
+        QFETCH(bool, abort);
+        QTemporaryDir dir;
+        const QString programDir = program().ProgramDir;
+        program().ProgramDir = dir.path() + u'/';
+        const auto restore = qScopeGuard([&] { program().ProgramDir = programDir; });
+        Controlled controlled;
+        controlled.controller.DropActionName = QStringLiteral("Ablegen in der Liste");
+        controlled.controller.PasteActionName = QStringLiteral("Einfügen in die Liste");
+        const auto fail = [abort] {
+            if (abort)
+                Abort();
+            throw Exception(QStringLiteral("Archiv ist schreibgeschützt"));
+        };
+        controlled.controller.OnSetDataPaste = [&](TtaoWinControl&, const TtaoDataPtr&) { fail(); };
+        controlled.controller.OnSetDataTarget = [&](TtaoWinControl&, const TtaoDataPtr&, int, int) {
+            fail();
+        };
+        QMimeData data;
+        data.setData(QStringLiteral("fmt/text"), "x");
+        if (drop) {
+            controlled.widget.show();
+            dropOn(controlled.controller, data, Qt::CopyAction, Qt::NoModifier);
+        } else {
+            auto* copy = new QMimeData;
+            copy->setData(QStringLiteral("fmt/text"), "x");
+            QGuiApplication::clipboard()->setMimeData(copy);
+            // The silent abort goes on to the application, which swallows it.
+            bool aborted = false;
+            try {
+                controlled.controller.HandlePaste();
+            } catch (const EAbort&) {
+                aborted = true;
+            }
+            QCOMPARE(aborted, abort);
+        }
+        QVERIFY(vxtest::scriptedUi().shown().isEmpty()); // not inside the event
+        if (!abort)
+            vxtest::scriptedUi().answerNext(mrOk);
+        QCoreApplication::processEvents();
+        const QString action =
+            drop ? QStringLiteral("Ablegen in der Liste") : QStringLiteral("Einfügen in die Liste");
+        if (abort) {
+            QVERIFY(vxtest::scriptedUi().shown().isEmpty());
+            QVERIFY(!QFile::exists(ErrorLogFile()));
+            return;
+        }
+        QCOMPARE(vxtest::scriptedUi().shownTexts(),
+                 QStringList{action + QStringLiteral(": Die Daten konnten nicht übernommen "
+                                                     "werden.\rArchiv ist schreibgeschützt")});
+        QFile log(ErrorLogFile());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll())
+                    .contains(action + QStringLiteral(": Archiv ist schreibgeschützt")));
     }
 
     void testCancelledPasteSpecialFiresNoEvent() {

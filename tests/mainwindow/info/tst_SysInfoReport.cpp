@@ -1,11 +1,11 @@
 #include "mainwindow/info/SysInfoReport.h"
 
-#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "archive/VxDBField.h"
 #include "archive/VxDBFieldRows.h"
 #include "archive/VxDBFields.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
 
@@ -158,6 +158,30 @@ private Q_SLOTS:
                             {QStringLiteral("DROP TABLE IDENTNO")});
         bool missing = false;
         QCOMPARE(report(SysInfoCategory::Enumerations, missing), QString());
+    }
+
+    // Reading the rows fails in the second page of rows the table reads
+    // (the 150th row): the 100 counters read stay and the error follows them
+    // on one line (an overflowing value stands in for a broken row).
+    void testEnumerationsKeepTheRowsReadBeforeAnError() {
+        openArchive();
+        runSqliteStatements(
+            m_dir->filePath(QStringLiteral("archive.vxp")),
+            {QStringLiteral("DROP TABLE IDENTNO"),
+             QStringLiteral("CREATE VIEW IDENTNO AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                            "SELECT i + 1 FROM n WHERE i < 150) SELECT 'ID' || i AS IDNAME, "
+                            "CASE WHEN i = 150 THEN abs(-9223372036854775807 - 1) ELSE i END "
+                            "AS NEXTID FROM n")});
+        bool missing = false;
+        const QStringList lines =
+            report(SysInfoCategory::Enumerations, missing).split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 4),
+                 (QStringList{QString(), QStringLiteral(" Aufzählungsvariablen:  IDENTNO"),
+                              QString(), QStringLiteral(" ID1 = 1")}));
+        QVERIFY2(lines.size() == 3 + 100 + 1, qPrintable(lines.mid(95).join(u'|')));
+        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral(" ID100 = 100"));
+        QVERIFY2(lines.last().startsWith(QStringLiteral(" Fehler beim Lesen von IDENTNO: ")),
+                 qPrintable(lines.last()));
     }
 
     void testPickListsMarkMissingFilesWithHint_data() {

@@ -116,6 +116,43 @@ private Q_SLOTS:
         QVERIFY(m_host->menu("MainMenuHelp")->actions().contains(actions().Action(action)));
     }
 
+    // Without the page the user is told that no help is installed: for the
+    // whole folder when it is missing, else for the page; nothing opens.
+    // The contents take "index.html" when the folder has one.
+    void testMissingHelpIsTold_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("text"); // %1: the help folder
+        QTest::newRow("no help folder")
+            << u"ActHelpContents"_s << false
+            << u"Es ist keine Hilfe installiert: Der Ordner \"%1\" fehlt."_s;
+        QTest::newRow("page missing")
+            << u"ActHelpToSearch"_s << true
+            << u"Zu diesem Thema ist keine Hilfe installiert: Im Ordner \"%1\" fehlt die "
+               u"Seite \"1500.html\"."_s;
+    }
+    void testMissingHelpIsTold() {
+        QFETCH(QString, action);
+        QFETCH(bool, folder);
+        QFETCH(QString, text);
+        start();
+        if (folder)
+            QVERIFY(QDir().mkpath(path(u"programm/help"_s)));
+        scriptedUi().answerNext(mrOk);
+        QVERIFY(run(action));
+        QCOMPARE(scriptedUi().shownTexts(),
+                 QStringList{text.arg(QDir::toNativeSeparators(path(u"programm/help/"_s)))});
+        QCOMPARE(scriptedUi().shown().at(0).request.type, mtInformation);
+        QVERIFY(m_helpPages.isEmpty());
+        scriptedUi().clear();
+    }
+    void testContentsTakeTheIndexPage() {
+        start();
+        QVERIFY(writeFile(path(u"programm/help/index.html"_s), "<p>Inhalt</p>"));
+        QVERIFY(run(u"ActHelpContents"_s));
+        QCOMPARE(m_helpPages, QStringList{u"index.html"_s});
+    }
+
     void testContextHelpStartsTheWhatsThisMode() {
         start();
         QCOMPARE(actions().Action(u"ActHelpContextHelp"_s)->shortcut(),

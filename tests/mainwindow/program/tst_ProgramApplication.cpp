@@ -68,6 +68,14 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<ProgramApplication*>(QCoreApplication::instance()));
     }
 
+    // Qt appends a set display name to every window title (" — Vexaro"
+    // after the program's name); the program's stays empty, also once the
+    // program has its name.
+    void testWindowTitlesGetNoDisplayName() {
+        QCoreApplication::setApplicationName(QStringLiteral("Vexaro"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QString());
+    }
+
     // ---- Exceptions of event handlers and slots
 
     void testExceptionOfSlotIsLoggedShownAndTheProgramGoesOn_data() {

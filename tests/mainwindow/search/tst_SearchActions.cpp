@@ -301,6 +301,29 @@ private Q_SLOTS:
         QVERIFY(actions().IsActionChecked(QStringLiteral("ActSearchAll")));
     }
 
+    // Enter in "Im Index" searches at once, as the button does, and leaves a
+    // permanent search on.
+    void testEnterInTheFullTextFieldSearches_data() {
+        QTest::addColumn<bool>("down");
+        QTest::newRow("button up") << false;
+        QTest::newRow("button down") << true;
+    }
+    void testEnterInTheFullTextFieldSearches() {
+        QFETCH(bool, down);
+        start();
+        QLineEdit* name = addNameElement();
+        searchButton()->setChecked(down);
+        name->setText(QStringLiteral("Rech"));
+        const int before = queries();
+        QTest::keyClick(fullTextField(), Qt::Key_Return);
+        QCOMPARE(queries(), before + 1);
+        QCOMPARE(shownIds(), QList<int>{2});
+        QCOMPARE(caption(), QStringLiteral("Tabelle: Suchergebnis"));
+        QCOMPARE(searchButton()->isChecked(), down);
+        QTest::qWait(1000); // the timer the typing started has been stopped
+        QCOMPARE(queries(), before + 1);
+    }
+
     // The right button over either search button opens the searches there.
     void testSearchButtonsPopup() {
         start();

@@ -270,6 +270,51 @@ private Q_SLOTS:
         QCOMPARE(cells->GetProperty(TaoCellNames::CompName), QVariant("InText"));
     }
 
+    // The table is as wide as its longest line: its size is checked before a
+    // cell is made, and a table beyond a limit is refused.
+    void testTextTableLimits_data() {
+        QTest::addColumn<qsizetype>("columns");
+        QTest::addColumn<qsizetype>("rows");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("widest") << MaxTextTableColumns << qsizetype(2) << true;
+        QTest::newRow("one column too many") << MaxTextTableColumns + 1 << qsizetype(1) << false;
+        QTest::newRow("longest") << qsizetype(1) << MaxTextTableRows << true;
+        QTest::newRow("one row too many") << qsizetype(1) << MaxTextTableRows + 1 << false;
+        QTest::newRow("one wide line among many")
+            << MaxTextTableColumns << MaxTextTableCells / MaxTextTableColumns + 1 << false;
+    }
+    void testTextTableLimits() {
+        QFETCH(qsizetype, columns);
+        QFETCH(qsizetype, rows);
+        QFETCH(bool, taken);
+        // The first line has all the columns, the others one field each.
+        QString text = QString(columns - 1, u'\t') + u'x';
+        text += QStringLiteral("\ny").repeated(rows - 1);
+        QMimeData source;
+        source.setText(text);
+        TtaoInText format;
+        format.setObjectName(QStringLiteral("taoInText"));
+        TtaoDataPtr data;
+        if (!taken) {
+            try {
+                format.ReadData(source, data);
+                QFAIL("the table was taken");
+            } catch (const EtaoError& error) {
+                QVERIFY2(error.message().startsWith(
+                             QStringLiteral("taoInText: Die Tabelle ist zu groß zum Einfügen: ")),
+                         qPrintable(error.message()));
+            }
+            QVERIFY(!data);
+            return;
+        }
+        format.ReadData(source, data);
+        const auto* cells = dynamic_cast<TtaoCells*>(data.get());
+        QVERIFY(cells);
+        QCOMPARE(cells->ColCount(), int(columns));
+        QCOMPARE(cells->RowCount(), int(rows));
+        QCOMPARE(cells->GetCell(int(columns) - 1, 0).toString(), QStringLiteral("x"));
+    }
+
     void testEmptyText() {
         QMimeData source;
         source.setData(QStringLiteral("text/plain"), QByteArray());

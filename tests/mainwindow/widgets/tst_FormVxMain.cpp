@@ -371,6 +371,27 @@ private Q_SLOTS:
         QCOMPARE(capture->searchesBefore, QList<int>{3});
     }
 
+    // A folder import of the start that cannot run is logged and told; the
+    // start goes on.
+    void testImportPathThatCannotRunIsTold() {
+        createWindow({QStringLiteral("IMPORTPATH=/daten/eingang")});
+        m_dm->SetCapture(std::make_shared<CaptureServices>()); // no folder import
+        m_config->DocDataBase = path(QStringLiteral("a1.vxp"));
+        scriptedUi().answerNext(mrOk);
+        m_window->DelayedStartUp();
+        QCOMPARE(scriptedUi().shown().size(), 1);
+        const MessageRequest& box = scriptedUi().shown().at(0).request;
+        QCOMPARE(box.type, mtError);
+        QCOMPARE(box.text, QStringLiteral("Der Ordner \"/daten/eingang\" konnte beim "
+                                          "Programmstart nicht importiert werden (IMPORTPATH):\r"
+                                          "Der Ordnerimport ist in diesem Programm nicht "
+                                          "verfügbar."));
+        QVERIFY(fileText(ErrorLogFile())
+                    .contains(QStringLiteral("Ordnerimport beim Start "
+                                             "(IMPORTPATH=/daten/eingang): Der Ordnerimport")));
+        QVERIFY(m_dm->DocArchive()->IsConnected());
+    }
+
     // Opening another archive closes the open one first.
     void testOpeningAnotherArchive() {
         createWindow();
@@ -629,6 +650,35 @@ private Q_SLOTS:
         QCOMPARE(navigator->GetSelectedOriItem(), QStringLiteral("Vertrieb"));
     }
 
+    // One click on a project in the shown window selects it alone and makes
+    // it current; with the search button up nothing is searched yet.
+    void testClickSelectsAProject() {
+        createWindow();
+        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
+        m_dm->ApplDatabase()->Open();
+        m_window->Session().OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        TVxDBField* project = m_dm->DocArchive()->DBFields()->FindField(QStringLiteral("PROJECT"));
+        QVERIFY(project);
+        project->PickItems = {QStringLiteral("Bau"), QStringLiteral("Vertrieb")};
+        project->SavePickItems();
+        m_window->UpdatePickListControls(*project);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* navigator = m_window->findChild<TVxTreeView*>(QStringLiteral("ProjectNavigator"));
+        QVERIFY(navigator->isVisible());
+        const int queries = m_dm->DocArchive()->ExecuteCount();
+        for (const QString& name : {QStringLiteral("Vertrieb"), QStringLiteral("Bau")}) {
+            QTreeWidgetItem* node = navigator->findItems(name, Qt::MatchExactly).value(0);
+            QVERIFY(node);
+            QTest::mouseClick(navigator->viewport(), Qt::LeftButton, {},
+                              navigator->visualItemRect(node).center());
+            QCOMPARE(navigator->currentItem(), node);
+            QCOMPARE(navigator->selectedItems(), QList<QTreeWidgetItem*>{node});
+            QCOMPARE(navigator->GetSelectedOriItem(), name);
+        }
+        QCOMPARE(m_dm->DocArchive()->ExecuteCount(), queries);
+    }
+
     // Closing the window closes the archive and stores the settings.
     void testClosingStoresTheSettings() {
         createWindow();
@@ -756,6 +806,33 @@ private Q_SLOTS:
         scriptedUi().answerNext(mrCancel);
         QCOMPARE(m_window->Session().ConvertVersion5Archive(old), QString());
         QVERIFY(scriptedUi().fileRequests().isEmpty());
+    }
+
+    // The open archive stays open until the user has named the new one: a
+    // cancelled question or name leaves it open and shown, without an error.
+    void testOpenArchiveStaysUntilTheNewNameIsChosen_data() {
+        QTest::addColumn<bool>("agreed");
+        QTest::newRow("question cancelled") << false;
+        QTest::newRow("name not chosen") << true;
+    }
+    void testOpenArchiveStaysUntilTheNewNameIsChosen() {
+        QFETCH(bool, agreed);
+        createWindow();
+        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
+        m_dm->ApplDatabase()->Open();
+        m_window->Session().OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        program().ProgramDir = path(QStringLiteral("programm")) + QLatin1Char('/');
+        QVERIFY(writeFile(program().ProgramDir + QStringLiteral("vexmigrate"), "#!/bin/sh\n"));
+        const QString old = path(QStringLiteral("alt/document.db"));
+        QVERIFY(writeFile(old, "Paradox"));
+        scriptedUi().answerNext(agreed ? mrOk : mrCancel);
+        if (agreed)
+            scriptedUi().answerNextFiles({});
+        m_window->Session().OpenDocumentDatabase(old);
+        QVERIFY(m_dm->DocArchive()->IsConnected());
+        QCOMPARE(m_dm->DocArchive()->DatabaseName(), path(QStringLiteral("a1.vxp")));
+        QVERIFY(m_dm->DocArchive()->QueryDoc()->Active());
+        QCOMPARE(scriptedUi().fileRequests().size(), agreed ? 1 : 0);
     }
 
     // A new entry of PROJECT's pick list reaches the navigator.

@@ -6,6 +6,7 @@
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/capture/ScanController.h"
 #include "mainwindow/previewwindow/FormPreview.h"
 #include "mainwindow/previewwindow/PreviewController.h"
@@ -19,6 +20,8 @@
 #include "tests/support/WidgetTestMain.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -241,6 +244,24 @@ private Q_SLOTS:
         QVERIFY(shown->isVisible());
         QVERIFY(!shown->isFloating());
         QCOMPARE(shown->DataSet(), m_dm->DocArchive()->QueryDoc());
+    }
+
+    // A search that finds nothing reads "0 Dokumente, 0 markiert": the
+    // document marked in the result before is gone with it.
+    void testEmptyResultMarksNothing() {
+        createWindowOnArchive(3);
+        m_config->ShowDocCount = true;
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* info = m_window->findChild<QLabel*>(u"LabelTableInfo"_s);
+        auto* fullText = m_window->findChild<QLineEdit*>(u"EditFTI"_s);
+        QVERIFY(info && fullText);
+        QVERIFY(m_window->Actions().ExecuteAction(u"ActSearchExecute"_s));
+        QVERIFY2(info->text().endsWith(u"3 Dokumente, 1 markiert"_s), qPrintable(info->text()));
+        fullText->setText(u"gibtesnicht"_s);
+        QTest::keyClick(fullText, Qt::Key_Return);
+        QCOMPARE(m_dm->DocArchive()->QueryDoc()->RecordCount(), 0);
+        QVERIFY2(info->text().endsWith(u"0 Dokumente, 0 markiert"_s), qPrintable(info->text()));
     }
 };
 
