@@ -9,6 +9,7 @@
 #include "foundation/settings/RegTool.h"
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/icons/ActionIcons.h"
 #include "mainwindow/previewwindow/FrameVxPreview.h"
 #include "mainwindow/ui/WidgetHint.h"
 #include "platform/core/Registry.h"
@@ -58,7 +59,9 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text,
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The picture, its caption as the tool tip; where no picture loads the
+    // caption shows instead.
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     setHint(button, hint);
     return button;
 }
@@ -97,6 +100,7 @@ TFormPreview::TFormPreview(TDModul& DataModule, QMainWindow* DockHost)
     applyLook(isFloating());
     connect(this, &QDockWidget::topLevelChanged, this, &TFormPreview::floatingChanged);
     m_framePreview->RegisterPreviewGraphicFormats();
+    ApplyActionIcons(*this);
 }
 
 TFormPreview::~TFormPreview() {

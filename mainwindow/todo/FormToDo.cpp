@@ -16,6 +16,7 @@
 #include "mainwindow/grid/GridLayoutText.h"
 #include "mainwindow/grid/GridView.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/icons/ActionIcons.h"
 #include "mainwindow/todo/ToDoForms.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/DataSetModel.h"
@@ -107,6 +108,7 @@ TFormToDo::TFormToDo(TDModul& DataModule, QWidget* Parent)
     createActions();
     createGrid();
     createMenus();
+    ApplyActionIcons(*this);
     installRules();
     m_actionUpdateTimer = new QTimer(this);
     m_actionUpdateTimer->setInterval(ActionUpdateInterval);

@@ -17,6 +17,7 @@
 #include "mainwindow/documentgrid/DocumentGridController.h"
 #include "mainwindow/exchange/ClipboardController.h"
 #include "mainwindow/exchange/DragDropController.h"
+#include "mainwindow/icons/ActionIcons.h"
 #include "mainwindow/menus/UserMenuController.h"
 #include "mainwindow/navigator/ArchiveQuickChoice.h"
 #include "mainwindow/navigator/ProjectNavigatorController.h"
@@ -85,6 +86,7 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
                                         *m_navigator, *m_clipboard);
     m_dataModuleWindow = std::make_unique<DataModuleWindow>(*this);
     m_dm.SetWindow(m_dataModuleWindow.get());
+    ApplyActionIcons(*this);
     FormCreate();
 }
 
