@@ -1,9 +1,10 @@
-#include "mainwindow/icons/ActionIcons.h"
 #include "mainwindow/widgets/FormVxMain.h"
 
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/widgets/ActionIcons.h"
+#include "foundation/widgets/InfoForm.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/previewwindow/FormPreview.h"
 #include "mainwindow/previewwindow/PreviewController.h"
@@ -60,7 +61,8 @@ QStringList barButtonsWithoutPicture(const QWidget& window, int& checked) {
 // The pictures of actions and tool buttons with a desktop theme that has none
 // of them: every name of the table draws from the program's own copies, at
 // the small and the large bar size, and every action and tool button that the
-// main window places on a bar has its picture.
+// main window, the preview window, the to-do list and the text window place on
+// a bar has its picture.
 class TestFormVxMainIcons : public QObject {
     Q_OBJECT
 
@@ -91,6 +93,14 @@ private Q_SLOTS:
     }
 
     void testUnknownNameHasNoPicture() { QVERIFY(ActionIcon(u"ActGibtEsNicht"_s).isNull()); }
+
+    // The text window's bar (error log, index information, macro monitor).
+    void testTextWindowBar() {
+        TInfoForm form;
+        int buttons = 0;
+        QCOMPARE(barButtonsWithoutPicture(form, buttons), QStringList());
+        QCOMPARE(buttons, 6);
+    }
 
     // Each button a bar of the main window shows, and the search panel's two
     // buttons, have a picture; the search buttons carry their captions too.

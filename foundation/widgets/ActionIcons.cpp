@@ -1,4 +1,4 @@
-#include "mainwindow/icons/ActionIcons.h"
+#include "foundation/widgets/ActionIcons.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -46,6 +46,16 @@ const QList<ActionIconEntry>& ActionIconTable() {
         {"ActFilterShowTodosForDoc", "x-office-document", ""},
         {"ActFilterShowAllTodos", "x-office-calendar", ""},
         {"ActFilterAllUser", "system-users", ""},
+        {"dxBarBtnClose", "window-close", ""},
+        {"dxBarBtnOpen", "document-open", ""},
+        {"dxBarBtnSave", "document-save-as", ""},
+        {"dxBarBtnPrint", "document-print", ""},
+        {"dxBarBtnClear", "edit-clear", ""},
+        {"dxBarBtnHelp", "help-contents", ""},
+        {"BtnClose", "window-close", ""},
+        {"BtnSave", "document-save-as", ""},
+        {"BtnPrint", "document-print", ""},
+        {"BtnHelp", "help-faq", ""},
         {"ActFileDbOpen", "folder-open", ""},
         {"ActFileDbClose", "window-close", ""},
         {"ActFileExit", "application-exit", ""},
@@ -83,7 +93,7 @@ const QList<ActionIconEntry>& ActionIconTable() {
 QIcon FallbackActionIcon(const QString& IconName) {
     initActionIconResources();
     const QString file =
-        QStringLiteral(":/mainwindow/icons/actions/") + IconName + QStringLiteral(".svg");
+        QStringLiteral(":/foundation/images/actions/") + IconName + QStringLiteral(".svg");
     return QFile::exists(file) ? QIcon(file) : QIcon();
 }
 
