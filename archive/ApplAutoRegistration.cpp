@@ -20,6 +20,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -28,6 +29,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -149,6 +151,30 @@ QByteArray smallIconPicture(const QString& program) {
     return bytes;
 }
 
+// Makes current the first type of file documents whose "open" command runs
+// the program (LocateApplByOpenExe, kept to that kind).
+bool locateFileTypeByOpenExe(TApplDatabase& types, const QString& exe) {
+    QStringList candidates;
+    try {
+        std::unique_ptr<VxDataSet> query(types.CreateQuery());
+        query->SetSQL(QStringLiteral("SELECT APPLNAME, APPLEXE FROM APPLCMD WHERE CMDNAME = ?"),
+                      {QStringLiteral("open")});
+        query->Open();
+        for (; !query->Eof(); query->Next())
+            if (TApplDatabase::GetFirstExistingFile(*query, QStringLiteral("APPLEXE")) == exe)
+                candidates << query->FieldByName(kApplName).AsString();
+    } catch (const EAbort&) {
+        return false;
+    } catch (const Exception& error) {
+        qWarning().noquote() << "TApplDatabase.AutoRegistFileDocType:" << error.message();
+        return false;
+    }
+    for (const QString& name : std::as_const(candidates))
+        if (types.LocateApplName(name) && types.GetDocClassType() == dctFile)
+            return true;
+    return false;
+}
+
 // Posts the APPL row without its before-post checks; they are attached again
 // in every case.
 void postWithoutChecks(VxDataSet& appl) {
@@ -174,8 +200,11 @@ bool TApplDatabase::AutoRegistFileDocType(const QString& FileName, bool Ask,
         return false;
     const QString kind = GetShellTypeName(fileName);
 
-    // A type that opens its files with this program takes the extension too.
-    if (LocateApplByOpenExe(exe) && (ApplName.isEmpty() || ApplName == GetApplName())) {
+    // A file type that opens its files with this program takes the extension
+    // too. A web or mail type never does: the browser of the "Internet" type
+    // often opens text and HTML files as well, whose documents would then
+    // become web addresses.
+    if (locateFileTypeByOpenExe(*this, exe) && (ApplName.isEmpty() || ApplName == GetApplName())) {
         const QString applName = GetApplName();
         if (Ask && !confirmRegistration(
                        FileName,

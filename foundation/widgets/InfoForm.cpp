@@ -3,6 +3,7 @@
 #include "foundation/files/TextFiles.h"
 #include "foundation/program/BusyCursor.h"
 #include "foundation/program/ErrorLog.h"
+#include "foundation/widgets/ActionIcons.h"
 #include "foundation/widgets/FormSettings.h"
 #include "platform/core/UserInterface.h"
 
@@ -89,6 +90,7 @@ TInfoForm::TInfoForm(QWidget* parent)
     layout->addWidget(BarManMain);
     layout->addWidget(InfoMemo);
 
+    ApplyActionIcons(*this);
     LoadFormSettings(this);
 }
 

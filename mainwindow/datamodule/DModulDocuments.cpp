@@ -8,6 +8,7 @@
 #include "archive/VxArchive.h"
 #include "archive/VxDB.h"
 #include "foundation/databinding/DataSource.h"
+#include "foundation/files/ShellFileOps.h"
 #include "foundation/files/UniqueNames.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
@@ -139,6 +140,34 @@ QString findSampleFile(const QString& fileName) {
             return folder + bare;
     }
     return {};
+}
+
+// "[automatisch]" with the file's extension: the archive names the record's
+// file in its document folder when it is posted.
+QString automaticFileName(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    return rsAutomatic.toString() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+// Copies the sample's file to the name the posted record got. When that
+// fails the record keeps the sample's own file, and the log says why.
+void placeSampleFile(VxDataSet& query, CaptureServices& capture, const QString& source) {
+    VxField& fileName = query.FieldByName(QStringLiteral("FILENAME"));
+    const QString target = toNativePath(fileName.AsString());
+    try {
+        capture.DirWatchAddIgnoredFile(target);
+        if (ShellCopyDocFile(source, target, false))
+            return;
+        WriteErrorLog(QStringLiteral("Beispieldokument \"") + source +
+                      QStringLiteral("\" konnte nicht nach \"") + target +
+                      QStringLiteral("\" kopiert werden."));
+        query.Edit();
+        fileName.SetAsString(source);
+        query.Post();
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        WriteErrorLog(QStringLiteral("TDModul.CreateDemoDocs: ") + error.message());
+    }
 }
 
 } // namespace
@@ -337,11 +366,17 @@ void TDModul::CreateDemoDocs() {
                                   QStringLiteral("\" could not be read."));
                 }
             }
-            query.FieldByName(QStringLiteral("FILENAME")).SetAsString(fileName);
+            // A sample's file goes into the archive's document folder under
+            // the name the archive gives it, as an imported file's does.
+            const bool ownFile = kind == dctFile || kind == dctMail;
+            query.FieldByName(QStringLiteral("FILENAME"))
+                .SetAsString(ownFile ? automaticFileName(fileName) : fileName);
             query.FieldByName(QStringLiteral("APPLNAME"))
                 .SetAsString(m_applDatabase->GetApplName());
             try {
                 query.Post();
+                if (ownFile)
+                    placeSampleFile(query, *m_capture, fileName);
             } catch (const Exception&) {
                 if (query.State() == DataSetState::dsInsert)
                     query.Cancel();

@@ -4,6 +4,7 @@
 #include "foundation/program/BusyCursor.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/shell/SpecialFolders.h"
+#include "foundation/widgets/ActionIcons.h"
 #include "foundation/widgets/FormSettings.h"
 #include "foundation/widgets/InfoForm.h"
 #include "mainwindow/info/SysInfoReport.h"
@@ -76,6 +77,7 @@ TFormVxSysInfo::TFormVxSysInfo(TDModul& DataModule, const QStringList& Arguments
     connect(BtnClose, &QAction::triggered, this, &QDialog::accept);
     connect(BtnSave, &QAction::triggered, this, &TFormVxSysInfo::SaveReport);
     connect(BtnPrint, &QAction::triggered, this, &TFormVxSysInfo::PrintReport);
+    ApplyActionIcons(*ToolBar);
 
     TreeViewCategory = new QTreeWidget(this);
     TreeViewCategory->setObjectName(QStringLiteral("TreeViewCategory"));

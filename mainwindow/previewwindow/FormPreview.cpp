@@ -7,6 +7,7 @@
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
 #include "foundation/settings/RegTool.h"
+#include "foundation/widgets/ActionIcons.h"
 #include "foundation/widgets/FormSettings.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/previewwindow/FrameVxPreview.h"
@@ -58,7 +59,9 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text,
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The picture, its caption as the tool tip; where no picture loads the
+    // caption shows instead.
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     setHint(button, hint);
     return button;
 }
@@ -97,6 +100,7 @@ TFormPreview::TFormPreview(TDModul& DataModule, QMainWindow* DockHost)
     applyLook(isFloating());
     connect(this, &QDockWidget::topLevelChanged, this, &TFormPreview::floatingChanged);
     m_framePreview->RegisterPreviewGraphicFormats();
+    ApplyActionIcons(*this);
 }
 
 TFormPreview::~TFormPreview() {

@@ -8,6 +8,7 @@
 #include "mainwindow/preview/ThumbnailCache.h"
 #include "mainwindow/ui/MenuItems.h"
 #include "platform/core/LegacyText.h"
+#include "textextract/MsgFile.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -299,8 +300,9 @@ void TFrameVxPreview::showImage() {
     applyAutomaticZoom();
 }
 
-// ".txt" as plain text (UTF-8 when valid, else Windows-1252), pictures as a
-// picture, anything else as HTML.
+// ".txt" and the text mails ".eml" and ".nws" as plain text (UTF-8 when
+// valid, else Windows-1252), an Outlook message by its fields and plain-text
+// body, pictures as a picture, anything else as HTML.
 void TFrameVxPreview::showHtml() {
     m_viewerText = QStringLiteral("HTML-Viewer");
     hideViewers();
@@ -312,8 +314,10 @@ void TFrameVxPreview::showHtml() {
     }
     const QString extension = QFileInfo(m_fileName).suffix().toLower();
     const QByteArray content = file.readAll();
-    if (extension == u"txt") {
+    if (extension == u"txt" || extension == u"eml" || extension == u"nws") {
         m_containerHtml->setPlainText(decodeLegacyText(content).text);
+    } else if (extension == u"msg") {
+        showOutlookMessage();
     } else if (extension == u"jpg" || extension == u"jpeg" || extension == u"gif") {
         m_containerHtml->setHtml(
             QStringLiteral("<img src=\"%1\">")
@@ -323,6 +327,20 @@ void TFrameVxPreview::showHtml() {
         m_containerHtml->setHtml(decodeLegacyText(content).text);
     }
     applyAutomaticZoom();
+}
+
+void TFrameVxPreview::showOutlookMessage() {
+    QString body, headers, date, subject, from, to;
+    int attachments = 0;
+    try {
+        ReadMsgFile(m_fileName, body, headers, attachments, date, subject, from, to);
+    } catch (const EMsgFileError&) {
+        m_viewerText = QStringLiteral("Keine Vorschau");
+        m_containerHtml->clear();
+        return;
+    }
+    m_containerHtml->setPlainText(QStringLiteral("Von: %1\nAn: %2\nDatum: %3\nBetreff: %4\n\n%5")
+                                      .arg(from, to, date, subject, body));
 }
 
 // The viewer is made once and loads every file anew; a file it cannot open

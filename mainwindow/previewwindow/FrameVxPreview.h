@@ -80,6 +80,7 @@ private:
     bool showThumbnail();
     void showImage();
     void showHtml();
+    void showOutlookMessage();
     void showPdf();
     void showOle();
     void oleConverted(const QString& Source, const QString& Pdf);

@@ -1,5 +1,6 @@
 #include "mainwindow/startup/StartUp.h"
 
+#include "archive/ApplCommonTypes.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDBField.h"
@@ -266,13 +267,18 @@ void StartUp::FirstStart() {
     try {
         types.Close();
         types.SetDatabaseName(config->ApplDataBase);
-        if (!QFileInfo::exists(config->ApplDataBase)) {
+        const bool created = !QFileInfo::exists(config->ApplDataBase);
+        if (created) {
             m_status.ShowStatusText(
                 QStringLiteral("Initialisierung: erstelle Anwendungsdatenbank..."));
             types.CreateNewDatabase();
         }
         m_status.ShowStatusText(QStringLiteral("Initialisierung: öffne Anwendungsdatenbank..."));
         types.Open();
+        // A new user meets PDFs, pictures, texts, office files and mails at
+        // once: their types open through the desktop and show a preview.
+        if (created)
+            RegisterCommonDocTypes(types);
     } catch (const EAbort&) {
     } catch (const Exception& error) {
         ReportError(openErrorText(config->ApplDataBase, error));

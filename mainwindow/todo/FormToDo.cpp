@@ -7,6 +7,7 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/widgets/ActionIcons.h"
 #include "foundation/widgets/FormSettings.h"
 #include "foundation/widgets/HelpTopics.h"
 #include "mainwindow/datamodule/DModul.h"
@@ -107,6 +108,7 @@ TFormToDo::TFormToDo(TDModul& DataModule, QWidget* Parent)
     createActions();
     createGrid();
     createMenus();
+    ApplyActionIcons(*this);
     installRules();
     m_actionUpdateTimer = new QTimer(this);
     m_actionUpdateTimer->setInterval(ActionUpdateInterval);

@@ -7,6 +7,7 @@
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/widgets/ActionIcons.h"
 #include "foundation/widgets/VxTreeView.h"
 #include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/actions/AdminLevel.h"
@@ -85,6 +86,7 @@ TFormVxMain::TFormVxMain(TDModul& DataModule, const QStringList& Arguments, QWid
                                         *m_navigator, *m_clipboard);
     m_dataModuleWindow = std::make_unique<DataModuleWindow>(*this);
     m_dm.SetWindow(m_dataModuleWindow.get());
+    ApplyActionIcons(*this);
     FormCreate();
 }
 

@@ -1,4 +1,5 @@
 #include "TestDocDatabase.h"
+#include "archive/ApplCommonTypes.h"
 #include "archive/ApplDatabase.h"
 #include "archive/ConnectionFile.h"
 #include "foundation/program/ErrorLog.h"
@@ -628,6 +629,80 @@ private Q_SLOTS:
                              "Dokumenttyp für eml-Dateien angelegt werden?"_s});
         QCOMPARE(names(u"SELECT APPLNAME, DOCTYPE FROM APPL"_s), QStringList{u"E-Mail M"_s});
         QCOMPARE(db.LocateFileExt(u"eml"_s), 2);
+    }
+
+    // The desktop's browser opens HTML files too: they become a file type of
+    // their own, never further extensions of the web type.
+    void testFileOfTheBrowserIsNoWebDocument() {
+        TApplDatabase& db = openNew();
+        QVERIFY(db.AutoRegistSpecialDocType(dctWeb, false, QString()));
+        const QString page = file(u"seite.html"_s);
+        QVERIFY(db.AutoRegistFileDocType(page, false, QString()));
+        const QString kind = GetShellTypeName(page);
+        QCOMPARE(db.GetApplName(), kind);
+        QCOMPARE(db.GetDocClassType(), dctFile);
+        QCOMPARE(names(u"SELECT APPLNAME, DOCTYPE, DOCPREVIEW FROM APPL ORDER BY DOCTYPE"_s),
+                 (QStringList{kind + u" D H"_s, u"Internet W K"_s}));
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM FILEEXT"_s).toInt(), 0);
+        // A second file of the browser's joins the new file type.
+        QVERIFY(db.AutoRegistFileDocType(file(u"alt.htm"_s), false, QString()));
+        QCOMPARE(db.GetApplNameOfFileExt(u"htm"_s), kind);
+    }
+
+    // ---- The common types of a new type database
+
+    void testCommonTypes_data() {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("preview");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("pdf") << u"pdf"_s << u"PDF-Dokument"_s << int(dptPdf) << int(dctFile);
+        QTest::newRow("jpg") << u"jpg"_s << u"Bild"_s << int(dptGraphic) << int(dctFile);
+        QTest::newRow("png") << u"png"_s << u"Bild"_s << int(dptGraphic) << int(dctFile);
+        QTest::newRow("tiff") << u"tiff"_s << u"Bild"_s << int(dptGraphic) << int(dctFile);
+        QTest::newRow("txt") << u"txt"_s << u"Textdatei"_s << int(dptHtmlText) << int(dctFile);
+        QTest::newRow("html") << u"html"_s << u"HTML-Seite"_s << int(dptHtmlText) << int(dctFile);
+        QTest::newRow("htm") << u"htm"_s << u"HTML-Seite"_s << int(dptHtmlText) << int(dctFile);
+        QTest::newRow("odt") << u"odt"_s << u"Textdokument"_s << int(dptOleObject) << int(dctFile);
+        QTest::newRow("docx") << u"docx"_s << u"Textdokument"_s << int(dptOleObject)
+                              << int(dctFile);
+        QTest::newRow("xlsx") << u"xlsx"_s << u"Tabelle"_s << int(dptOleObject) << int(dctFile);
+        QTest::newRow("odp") << u"odp"_s << u"Präsentation"_s << int(dptOleObject) << int(dctFile);
+        QTest::newRow("eml") << u"eml"_s << u"E-Mail"_s << int(dptHtmlText) << int(dctMail);
+        QTest::newRow("msg") << u"msg"_s << u"E-Mail"_s << int(dptHtmlText) << int(dctMail);
+    }
+    // Every common kind has a type with a preview of the program's own, and
+    // opens and prints through the desktop.
+    void testCommonTypes() {
+        QFETCH(QString, ext);
+        QFETCH(QString, name);
+        QFETCH(int, preview);
+        QFETCH(int, kind);
+        TApplDatabase& db = openNew();
+        QCOMPARE(RegisterCommonDocTypes(db), int(CommonFileDocTypes().size()) + 1);
+        QVERIFY(db.LocateFileExt(ext) != 0);
+        QCOMPARE(db.GetApplName(), name);
+        QCOMPARE(int(db.GetDocClassType()), kind);
+        QCOMPARE(int(db.GetDocPreviewType()), preview);
+        QVERIFY(db.IsCmdAvailable(ackPreview, QString()));
+        QVERIFY(db.IsCmdAvailable(ackOpen, QString()));
+        QVERIFY(db.LocateApplCmd(u"print"_s));
+        QCOMPARE(db.TableApplCmd()->FieldByName(u"DEFAULTCMD"_s).AsString(), u"T"_s);
+    }
+
+    // Types already there stay as they are and are not doubled.
+    void testCommonTypesKeepPresentOnes() {
+        TApplDatabase& db = openNew();
+        addType(u"Acrobat"_s, u"pdf"_s);
+        addType(u"Bild"_s, u"webp"_s);
+        QVERIFY(db.AutoRegistSpecialDocType(dctMail, false, u"Post"_s));
+        QCOMPARE(RegisterCommonDocTypes(db), int(CommonFileDocTypes().size()) - 2);
+        QCOMPARE(db.GetApplNameOfFileExt(u"pdf"_s), u"Acrobat"_s);
+        QCOMPARE(db.GetApplNameOfFileExt(u"jpg"_s), QString());
+        QCOMPARE(db.GetApplNameOfFileExt(u"eml"_s), u"Post"_s);
+        QCOMPARE(RegisterCommonDocTypes(db), 0);
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM APPL"_s).toInt(),
+                 int(CommonFileDocTypes().size()) + 1);
     }
 
     void testFileKindIsRefused() {

@@ -1,5 +1,7 @@
 #include "ArchiveFixture.h"
+#include "archive/ApplCommonTypes.h"
 #include "foundation/databinding/DataSource.h"
+#include "foundation/program/ErrorLog.h"
 #include "foundation/shell/FileTypeRegistration.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
@@ -101,6 +103,7 @@ class TestDModulDocuments : public QObject, public vxtest::ArchiveFixture {
     std::shared_ptr<BracketDocTypes> m_docTypes;
     std::shared_ptr<EditingAdmin> m_admin;
     QString m_programDir;
+    QString m_documentFolder;
 
     // A data module with the fakes on the fixture's archive and type database.
     void openDataModule() {
@@ -151,6 +154,11 @@ private Q_SLOTS:
     void init() {
         prepareArchive();
         m_config->Protocol = true;
+        // Where new document files go; the default's macro text would not
+        // expand with the test's macro engine.
+        m_documentFolder = m_dir.filePath(u"Dokumente"_s) + u'/';
+        QDir(m_documentFolder).removeRecursively();
+        m_config->DefaultFilePath = m_documentFolder;
         m_programDir = m_dir.filePath(u"programm/"_s);
         QDir(m_programDir).removeRecursively();
         QVERIFY(QDir().mkpath(m_programDir));
@@ -301,12 +309,10 @@ private Q_SLOTS:
     // program's folders in their order, one found nowhere, one of no kind.
     void testCreateDemoDocs() {
         addType(u"Text"_s, u"txt"_s, u"D"_s);
-        writeProgramFile(u"Examples/Beide.txt"_s);
-        writeProgramFile(u"HowTo/Beide.txt"_s);
-        writeProgramFile(u"Beide.txt"_s);
-        writeProgramFile(u"HowTo/Anleitung.txt"_s);
-        writeProgramFile(u"Anleitung.txt"_s);
-        writeProgramFile(u"Liesmich.txt"_s);
+        // Each file holds its place, so that the copy shows which one was taken.
+        for (const char* place : {"Examples/Beide.txt", "HowTo/Beide.txt", "Beide.txt",
+                                  "HowTo/Anleitung.txt", "Anleitung.txt", "Liesmich.txt"})
+            writeProgramFile(QLatin1String(place), place);
         writeProgramFile(u"Examples/Import.xml"_s,
                          sampleXml({{u"(internes Dokument)"_s, u"O"_s, u"Notiz {Doc:X}"_s},
                                     {u"C:\\Beispiele\\Beide.txt"_s, u"D"_s, u"Beide"_s},
@@ -318,13 +324,22 @@ private Q_SLOTS:
         m_dm->CreateDemoDocs();
         QCOMPARE(column(u"NAME"_s),
                  (QStringList{u"<Notiz {Doc:X}>"_s, u"Beide"_s, u"Anleitung"_s, u"Liesmich"_s}));
-        QCOMPARE(column(u"FILENAME"_s),
-                 (QStringList{u"(internes Dokument)"_s, m_programDir + u"Examples/Beide.txt"_s,
-                              m_programDir + u"HowTo/Anleitung.txt"_s,
-                              m_programDir + u"Liesmich.txt"_s}));
+        // The files found are copied into the document folder.
+        const QStringList files = column(u"FILENAME"_s);
+        QCOMPARE(files.size(), 4);
+        QCOMPARE(files.at(0), u"(internes Dokument)"_s);
+        const QStringList taken{u"Examples/Beide.txt"_s, u"HowTo/Anleitung.txt"_s,
+                                u"Liesmich.txt"_s};
+        for (int i = 0; i < 3; ++i) {
+            const QString file = files.at(i + 1);
+            QCOMPARE(QFileInfo(file).absolutePath() + u'/', m_documentFolder);
+            QCOMPARE(QFileInfo(file).suffix(), u"txt"_s);
+            QCOMPARE(vxtest::fileText(file), taken.at(i));
+        }
         QCOMPARE(column(u"APPLNAME"_s).value(1), u"Text"_s);
         QVERIFY(!column(u"APPLNAME"_s).value(0).isEmpty()); // the note's type, registered
-        QCOMPARE(scriptedUi().progress().size(), 1);
+        // The import's progress window first; each file's copy shows its own.
+        QCOMPARE(scriptedUi().progress().size(), 4);
         const auto& progress = scriptedUi().progress().first();
         QCOMPARE(progress.caption, u"Daten importieren..."_s);
         QCOMPARE(progress.maximum, 6);
@@ -498,19 +513,20 @@ private Q_SLOTS:
         QCOMPARE(vxtest::runTool(u"xdg-mime"_s, {u"query"_s, u"filetype"_s, probe}, tools), pro);
     }
 
-    // The shipped samples into a new archive with a new type database: the
-    // note and the web address take the built-in types, the three files the
-    // types of their extensions.
+    // The shipped samples into a new archive with the common types of a new
+    // type database: the note and the web address take the built-in types,
+    // the three files the types of their extensions, and each file is copied
+    // into the archive's document folder under the name the archive gives it.
     void testShippedSamples() {
         QVERIFY(QDir().rmdir(m_programDir));
         QVERIFY(QDir().mkpath(m_programDir + u"Examples"_s));
         for (const QString& name : QDir(QStringLiteral(VX_EXAMPLES_DIR)).entryList(QDir::Files))
             QVERIFY(QFile::copy(QStringLiteral(VX_EXAMPLES_DIR "/") + name,
                                 m_programDir + u"Examples/"_s + name));
-        addType(u"Textdatei"_s, u"txt"_s, u"D"_s);
-        addType(u"PDF-Dokument"_s, u"pdf"_s, u"D"_s);
-        addType(u"HTML-Seite"_s, u"html"_s, u"D"_s);
+        const QString documentFolder = m_documentFolder;
+        m_config->DefaultFileName = u"Beispiel"_s;
         openDataModule();
+        RegisterCommonDocTypes(*m_dm->ApplDatabase());
         m_dm->CreateDemoDocs();
         QCOMPARE(documents(), 5);
         QCOMPARE(column(u"APPLNAME"_s), (QStringList{u"Notiz"_s, u"Internet"_s, u"Textdatei"_s,
@@ -518,12 +534,35 @@ private Q_SLOTS:
         const QStringList files = column(u"FILENAME"_s);
         QCOMPARE(files.at(0), u"(internes Dokument)"_s);
         QCOMPARE(files.at(1), u"https://www.example.org/"_s);
-        QCOMPARE(files.at(2), m_programDir + u"Examples/Brief an die Stadtwerke.txt"_s);
-        QCOMPARE(files.at(3), m_programDir + u"Examples/Preisliste.pdf"_s);
-        QCOMPARE(files.at(4), m_programDir + u"Examples/Willkommen.html"_s);
+        const QStringList shipped{u"Brief an die Stadtwerke.txt"_s, u"Preisliste.pdf"_s,
+                                  u"Willkommen.html"_s};
+        const QStringList placed{u"Beispiel.txt"_s, u"Beispiel.pdf"_s, u"Beispiel.html"_s};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(files.at(i + 2), documentFolder + placed.at(i));
+            QCOMPARE(vxtest::fileText(files.at(i + 2)),
+                     vxtest::fileText(m_programDir + u"Examples/"_s + shipped.at(i)));
+        }
+        // The folder watch does not take the archive's own copies for new files.
+        QCOMPARE(m_capture->ignored, files.mid(2));
         QCOMPARE(column(u"PROJECT"_s).at(0), u"Beispiele\\Einstieg"_s);
-        QVERIFY(QFile(files.at(3)).open(QIODevice::ReadOnly));
         QCOMPARE(scriptedUi().shownTexts(), QStringList());
+    }
+
+    // A sample whose file cannot be copied keeps the shipped file, with a line
+    // in the log.
+    void testSampleFileThatCannotBeCopied() {
+        addType(u"Text"_s, u"txt"_s, u"D"_s);
+        const QString source = writeProgramFile(u"Examples/Brief.txt"_s);
+        writeProgramFile(u"Examples/Import.xml"_s,
+                         sampleXml({{u"Brief.txt"_s, u"D"_s, u"Brief"_s}}));
+        // A file where the document folder should be.
+        const QString blocked = m_dir.filePath(u"belegt"_s);
+        QVERIFY(vxtest::writeFile(blocked, "kein Ordner"));
+        m_config->DefaultFilePath = blocked + u"/"_s;
+        openDataModule();
+        m_dm->CreateDemoDocs();
+        QCOMPARE(column(u"FILENAME"_s), QStringList{source});
+        QVERIFY(vxtest::fileText(ErrorLogFile()).contains(u"Beispieldokument \""_s + source));
     }
 };
 

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -226,6 +227,48 @@ private Q_SLOTS:
         m_frame->ShowPreviewFile(path(QStringLiteral("seite.htm")), dptHtmlText, false);
         QCOMPARE(browser->toPlainText(), QStringLiteral("Hallo Welt"));
         QVERIFY(!browser->openLinks());
+    }
+
+    // Mails show as text: ".eml" and ".nws" as they are (their HTML-like
+    // text not read as HTML), an Outlook message by its fields and body.
+    void testMailsAsText_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("lines"); // lines the viewer shows
+        QTest::newRow("eml") << QStringLiteral("gruss.eml")
+                             << QStringList{QStringLiteral("Subject: Gruß"),
+                                            QStringLiteral("<b>nicht fett</b>")};
+        QTest::newRow("nws") << QStringLiteral("beitrag.nws")
+                             << QStringList{QStringLiteral("Subject: Gruß"),
+                                            QStringLiteral("<b>nicht fett</b>")};
+        QTest::newRow("msg") << QStringLiteral("sent-headers.msg")
+                             << QStringList{
+                                    QStringLiteral("Von: hans.mueller@example.de"),
+                                    QStringLiteral("Betreff: Angebot Nr. 4711 \u2013 Grüße"),
+                                    QStringLiteral("anbei das Angebot.")};
+    }
+    void testMailsAsText() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, lines);
+        const QString name = path(file);
+        if (file.endsWith(QStringLiteral(".msg")))
+            QVERIFY(QFile::copy(QStringLiteral(MSG_FIXTURES_DIR "/") + file, name));
+        else
+            QVERIFY(writeFile(name, "From: a@example.org\r\nSubject: Gru\xc3\x9f\r\n\r\n"
+                                    "<b>nicht fett</b>\r\n"));
+        m_frame->ShowPreviewFile(name, dptHtmlText, false);
+        QCOMPARE(m_frame->ViewerText(), QStringLiteral("HTML-Viewer"));
+        const QString text =
+            m_frame->findChild<QTextBrowser*>(QStringLiteral("ContainerHTML"))->toPlainText();
+        for (const QString& line : lines)
+            QVERIFY2(text.contains(line), qPrintable(text));
+    }
+
+    void testBrokenOutlookMessage() {
+        QVERIFY(writeFile(path(QStringLiteral("kaputt.msg")), "keine Nachricht"));
+        m_frame->ShowPreviewFile(path(QStringLiteral("kaputt.msg")), dptHtmlText, false);
+        QCOMPARE(m_frame->ViewerText(), QStringLiteral("Keine Vorschau"));
+        QCOMPARE(m_frame->findChild<QTextBrowser*>(QStringLiteral("ContainerHTML"))->toPlainText(),
+                 QString());
     }
 
     // The PDF viewer is made once; every showing loads the file anew (here

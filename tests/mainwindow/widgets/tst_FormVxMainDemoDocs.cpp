@@ -3,14 +3,21 @@
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "mainwindow/actions/ActionRegistry.h"
+#include "mainwindow/commands/DocumentCommands.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/previewwindow/FormPreview.h"
+#include "mainwindow/previewwindow/FrameVxPreview.h"
+#include "mainwindow/previewwindow/PreviewController.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/VxDataSet.h"
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -80,6 +87,61 @@ private Q_SLOTS:
                          ->scalar(u"SELECT COUNT(*) FROM DOCUMENT WHERE NAME = 'Erste Notiz'"_s)
                          .toInt(),
                      documents);
+        }
+    }
+
+    // A first start with the shipped samples: the new type database gives
+    // each of them its type, "Vorschau" is enabled for the three files, and
+    // the preview window shows each in its viewer as it follows the record.
+    void testFirstStartPreviewsTheSamples() {
+        scriptedUi().clear();
+        vxtest::TestEnvironment::clearRegistry();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        program().ProgramDir = dir.filePath(u"programm"_s) + u'/';
+        QVERIFY(QDir().mkpath(program().ProgramDir + u"Examples"_s));
+        for (const QString& name : QDir(QStringLiteral(VX_EXAMPLES_DIR)).entryList(QDir::Files))
+            QVERIFY(QFile::copy(QStringLiteral(VX_EXAMPLES_DIR "/") + name,
+                                program().ProgramDir + u"Examples/"_s + name));
+        TDModul dm;
+        auto config = std::make_shared<TConfiguration>(false);
+        config->CommonFilesPath = dir.filePath(u"neu"_s) + u'/';
+        config->DefaultFilePath = dir.filePath(u"Dokumente"_s) + u'/';
+        config->FirstRun = true;
+        config->FirstClient = true;
+        program().SetConfiguration(config);
+        TFormVxMain window(dm, {});
+        window.DelayedStartUp();
+        VxDataSet& query = *dm.DocArchive()->QueryDoc();
+        QCOMPARE(query.RecordCount(), 5);
+
+        const struct {
+            const char* type;
+            bool preview;
+            const char* viewer;
+        } samples[] = {{"Notiz", false, ""},
+                       {"Internet", false, ""},
+                       {"Textdatei", true, "HTML-Viewer"},
+                       {"PDF-Dokument", true, "PDF-Viewer"},
+                       {"HTML-Seite", true, "HTML-Viewer"}};
+        window.Preview().ShowPreviewWindow(query);
+        TFormPreview* preview = window.Preview().FormPreview();
+        QVERIFY(preview);
+        for (const auto& sample : samples) {
+            const QString type = QLatin1String(sample.type);
+            QVERIFY2(query.Locate(u"APPLNAME"_s, {type}), sample.type);
+            window.CurrentDocChanged();
+            window.Documents().UpdateDocumentActions();
+            QCOMPARE(window.Actions().IsActionEnabled(u"ActDocPreview"_s), sample.preview);
+            if (!sample.preview)
+                continue;
+            // The file lies in the archive's document folder.
+            const QString file = query.FieldByName(u"FILENAME"_s).AsString();
+            QVERIFY2(file.startsWith(config->DefaultFilePath), qPrintable(file));
+            // The window follows the record and shows the file in its viewer.
+            QTRY_COMPARE_WITH_TIMEOUT(preview->FramePreview()->FileName(), file, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(preview->FramePreview()->ViewerText(),
+                                      QLatin1String(sample.viewer), 5000);
         }
     }
 };
