@@ -193,6 +193,7 @@ struct Options {
     QList<int> sizes{10, 100000, 1000000};
     bool mariaDb = false;
     bool window = true;
+    bool search = false; // the data layer reads a search with a bound value
     QString folder;
 };
 
@@ -234,8 +235,8 @@ public:
         }
         for (int size : m_options.sizes)
             m_archives.append(makeArchive(size));
-        std::printf("\nData layer (%s): the document query through the grid's item model\n",
-                    engineName());
+        std::printf("\nData layer (%s): the document query%s through the grid's item model\n",
+                    engineName(), m_options.search ? " with a bound condition" : "");
         std::printf("%10s %12s %12s %12s %7s %9s %9s\n", "documents", "first rows", "all rows",
                     "(CPU)", "rounds", "held MB", "peak MB");
         for (qsizetype i = 0; i < m_options.sizes.size(); ++i) {
@@ -345,7 +346,11 @@ private:
         {
             auto db = openArchiveConnection(file);
             VxDataSet query(db);
-            query.SetSQL(QStringLiteral("SELECT * FROM DOCUMENT ORDER BY DOCID"));
+            if (m_options.search)
+                query.SetSQL(
+                    QStringLiteral("SELECT * FROM DOCUMENT WHERE DOCID > ? ORDER BY DOCID"), {0});
+            else
+                query.SetSQL(QStringLiteral("SELECT * FROM DOCUMENT ORDER BY DOCID"));
             QElapsedTimer timer;
             timer.start();
             query.Open();
@@ -506,6 +511,8 @@ std::optional<Options> parseOptions(const QStringList& arguments) {
             options.mariaDb = true;
         } else if (argument == QLatin1String("--no-window")) {
             options.window = false;
+        } else if (argument == QLatin1String("--search")) {
+            options.search = true;
         } else if (argument == QLatin1String("--folder") && i + 1 < arguments.size()) {
             options.folder = arguments.at(++i);
         } else if (argument == QLatin1String("--sizes") && i + 1 < arguments.size()) {
@@ -535,7 +542,7 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parseOptions(app.arguments());
     if (!options) {
         std::fprintf(stderr, "usage: bench_DocumentGrid [--sizes 10,100000,1000000] [--mariadb] "
-                             "[--folder DIR] [--no-window]\n");
+                             "[--folder DIR] [--no-window] [--search]\n");
         return 2;
     }
     QTemporaryDir folder;

@@ -439,13 +439,15 @@ void TUpdateFtiThread::addWordDocs(const std::vector<WordDoc>& Pending, size_t F
     if (From >= To)
         return;
     const int rows = int(To - From);
-    QVariantList values;
-    values.reserve(rows * 2);
-    for (size_t i = From; i < To; ++i)
-        values << Pending[i].wordId << Pending[i].item->DocID;
+    std::vector<qint64> values;
+    values.reserve(size_t(rows) * 2);
+    for (size_t i = From; i < To; ++i) {
+        values.push_back(Pending[i].wordId);
+        values.push_back(Pending[i].item->DocID);
+    }
     try {
         statement(m_sql->insertWordDocs, rows, QStringLiteral("FTIWID"), kWordDocColumns)
-            .execute(values);
+            .executeIntegers(values);
     } catch (const EDatabaseError& error) {
         if (costsTransaction(error))
             throw;

@@ -276,6 +276,10 @@ QVariant DataSetReader::sqliteValue(sqlite3_stmt* statement, int column) {
 void DataSetReader::openMariaDbPages() {
     secondConnection();
     m_mode = Mode::MariaDbPages;
+    m_bound.clear();
+    for (const QVariant& value : std::as_const(m_plan.values))
+        m_bound.append(bindableValue(value));
+    m_streamable = MariaDbStream::bindsValues(m_bound);
 }
 
 void DataSetReader::rowLeftReadPart() {
@@ -324,8 +328,8 @@ void DataSetReader::readPage(int wanted) {
 int DataSetReader::readMariaDbRows(int maxRows,
                                    const std::function<void(const MariaDbStream&)>& decode) {
     const int size = nextPageSize(maxRows);
-    MariaDbStream stream(secondConnection(),
-                         limited(*m_connection, m_plan.sql, size, m_rowsSource));
+    MariaDbStream stream(secondConnection(), limited(*m_connection, m_plan.sql, size, m_rowsSource),
+                         m_bound);
     int rows = 0;
     while (stream.next()) {
         decode(stream);

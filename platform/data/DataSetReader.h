@@ -68,13 +68,12 @@ public:
     // calling decode once per row, and returns how many it read.
     bool readsSqliteStatement() const { return m_mode == Mode::SqliteCursor && buffered() == 0; }
     int readSqliteRows(int maxRows, const std::function<void(sqlite3_stmt*)>& decode);
-    // MariaDB pages without bound values are read through MariaDB's C
-    // interface, row by row as the server sends them: true when the next rows
-    // come from there; then readMariaDbRows reads the next page (at least
-    // maxRows rows, fewer only at the end), calling decode once per row, and
-    // returns how many it read.
+    // MariaDB pages are read through MariaDB's C interface, row by row as the
+    // server sends them: true when the next rows come from there; then
+    // readMariaDbRows reads the next page (at least maxRows rows, fewer only at
+    // the end), calling decode once per row, and returns how many it read.
     bool readsMariaDbStream() const {
-        return m_mode == Mode::MariaDbPages && buffered() == 0 && m_plan.values.isEmpty();
+        return m_mode == Mode::MariaDbPages && buffered() == 0 && m_streamable;
     }
     int readMariaDbRows(int maxRows, const std::function<void(const MariaDbStream&)>& decode);
     // The value of a column of the statement's current row as Qt's SQLite
@@ -117,5 +116,7 @@ private:
     qsizetype m_rowCount = -1;
     int m_pageSize = 0;
     bool m_atEnd = true;
-    int m_journalWal = -1; // SQLite: the file uses WAL (1) or not (0); -1 unknown
+    int m_journalWal = -1;     // SQLite: the file uses WAL (1) or not (0); -1 unknown
+    QVariantList m_bound;      // m_plan.values as they are bound
+    bool m_streamable = false; // MariaDbStream binds m_bound
 };

@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
+
+#include <memory>
 
 class DbConnection;
 struct st_mysql;
@@ -17,15 +20,22 @@ struct st_mysql_field;
 // result was held twice and cost most of the time of reading it.
 //
 // The statement must be read to its end, or the destructor reads the rest:
-// the connection takes no other statement meanwhile. It has no bound values.
+// the connection takes no other statement meanwhile. A statement with bound
+// values runs as a prepared statement whose result columns are all fetched
+// as text: the client library writes each value as the text protocol would
+// send it, so both forms are decoded alike.
 class MariaDbStream {
 public:
     // How the driver (and so the data set) would type a column.
     enum class Kind { Integer, Float, Date, DateTime, Text, Bytes };
 
-    // Runs sql on the connection (MariaDB only); raises EDatabaseError.
-    MariaDbStream(DbConnection& connection, const QString& sql);
+    // Runs sql with the bound values (as bindableValue gives them) on the
+    // connection (MariaDB only); raises EDatabaseError.
+    MariaDbStream(DbConnection& connection, const QString& sql, const QVariantList& values = {});
     ~MariaDbStream();
+    // Whether the values' types are bound here (else Qt's driver reads the
+    // statement).
+    static bool bindsValues(const QVariantList& values);
     MariaDbStream(const MariaDbStream&) = delete;
     MariaDbStream& operator=(const MariaDbStream&) = delete;
 
@@ -42,10 +52,13 @@ public:
     QVariant driverValue(int column) const;
 
 private:
+    class Prepared;
+
     void finish();
     EDatabaseError lastError() const;
 
     st_mysql* m_mysql = nullptr;
+    std::unique_ptr<Prepared> m_prepared;
     st_mysql_res* m_result = nullptr;
     st_mysql_field* m_fields = nullptr;
     char** m_row = nullptr;

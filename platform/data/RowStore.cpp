@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -28,6 +29,8 @@ enum Tag : char {
     kOther,           // any other type, through QDataStream
     kInterned,        // a number in the column's dictionary
     kDateTimeSeconds, // a date-time without milliseconds: day * 86400 + second
+    kGuidUpper,       // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" as its 16 bytes
+    kGuidLower,       // the same with lower-case hex digits
 };
 
 // Encoded texts of this size are worth a dictionary entry; a column whose
@@ -36,6 +39,74 @@ constexpr qsizetype kShortestInterned = 4;
 constexpr qsizetype kLongestInterned = 80;
 constexpr size_t kDictionaryEntries = 4096;
 constexpr qint64 kSecondsPerDay = 86400;
+
+// A GUID in braces: 38 characters, dashes at these places.
+constexpr qsizetype kGuidLength = 38;
+constexpr qsizetype kGuidBytes = 16;
+constexpr bool isGuidDash(qsizetype i) {
+    return i == 9 || i == 14 || i == 19 || i == 24;
+}
+
+// Per byte: its hex digit's value, kLowerHex for a-f, kUpperHex for A-F;
+// kNoHex for any other byte. Every document row passes its GUID through it.
+constexpr quint8 kNoHex = 0x80;
+constexpr quint8 kLowerHex = 0x20;
+constexpr quint8 kUpperHex = 0x40;
+constexpr std::array<quint8, 256> kHexDigits = [] {
+    std::array<quint8, 256> table{};
+    table.fill(kNoHex);
+    for (int i = 0; i < 10; ++i)
+        table[size_t('0' + i)] = quint8(i);
+    for (int i = 0; i < 6; ++i) {
+        table[size_t('a' + i)] = quint8((10 + i) | kLowerHex);
+        table[size_t('A' + i)] = quint8((10 + i) | kUpperHex);
+    }
+    return table;
+}();
+
+// A document's GUID (every row of DOCUMENT has one) as 17 bytes instead of
+// 40: the text must read back exactly, so only a GUID whose hex letters are
+// all of one case is taken. False for any other text.
+bool putGuid(RowStore::Buffer& out, const char* text, qsizetype length) {
+    if (length != kGuidLength || text[0] != '{' || text[kGuidLength - 1] != '}')
+        return false;
+    if (text[9] != '-' || text[14] != '-' || text[19] != '-' || text[24] != '-')
+        return false;
+    unsigned char bytes[kGuidBytes];
+    int byte = 0;
+    quint8 flags = 0;
+    for (qsizetype i = 1; i < kGuidLength - 1; i += 2) {
+        if (isGuidDash(i))
+            ++i;
+        const quint8 high = kHexDigits[quint8(text[i])];
+        const quint8 low = kHexDigits[quint8(text[i + 1])];
+        flags |= high | low;
+        bytes[byte++] = static_cast<unsigned char>((high & 0xf) << 4 | (low & 0xf));
+    }
+    if ((flags & kNoHex) || (flags & (kLowerHex | kUpperHex)) == (kLowerHex | kUpperHex))
+        return false;
+    out.append((flags & kLowerHex) ? kGuidLower : kGuidUpper);
+    out.append(reinterpret_cast<const char*>(bytes), kGuidBytes);
+    return true;
+}
+
+QString guidText(const char* bytes, bool lower) {
+    const char* digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
+    char text[kGuidLength];
+    text[0] = '{';
+    text[kGuidLength - 1] = '}';
+    int byte = 0;
+    for (qsizetype i = 1; i < kGuidLength - 1; ++i) {
+        if (isGuidDash(i)) {
+            text[i] = '-';
+            continue;
+        }
+        const auto value = static_cast<unsigned char>(bytes[byte++]);
+        text[i++] = digits[value >> 4];
+        text[i] = digits[value & 0xf];
+    }
+    return QString::fromLatin1(text, kGuidLength);
+}
 
 void putVarint(RowStore::Buffer& out, quint64 value) {
     if (value < 0x80) { // most lengths, ids and small numbers
@@ -102,6 +173,9 @@ const char* skipValue(const char* p) {
         return p;
     case kDouble:
         return p + sizeof(double);
+    case kGuidUpper:
+    case kGuidLower:
+        return p + kGuidBytes;
     case kDateTime:
         getVarint(p);
         getVarint(p);
@@ -186,6 +260,12 @@ QVariant decodeValue(const char*& p, const std::deque<std::string>* dictionary) 
         return QString();
     case kNullBytes:
         return QByteArray();
+    case kGuidUpper:
+    case kGuidLower: {
+        const bool lower = Tag(p[-1]) == kGuidLower;
+        p += kGuidBytes;
+        return guidText(p - kGuidBytes, lower);
+    }
     case kOther: {
         const auto length = qsizetype(getVarint(p));
         QDataStream stream(QByteArray::fromRawData(p, length));
@@ -251,6 +331,8 @@ void RowStore::RowWriter::addString(const QString& text) {
 void RowStore::RowWriter::writeString(const QString& text) {
     if (text.isNull()) {
         m_arena.append(kNullString);
+    } else if (text.size() == kGuidLength && writeGuid(text)) {
+        return;
     } else if (fitsLatin1(text)) {
         m_arena.append(kLatin1);
         putVarint(m_arena, quint64(text.size()));
@@ -265,7 +347,22 @@ void RowStore::RowWriter::writeString(const QString& text) {
     }
 }
 
+bool RowStore::RowWriter::writeGuid(const QString& text) {
+    char latin1[kGuidLength];
+    const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < kGuidLength; ++i) {
+        if (in[i] > 0x7f)
+            return false;
+        latin1[i] = char(in[i]);
+    }
+    return putGuid(m_arena, latin1, kGuidLength);
+}
+
 void RowStore::RowWriter::addLatin1(const char* text, qsizetype length) {
+    if (putGuid(m_arena, text, length)) {
+        ++m_column;
+        return;
+    }
     const qsizetype start = m_arena.size();
     m_arena.append(kLatin1);
     putVarint(m_arena, quint64(length));

@@ -19,8 +19,8 @@
 // The rows of a data set's cache in one byte arena: a row is its values one
 // after the other, each a type tag and a compact payload (integers as
 // varints, date-times as day and milliseconds, text as Latin-1 where it fits,
-// else UTF-16). A million rows of a document grid would need several hundred
-// megabytes as lists of QVariants.
+// else UTF-16, a GUID in braces as its 16 bytes). A million rows of a
+// document grid would need several hundred megabytes as lists of QVariants.
 //
 // A value comes back as the QVariant that went in: the same type and value,
 // null (an invalid QVariant) as null. A changed row is written anew at the end
@@ -74,6 +74,7 @@ public:
             : m_store(store)
             , m_arena(store.m_scratch) {}
         void writeString(const QString& text);
+        bool writeGuid(const QString& text);
         void intern(qsizetype start);
         RowStore& m_store;
         Buffer& m_arena;

@@ -1021,6 +1021,31 @@ private Q_SLOTS:
             QCOMPARE(wordsOf(doc).size(), kWords);
     }
 
+    // A row that the database refuses fails its multi-row insert (on SQLite
+    // bound through SQLite's own interface); the rows then go one by one, so
+    // the others are written and the refused one is logged with its word.
+    void testRefusedRowLeavesTheOthersOfItsInsert() {
+        if (vxtest::testEngine() != DbEngine::SQLite)
+            QSKIP("the rows of two ids are bound directly on SQLite only");
+        openArchive();
+        m_archive->Connection()->exec(
+            QStringLiteral("CREATE TRIGGER FTIWID_SPERRE BEFORE INSERT ON FTIWID WHEN NEW.WORDID = "
+                           "(SELECT WORDID FROM FTIWORD WHERE WORD = 'sperrwort') BEGIN "
+                           "SELECT RAISE(ABORT, 'gesperrt'); END"));
+        constexpr int kWords = 300; // more than one statement's rows
+        for (int i = 0; i < kWords; ++i)
+            index().Queue().Add({1, 1, ftoAddWord, QStringLiteral("wort%1").arg(i)});
+        index().Queue().Add({1, 1, ftoAddWord, QStringLiteral("sperrwort")});
+        index().Queue().Add({2, 1, ftoAddWord, QStringLiteral("wort7")});
+        index().StartUpdateThread();
+        settle();
+        const QStringList words = wordsOf(1);
+        QCOMPARE(words.size(), kWords);
+        QVERIFY(!words.contains(QStringLiteral("sperrwort")));
+        QCOMPARE(wordsOf(2), QStringList{QStringLiteral("wort7")});
+        QVERIFY2(errorLog().contains(QStringLiteral("sperrwort")), qPrintable(errorLog()));
+    }
+
     void testTwoWritersOfTheSameNewWordsLeaveNoOrphans() {
         openArchive();
         TVxArchive second;

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void testServerRowsAsTheDriverGivesThem();
     void testGridReadsEveryRowAtPageEdges_data();
     void testGridReadsEveryRowAtPageEdges();
+    void testFailedPageLeavesTheConnectionUsable_data();
     void testFailedPageLeavesTheConnectionUsable();
     void testPostBatchTakesBackOnlyTheFailedPost_data();
     void testPostBatchTakesBackOnlyTheFailedPost();
@@ -1538,58 +1539,50 @@ void TestDataSet::testStatementRowsAsTheDriverGivesThem() {
 
 // MariaDB's pages are decoded straight from the server's rows; inside a
 // transaction the same rows come whole through Qt's driver. Both must give
-// the same values, types and nulls, whatever the column holds.
+// the same values, types and nulls, whatever the column holds; with bound
+// values (a prepared statement on both paths) as without.
 void TestDataSet::testServerRowsAsTheDriverGivesThem_data() {
     QTest::addColumn<QString>("declaration");
     QTest::addColumn<QString>("literal");
-    QTest::newRow("text, umlauts") << "VARCHAR(20)"
-                                   << "'Müller €'";
-    QTest::newRow("text, four-byte character") << "VARCHAR(20)"
-                                               << "'Straße 😀'";
-    QTest::newRow("text, Latin-1 only") << "VARCHAR(20)"
-                                        << "'Weiß Ä ö ü ÿ ¡'";
-    QTest::newRow("text, empty") << "VARCHAR(20)"
-                                 << "''";
-    QTest::newRow("fixed-length text") << "CHAR(10)"
-                                       << "'ab  '";
-    QTest::newRow("long text") << "LONGTEXT"
-                               << "REPEAT('Äb', 5000)";
-    QTest::newRow("integer negative") << "INT"
-                                      << "-5";
-    QTest::newRow("unsigned beyond int") << "INT UNSIGNED"
-                                         << "3000000000";
-    QTest::newRow("small integer") << "TINYINT"
-                                   << "-3";
-    QTest::newRow("large integer") << "BIGINT"
-                                   << "9007199254740993";
-    QTest::newRow("large integer, smallest") << "BIGINT"
-                                             << "-9223372036854775808";
-    QTest::newRow("unsigned large integer, largest") << "BIGINT UNSIGNED"
-                                                     << "18446744073709551615";
-    QTest::newRow("double") << "DOUBLE"
-                            << "0.1";
-    QTest::newRow("decimal") << "DECIMAL(12,2)"
-                             << "1234.5";
-    QTest::newRow("date-time") << "DATETIME"
-                               << "'2024-03-04 05:06:07'";
-    QTest::newRow("date-time with fraction") << "DATETIME(3)"
-                                             << "'2024-03-04 05:06:07.250'";
-    QTest::newRow("date") << "DATE"
-                          << "'2024-03-04'";
-    QTest::newRow("time") << "TIME"
-                          << "'12:34:56'";
-    QTest::newRow("year") << "YEAR"
-                          << "2024";
-    QTest::newRow("blob") << "BLOB"
-                          << "X'00FF10'";
-    QTest::newRow("binary string") << "VARBINARY(10)"
-                                   << "X'C3A4'";
-    QTest::newRow("bits") << "BIT(12)"
-                          << "b'101000000101'";
-    QTest::newRow("enumeration") << "ENUM('eins','zwei')"
-                                 << "'zwei'";
-    QTest::newRow("all null") << "VARCHAR(20)"
-                              << "NULL";
+    QTest::addColumn<bool>("bound");
+    struct Case {
+        const char* name;
+        const char* declaration;
+        const char* literal;
+    };
+    static const Case cases[] = {
+        {"text, umlauts", "VARCHAR(20)", "'Müller €'"},
+        {"text, four-byte character", "VARCHAR(20)", "'Straße 😀'"},
+        {"text, Latin-1 only", "VARCHAR(20)", "'Weiß Ä ö ü ÿ ¡'"},
+        {"text, empty", "VARCHAR(20)", "''"},
+        {"fixed-length text", "CHAR(10)", "'ab  '"},
+        {"long text", "LONGTEXT", "REPEAT('Äb', 5000)"},
+        {"text longer than a row's fetch buffer", "LONGTEXT", "REPEAT('Äb', 7000)"},
+        {"integer negative", "INT", "-5"},
+        {"unsigned beyond int", "INT UNSIGNED", "3000000000"},
+        {"small integer", "TINYINT", "-3"},
+        {"large integer", "BIGINT", "9007199254740993"},
+        {"large integer, smallest", "BIGINT", "-9223372036854775808"},
+        {"unsigned large integer, largest", "BIGINT UNSIGNED", "18446744073709551615"},
+        {"double", "DOUBLE", "0.1"},
+        {"decimal", "DECIMAL(12,2)", "1234.5"},
+        {"date-time", "DATETIME", "'2024-03-04 05:06:07'"},
+        {"date-time with fraction", "DATETIME(3)", "'2024-03-04 05:06:07.250'"},
+        {"date", "DATE", "'2024-03-04'"},
+        {"time", "TIME", "'12:34:56'"},
+        {"year", "YEAR", "2024"},
+        {"blob", "BLOB", "X'00FF10'"},
+        {"binary string", "VARBINARY(10)", "X'C3A4'"},
+        {"bits", "BIT(12)", "b'101000000101'"},
+        {"enumeration", "ENUM('eins','zwei')", "'zwei'"},
+        {"all null", "VARCHAR(20)", "NULL"},
+    };
+    for (const Case& c : cases) {
+        for (bool bound : {false, true}) {
+            QTest::addRow("%s%s", c.name, bound ? ", bound values" : "")
+                << QString::fromUtf8(c.declaration) << QString::fromUtf8(c.literal) << bound;
+        }
+    }
 }
 
 void TestDataSet::testServerRowsAsTheDriverGivesThem() {
@@ -1597,6 +1590,7 @@ void TestDataSet::testServerRowsAsTheDriverGivesThem() {
         QSKIP("MariaDB only");
     QFETCH(QString, declaration);
     QFETCH(QString, literal);
+    QFETCH(bool, bound);
     m_db->exec(QStringLiteral("CREATE TABLE MIXED (ID INT PRIMARY KEY, V %1)").arg(declaration));
     m_db->exec(QStringLiteral("SET SESSION max_recursive_iterations = 450"));
     // Every third row null; more rows than a data set reads at once.
@@ -1605,12 +1599,26 @@ void TestDataSet::testServerRowsAsTheDriverGivesThem() {
                        "ALL SELECT x + 1 FROM c WHERE x < 450) SELECT x, CASE WHEN x % 3 = 0 "
                        "THEN NULL ELSE %1 END FROM c")
             .arg(literal));
-    // Expressions are no columns of the table.
-    const QString sql = QStringLiteral(
+    // Expressions are no columns of the table. The bound values, one of each
+    // type the data sets bind (a NULL among them), keep every row.
+    QString sql = QStringLiteral(
         "SELECT ID, V, CONCAT(V, '') AS T, ID * 0.5 AS F, ID * 3000000 AS N FROM MIXED");
+    QVariantList values;
+    if (bound) {
+        sql += QStringLiteral(" WHERE ID > ? AND ID < ? AND ? IS NULL AND ? < 2.5 AND ? = 'Ä' "
+                              "AND ? < '2100-01-01' AND LENGTH(?) = 2 AND ? ORDER BY ID");
+        values = {0,
+                  qlonglong(1000),
+                  QVariant(),
+                  1.5,
+                  QStringLiteral("Ä"),
+                  QDateTime(QDate(2024, 3, 4), QTime(5, 6, 7)),
+                  QByteArray("\0\xff", 2),
+                  true};
+    }
     const auto allValues = [&] {
         VxDataSet ds(m_db);
-        ds.SetSQL(sql);
+        ds.SetSQL(sql, values);
         ds.Open();
         ds.Last();
         QList<QVariantList> rows;
@@ -1649,8 +1657,8 @@ void TestDataSet::testServerRowsAsTheDriverGivesThem() {
 
 // The grid's rounds over results that end on, just after and just before the
 // edge of a round or page, with and without a bound value (MariaDB reads
-// pages with bound values through Qt's driver): every row once, in order, the
-// last one too.
+// pages with bound values as prepared statements, and a page at the end may
+// be empty): every row once, in order, the last one too.
 void TestDataSet::testGridReadsEveryRowAtPageEdges_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("bound");
@@ -1687,13 +1695,25 @@ void TestDataSet::testGridReadsEveryRowAtPageEdges() {
 
 // A page that fails (the table dropped meanwhile by another connection)
 // raises the server's error, and the data set's connections take the next
-// statement.
+// statement; with a bound value too (a prepared statement that fails).
+void TestDataSet::testFailedPageLeavesTheConnectionUsable_data() {
+    QTest::addColumn<bool>("bound");
+    QTest::newRow("plain") << false;
+    QTest::newRow("bound value") << true;
+}
+
 void TestDataSet::testFailedPageLeavesTheConnectionUsable() {
     if (!mariaDb())
         QSKIP("MariaDB only (SQLite steps one statement, which keeps the table)");
+    QFETCH(bool, bound);
     createTable(QStringLiteral("BIG"), QStringLiteral("ID {id}, NAME VARCHAR(20)"));
     fillNumbered(QStringLiteral("BIG"), 500);
-    auto ds = openTable(QStringLiteral("BIG"));
+    auto ds = std::make_unique<VxDataSet>(m_db);
+    if (bound)
+        ds->SetSQL(QStringLiteral("SELECT * FROM BIG WHERE ID > ? ORDER BY ID"), {0});
+    else
+        ds->SetTableName(QStringLiteral("BIG"));
+    ds->Open();
     QVERIFY(!ds->isFullyFetched());
     auto other = DbConnection::open(m_db->settings());
     other->exec(QStringLiteral("DROP TABLE BIG"));

@@ -1117,6 +1117,34 @@ private Q_SLOTS:
         QCOMPARE(count("T"), 2);
     }
 
+    // Rows of integers (the full-text index's) go through SQLite's own
+    // binding there: the same rows, counts and errors as through Qt's, also
+    // when both kinds of run take turns on one statement.
+    void statementOfIntegersRunsAsTheOthers() {
+        m_db->exec("CREATE TABLE P (A INTEGER NOT NULL, B INTEGER NOT NULL, PRIMARY KEY (A, B))");
+        DbStatement insert(*m_db, "INSERT INTO P (A, B) VALUES (?, ?), (?, ?)");
+        QCOMPARE(insert.executeIntegers({1, 2, 3, 2000000000}), 2);
+        QCOMPARE(insert.execute({5, 6, 7, 8}), 2);
+        QCOMPARE(insert.executeIntegers({9, 10, -11, 12}), 2);
+        EDatabaseError error = expectDbError([&] { insert.executeIntegers({13, 14, 1, 2}); });
+        QVERIFY(error.isDuplicateKey());
+        QVERIFY2(error.message().contains("INSERT INTO P (A, B) VALUES (?, ?), (?, ?)"),
+                 qPrintable(error.message()));
+        // Nothing of the failed run stays, and the statement runs again.
+        QCOMPARE(count("P"), 6);
+        QCOMPARE(insert.executeIntegers({13, 14, 15, 16}), 2);
+        QCOMPARE(m_db->scalar("SELECT SUM(B) FROM P").toLongLong(), 2000000068LL);
+        QCOMPARE(m_db->scalar("SELECT A FROM P WHERE B = 12").toInt(), -11);
+
+        // Rows that exist already are not counted (the index's pairs).
+        DbStatement ignore(
+            *m_db, m_db->dialect().insertOrIgnore(QStringLiteral("P"),
+                                                  {QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(ignore.executeIntegers({1, 2}), 0);
+        QCOMPARE(ignore.executeIntegers({20, 21}), 1);
+        QCOMPARE(count("P"), 9);
+    }
+
     // --- the connection's statement cache ---------------------------------------
 
     // One statement per text, run again with new values; a schema change made

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void manyReplacementsKeepEveryRow();
     void rowLongerThanAChunk();
     void repeatedAndDistinctTexts();
+    void guidTextsComeBackExactly_data();
+    void guidTextsComeBackExactly();
 };
 
 void TestRowStore::valuesComeBackAsTheyWent_data() {
@@ -203,6 +205,67 @@ void TestRowStore::repeatedAndDistinctTexts() {
     // The project column alone would take over 50 bytes a row written out.
     QVERIFY2(store.arenaBytes() < qsizetype(kRows) * 40,
              qPrintable(QStringLiteral("%1 bytes").arg(store.arenaBytes())));
+}
+
+// GUIDs in braces are kept as their 16 bytes; every other text of that
+// length, and a GUID of mixed letter case, as text. Both must read back
+// exactly, whether written from a QString or from the engines' bytes; and
+// distinct GUIDs (a column the dictionary cannot hold) take the small form.
+void TestRowStore::guidTextsComeBackExactly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("upper case") << QStringLiteral("{0A1B2C3D-4E5F-6789-ABCD-EF0123456789}") << true;
+    QTest::newRow("lower case") << QStringLiteral("{0a1b2c3d-4e5f-6789-abcd-ef0123456789}") << true;
+    QTest::newRow("digits only") << QStringLiteral("{01234567-8901-2345-6789-012345678901}")
+                                 << true;
+    QTest::newRow("all zero") << QStringLiteral("{00000000-0000-0000-0000-000000000000}") << true;
+    QTest::newRow("all ff") << QStringLiteral("{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}") << true;
+    QTest::newRow("mixed case") << QStringLiteral("{0A1B2C3D-4E5F-6789-abcd-EF0123456789}")
+                                << false;
+    QTest::newRow("dash misplaced")
+        << QStringLiteral("{0A1B2C3D4-E5F-6789-ABCD-EF0123456789}") << false;
+    QTest::newRow("not hex") << QStringLiteral("{0A1B2C3D-4E5F-6789-ABCD-EF012345678G}") << false;
+    QTest::newRow("no closing brace")
+        << QStringLiteral("{0A1B2C3D-4E5F-6789-ABCD-EF0123456789)") << false;
+    QTest::newRow("without braces, 38 long")
+        << QStringLiteral("0A1B2C3D-4E5F-6789-ABCD-EF0123456789AB") << false;
+    QTest::newRow("umlaut") << QStringLiteral("{0A1B2C3D-4E5F-6789-ABCD-EF01234567Ä9}") << false;
+    QTest::newRow("one shorter") << QStringLiteral("{0A1B2C3D-4E5F-6789-ABCD-EF012345678}")
+                                 << false;
+}
+
+void TestRowStore::guidTextsComeBackExactly() {
+    QFETCH(QString, text);
+    QFETCH(bool, compact);
+    RowStore store(2);
+    store.append({text, 1});
+    const QByteArray latin1 = text.toLatin1();
+    RowStore::RowWriter writer = store.beginRow();
+    if (text.size() == 38 && text == QString::fromLatin1(latin1))
+        writer.addLatin1(latin1.constData(), latin1.size());
+    else
+        writer.addString(text);
+    writer.addInt(2, false);
+    store.endRow();
+    for (int row = 0; row < 2; ++row) {
+        compareExactly(store.value(row, 0), QVariant(text));
+        QCOMPARE(store.value(row, 1).toInt(), row + 1);
+    }
+
+    constexpr int kRows = 10000;
+    RowStore distinct(1);
+    for (int n = 0; n < kRows; ++n) {
+        const QByteArray numbered =
+            latin1.left(1) + QByteArray::number(10000000 + n) + latin1.mid(9);
+        RowStore::RowWriter row = distinct.beginRow();
+        row.addLatin1(numbered.constData(), numbered.size());
+        distinct.endRow();
+    }
+    compareExactly(distinct.value(kRows - 1, 0),
+                   QVariant(QString::fromLatin1(latin1.left(1) + "10009999" + latin1.mid(9))));
+    // A tag and 16 bytes against 40 as text.
+    if (text.size() == 38 && text == QString::fromLatin1(latin1))
+        QCOMPARE(distinct.arenaBytes() < qsizetype(kRows) * 20, compact);
 }
 
 VX_TEST_MAIN(TestRowStore)
