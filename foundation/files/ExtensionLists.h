@@ -11,6 +11,14 @@
 // -> "*"). Empty for an index without an entry.
 QString ExtFromDialogFilter(const QString& filter, int filterIndex);
 
+// A filter of description and mask pairs separated by "|" ("Text (*.txt)|*.txt|
+// Alle Dateien (*.*)|*.*") in the file pickers' form ("Text (*.txt);;Alle
+// Dateien (*)"): the description without its own parenthesised masks, then the
+// masks. "*.*" becomes "*", which here matches files without an extension too.
+// The pickers compare masks without letter case. A trailing description
+// without masks is dropped.
+QString QtDialogFilter(const QString& filter);
+
 // The smallest position (from 1) in text of any of the characters; 0 when
 // none occurs.
 int PosOfAnyChar(const QString& characters, const QString& text);

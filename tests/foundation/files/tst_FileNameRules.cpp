@@ -28,6 +28,8 @@ private Q_SLOTS:
     void testQuoteIfBlank();
     void testExtFromDialogFilter_data();
     void testExtFromDialogFilter();
+    void testQtDialogFilter_data();
+    void testQtDialogFilter();
     void testPosOfAnyChar_data();
     void testPosOfAnyChar();
     void testSplitAtAnyChar_data();
@@ -174,6 +176,30 @@ void TestFileNameRules::testExtFromDialogFilter() {
     QFETCH(int, index);
     QFETCH(QString, expected);
     QCOMPARE(ExtFromDialogFilter(filter, index), expected);
+}
+
+void TestFileNameRules::testQtDialogFilter_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("html and all files")
+        << "HTLM-Dokumente (*.htm;*.html)|*.htm;*.html|Alle Dateien (*.*)|*.*"
+        << "HTLM-Dokumente (*.htm *.html);;Alle Dateien (*)";
+    QTest::newRow("description without masks") << "Text|*.txt"
+                                               << "Text (*.txt)";
+    QTest::newRow("parentheses inside the description") << "Plan (alt) (*.dwg)|*.dwg"
+                                                        << "Plan (alt) (*.dwg)";
+    QTest::newRow("blanks and an empty mask") << " Bild | *.png; ;*.jpg"
+                                              << "Bild (*.png *.jpg)";
+    QTest::newRow("trailing description dropped") << "Text|*.txt|Rest"
+                                                  << "Text (*.txt)";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestFileNameRules::testQtDialogFilter() {
+    QFETCH(QString, filter);
+    QFETCH(QString, expected);
+    QCOMPARE(QtDialogFilter(filter), expected);
 }
 
 void TestFileNameRules::testPosOfAnyChar_data() {
