@@ -1,5 +1,6 @@
 #include "entry/dialogs/wwwAdrDlgForm.h"
 
+#include "entry/dialogs/DialogButtons.h"
 #include "foundation/files/ExtensionLists.h"
 #include "foundation/program/MakerAddresses.h"
 #include "foundation/web/WebAddresses.h"
@@ -12,19 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
-                        const QString& hint) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
 
 TwwwAdrDlgForm::TwwwAdrDlgForm(QWidget* Parent)
     : QDialog(Parent) {
@@ -47,13 +35,13 @@ TwwwAdrDlgForm::TwwwAdrDlgForm(QWidget* Parent)
     m_url->setProperty("HelpContext", 1016);
     m_urlLabel->setBuddy(m_url);
 
-    QPushButton* ok = makeButton(this, "BtnOK", QStringLiteral("&OK"),
-                                 QStringLiteral("Schließen und Änderung speichern"));
+    QPushButton* ok = makeDialogButton(this, "BtnOK", QStringLiteral("&OK"),
+                                       QStringLiteral("Schließen und Änderung speichern"));
     ok->setDefault(true);
-    QPushButton* open = makeButton(this, "BtnOpenFile", QStringLiteral("Datei ö&ffnen..."),
-                                   QStringLiteral("Durchsuchen"));
-    QPushButton* cancel = makeButton(this, "BtnCancel", QStringLiteral("&Abbrechen"),
-                                     QStringLiteral("Schließen und Änderung verwerfen"));
+    QPushButton* open = makeDialogButton(this, "BtnOpenFile", QStringLiteral("Datei ö&ffnen..."),
+                                         QStringLiteral("Durchsuchen"));
+    QPushButton* cancel = makeDialogButton(this, "BtnCancel", QStringLiteral("&Abbrechen"),
+                                           QStringLiteral("Schließen und Änderung verwerfen"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(open, &QPushButton::clicked, this, &TwwwAdrDlgForm::OpenFileClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
