@@ -302,6 +302,67 @@ private Q_SLOTS:
                 u"Datei konnte nicht verschoben werden."_s));
     }
 
+    // Editing: the read-only box shows the version file's bit and OK sets
+    // the bit as the box says; without the file both boxes are disabled and
+    // nothing changes.
+    void testEditedVersionAttributes_data() {
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<bool>("readOnlyBefore");
+        QTest::newRow("read-only file, box cleared") << true << true;
+        QTest::newRow("writable file, box ticked") << true << false;
+        QTest::newRow("no file") << false << false;
+    }
+    void testEditedVersionAttributes() {
+        QFETCH(bool, fileThere);
+        QFETCH(bool, readOnlyBefore);
+        const QString file = docsPath(u"brief_Vers1.pdf"_s);
+        if (fileThere) {
+            QVERIFY(vxtest::writeFile(file, "Fassung 1"));
+            SetFileReadOnly(file, readOnlyBefore);
+        }
+        m_db->exec(u"INSERT INTO DOCVERS (DOCID, DOCVERS, NAME, FILENAME, USERNAME) "
+                   u"VALUES (?, 1, 'Fassung', ?, 'anna')"_s,
+                   {m_docId, file});
+        m_archive->SelectDocVersions(m_docId);
+        m_archive->QueryDocVers()->Edit();
+        auto form = newForm(*m_archive, *m_source);
+        form->NewVersion = false;
+        bool enabled = false;
+        bool ticked = false;
+        const TModalResult answer = run(*form, [&](TFormDocVers& shown) {
+            enabled = shown.CBReadOnly()->isEnabled();
+            ticked = shown.CBReadOnly()->isChecked();
+            if (enabled)
+                shown.CBReadOnly()->click();
+            click(shown, "BtnOK");
+        });
+        QCOMPARE(answer, mrOk);
+        QCOMPARE(enabled, fileThere);
+        QCOMPARE(ticked, readOnlyBefore);
+        if (fileThere)
+            QCOMPARE(IsFileReadOnly(file), !readOnlyBefore);
+        QCOMPARE(protocol(), QStringList{u"Dokumentversion 1, Datensatz bearbeitet"_s});
+    }
+
+    // A version file that cannot be made keeps the window open with the
+    // message; no row, no file and no reservation are left behind.
+    void testFailedCopyKeepsTheWindowOpen() {
+        m_config->DocVersFileName = u"{Doc:FileName,FilePath}brief.pdf/{Doc:FileName,Name}"
+                                    u"_Vers{DocVers:DocVers}.pdf"_s;
+        auto form = newForm(*m_archive, *m_source);
+        QVERIFY(beginNewVersion(*m_archive, *form));
+        const TModalResult answer = run(*form, [](TFormDocVers& shown) {
+            typeName(shown, u"Stand"_s);
+            click(shown, "BtnOK");
+        });
+        QCOMPARE(answer, LeftOpen);
+        QVERIFY(
+            scriptedUi().shownTexts().contains(u"Dokumentversion konnte nicht erstellt werden."_s));
+        QCOMPARE(storedVersions(), QStringList());
+        QCOMPARE(docsFiles(), QStringList{u"brief.pdf"_s});
+        QCOMPARE(m_archive->QueryDocVers()->State(), DataSetState::dsBrowse);
+    }
+
     // Two versions begun at once, here by two users, get two numbers: the
     // second OK finds its number taken and moves up before naming its file.
     void testTwoVersionsBegunAtOnceGetTwoNumbers() {
