@@ -11,6 +11,25 @@ QString ExtFromDialogFilter(const QString& filter, int filterIndex) {
     return mask.left(mask.indexOf(u';'));
 }
 
+QString QtDialogFilter(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        // The pickers read the masks from the description's last parentheses.
+        if (description.endsWith(u')') && description.contains(u'('))
+            description = description.left(description.lastIndexOf(u'(')).trimmed();
+        QStringList masks;
+        for (const QString& part : parts[i + 1].split(u';')) {
+            const QString mask = part.trimmed();
+            if (!mask.isEmpty())
+                masks << (mask == u"*.*" ? QStringLiteral("*") : mask);
+        }
+        entries << description + QStringLiteral(" (") + masks.join(u' ') + u')';
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
 int PosOfAnyChar(const QString& characters, const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (characters.contains(text[i]))
@@ -44,21 +63,4 @@ QString ExtListToDotList(const QString& text) {
             dotList += trimmed.toLower() + u'.';
     }
     return dotList;
-}
-
-QString QtDialogFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i].trimmed();
-        // Qt reads the masks from the last parentheses.
-        if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
-            description = description.left(description.lastIndexOf(QLatin1Char('('))).trimmed();
-        QStringList masks = parts[i + 1].split(u';', Qt::SkipEmptyParts);
-        for (QString& mask : masks)
-            if (mask.trimmed() == u"*.*")
-                mask = QStringLiteral("*");
-        entries << QStringLiteral("%1 (%2)").arg(description, masks.join(u' '));
-    }
-    return entries.join(QStringLiteral(";;"));
 }

@@ -11,9 +11,12 @@
 // -> "*"). Empty for an index without an entry.
 QString ExtFromDialogFilter(const QString& filter, int filterIndex);
 
-// A file-dialog filter of "description|mask" pairs in the file pickers' form:
-// "description (masks)" joined by ";;", masks separated by blanks; "*.*"
-// becomes "*", since here it would hide every name without a dot.
+// A filter of description and mask pairs separated by "|" ("Text (*.txt)|*.txt|
+// Alle Dateien (*.*)|*.*") in the file pickers' form ("Text (*.txt);;Alle
+// Dateien (*)"): the description without its own parenthesised masks, then the
+// masks. "*.*" becomes "*", which here matches files without an extension too.
+// The pickers compare masks without letter case. A trailing description
+// without masks is dropped.
 QString QtDialogFilter(const QString& filter);
 
 // The smallest position (from 1) in text of any of the characters; 0 when

@@ -2,6 +2,7 @@
 
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
+#include "entry/dialogs/FormDocVers.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/dbcontrols/DBControls.h"
@@ -85,6 +86,7 @@ ProgramRecordEntryServices::~ProgramRecordEntryServices() {
 }
 
 void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
+    m_mainWindow = &MainWindow;
     m_form = new TFormDBEdit(m_dm, &MainWindow);
     QPointer<QWidget> window = &MainWindow;
     const auto actionVisible = [window](const char* name) {
@@ -238,4 +240,37 @@ void ProgramRecordEntryServices::DesignEditorLayout(EditorLayoutPanel Panel) {
     });
     m_form->move(2, m_form->y());
     m_form->ShowModal();
+}
+
+// ---- The version editor
+
+namespace {
+
+// TFormDocVers as the main window's version actions call it: the version
+// row belongs to the archive's current document.
+class ProgramDocVersDialog : public RecordEntryServices::DocVersDialog {
+public:
+    ProgramDocVersDialog(TDModul& DataModule, QWidget* Parent)
+        : m_archive(*DataModule.DocArchive())
+        , m_form(m_archive, *DataModule.DataSourceDocVers, Parent) {
+        m_form.AddIgnoredFile = [&DataModule](const QString& FileName) {
+            DataModule.Capture().DirWatchAddIgnoredFile(FileName);
+        };
+    }
+    void SetNewVersion(bool New) override { m_form.NewVersion = New; }
+    bool AppendVersion(int Version) override {
+        return m_form.AppendVersion(m_archive.CurrentDocID(), Version);
+    }
+    TModalResult ShowModal() override { return m_form.ShowModal(); }
+
+private:
+    TVxArchive& m_archive;
+    TFormDocVers m_form;
+};
+
+} // namespace
+
+std::unique_ptr<RecordEntryServices::DocVersDialog>
+ProgramRecordEntryServices::CreateDocVersDialog() {
+    return std::make_unique<ProgramDocVersDialog>(m_dm, m_mainWindow.data());
 }

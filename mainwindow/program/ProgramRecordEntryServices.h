@@ -61,8 +61,13 @@ public:
     // Mode 7 on one of the three panels, without a data set, sizeable at the
     // left edge of the screen; afterwards centred again, also after errors.
     void DesignEditorLayout(EditorLayoutPanel Panel) override;
+    // The version editor TFormDocVers on the archive's versions query, over
+    // the main window; the files it writes go on the folder watch's ignore list.
+    bool HasDocVersDialog() const override { return true; }
+    std::unique_ptr<DocVersDialog> CreateDocVersDialog() override;
 
 private:
     TDModul& m_dm;
     QPointer<TFormDBEdit> m_form;
+    QPointer<QWidget> m_mainWindow;
 };

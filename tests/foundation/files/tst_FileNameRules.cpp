@@ -181,13 +181,17 @@ void TestFileNameRules::testExtFromDialogFilter() {
 void TestFileNameRules::testQtDialogFilter_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("pairs, masks with ;, all files as *")
-        << "Word (*.doc;*.dot)|*.doc;*.dot|Alle Dateien (*.*)|*.*"
-        << "Word (*.doc *.dot);;Alle Dateien (*)";
+    QTest::newRow("html and all files")
+        << "HTLM-Dokumente (*.htm;*.html)|*.htm;*.html|Alle Dateien (*.*)|*.*"
+        << "HTLM-Dokumente (*.htm *.html);;Alle Dateien (*)";
     QTest::newRow("description without masks") << "Text|*.txt"
                                                << "Text (*.txt)";
-    QTest::newRow("a lone description is dropped") << "Text|*.txt|Rest"
-                                                   << "Text (*.txt)";
+    QTest::newRow("parentheses inside the description") << "Plan (alt) (*.dwg)|*.dwg"
+                                                        << "Plan (alt) (*.dwg)";
+    QTest::newRow("blanks and an empty mask") << " Bild | *.png; ;*.jpg"
+                                              << "Bild (*.png *.jpg)";
+    QTest::newRow("trailing description dropped") << "Text|*.txt|Rest"
+                                                  << "Text (*.txt)";
     QTest::newRow("empty") << ""
                            << "";
 }

@@ -7,12 +7,15 @@
 #include "ArchiveFixture.h"
 #include "capture/import/ImportHost.h"
 #include "capture/scanner/DocumentScanner.h"
+#include "doctypes/macros/MacroEngine.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/dbcontrols/DBControls.h"
+#include "foundation/files/FileAttributes.h"
 #include "mainwindow/actions/ActionRegistry.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/program/ProgramCaptureServices.h"
+#include "mainwindow/program/ProgramDocTypeServices.h"
 #include "mainwindow/program/ProgramRecordEntryServices.h"
 #include "mainwindow/status/StatusPresenter.h"
 #include "mainwindow/widgets/FormVxMain.h"
@@ -26,6 +29,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -71,6 +75,7 @@ class TestRecordEditorInWindow : public QObject, public vxtest::ArchiveFixture {
     std::shared_ptr<ProgramRecordEntryServices> m_entry;
     std::unique_ptr<TFormVxMain> m_window;
     QString m_userName;
+    bool m_withMacroEngine = false; // macro text expanded as main() has it
 
     // The program's order: data module with its services, main window, then
     // the record editor over it; the start-up opens the archive of the
@@ -85,6 +90,10 @@ class TestRecordEditorInWindow : public QObject, public vxtest::ArchiveFixture {
         m_dm = std::make_unique<TDModul>();
         program().SetConfiguration(m_config);
         m_dm->SetCapture(std::make_shared<ProgramCaptureServices>());
+        if (m_withMacroEngine) {
+            m_dm->SetDocTypes(std::make_shared<ProgramDocTypeServices>());
+            macroEngine().Databases = {m_dm->DocArchive(), m_dm->ApplDatabase()};
+        }
         SetImportHost(std::make_shared<ProgramImportHost>(*m_dm));
         m_entry = std::make_shared<ProgramRecordEntryServices>(*m_dm);
         m_dm->SetRecordEntry(m_entry);
@@ -178,6 +187,8 @@ private Q_SLOTS:
     void cleanup() {
         SetImportHost(nullptr);
         importSeams() = {};
+        macroEngine().Databases = {};
+        m_withMacroEngine = false;
         m_window.reset();
         m_entry.reset();
         m_dm.reset();
@@ -244,6 +255,53 @@ private Q_SLOTS:
         QVERIFY(this->protocol(2).isEmpty());
         QCOMPARE(m_dm->DocArchive()->QueryDoc()->State(), DataSetState::dsBrowse);
         QCOMPARE(editor().DBEditDataSource()->DataSet(), nullptr);
+    }
+
+    // "Ve&rsion archivieren..." runs the program's version editor: OK copies
+    // the document's file to its version file and writes the protocol line;
+    // Abbrechen stores nothing.
+    void testNewVersion_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("OK") << u"BtnOK"_s;
+        QTest::newRow("Abbrechen") << u"BtnCancel"_s;
+    }
+    void testNewVersion() {
+        QFETCH(QString, button);
+        QVERIFY(QDir().mkpath(m_dir.filePath(u"dokumente"_s)));
+        const QString file = m_dir.filePath(u"dokumente/bericht.txt"_s);
+        const QString version = m_dir.filePath(u"dokumente/bericht_Vers1.txt"_s);
+        QFile::remove(version);
+        QVERIFY(vxtest::writeFile(file, "Bericht"));
+        m_db->execute(u"INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME) "
+                      "VALUES (1, 'Bericht', 'Text', 'D', ?)"_s,
+                      {file});
+        m_withMacroEngine = true;
+        startProgram();
+        selectDocument(1);
+        QVERIFY(m_entry->HasDocVersDialog());
+        scriptedUi().answerNextDialog([button](QWidget& dialog) {
+            QTest::keyClicks(dialog.findChild<QLineEdit*>(u"DBEditName"_s), u"Stand April"_s);
+            dialog.findChild<QPushButton*>(button)->click();
+            return static_cast<TModalResult>(static_cast<QDialog&>(dialog).result());
+        });
+        runAction("ActDocVersNew");
+
+        QCOMPARE(scriptedUi().dialogsRun(), 1);
+        const bool ok = button == u"BtnOK";
+        QSqlQuery rows = m_db->exec(u"SELECT DOCVERS, NAME, FILENAME FROM DOCVERS"_s);
+        QCOMPARE(rows.next(), ok);
+        if (ok) {
+            QCOMPARE(rows.value(0).toInt(), 1);
+            QCOMPARE(rows.value(1).toString(), u"Stand April");
+            QCOMPARE(rows.value(2).toString(), version);
+            QCOMPARE(vxtest::fileText(version), u"Bericht");
+            QCOMPARE(protocol(1),
+                     QStringList{u"Dokumentversion 1 archiviert, Datei: "_s + version});
+            SetFileReadOnly(version, false);
+        } else {
+            QVERIFY(!QFile::exists(version));
+            QVERIFY(protocol(1).isEmpty());
+        }
     }
 
     // Files dropped on the window go through the program's capture services
