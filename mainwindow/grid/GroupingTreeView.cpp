@@ -98,8 +98,8 @@ void GroupingTreeView::drawRow(QPainter* Painter, const QStyleOptionViewItem& Op
         QTreeView::drawRow(Painter, Option, Index);
 }
 
-// The row's background and selection over all sections, the expander in the
-// tree's column, and the caption from there to the end of the last section.
+// The row's background and selection over the row, the expander in the
+// tree's column, and the caption from there to the row's end.
 void GroupingTreeView::drawGroupRow(QPainter* Painter, const QStyleOptionViewItem& Option,
                                     const QModelIndex& Index) const {
     const QHeaderView* sections = header();
@@ -107,7 +107,9 @@ void GroupingTreeView::drawGroupRow(QPainter* Painter, const QStyleOptionViewIte
     if (tree < 0 || sections->isSectionHidden(tree))
         return;
     const int left = columnViewportPosition(tree);
-    const int right = sections->length() - sections->offset();
+    // Beyond the last section when the columns are narrow: the count at the
+    // caption's end is not cut off.
+    const int right = std::max(sections->length() - sections->offset(), viewport()->width());
     const int indent = indentation() * (levelOf(Index) + (rootIsDecorated() ? 1 : 0));
     const QRect row(left, Option.rect.y(), std::max(0, right - left), Option.rect.height());
     const QModelIndex caption = Index.siblingAtColumn(0);

@@ -13,7 +13,7 @@ class GroupingProxyModel;
 // and a user who hides it (the document ID, hidden on a first start) saw
 // group rows without caption, count or expander. Here the tree's decoration
 // follows the first visible column, and a group row's caption spans the row
-// from there to the last column.
+// from there to its end.
 //
 // A new search resets the model: groups that were open stay open when the
 // grouping is the same, so that the rows the user opened come back. The

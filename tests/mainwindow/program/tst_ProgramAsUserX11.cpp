@@ -356,6 +356,26 @@ class TestProgramAsUserX11 : public QObject {
         return captions;
     }
 
+    // The group rows' counts: the project and the number before
+    // "Dokumente)" on its line, once per project.
+    static QStringList countedGroups(const QList<Word>& words) {
+        QStringList counts;
+        for (const QString& project : Projects)
+            for (const Word& name : named(words, project))
+                for (const Word& number : words) {
+                    const bool sameLine =
+                        std::abs(number.box.center().y() - name.box.center().y()) <= 6;
+                    static const QRegularExpression count(u"^\\((\\d+)$"_s);
+                    const QRegularExpressionMatch match = count.match(number.text);
+                    const QString entry = project + u' ' + match.captured(1);
+                    if (sameLine && number.box.left() > name.box.left() && match.hasMatch() &&
+                        !counts.contains(entry))
+                        counts << entry;
+                }
+        counts.sort();
+        return counts;
+    }
+
     static bool allDocumentsShow(const QList<Word>& words) {
         return std::all_of(Documents.begin(), Documents.end(), [&words](const auto& document) {
             return !named(words, document.first).isEmpty();
@@ -454,15 +474,21 @@ private Q_SLOTS:
             click(label.box.center(), 1, 2);
         }
         // The names are indented below their groups now: every column as
-        // wide as its contents ("Optimale Breite aller Spalten").
+        // wide as its contents ("Optimale Breite aller Spalten"); the groups
+        // counted ("Gruppierte Dokumente zählen").
         headerMenuItem(u"Bezeichnung"_s, u"l"_s);
+        headerMenuItem(u"Bezeichnung"_s, u"adiaeresis"_s);
         words = waitForScreen([](const QList<Word>& read) {
-            return groupCaptions(read) == Projects && allDocumentsShow(read);
+            return groupCaptions(read) == Projects && allDocumentsShow(read) &&
+                   countedGroups(read).size() == Projects.size();
         });
         QVERIFY2(groupCaptions(words) == Projects && allDocumentsShow(words),
                  qPrintable(u"opened groups not read in: "_s + joined(words)));
         for (const auto& [name, project] : Documents)
             QVERIFY2(named(words, name).size() <= 2, qPrintable(name + u" shows twice"_s));
+        const QStringList counts = countedGroups(words);
+        QVERIFY2(counts == (QStringList{u"Hafenmauer 2"_s, u"Kanalbau 2"_s, u"Schulhaus 1"_s}),
+                 qPrintable(counts.join(u'|') + u" in: "_s + joined(words)));
 
         // Maximised and ended.
         doubleClickTitleBar(window);
