@@ -2,15 +2,18 @@
 
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/settings/RegTool.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/settings/RegTool.h"
 #include "platform/core/Registry.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -132,17 +135,70 @@ void applyFormFont(QWidget& form, const TConfiguration& config) {
     SetWidgetFontSpec(form, fontSpec);
 }
 
+const QString ValueLeft = QStringLiteral("FormLeft");
+const QString ValueTop = QStringLiteral("FormTop");
+const QString ValueWidth = QStringLiteral("FormWidth");
+const QString ValueHeight = QStringLiteral("FormHeight");
+const QString ValueStayOnTop = QStringLiteral("StayOnTop");
+const QString ValueMaximized = QStringLiteral("FormMaximized");
+
+// The stored area moved and shrunk into the available area of the screen it
+// lies on, with room for the window manager's frame, which is not known
+// before the window shows (a title bar and a few pixels of border): a size
+// stored on a larger screen, or a place off the screen's edge, never hides
+// the window or its title bar. FrameCorner: the area's corner is the
+// frame's, else the window's own.
+QRect insideScreen(const QWidget& form, QRect area, bool FrameCorner) {
+    constexpr int Border = 4;
+    constexpr int BottomBorder = 8;
+    const QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return area;
+    const int titleBar = form.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &form);
+    const QRect available =
+        FrameCorner ? screen->availableGeometry().adjusted(0, 0, -2 * Border,
+                                                           -(titleBar + Border + BottomBorder))
+                    : screen->availableGeometry().adjusted(Border, titleBar + Border, -Border,
+                                                           -BottomBorder);
+    area.setWidth(std::min(area.width(), available.width()));
+    area.setHeight(std::min(area.height(), available.height()));
+    area.moveLeft(std::clamp(area.left(), available.left(), available.right() - area.width() + 1));
+    area.moveTop(std::clamp(area.top(), available.top(), available.bottom() - area.height() + 1));
+    return area;
+}
+
+// FormLeft and FormTop are the corner of the window's frame, as the window
+// system places it (move), FormWidth and FormHeight the window's own size.
+// A maximised window stores the area it has when restored, which Qt knows
+// only as the window's own area (its frame excluded): with FormMaximized on
+// the four values are that area (setGeometry), and the window is maximised
+// again. A key without any of the four values (the main window keeps its
+// panels in the same key) leaves the form where it is.
 void loadGeometry(QWidget& form, const Registry& reg) {
-    const int left = RegReadIntegerDef(reg, QStringLiteral("FormLeft"), form.x());
-    const int top = RegReadIntegerDef(reg, QStringLiteral("FormTop"), form.y());
-    const int width = RegReadIntegerDef(reg, QStringLiteral("FormWidth"), form.width());
-    const int height = RegReadIntegerDef(reg, QStringLiteral("FormHeight"), form.height());
-    const bool onTop = RegReadBoolDef(reg, QStringLiteral("StayOnTop"),
-                                      form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    // A moved window is no longer placed by the window system.
-    form.move(left, top);
-    form.resize(width, height);
+    const bool onTop =
+        RegReadBoolDef(reg, ValueStayOnTop, form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     setStayOnTop(form, onTop);
+    const bool stored = reg.valueExists(ValueLeft) || reg.valueExists(ValueTop) ||
+                        reg.valueExists(ValueWidth) || reg.valueExists(ValueHeight);
+    if (!stored)
+        return;
+    const bool maximized = RegReadBoolDef(reg, ValueMaximized, false);
+    QRect area(RegReadIntegerDef(reg, ValueLeft, maximized ? form.geometry().x() : form.x()),
+               RegReadIntegerDef(reg, ValueTop, maximized ? form.geometry().y() : form.y()),
+               RegReadIntegerDef(reg, ValueWidth, form.width()),
+               RegReadIntegerDef(reg, ValueHeight, form.height()));
+    if (form.isWindow())
+        area = insideScreen(form, area, !maximized);
+    // A placed window is no longer placed by the window system.
+    if (maximized) {
+        form.setGeometry(area);
+        form.setWindowState(form.windowState() | Qt::WindowMaximized);
+        return;
+    }
+    form.move(area.topLeft());
+    form.resize(area.size());
 }
 
 QList<QToolBar*> toolBarsOf(QWidget& bars) {
@@ -250,7 +306,12 @@ void SetFormSettingsStored(bool Stored) {
 void SaveFormSettings(QWidget* form) {
     if (!formSettingsStored || !form || !HasResizableBorder(*form))
         return;
-    if (form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+    // A maximised form keeps the area it had before and comes back maximised.
+    if (form->windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    const bool maximized = form->isMaximized();
+    const QRect area = maximized ? form->normalGeometry() : QRect(form->pos(), form->size());
+    if (!area.isValid())
         return;
     const QString key = FormSettingsKey(*form);
     if (key.isEmpty())
@@ -260,12 +321,12 @@ void SaveFormSettings(QWidget* form) {
     if (!reg.openKey(key, true))
         return;
     try {
-        reg.writeInteger(QStringLiteral("FormLeft"), form->x());
-        reg.writeInteger(QStringLiteral("FormTop"), form->y());
-        reg.writeInteger(QStringLiteral("FormWidth"), form->width());
-        reg.writeInteger(QStringLiteral("FormHeight"), form->height());
-        reg.writeBool(QStringLiteral("StayOnTop"),
-                      form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        reg.writeInteger(ValueLeft, area.x());
+        reg.writeInteger(ValueTop, area.y());
+        reg.writeInteger(ValueWidth, area.width());
+        reg.writeInteger(ValueHeight, area.height());
+        reg.writeBool(ValueStayOnTop, form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        reg.writeBool(ValueMaximized, maximized);
     } catch (const ERegistryException& error) {
         // A form that cannot keep its place still closes.
         WriteErrorLog(error.message());

@@ -28,10 +28,13 @@ bool HasResizableBorder(const QWidget& form);
 QString FormSettingsKey(const QWidget& form);
 
 // The configured font (unless UseSystemFont), then, for a resizable form, its
-// stored place, size and stay-on-top style, then the tool-bar look. True when the
-// form's key exists.
+// stored place and size (moved into the available area of its screen),
+// maximised when it was, and its stay-on-top style, then the tool-bar look.
+// True when the form's key exists.
 bool LoadFormSettings(QWidget* form);
-// Stores place, size and stay-on-top style of a resizable form in normal state.
+// Stores place, size and stay-on-top style of a resizable form, and whether it
+// is maximised: then the area it has when restored. A minimised or full
+// screen form stores nothing.
 void SaveFormSettings(QWidget* form);
 // Off once the user's stored component settings were deleted at the end of
 // the run: the forms that close later store nothing again. On at start.

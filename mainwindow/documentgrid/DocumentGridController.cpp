@@ -25,6 +25,7 @@
 #include "mainwindow/grid/GridLayoutText.h"
 #include "mainwindow/grid/GridView.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/grid/GroupingTreeView.h"
 #include "mainwindow/session/ArchiveSession.h"
 #include "mainwindow/status/StatusDisplay.h"
 #include "mainwindow/ui/EventHook.h"
@@ -165,7 +166,7 @@ QWidget* DocumentGridController::createView() {
     m_groupPanel->hide();
     layout->addWidget(m_groupPanel);
 
-    m_grid = new QTreeView(view);
+    m_grid = new GroupingTreeView(view);
     m_grid->setObjectName(QStringLiteral("DBGridDoc"));
     m_grid->setHeader(new DocumentGridHeader(m_grid));
     m_grid->setExpandsOnDoubleClick(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/documentgrid/DocumentSelection.h"
+#include "mainwindow/grid/GroupingTreeView.h"
 #include "mainwindow/session/SessionParticipant.h"
 
 #include <QList>
@@ -158,7 +159,6 @@ private:
     void resetGridViews();
     void updateGroupPanel();
     void updateFooter();
-    void spanGroupRows();
     void setHeaderMenuMarks(int Column);
     void sortHeaderColumn(Qt::SortOrder Order);
     void countGroupedDocuments(bool Count);
@@ -182,7 +182,7 @@ private:
     DataSetModel* m_gridModel = nullptr;
     DocumentGridModel* m_gridColumns = nullptr;
     GroupingProxyModel* m_grouping = nullptr;
-    QTreeView* m_grid = nullptr;
+    GroupingTreeView* m_grid = nullptr;
     GridGroupPanel* m_groupPanel = nullptr;
     GridFooter* m_footer = nullptr;
     QMenu* m_popupGridHeader = nullptr;

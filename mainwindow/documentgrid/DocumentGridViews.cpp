@@ -49,6 +49,16 @@ const QString CountFormat = QStringLiteral(" (# Dokumente)");
 // Captions of the cell search are shortened to this length.
 constexpr int CellSearchCaptionLength = 16;
 
+// The grid menu's own items for the shared expand and collapse actions.
+bool isGroupNodeAction(const char* name) {
+    return qstrcmp(name, "ActViewFullExpand") == 0 || qstrcmp(name, "ActViewFullCollapse") == 0;
+}
+
+const char* popupItemName(const char* name) {
+    return qstrcmp(name, "ActViewFullExpand") == 0 ? "PopupDBGridFullExpand"
+                                                   : "PopupDBGridFullCollapse";
+}
+
 bool isMovingKey(int key) {
     switch (key) {
     case Qt::Key_Up:
@@ -91,9 +101,10 @@ void DocumentGridController::CreateActions(MainMenus& Menus) {
             m_grouping->RemoveGroupColumn(columns.takeLast());
         groupingChanged();
     });
-    add("ActViewFullExpand", QStringLiteral("&Knoten öffnen"), [this] { m_grid->expandAll(); });
+    add("ActViewFullExpand", QStringLiteral("&Knoten öffnen"),
+        [this] { m_grid->ExpandAllGroups(); });
     add("ActViewFullCollapse", QStringLiteral("Knoten &schließen"),
-        [this] { m_grid->collapseAll(); });
+        [this] { m_grid->CollapseAllGroups(); });
     add("ActViewGridColCustomiz", QStringLiteral("Spalten &hinzufügen..."),
         [this] { showColumnChooser(); });
     const auto queryOpen = [this] {
@@ -210,12 +221,17 @@ void DocumentGridController::createGridMenus() {
         if (!ConfigurationInForce()->EnableAct)
             Q_EMIT DocumentActionsNeeded();
     });
+    // Expanding and collapsing are the menu's own items: a right click on an
+    // ungrouped grid hides them here, not in "&Ansicht".
     for (const char* name : {"ActDocOpen", "ActDocPreview", "ActDocPrint", "ActDocOpenWith",
                              "ActDocOpenFolder", "", "ActSearchForGridColumn", "",
                              "ActViewFullExpand", "ActViewFullCollapse", "", "ActDocEditDB"}) {
+        QAction* action = *name ? m_actions.Action(QLatin1String(name)) : nullptr;
         if (!*name)
             m_popupGrid->addSeparator();
-        else if (QAction* action = m_actions.Action(QLatin1String(name)))
+        else if (action && isGroupNodeAction(name))
+            AddMirrorItem(m_popupGrid, popupItemName(name), action);
+        else if (action)
             m_popupGrid->addAction(action);
     }
 }
@@ -263,10 +279,7 @@ void DocumentGridController::connectGridViews() {
         if (!m_gridColumns->Editable() && !m_grouping->IsGroupRow(index))
             m_actions.ExecuteAction(QStringLiteral("ActDocOpen"), ActionSource::Menu);
     });
-    connect(m_grouping, &QAbstractItemModel::modelReset, this, [this] {
-        spanGroupRows();
-        updateFooter();
-    });
+    connect(m_grouping, &QAbstractItemModel::modelReset, this, [this] { updateFooter(); });
     connect(m_grouping, &QAbstractItemModel::dataChanged, this, [this] { updateFooter(); });
     if (VxDataSet* query = m_session.Archive().QueryDoc())
         connect(query, &VxDataSet::currentChanged, this, [this] { followQueryInGrid(); });
@@ -294,12 +307,16 @@ void DocumentGridController::connectGridViews() {
         case QEvent::KeyRelease:
             m_navigationKeys = false;
             break;
-        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonRelease: {
             m_navigationKeys = false;
+            // The header's clicks arrive at its viewport, which lies on it.
+            auto* where = static_cast<QWidget*>(watched);
+            if (where == m_grid->header()->viewport())
+                where = m_grid->header();
             if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
-                DBGridDocRightClick(static_cast<QWidget*>(watched),
-                                    static_cast<QMouseEvent*>(event)->position().toPoint());
+                DBGridDocRightClick(where, static_cast<QMouseEvent*>(event)->position().toPoint());
             break;
+        }
         default:
             break;
         }
@@ -308,6 +325,7 @@ void DocumentGridController::connectGridViews() {
     m_grid->installEventFilter(filter);
     m_grid->viewport()->installEventFilter(filter);
     m_grid->header()->installEventFilter(filter);
+    m_grid->header()->viewport()->installEventFilter(filter);
 }
 
 // "Keys held down" are those of the event that moves the current row: Ctrl,
@@ -419,7 +437,6 @@ bool DocumentGridController::DBGridDocAddGroupColumn(int Column) {
 void DocumentGridController::groupingChanged() {
     m_grid->setRootIsDecorated(!m_grouping->GroupColumns().isEmpty());
     updateGroupPanel();
-    spanGroupRows();
     updateFooter();
 }
 
@@ -429,10 +446,6 @@ void DocumentGridController::updateGroupPanel() {
     for (const int column : columns)
         captions << m_gridColumns->headerData(column, Qt::Horizontal).toString();
     m_groupPanel->SetColumns(columns, captions);
-}
-
-void DocumentGridController::spanGroupRows() {
-    SpanGroupRows(*m_grid, *m_grouping);
 }
 
 void DocumentGridController::countGroupedDocuments(bool Count) {
@@ -525,7 +538,6 @@ void DocumentGridController::sortHeaderColumn(Qt::SortOrder Order) {
         m_grid->header()->setSortIndicator(-1, Qt::AscendingOrder);
     else
         m_grid->header()->setSortIndicator(keys.last().Column, keys.last().Order);
-    spanGroupRows();
 }
 
 int DocumentGridController::gridColumnAt(QWidget* Where, const QPoint& Pos) const {
@@ -571,8 +583,9 @@ void DocumentGridController::DBGridDocRightClick(QWidget* Where, const QPoint& P
                         ShortenText(ClickedCellText, CellSearchCaptionLength));
     }
     const bool grouped = !m_grouping->GroupColumns().isEmpty();
-    m_actions.SetActionVisible(QStringLiteral("ActViewFullExpand"), grouped);
-    m_actions.SetActionVisible(QStringLiteral("ActViewFullCollapse"), grouped);
+    for (const char* name : {"ActViewFullExpand", "ActViewFullCollapse"})
+        if (QAction* item = m_popupGrid->findChild<QAction*>(QLatin1String(popupItemName(name))))
+            item->setVisible(grouped && !m_actions.IsActionHidden(QLatin1String(name)));
     m_actions.SetActionEnabled(QStringLiteral("ActSearchForGridColumn"), true);
     m_popupGrid->popup(globalPos);
 }

@@ -177,16 +177,3 @@ bool StoreGridLayout(const QString& Key, const QByteArray& Layout, const QString
         return false;
     }
 }
-
-void SpanGroupRows(QTreeView& Grid, const GroupingProxyModel& Grouping, const QModelIndex& Parent) {
-    if (Grouping.GroupColumns().isEmpty())
-        return;
-    const int rows = Grouping.rowCount(Parent);
-    for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = Grouping.index(row, 0, Parent);
-        if (!Grouping.IsGroupRow(index))
-            return;
-        Grid.setFirstColumnSpanned(row, Parent, true);
-        SpanGroupRows(Grid, Grouping, index);
-    }
-}

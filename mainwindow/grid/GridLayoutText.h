@@ -36,8 +36,3 @@ bool ApplyGridLayoutText(const GridViewParts& View, const QByteArray& Layout, Gr
 QByteArray ReadStoredGridLayout(const QString& Key, const QString& Who);
 // False (logged) when the key cannot be written.
 bool StoreGridLayout(const QString& Key, const QByteArray& Layout, const QString& Who);
-
-// Group rows show their text across the whole row. Only group rows are
-// walked: the data rows below the innermost groups are not.
-void SpanGroupRows(QTreeView& Grid, const GroupingProxyModel& Grouping,
-                   const QModelIndex& Parent = QModelIndex());

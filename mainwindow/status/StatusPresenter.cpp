@@ -125,6 +125,18 @@ void StatusPresenter::ShowHintPopup(const QString& Text, int X, int Y, const QCo
     m_hintPopup->ShowHint(Text, position, Colour, Width);
 }
 
+void StatusPresenter::ShowDatabaseHint(const QString& Text) {
+    constexpr int Offset = 20;
+    constexpr int Width = 300;
+    const QWidget* tableInfo = m_tableInfoText ? m_tableInfoText->parentWidget() : nullptr;
+    if (!tableInfo) {
+        ShowHintPopup(Text, 0, 0, QColor(), Width);
+        return;
+    }
+    const QPoint corner = tableInfo->mapToGlobal(QPoint(Offset, Offset));
+    ShowHintPopup(Text, corner.x(), corner.y(), QColor(), Width);
+}
+
 // ---- The table information
 
 void StatusPresenter::SetMarkedCount(int Count) {

@@ -49,6 +49,11 @@ public:
     void UpdateDocCount() override;
     void UpdateTableInfo() override;
 
+    // A notice of the archive or the type database: 20 pixels right of and
+    // below the table information panel's corner, 300 pixels wide, in the
+    // tool tips' colour (above the status bar while there is no panel).
+    void ShowDatabaseHint(const QString& Text);
+
     // Status panel 1 := the application's current hint (a status tip).
     void ShowHint(const QString& Hint);
     // The index thread's progress; Max 0 hides panel 0.

@@ -17,7 +17,9 @@
 #include "mainwindow/grid/GridLayoutText.h"
 #include "mainwindow/grid/GridView.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/grid/GroupingTreeView.h"
 #include "mainwindow/todo/ToDoForms.h"
+#include "mainwindow/ui/MenuItems.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/VxDataSet.h"
@@ -45,6 +47,19 @@ namespace {
 
 // How often the enabling rules run while the window is visible.
 constexpr int ActionUpdateInterval = 300;
+
+// The grouping actions the grid's menu shows only while the grid is grouped.
+constexpr const char* GroupingActions[] = {"ActViewFullExpand", "ActViewFullCollapse",
+                                           "ActViewResetGrouping"};
+
+// The grid menu's own item of a grouping action.
+const char* popupItemName(const char* action) {
+    if (qstrcmp(action, "ActViewFullExpand") == 0)
+        return "PopupDBGridTodoFullExpand";
+    if (qstrcmp(action, "ActViewFullCollapse") == 0)
+        return "PopupDBGridTodoFullCollapse";
+    return "PopupDBGridTodoResetGrouping";
+}
 
 const QString DocIdField = QStringLiteral("DOCID");
 const QString TodoIdField = QStringLiteral("TODOID");
@@ -229,9 +244,9 @@ void TFormToDo::createActions() {
     addAction(QStringLiteral("ActViewResetGrouping"), QStringLiteral("&Zurücksetzen"),
               [this] { resetGrouping(); });
     addAction(QStringLiteral("ActViewFullExpand"), QStringLiteral("&Knoten öffnen"),
-              [this] { m_grid->expandAll(); });
+              [this] { m_grid->ExpandAllGroups(); });
     addAction(QStringLiteral("ActViewFullCollapse"), QStringLiteral("Knoten &schließen"),
-              [this] { m_grid->collapseAll(); });
+              [this] { m_grid->CollapseAllGroups(); });
     addAction(QStringLiteral("ActViewGridColCustomize"), QStringLiteral("Spalten &hinzufügen..."),
               [this] {
                   if (!m_columnChooser)
@@ -298,9 +313,12 @@ void TFormToDo::createMenus() {
     m_popupGrid = new QMenu(this);
     m_popupGrid->setObjectName(QStringLiteral("PopupDBGridTodo"));
     add(m_popupGrid, {"ActTodoNew", "ActTodoEdit", "ActTodoDelete", "", "ActDocGoTo", "ActDocOpen",
-                      "ActDocCreateSearch", "", "ActViewGridEditing", "ActViewShowGroupPanel",
-                      "ActViewFullExpand", "ActViewFullCollapse", "ActViewResetGrouping",
-                      "ActViewGridColCustomize"});
+                      "ActDocCreateSearch", "", "ActViewGridEditing", "ActViewShowGroupPanel"});
+    // The grouping items are the menu's own: a right click on an ungrouped
+    // grid hides them here, not in "&Ansicht".
+    for (const char* name : GroupingActions)
+        AddMirrorItem(m_popupGrid, popupItemName(name), Action(QLatin1String(name)));
+    add(m_popupGrid, {"ActViewGridColCustomize"});
 }
 
 // Rules run only while the window is visible (the timer runs then).
@@ -336,7 +354,7 @@ void TFormToDo::createGrid() {
     m_groupPanel->hide();
     layout->addWidget(m_groupPanel);
 
-    m_grid = new QTreeView(view);
+    m_grid = new GroupingTreeView(view);
     m_grid->setObjectName(QStringLiteral("DBGridToDo"));
     m_gridModel = new DataSetModel(m_dm.DocArchive()->QueryTodo(), m_grid);
     m_gridColumns = new DocumentGridModel(m_grid);
@@ -365,8 +383,6 @@ void TFormToDo::createGrid() {
                 if (row >= 0)
                     moveToQueryRow(row);
             });
-    connect(m_grouping, &QAbstractItemModel::modelReset, this,
-            [this] { SpanGroupRows(*m_grid, *m_grouping); });
     connect(m_groupPanel, &GridGroupPanel::ColumnDropped, this,
             [this](int column) { AddGroupColumn(column); });
     m_grid->viewport()->installEventFilter(this);
@@ -451,14 +467,14 @@ void TFormToDo::groupingChanged() {
     for (const int column : columns)
         captions << m_gridColumns->headerData(column, Qt::Horizontal).toString();
     m_groupPanel->SetColumns(columns, captions);
-    SpanGroupRows(*m_grid, *m_grouping);
 }
 
 void TFormToDo::GridRightClick(const QPoint& Pos) {
     const bool grouped = !m_grouping->GroupColumns().isEmpty();
-    for (const char* name : {"ActViewFullExpand", "ActViewFullCollapse", "ActViewResetGrouping"})
-        Action(QLatin1String(name))->setVisible(grouped);
     UpdateActions();
+    for (const char* name : GroupingActions)
+        m_popupGrid->findChild<QAction*>(QLatin1String(popupItemName(name)))
+            ->setVisible(grouped && Action(QLatin1String(name))->isVisible());
     m_popupGrid->popup(m_grid->viewport()->mapToGlobal(Pos));
 }
 
@@ -517,7 +533,6 @@ void TFormToDo::ApplyFilter() {
     } else {
         archive.SelectTodos(allDocs->isChecked(), allUsers->isChecked(), program().UserName);
     }
-    SpanGroupRows(*m_grid, *m_grouping);
 }
 
 void TFormToDo::showTodosForDoc(bool ForDoc) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/grid/GroupingTreeView.h"
+
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -118,7 +120,7 @@ private:
     TDModul& m_dm;
     QHash<QString, ActionEntry> m_actions;
     QStringList m_actionOrder;
-    QTreeView* m_grid = nullptr;
+    GroupingTreeView* m_grid = nullptr;
     DataSetModel* m_gridModel = nullptr;
     DocumentGridModel* m_gridColumns = nullptr;
     GroupingProxyModel* m_grouping = nullptr;

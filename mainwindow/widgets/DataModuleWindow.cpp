@@ -47,7 +47,7 @@ void DataModuleWindow::ApplyActionProtection(const QString& ActionName) {
 }
 
 void DataModuleWindow::ShowHintPopup(const QString& Text) {
-    m_window.Status().ShowHintPopup(Text);
+    m_window.Status().ShowDatabaseHint(Text);
 }
 
 void DataModuleWindow::SetActionChecked(const QString& ActionName, bool Checked) {

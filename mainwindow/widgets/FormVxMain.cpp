@@ -212,22 +212,30 @@ void TFormVxMain::FormCreate() {
         m_dm.Capture().DirWatchStart();
 }
 
+// A new user's window: 10 pixels in from the available area's corner, wide
+// enough for the search panel up to the full-text field and 600 high, but at
+// least three quarters of the available area (a window sized for the search
+// panel alone took a small corner of a large screen), and never larger than
+// the area less 20 pixels.
 void TFormVxMain::applyNewUserLayout() {
+    constexpr int Inset = 10;
+    constexpr int SpecifiedHeight = 600;
     m_splitterProjectNav->setSizes({134, std::max(1, width() - 134)});
-    move(10, 10);
-    // Wide enough for the search panel up to the full-text field.
     int formWidth = width();
     if (!m_searchPanel->FullTextField()->isHidden())
         formWidth = 134 + m_splitterProjectNav->handleWidth() +
                     m_searchPanel->FullTextField()->geometry().right() + 50;
-    int formHeight = 600;
+    int formHeight = SpecifiedHeight;
+    QPoint corner(Inset, Inset);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        if (available.width() < formWidth)
-            formWidth = available.width() - 20;
-        if (available.height() < formHeight)
-            formHeight = available.height() - 20;
+        formWidth =
+            std::min(std::max(formWidth, available.width() * 3 / 4), available.width() - 2 * Inset);
+        formHeight = std::min(std::max(formHeight, available.height() * 3 / 4),
+                              available.height() - 2 * Inset);
+        corner += available.topLeft();
     }
+    move(corner);
     resize(formWidth, formHeight);
 }
 
@@ -276,11 +284,15 @@ void TFormVxMain::UpdateCaption() {
     setWindowTitle(caption);
 }
 
+// The no-archive screen is hidden while the main panel shows: lying under
+// it, its text showed through the gaps between the panel's children.
 void TFormVxMain::ShowMainPanel(bool Visible, bool WithScreen) {
     m_panelMain->setVisible(Visible);
     centralWidget()->setBackgroundRole(Visible ? QPalette::Button : QPalette::Dark);
     if (!Visible && WithScreen && !QCoreApplication::closingDown() && !m_noArchiveScreen)
         m_noArchiveScreen = new NoArchiveScreen(*centralWidget(), *m_panelMain, *m_registry);
+    if (m_noArchiveScreen && (Visible || WithScreen))
+        m_noArchiveScreen->setVisible(!Visible);
 }
 
 // The steps of opening and closing that are the window's: without an archive

@@ -49,7 +49,7 @@ const XvfbServer* XvfbServer::instance() {
     return g_instance;
 }
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const QSize& Screen) {
     if (!installed()) {
         m_failure = QStringLiteral("Xvfb is not installed");
         return;
@@ -69,8 +69,10 @@ XvfbServer::XvfbServer() {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, log.constData(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    const QByteArray screen =
+        QByteArray::number(Screen.width()) + 'x' + QByteArray::number(Screen.height()) + "x24";
     std::vector<QByteArray> args = {"Xvfb",      "-displayfd", QByteArray::number(childFd),
-                                    "-screen",   "0",          "1024x768x24",
+                                    "-screen",   "0",          screen,
                                     "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (QByteArray& arg : args)

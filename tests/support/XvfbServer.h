@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <sys/types.h>
@@ -12,10 +13,10 @@ namespace vxtest {
 // itself (-displayfd), so tests running at the same time never share one. While
 // it runs, DISPLAY names it, QT_QPA_PLATFORM is xcb, the session is no
 // Wayland one and no session bus is started for the display. It has no window
-// manager.
+// manager (OpenboxSession adds one).
 class XvfbServer {
 public:
-    XvfbServer();
+    explicit XvfbServer(const QSize& Screen = QSize(1024, 768));
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -1,17 +1,19 @@
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
-#include "foundation/settings/RegTool.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/settings/RegTool.h"
+#include "foundation/widgets/DModImages.h"
 #include "foundation/widgets/FormSettings.h"
 #include "foundation/widgets/ProgramWidgets.h"
-#include "foundation/widgets/DModImages.h"
 #include "platform/core/Registry.h"
 
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -247,11 +249,9 @@ private Q_SLOTS:
         form->setGeometry(60, 70, 480, 360);
         form->setWindowFlag(Qt::WindowStaysOnTopHint);
         SaveFormSettings(form.get());
-        const QMap<QString, int> expected{{"FormLeft", 60},
-                                          {"FormTop", 70},
-                                          {"FormWidth", 480},
-                                          {"FormHeight", 360},
-                                          {"StayOnTop", 1}};
+        const QMap<QString, int> expected{{"FormLeft", 60},   {"FormTop", 70},
+                                          {"FormWidth", 480}, {"FormHeight", 360},
+                                          {"StayOnTop", 1},   {"FormMaximized", 0}};
         QCOMPARE(readFormValues(), expected);
 
         auto next = sampleForm();
@@ -262,7 +262,6 @@ private Q_SLOTS:
 
     void testFormOutOfNormalStateDoesNotStore_data() {
         QTest::addColumn<Qt::WindowState>("state");
-        QTest::newRow("maximised") << Qt::WindowMaximized;
         QTest::newRow("minimised") << Qt::WindowMinimized;
         QTest::newRow("full screen") << Qt::WindowFullScreen;
     }
@@ -279,6 +278,63 @@ private Q_SLOTS:
         QVERIFY(form->windowState().testFlag(state));
         SaveFormSettings(form.get());
         QCOMPARE(readFormValues(), normal);
+    }
+
+    // A maximised form stores the area it had before and comes back
+    // maximised over it; restored, it has that area again.
+    void testMaximisedFormComesBackMaximised() {
+        auto form = sampleForm();
+        form->show();
+        form->setWindowState(Qt::WindowMaximized);
+        QCoreApplication::processEvents();
+        SaveFormSettings(form.get());
+        const QMap<QString, int> expected{{"FormLeft", 30},   {"FormTop", 40},
+                                          {"FormWidth", 320}, {"FormHeight", 200},
+                                          {"StayOnTop", 0},   {"FormMaximized", 1}};
+        QCOMPARE(readFormValues(), expected);
+
+        auto next = sampleForm();
+        next->setGeometry(0, 0, 100, 100);
+        QVERIFY(LoadFormSettings(next.get()));
+        QVERIFY(next->windowState().testFlag(Qt::WindowMaximized));
+        next->show();
+        next->showNormal();
+        QCoreApplication::processEvents();
+        QCOMPARE(next->geometry(), QRect(30, 40, 320, 200));
+    }
+
+    // A key without place and size (the main window keeps its panels there)
+    // leaves the form where it is; a size larger than the screen shrinks.
+    void testGeometryWithoutValuesOrTooLarge_data() {
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("no place or size") << QVariantMap{{"PanelSearchHeight", 90}} << false;
+        QTest::newRow("larger than the screen") << QVariantMap{{"FormLeft", -50},
+                                                               {"FormTop", -40},
+                                                               {"FormWidth", 5000},
+                                                               {"FormHeight", 4000}}
+                                                << true;
+    }
+    void testGeometryWithoutValuesOrTooLarge() {
+        QFETCH(QVariantMap, stored);
+        QFETCH(bool, inside);
+        QMap<QString, int> values;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            values.insert(it.key(), it.value().toInt());
+        writeFormValues(values);
+        auto form = sampleForm();
+        QVERIFY(LoadFormSettings(form.get()));
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        if (!inside) {
+            QCOMPARE(form->geometry(), QRect(30, 40, 320, 200));
+            return;
+        }
+        QVERIFY2(available.contains(form->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                      .arg(form->x())
+                                                                      .arg(form->y())
+                                                                      .arg(form->width())
+                                                                      .arg(form->height())));
+        QVERIFY(form->width() > available.width() / 2);
     }
 
     void testBadFormFontIsLoggedAndTheFontKept_data() {

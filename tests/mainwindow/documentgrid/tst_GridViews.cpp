@@ -8,6 +8,7 @@
 #include "mainwindow/grid/DocumentGrid.h"
 #include "mainwindow/grid/GridGroupPanel.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
+#include "mainwindow/grid/GroupingTreeView.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/mainwindow/support/MainWindowFixture.h"
 #include "tests/support/ScriptedUserInterface.h"
@@ -16,7 +17,9 @@
 #include "tests/support/WidgetTestMain.h"
 
 #include <QAction>
+#include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -116,6 +119,70 @@ private:
             rows << grouping()->SourceRowOf(index);
         return rows;
     }
+    // The grid as painted: a group row shows its caption (ink right of its
+    // indentation) and, with rows below it, its expander (ink in the
+    // indentation's last step), whatever columns are hidden or moved.
+    QImage paintedGrid() const {
+        grid()->viewport()->repaint();
+        return grid()->viewport()->grab().toImage();
+    }
+    static int inkIn(const QImage& image, const QRect& area) {
+        QHash<QRgb, int> colours;
+        const QRect inside = area.intersected(image.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                ++colours[image.pixel(x, y)];
+        int background = 0;
+        for (const int count : std::as_const(colours))
+            background = std::max(background, count);
+        return int(inside.width() * inside.height()) - background;
+    }
+    bool groupRowPainted(const QModelIndex& group) const {
+        const auto* view = qobject_cast<GroupingTreeView*>(grid());
+        const int first = view->FirstVisibleColumn();
+        const QRect cell = grid()->visualRect(group.siblingAtColumn(first));
+        if (!cell.isValid() || cell.height() <= 0)
+            return false;
+        int level = 1; // the root's decoration
+        for (QModelIndex parent = group.parent(); parent.isValid(); parent = parent.parent())
+            ++level;
+        const int indent = grid()->indentation();
+        const int left = grid()->header()->sectionViewportPosition(first);
+        const QImage image = paintedGrid();
+        const QRect expander(left + (level - 1) * indent, cell.y(), indent, cell.height());
+        const QRect caption(left + level * indent, cell.y(),
+                            grid()->header()->length() - left - level * indent, cell.height());
+        return inkIn(image, expander) > 4 && inkIn(image, caption) > 20;
+    }
+    // The names of the documents the grid shows, top to bottom, and whether
+    // every group row on the way is painted with caption and expander.
+    QStringList shownDocuments(bool& groupsPainted) const {
+        QStringList names;
+        groupsPainted = true;
+        const int name = column(QStringLiteral("NAME"));
+        for (QModelIndex row = grouping()->index(0, 0); row.isValid();
+             row = grid()->indexBelow(row)) {
+            if (grouping()->IsGroupRow(row))
+                groupsPainted = groupsPainted && groupRowPainted(row);
+            else
+                names << row.siblingAtColumn(name).data().toString();
+        }
+        return names;
+    }
+    // Every group row's count is the number of documents below it.
+    bool countsMatch(const QModelIndex& parent = {}) const {
+        for (int row = 0; row < grouping()->rowCount(parent); ++row) {
+            const QModelIndex index = grouping()->index(row, 0, parent);
+            if (!grouping()->IsGroupRow(index))
+                return true;
+            const QString count =
+                QStringLiteral(" (%1 Dokumente)").arg(grouping()->RowCountBelow(index));
+            if (!index.data().toString().endsWith(count) || !countsMatch(index))
+                return false;
+        }
+        return true;
+    }
+
     QString archiveValue(const QString& sql) const {
         return vxtest::sqliteValues(path(QStringLiteral("archive.vxp")), sql);
     }
@@ -194,7 +261,7 @@ private Q_SLOTS:
         const QModelIndex bau =
             grouping()->index(texts.indexOf(QStringLiteral("Projekt: Bau (3 Dokumente)")), 0);
         QCOMPARE(grouping()->rowCount(bau), 2); // "alt", "neu"
-        QCOMPARE(grid()->isFirstColumnSpanned(bau.row(), {}), true);
+        QVERIFY(groupRowPainted(bau));
 
         // A grouping column can be neither grouped again nor hidden.
         rightClickHeader(QStringLiteral("PROJECT"));
@@ -209,6 +276,111 @@ private Q_SLOTS:
         // A header dropped on the panel groups by its column.
         Q_EMIT panel->ColumnDropped(column(QStringLiteral("STATE")));
         QCOMPARE(grouping()->GroupColumns(), QList<int>{column(QStringLiteral("STATE"))});
+    }
+
+    // Grouped by one and by two columns with the first column hidden (a
+    // first start hides the document ID) and the name moved to the front:
+    // dropped on the group panel, the group rows show caption, count and
+    // expander; opened, closed, after a new search and a reopened archive,
+    // every document shows once under its groups.
+    void testGroupsShowEveryDocumentOnce_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("by project") << QStringList{QStringLiteral("PROJECT")};
+        QTest::newRow("by project and state")
+            << QStringList{QStringLiteral("PROJECT"), QStringLiteral("STATE")};
+    }
+    void testGroupsShowEveryDocumentOnce() {
+        QFETCH(QStringList, fields);
+        start();
+        const QStringList all{
+            QStringLiteral("Angebot"),  QStringLiteral("Lieferschein"),
+            QStringLiteral("Mahnung"),  QStringLiteral("Notiz"),
+            QStringLiteral("Rechnung"), QStringLiteral("Vertrag über eine lange Laufzeit")};
+        grid()->setColumnHidden(0, true);
+        QHeaderView* header = grid()->header();
+        header->moveSection(header->visualIndex(column(QStringLiteral("NAME"))), 1);
+        auto* panel = m_host->host.window.findChild<GridGroupPanel*>();
+        for (const QString& field : fields)
+            Q_EMIT panel->ColumnDropped(column(field));
+        rightClickHeader(QStringLiteral("NAME"));
+        headerItem("PopupDBGridHeaderCount")->trigger();
+        QVERIFY(countsMatch());
+
+        bool painted = false;
+        QCOMPARE(shownDocuments(painted), QStringList());
+        QVERIFY2(painted, "the closed groups");
+        QCOMPARE(grouping()->rowCount(), 3);
+
+        // What is wrong with the rows shown; empty when nothing is.
+        const auto everyDocumentOnce = [&]() -> QString {
+            QStringList shown = shownDocuments(painted);
+            shown.sort();
+            if (shown != all)
+                return QStringLiteral("shown: ") + shown.join(u'|');
+            if (!painted)
+                return QStringLiteral("a group row without caption or expander");
+            return countsMatch() ? QString() : QStringLiteral("a wrong count");
+        };
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewFullExpand")));
+        QString wrong = everyDocumentOnce();
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("opened, ") + wrong));
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewFullCollapse")));
+        QCOMPARE(shownDocuments(painted), QStringList());
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewFullExpand")));
+        archive().SelectAllDocuments();
+        wrong = everyDocumentOnce();
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("a new search, ") + wrong));
+
+        QTRY_VERIFY(!archive().FtiThreadRunning());
+        QVERIFY(session().CloseDocumentDatabase());
+        session().OpenDocumentDatabase(path(QStringLiteral("archive.vxp")));
+        QCOMPARE(grouping()->GroupColumns().size(), fields.size());
+        QVERIFY(grid()->isColumnHidden(0));
+        QCOMPARE(grouping()->rowCount(), 3);
+        QVERIFY(actions().ExecuteAction(QStringLiteral("ActViewFullExpand")));
+        wrong = everyDocumentOnce();
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("reopened, ") + wrong));
+    }
+
+    // The expander in the first visible column opens its group by a click, a
+    // double click anywhere on a group row opens and closes it.
+    void testGroupRowsOpenByMouse() {
+        start();
+        grid()->setColumnHidden(0, true);
+        groupBy(QStringLiteral("STATE"));
+        const auto* view = qobject_cast<GroupingTreeView*>(grid());
+        QCOMPARE(grid()->treePosition(), view->FirstVisibleColumn());
+        const QModelIndex group = grouping()->index(0, 0);
+        const QRect cell = grid()->visualRect(group.siblingAtColumn(view->FirstVisibleColumn()));
+        const QPoint expander(
+            grid()->header()->sectionViewportPosition(view->FirstVisibleColumn()) +
+                grid()->indentation() / 2,
+            cell.center().y());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, expander);
+        QVERIFY(grid()->isExpanded(group));
+        const int last = grid()->header()->logicalIndex(grid()->header()->count() - 1);
+        const QPoint far(grid()->header()->sectionViewportPosition(last) + 5, cell.center().y());
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, far);
+        QVERIFY(!grid()->isExpanded(group));
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, far);
+        QVERIFY(grid()->isExpanded(group));
+    }
+
+    // The right mouse button on a column's header, as the user presses it
+    // (on the header's viewport), opens the header menu for that column.
+    void testRightButtonOnTheHeaderOpensItsMenu() {
+        start();
+        QHeaderView* header = grid()->header();
+        const int section = column(QStringLiteral("PROJECT"));
+        const QPoint pos(header->sectionViewportPosition(section) +
+                             header->sectionSize(section) / 2,
+                         header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::RightButton, {}, pos);
+        QCOMPARE(controller().HeaderColumn, QStringLiteral("PROJECT"));
+        QTRY_VERIFY(controller().PopupDBGridHeader()->isVisible());
+        headerItem("PopupDBGridHeaderGroup")->trigger();
+        controller().PopupDBGridHeader()->close();
+        QCOMPARE(grouping()->GroupColumns(), QList<int>{section});
     }
 
     void testGroupingRefusesDocidAndBinaryFields_data() {
@@ -439,7 +611,40 @@ private Q_SLOTS:
         QCOMPARE(search->statusTip(),
                  QStringLiteral("Suche Name=Vertrag über eine lange Laufzeit"));
         QCOMPARE(search->text(), QStringLiteral("Suche Name=Vertrag übe..eit"));
-        QVERIFY(!actions().IsActionVisible(QStringLiteral("ActViewFullExpand")));
+    }
+
+    // An ungrouped grid's menu hides its expand and collapse items, while
+    // "Ansicht" keeps the shared actions; a grouped one shows both.
+    void testCellMenuGroupItems_data() {
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("ungrouped") << false;
+        QTest::newRow("grouped") << true;
+    }
+    void testCellMenuGroupItems() {
+        QFETCH(bool, grouped);
+        start();
+        if (grouped)
+            groupBy(QStringLiteral("STATE"));
+        const QModelIndex cell = grouping()->index(0, column(QStringLiteral("NAME")));
+        rightClickCell(cell);
+        const QMenu* view = m_host->host.window.findChild<QMenu*>(QStringLiteral("MainMenuView"));
+        QVERIFY(view);
+        for (const char* name : {"ActViewFullExpand", "ActViewFullCollapse"}) {
+            QAction* shared = actions().Action(QLatin1String(name));
+            QVERIFY2(shared->isVisible(), name);
+            QVERIFY2(view->actions().contains(shared), name);
+            QVERIFY2(!controller().PopupDBGrid()->actions().contains(shared), name);
+        }
+        for (const char* name : {"PopupDBGridFullExpand", "PopupDBGridFullCollapse"}) {
+            QAction* item = controller().PopupDBGrid()->findChild<QAction*>(QLatin1String(name));
+            QVERIFY2(item, name);
+            QCOMPARE(item->isVisible(), grouped);
+        }
+        // The menu's item runs the shared action.
+        if (grouped) {
+            controller().PopupDBGrid()->findChild<QAction*>("PopupDBGridFullExpand")->trigger();
+            QVERIFY(grid()->isExpanded(grouping()->index(0, 0)));
+        }
     }
 
     void testShellMenuWithUseSystemPopupMenu_data() {

@@ -426,18 +426,27 @@ private Q_SLOTS:
         QVERIFY(form);
         QVERIFY(form->ExecuteAction(QStringLiteral("ActViewShowGroupPanel")));
         QVERIFY(form->GroupPanel()->isVisible());
+        // Ungrouped, the menu's own items go; the shared actions stay in "Ansicht".
+        const auto popupItem = [form](const char* name) {
+            return form->GridPopupMenu()->findChild<QAction*>(QLatin1String(name));
+        };
+        const char* const items[] = {"PopupDBGridTodoFullExpand", "PopupDBGridTodoFullCollapse",
+                                     "PopupDBGridTodoResetGrouping"};
         form->GridRightClick({5, 5});
-        QVERIFY(!form->Action(QStringLiteral("ActViewFullExpand"))->isVisible());
+        for (const char* name : items)
+            QVERIFY2(popupItem(name) && !popupItem(name)->isVisible(), name);
+        for (const char* name :
+             {"ActViewFullExpand", "ActViewFullCollapse", "ActViewResetGrouping"})
+            QVERIFY2(form->Action(QLatin1String(name))->isVisible(), name);
         form->GridPopupMenu()->close();
         QVERIFY(form->AddGroupColumn(form->GridColumns()->ColumnOfField("TODOTYPE")));
         QVERIFY(form->AddGroupColumn(form->GridColumns()->ColumnOfField("USERNAME")));
         QCOMPARE(form->Grouping()->rowCount(), 2); // two types
         form->GridRightClick({5, 5});
-        for (const char* name :
-             {"ActViewFullExpand", "ActViewFullCollapse", "ActViewResetGrouping"})
-            QVERIFY2(form->Action(QLatin1String(name))->isVisible(), name);
+        for (const char* name : items)
+            QVERIFY2(popupItem(name)->isVisible(), name);
         form->GridPopupMenu()->close();
-        QVERIFY(form->ExecuteAction(QStringLiteral("ActViewResetGrouping")));
+        popupItem("PopupDBGridTodoResetGrouping")->trigger();
         QVERIFY(form->Grouping()->GroupColumns().isEmpty());
         QCOMPARE(form->Grouping()->rowCount(), 2); // two to-dos
     }

@@ -31,11 +31,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -521,6 +523,46 @@ private Q_SLOTS:
         }
     }
 
+    // The no-archive screen shows only while no archive is open: opened
+    // after a start without one, and opened again after closing, it hides.
+    void testNoArchiveScreenHidesWhileAnArchiveIsOpen() {
+        createWindow();
+        m_window->DelayedStartUp();
+        const auto* screen = m_window->findChild<QWidget*>(QStringLiteral("NoArchiveScreen"));
+        QVERIFY(screen);
+        QVERIFY(screen->isVisibleTo(m_window.get()));
+        m_dm->ApplDatabase()->SetDatabaseName(path(QStringLiteral("types.apl")));
+        m_dm->ApplDatabase()->Open();
+        m_window->Session().OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("PanelMain"))
+                    ->isVisibleTo(m_window.get()));
+        QVERIFY(!screen->isVisibleTo(m_window.get()));
+
+        QTRY_VERIFY(!m_dm->DocArchive()->FtiThreadRunning());
+        QVERIFY(m_window->Actions().ExecuteAction(QStringLiteral("ActFileDbClose")));
+        QVERIFY(!m_dm->DocArchive()->IsConnected());
+        QVERIFY(screen->isVisibleTo(m_window.get()));
+        m_window->Session().OpenDocumentDatabase(path(QStringLiteral("a1.vxp")));
+        QVERIFY(!screen->isVisibleTo(m_window.get()));
+    }
+
+    // A new user's window lies 10 pixels in from the available area's
+    // corner and takes three quarters of it at least, within the area less
+    // 20 pixels.
+    void testNewUserWindowTakesAShareOfTheScreen() {
+        createWindow();
+        QVERIFY(!m_config->UserSettingsFound);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(m_window->pos(), available.topLeft() + QPoint(10, 10));
+        QVERIFY2(m_window->width() >= std::min(available.width() * 3 / 4, available.width() - 20) &&
+                     m_window->width() <= available.width() - 20,
+                 qPrintable(QString::number(m_window->width())));
+        QVERIFY2(m_window->height() >=
+                         std::min(available.height() * 3 / 4, available.height() - 20) &&
+                     m_window->height() <= available.height() - 20,
+                 qPrintable(QString::number(m_window->height())));
+    }
+
     void testComponentsAndMenus() {
         createWindow();
         for (const char* name : {"PanelMain",
@@ -786,6 +828,10 @@ private Q_SLOTS:
         QCOMPARE(m_dm->DocArchive()->IsConnected(), opened);
         if (opened)
             QCOMPARE(m_dm->DocArchive()->DatabaseName(), newName);
+        // The screen shown while converting goes once the new archive shows.
+        const auto* screen = m_window->findChild<QWidget*>(QStringLiteral("NoArchiveScreen"));
+        QVERIFY(screen);
+        QCOMPARE(screen->isVisibleTo(m_window.get()), !opened);
         QCOMPARE(scriptedUi().shown().size(), box ? 2 : 1);
         QVERIFY(m_window->isEnabled());
         QCOMPARE(scriptedUi().progress().size(), 1);

@@ -172,6 +172,35 @@ private Q_SLOTS:
     }
 
     // Closing the window writes the seven values, which a new window reads back.
+    // A notice of either database opens 20 pixels right of and below the
+    // table information's corner and wraps at 300 pixels.
+    void testDatabaseNoticeAtTheTableInformation_data() {
+        QTest::addColumn<bool>("types");
+        QTest::newRow("archive") << false;
+        QTest::newRow("type database") << true;
+    }
+    void testDatabaseNoticeAtTheTableInformation() {
+        QFETCH(bool, types);
+        createWindowOnArchive(1);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QString text = QStringLiteral(
+            "Es wurde der Dokumenttyp \"Tabelle\" für die Verwaltung von Dokumenten erstellt, "
+            "die Vorschau zeigt sie ab jetzt");
+        const TVxDBNotifyEvent& notice =
+            types ? m_dm->ApplDatabase()->OnShowHintPopup : m_dm->DocArchive()->OnShowHintPopup;
+        QVERIFY(notice);
+        notice(nullptr, text);
+        const auto* popup = m_window->findChild<HintPopup*>();
+        QVERIFY(popup);
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->text(), text);
+        QCOMPARE(popup->pos(), widget("PanelTableInfo")->mapToGlobal(QPoint(20, 20)));
+        const int frame = 2 * (popup->margin() + popup->frameWidth());
+        QVERIFY2(popup->width() > 200 + frame && popup->width() <= 300 + frame,
+                 qPrintable(QString::number(popup->width())));
+    }
+
     void testSaveSettingsRoundTrip() {
         createWindow();
         widget("PanelProjectNav")->hide();
