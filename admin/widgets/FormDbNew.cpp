@@ -273,7 +273,7 @@ TFormDbNew::TFormDbNew(TVxArchive& DocArchive, TApplDatabase& ApplDatabase, bool
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnHelp, &QPushButton::clicked, this,
-            [this] { ShowHelpTopic(DbNewPages::HelpTopic(m_pages.Current())); });
+            [this] { ShowHelpTopicOrTell(DbNewPages::HelpTopic(m_pages.Current())); });
     connect(ListBoxType, &QListWidget::currentRowChanged, this, [this] { listBoxTypeClick(); });
     connect(ListBoxType, &QListWidget::itemDoubleClicked, this, [this] {
         if (BtnNext->isEnabled())

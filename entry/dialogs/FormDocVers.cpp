@@ -103,7 +103,7 @@ void TFormDocVers::createControls() {
     QPushButton* help = makeDialogButton(this, "BtnHelp", QStringLiteral("&Überblick"), QString());
     connect(ok, &QPushButton::clicked, this, &TFormDocVers::ActOKExecute);
     connect(cancel, &QPushButton::clicked, this, &TFormDocVers::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(2200); });
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopicOrTell(2200); });
 
     auto* form = new QFormLayout;
     const auto addRow = [&](const QString& caption, QWidget* control) {

@@ -254,7 +254,7 @@ QWidget* TFormDBEdit::createFileTab() {
     grid->addWidget(m_noRightsHint, 5, 0, 1, 2);
     m_noRightsHelp = makeButton(page, "BtnNoRightsHelp", QStringLiteral("&Hilfe"));
     connect(m_noRightsHelp, &QPushButton::clicked, this,
-            [this] { ShowHelpTopic(archive().DocTableSource() == dtsDocArchive ? 2502 : 16901); });
+            [this] { ShowHelpTopicOrTell(archive().DocTableSource() == dtsDocArchive ? 2502 : 16901); });
     grid->addWidget(m_noRightsHelp, 5, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
@@ -892,7 +892,7 @@ void TFormDBEdit::dropEvent(QDropEvent* Event) {
 // ---- Other buttons
 
 void TFormDBEdit::helpClick() {
-    ShowHelpTopic(HelpTopic);
+    ShowHelpTopicOrTell(HelpTopic);
 }
 
 void TFormDBEdit::choiceListsClick() {

@@ -134,7 +134,7 @@ private:
             return false;
         event->accept();
         if (event->type() == QEvent::WhatsThis)
-            ShowHelpTopic(context);
+            ShowHelpTopicOrTell(context);
         return true;
     }
 

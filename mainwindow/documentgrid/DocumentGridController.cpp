@@ -664,6 +664,6 @@ bool DocumentGridController::gridWhatsThisEvent(QObject* Watched, QEvent* Event)
         return false;
     Event->accept();
     if (Event->type() == QEvent::WhatsThis)
-        ShowHelpTopic(context);
+        ShowHelpTopicOrTell(context);
     return true;
 }

@@ -142,7 +142,7 @@ void TFrameVxPreview::createPopupMenu() {
     m_popupMenu->addSeparator();
     QAction* help = AddMenuItem(m_popupMenu, "MPopupHelp", QStringLiteral("Hilfe"));
     help->setStatusTip(QStringLiteral("Hilfe zum integrierten Viewer"));
-    connect(help, &QAction::triggered, this, [] { ShowHelpTopic(ViewerHelpTopic); });
+    connect(help, &QAction::triggered, this, [] { ShowHelpTopicOrTell(ViewerHelpTopic); });
     connect(m_popupMenu, &QMenu::aboutToShow, this, &TFrameVxPreview::popupMenuPopup);
 }
 
@@ -259,7 +259,7 @@ void TFrameVxPreview::showMessage(const QString& Text, int HelpContext) {
 void TFrameVxPreview::labelErrorClicked() {
     const int topic = m_labelError->property("HelpContext").toInt();
     if (topic != 0)
-        ShowHelpTopic(topic);
+        ShowHelpTopicOrTell(topic);
 }
 
 bool TFrameVxPreview::eventFilter(QObject* Watched, QEvent* Event) {

@@ -20,7 +20,7 @@ bool ProgramAdminServices::AskAdminPassword(const QString& Prompt, QString& Pass
 }
 
 bool ProgramAdminServices::ExecuteLoginForm() {
-    return ::ExecuteLoginForm([](int topic) { ShowHelpTopic(topic); });
+    return ::ExecuteLoginForm([](int topic) { ShowHelpTopicOrTell(topic); });
 }
 
 AdminServices::NewDatabaseAnswer ProgramAdminServices::ShowNewDatabase(TVxArchive& Archive,

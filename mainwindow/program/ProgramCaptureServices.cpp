@@ -86,7 +86,7 @@ bool ProgramImportHost::AddDocumentToTable(const QStringList& Values, const QStr
 }
 
 void ProgramImportHost::ShowHelpContext(int Context) {
-    ShowHelpTopic(Context);
+    ShowHelpTopicOrTell(Context);
 }
 
 void ProgramImportHost::SetGridControlsEnabled(bool Enabled) {

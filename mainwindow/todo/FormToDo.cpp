@@ -257,7 +257,7 @@ void TFormToDo::createActions() {
         QStringLiteral("ActHelpContextHelp"), QStringLiteral("Direkthilfe"),
         [] { QWhatsThis::enterWhatsThisMode(); }, QKeySequence(Qt::SHIFT | Qt::Key_F1));
     addAction(QStringLiteral("ActHelpToDo"), QStringLiteral("&Aufgaben"),
-              [] { ShowHelpTopic(7000); });
+              [] { ShowHelpTopicOrTell(7000); });
     addAction(QStringLiteral("ActDocGoTo"), QStringLiteral("&Gehe zu"),
               [this] { goToLinkedDocument(); });
     addAction(

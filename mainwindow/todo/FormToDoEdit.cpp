@@ -169,7 +169,7 @@ TFormToDoEdit::TFormToDoEdit(TDModul& DataModule, QWidget* Parent)
     // dialog stays open.
     connect(m_ok, &QPushButton::clicked, this, [this] { BtnOkClick(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(HelpOverview); });
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopicOrTell(HelpOverview); });
     connect(m_document, &QCheckBox::clicked, this,
             [this](bool Checked) { documentBoxClicked(Checked); });
     connect(m_reminder, &QCheckBox::toggled, m_leadTime, &QWidget::setEnabled);

@@ -124,7 +124,7 @@ TFormTodoPopup::TFormTodoPopup(QWidget* Parent)
     auto* help = new QPushButton(QStringLiteral("Überblick"), this);
     help->setObjectName(QStringLiteral("BtnHelp"));
     help->setAutoDefault(false);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopicOrTell(kHelpTopic); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_btnLater);
