@@ -45,7 +45,10 @@ set(VX_UNITY_SEPARATE
     foundation/settings/Configuration.cpp
     mainwindow/preview/OfficePdfConverter.cpp
     platform/data/RowsetXml.cpp
-    platform/data/VxDataSet.cpp)
+    platform/data/VxDataSet.cpp
+    # GCC 12 at -O3 warns falsely (-Wstringop-overflow on an atomic load) when
+    # this file shares a unit with the others.
+    archive/fulltext/FullTextSearch.cpp)
 
 # Turns on the unity build for a library and keeps VX_UNITY_SEPARATE out of it.
 function(vx_unity_build target)
