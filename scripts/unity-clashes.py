@@ -13,7 +13,6 @@ clang-format writes them; it is a guide, not a parser. Exit status 1 when it
 finds any.
 """
 import collections
-import glob
 import os
 import re
 import sys
@@ -67,10 +66,16 @@ def internal_names(path):
     return names
 
 
+def current_batches(build_dir):
+    """The batch files build.ninja compiles; a regrouping leaves old ones behind."""
+    with open(os.path.join(build_dir, "build.ninja")) as ninja:
+        return set(re.findall(r"(\S+/Unity/unity_\d+_cxx\.cxx)(?:\s|$)", ninja.read()))
+
+
 def unity_sources(build_dir):
     """Library name -> the sources its unity batches include."""
     libraries = collections.defaultdict(list)
-    for batch in glob.glob(os.path.join(build_dir, "**", "Unity", "unity_*.cxx"), recursive=True):
+    for batch in current_batches(build_dir):
         library = os.path.basename(os.path.dirname(os.path.dirname(batch)))[: -len(".dir")]
         with open(batch) as handle:
             libraries[library] += re.findall(r'#include "([^"]+)"', handle.read())
