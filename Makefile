@@ -3,8 +3,10 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Debug
 # Debug builds carry line tables only (file and line in every backtrace): full
 # debug information of Qt-heavy code doubles the build's time and size.
-# `make DEBUG_FLAGS="-O0 -g"` in a fresh build folder gives everything.
-DEBUG_FLAGS ?= -O0 -g1
+# `make DEBUG_FLAGS="-O0 -g"` in a fresh build folder gives everything. CI
+# (CI set) builds without debug information: nobody reads its backtraces in a
+# debugger, and the test executables link and load faster without it.
+DEBUG_FLAGS ?= $(if $(CI),-O0,-O0 -g1)
 JOBS ?= $(shell nproc)
 # CI (CI set in the environment, as .ci/run has it) builds with warnings as
 # errors; taken when the build folder is configured.

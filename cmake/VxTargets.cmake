@@ -15,22 +15,125 @@ function(vx_export_folders name)
     target_include_directories(${name} PUBLIC ${root})
 endfunction()
 
+# Unity builds: each library compiles its sources in batches of
+# VX_UNITY_BATCH files, one unit per batch (Qt's headers and ours are read once
+# per batch instead of once per file). The files of a batch share one unit, so
+# names with internal linkage (anonymous namespace, static) must differ across
+# the files of a library: two equal names fail to compile, two overloads of one
+# name in different files could silently call the other file's function. Give
+# such helpers names of their own; a file that cannot join (a clash that must
+# stay, a macro it defines) goes on VX_UNITY_SEPARATE, from the source root.
+# -DVX_UNITY_BUILD=OFF builds every file on its own (to find a clash, or for
+# quick rebuilds of one file).
+option(VX_UNITY_BUILD "Compile the sources of each library in batches" ON)
+set(VX_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(VX_UNITY_SEPARATE
+    # Helpers and constants of the same name as in another file of the library.
+    archive/ApplCommands.cpp
+    archive/ApplDatabase.cpp
+    archive/CustomDocDatabase.cpp
+    archive/DocumentColumns.cpp
+    archive/VxArchiveFiles.cpp
+    archive/VxArchiveSync.cpp
+    archive/VxArchiveVersions.cpp
+    archive/VxDBData.cpp
+    archive/VxDBFieldRows.cpp
+    archive/VxDBFields.cpp
+    doctypes/macros/MacroValueItems.cpp
+    entry/layout/LayoutLines.cpp
+    foundation/files/FileFind.cpp
+    foundation/settings/Configuration.cpp
+    mainwindow/preview/OfficePdfConverter.cpp
+    platform/data/RowsetXml.cpp
+    platform/data/VxDataSet.cpp
+    # GCC 12 at -O3 warns falsely (-Wstringop-overflow on an atomic load) when
+    # this file shares a unit with the others.
+    archive/fulltext/FullTextSearch.cpp)
+
+# Turns on the unity build for a library and keeps VX_UNITY_SEPARATE out of it.
+function(vx_unity_build target)
+    if(NOT VX_UNITY_BUILD)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VX_UNITY_BATCH})
+    # GCC spares a source's own classes this warning (a member whose type lives
+    # in the anonymous namespace) but not those of the sources a batch includes.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+        if(path IN_LIST VX_UNITY_SEPARATE)
+            set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+endfunction()
+
 # A static library. FOLDERS: its source folders from the source root (default:
 # the folder of the calling CMakeLists.txt); the sources are given from there.
 function(vx_add_library name)
     cmake_parse_arguments(A "" "" "SOURCES;LIBS;FOLDERS" ${ARGN})
     add_library(${name} STATIC ${A_SOURCES})
+    vx_unity_build(${name})
     if(NOT A_FOLDERS)
         file(RELATIVE_PATH A_FOLDERS ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     endif()
     vx_export_folders(${name} ${A_FOLDERS})
     target_link_libraries(${name} PUBLIC ${A_LIBS})
-    target_precompile_headers(${name} REUSE_FROM vx_pch)
+    # The precompiled header is chosen once every library is known (vx_choose_pch).
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL vx_choose_pch [[${name}]])")
+endfunction()
+
+# Sets <result> to TRUE when <target> links Qt Widgets, itself or through the
+# libraries it links.
+function(vx_links_widgets target result)
+    set(todo ${target})
+    set(seen "")
+    while(todo)
+        list(POP_FRONT todo current)
+        if(current IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${current})
+        if(current STREQUAL "Qt6::Widgets")
+            set(${result} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        if(TARGET ${current})
+            get_target_property(imported ${current} IMPORTED)
+            if(NOT imported)
+                get_target_property(libs ${current} LINK_LIBRARIES)
+                if(libs)
+                    list(APPEND todo ${libs})
+                endif()
+            endif()
+        endif()
+    endwhile()
+    set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
+# A library with widgets reuses the precompiled widget headers, any other the
+# Qt Core and Gui ones (cmake/pch).
+function(vx_choose_pch target)
+    vx_links_widgets(${target} widgets)
+    if(widgets)
+        target_precompile_headers(${target} REUSE_FROM vx_pch_widgets)
+    else()
+        target_precompile_headers(${target} REUSE_FROM vx_pch)
+    endif()
 endfunction()
 
 # The private MariaDB server of the tests (ctest fixture "MariaDB", registered in
 # tests/support): its start writes the socket, database and user to this file.
 set(VX_MARIADB_STATE_FILE ${CMAKE_BINARY_DIR}/tests/mariadb-test-server.state)
+
+# Removes the folders Qt Test gives each target (QT_TESTCASE_BUILDDIR and
+# QT_TESTCASE_SOURCEDIR), so that all tests can share one precompiled Qt Test
+# (cmake/pch). Only QFINDTESTDATA and QTEST_MAIN read them; the tests use neither.
+function(vx_remove_testcase_dirs target)
+    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+endfunction()
 
 # A Qt Test executable, registered with ctest and labelled by subsystem.
 # WIDGETS: the test creates widgets (VX_TEST_MAIN_WIDGETS or VX_TEST_MAIN_X11,
@@ -50,8 +153,14 @@ function(vx_add_test name)
         target_precompile_headers(${name} REUSE_FROM vx_pch_test)
     else()
         target_link_libraries(${name} PRIVATE vx_testsupport ${T_LIBS})
-        target_precompile_headers(${name} REUSE_FROM vx_pch)
+        target_precompile_headers(${name} REUSE_FROM vx_pch_tests)
     endif()
+    vx_remove_testcase_dirs(${name})
+    # A test includes its moc output itself ("tst_X.moc"), which leaves the
+    # target's mocs_compilation.cpp empty: loading the precompiled header
+    # there cost more than compiling the file.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(T_UNPRIVILEGED)
         set(command ${PROJECT_SOURCE_DIR}/tests/support/run-unprivileged.sh $<TARGET_FILE:${name}>)
     else()

@@ -13,10 +13,14 @@ lists=("$@")
 given=$#
 [ "${#lists[@]}" -gt 0 ] || lists=(deps/debian-packages.txt)
 mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "${lists[@]}" | grep -v '^$')
+# One dpkg-query for all packages: one call per package took 20 s.
+declare -A installed=()
+while read -r name state; do
+  if [ "$state" = "installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${wanted[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${wanted[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
-  [ "$status" = "installed" ] || missing+=("$pkg")
+  [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
 done
 
 if [ "${#missing[@]}" -gt 0 ]; then
@@ -42,8 +46,19 @@ check_tools() {
   return "$failed"
 }
 
+# The checks take half a minute; they run again only when the package lists
+# or the installed packages (dpkg's status file) changed since they passed.
+checks_fingerprint() {
+  { cat deps/debian-packages.txt deps/oracle-checks.txt; stat -c '%Y %s' /var/lib/dpkg/status; } | sha256sum
+}
+checked_stamp=.cache/deps-checked
 if [ "$given" -eq 0 ]; then
-  check_tools || { echo "install-deps: the tests' tools are not complete (see above)" >&2; exit 1; }
+  fingerprint=$(checks_fingerprint 2>/dev/null || true)
+  if [ ! -f /var/lib/dpkg/status ] || [ "$(cat "$checked_stamp" 2>/dev/null)" != "$fingerprint" ]; then
+    check_tools || { echo "install-deps: the tests' tools are not complete (see above)" >&2; exit 1; }
+    mkdir -p "$(dirname "$checked_stamp")"
+    echo "$fingerprint" > "$checked_stamp"
+  fi
 fi
 
 bash scripts/setup-machine-folder.sh
