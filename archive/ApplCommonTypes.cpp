@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString kApplName = QStringLiteral("APPLNAME");
+const QString kTypeNameField = QStringLiteral("APPLNAME");
 
 // The pictures of the shared document set (docs/main-window.md).
 enum Picture : int {
@@ -19,7 +19,7 @@ enum Picture : int {
 
 bool nameTaken(TApplDatabase& types, const QString& name) {
     QStringList names;
-    types.GetFieldValues(QStringLiteral("APPL"), kApplName, QString(), names);
+    types.GetFieldValues(QStringLiteral("APPL"), kTypeNameField, QString(), names);
     return names.contains(name, Qt::CaseInsensitive);
 }
 
@@ -30,7 +30,7 @@ bool extensionTaken(TApplDatabase& types, const QString& ext) {
 void createFileType(TApplDatabase& types, const CommonDocType& type) {
     VxDataSet& appl = *types.TableAppl();
     appl.Append(); // the defaults of a new row, the standard commands on posting
-    appl.FieldByName(kApplName).SetAsString(type.name);
+    appl.FieldByName(kTypeNameField).SetAsString(type.name);
     appl.FieldByName(QStringLiteral("DOCTYPE")).SetAsString(QStringLiteral("D"));
     appl.FieldByName(QStringLiteral("FILEEXT")).SetAsString(type.exts.first());
     if (type.picture < types.DocImages.size())
