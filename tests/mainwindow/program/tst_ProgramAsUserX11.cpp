@@ -13,6 +13,7 @@
 // the grouping, once that test exists: select the PDF's row, "Vorschau"
 // (Ctrl+R), and read a word of the PDF on the screenshot.
 
+#include "ProgramUnderX11.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ProgramContext.h"
@@ -82,18 +83,13 @@ class TestProgramAsUserX11 : public QObject {
     QProcess m_program;
 
     static QStringList missingTools() {
-        const QList<std::pair<QString, QString>> tools{
-            {u"Xvfb"_s, u"xvfb"_s},          {u"openbox"_s, u"openbox"_s},
-            {u"xprop"_s, u"x11-utils"_s},    {u"xdotool"_s, u"xdotool"_s},
-            {u"import"_s, u"imagemagick"_s}, {u"tesseract"_s, u"tesseract-ocr"_s}};
-        QStringList missing;
-        for (const auto& [tool, package] : tools)
-            if (!vxtest::haveTool(tool))
-                missing << tool + u" ("_s + package + u')';
-        if (missing.isEmpty() &&
-            !run(u"tesseract"_s, {u"--list-langs"_s}).split(u'\n').contains(u"deu"_s))
-            missing << u"German for tesseract (tesseract-ocr-deu)"_s;
-        return missing;
+        return vxtest::missingX11Tools({{u"Xvfb"_s, u"xvfb"_s},
+                                        {u"openbox"_s, u"openbox"_s},
+                                        {u"xprop"_s, u"x11-utils"_s},
+                                        {u"xdotool"_s, u"xdotool"_s},
+                                        {u"import"_s, u"imagemagick"_s},
+                                        {u"tesseract"_s, u"tesseract-ocr"_s}},
+                                       true);
     }
 
     // The type database with a note type, the archive with the documents;
@@ -141,30 +137,13 @@ class TestProgramAsUserX11 : public QObject {
     // The first start is done; the settings name the archive, the type
     // database and the common files folder.
     void writeMachineSettings(const QString& archiveFile, const QString& typesFile) {
-        Registry registry(RegAccess::All);
-        registry.setRootKey(RootKey::LocalMachine);
-        QVERIFY(registry.openKey(program().RegistryPathCfg, true));
-        registry.writeString(u"Initialize"_s, QString());
-        registry.writeString(u"CommonFilesPath"_s, m_common);
-        registry.writeString(u"DocDataBase"_s, archiveFile);
-        registry.writeString(u"ApplDataBase"_s, typesFile);
-        registry.writeBool(u"OpenLastDB"_s, false);
+        vxtest::writeProgramMachineSettings(m_common, archiveFile, typesFile);
     }
 
-    void startProgram() {
-        m_program.setProgram(QStringLiteral(VX_ZADARUD));
-        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_program.start();
-        QVERIFY2(m_program.waitForStarted(), qPrintable(m_program.errorString()));
-    }
+    void startProgram() { vxtest::startProgramProcess(m_program, QStringLiteral(VX_ZADARUD)); }
 
     // SIGTERM closes the window by its normal path, which stores its state.
-    void endProgram() {
-        m_program.terminate();
-        QVERIFY(m_program.waitForFinished(30000));
-        QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_program.exitCode(), 0);
-    }
+    void endProgram() { vxtest::endProgramProcess(m_program); }
 
     // The main window once it shows the archive; empty when none did in time.
     QString waitForMainWindow() {
@@ -403,21 +382,11 @@ private Q_SLOTS:
         QVERIFY2(m_xvfb->isRunning(), qPrintable(m_xvfb->failure()));
         m_windowManager = std::make_unique<vxtest::OpenboxSession>();
         QVERIFY2(m_windowManager->Start(), qPrintable(m_windowManager->Failure()));
-        program().InitializeUserGlobals();
-        m_folder = vxtest::environment().tempFolder() + u"/as-user"_s;
-        m_common = m_folder + u"/common/"_s;
-        QVERIFY(QDir().mkpath(m_common));
-        auto settings = std::make_shared<TConfiguration>(false);
-        settings->CommonFilesPath = m_common;
-        program().SetConfiguration(settings);
+        std::tie(m_folder, m_common) = vxtest::prepareProgramFolders(u"as-user"_s);
+        QVERIFY(QDir(m_common).exists());
     }
 
-    void cleanup() {
-        if (m_program.state() != QProcess::NotRunning) {
-            m_program.kill();
-            m_program.waitForFinished();
-        }
-    }
+    void cleanup() { vxtest::killProgramProcess(m_program); }
 
     void cleanupTestCase() {
         m_windowManager.reset();

@@ -2,6 +2,7 @@
 // that holds a PDF, "Vorschau" (Ctrl+R) shows the document's page in the
 // preview window, read back from a screenshot by OCR.
 
+#include "ProgramUnderX11.h"
 #include "archive/ApplCommonTypes.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
@@ -9,6 +10,7 @@
 #include "foundation/settings/Configuration.h"
 #include "platform/core/Registry.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/support/OpenboxSession.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
@@ -60,41 +62,19 @@ class TestProgramPreviewScreenshot : public QObject {
     Q_OBJECT
 
     std::unique_ptr<vxtest::XvfbServer> m_xvfb;
-    QProcess m_windowManager;
+    std::unique_ptr<vxtest::OpenboxSession> m_windowManager;
     QProcess m_program;
     QString m_folder;
     QString m_common;
 
     static QStringList missingTools() {
-        const QList<std::pair<QString, QString>> tools{
-            {QStringLiteral("Xvfb"), QStringLiteral("xvfb")},
-            {QStringLiteral("openbox"), QStringLiteral("openbox")},
-            {QStringLiteral("xprop"), QStringLiteral("x11-utils")},
-            {QStringLiteral("xdotool"), QStringLiteral("xdotool")},
-            {QStringLiteral("import"), QStringLiteral("imagemagick")},
-            {QStringLiteral("tesseract"), QStringLiteral("tesseract-ocr")}};
-        QStringList missing;
-        for (const auto& [tool, package] : tools)
-            if (!vxtest::haveTool(tool))
-                missing << tool + QStringLiteral(" (") + package + u')';
-        return missing;
-    }
-
-    // Openbox has taken the screen once the root window names its check window.
-    bool startWindowManager() {
-        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_windowManager.waitForStarted())
-            return false;
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            if (vxtest::runTool(
-                    QStringLiteral("xprop"),
-                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains(QStringLiteral("window id")))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
+        return vxtest::missingX11Tools(
+            {{QStringLiteral("Xvfb"), QStringLiteral("xvfb")},
+             {QStringLiteral("openbox"), QStringLiteral("openbox")},
+             {QStringLiteral("xprop"), QStringLiteral("x11-utils")},
+             {QStringLiteral("xdotool"), QStringLiteral("xdotool")},
+             {QStringLiteral("import"), QStringLiteral("imagemagick")},
+             {QStringLiteral("tesseract"), QStringLiteral("tesseract-ocr")}});
     }
 
     // The type database as a first start makes it, and an archive with one
@@ -127,14 +107,7 @@ class TestProgramPreviewScreenshot : public QObject {
     }
 
     void writeMachineSettings(const QString& archiveFile, const QString& typesFile) {
-        Registry registry(RegAccess::All);
-        registry.setRootKey(RootKey::LocalMachine);
-        QVERIFY(registry.openKey(program().RegistryPathCfg, true));
-        registry.writeString(QStringLiteral("Initialize"), QString());
-        registry.writeString(QStringLiteral("CommonFilesPath"), m_common);
-        registry.writeString(QStringLiteral("DocDataBase"), archiveFile);
-        registry.writeString(QStringLiteral("ApplDataBase"), typesFile);
-        registry.writeBool(QStringLiteral("OpenLastDB"), false);
+        vxtest::writeProgramMachineSettings(m_common, archiveFile, typesFile);
     }
 
     // The X window id of the first window whose title matches the pattern;
@@ -194,26 +167,17 @@ private Q_SLOTS:
         }
         m_xvfb = std::make_unique<vxtest::XvfbServer>();
         QVERIFY2(m_xvfb->isRunning(), qPrintable(m_xvfb->failure()));
-        QVERIFY(startWindowManager());
-        program().InitializeUserGlobals();
-        m_folder = vxtest::environment().tempFolder() + QStringLiteral("/preview-screenshot");
-        m_common = m_folder + QStringLiteral("/common/");
-        QVERIFY(QDir().mkpath(m_common));
-        auto settings = std::make_shared<TConfiguration>(false);
-        settings->CommonFilesPath = m_common;
-        program().SetConfiguration(settings);
+        m_windowManager = std::make_unique<vxtest::OpenboxSession>();
+        QVERIFY2(m_windowManager->Start(), qPrintable(m_windowManager->Failure()));
+        std::tie(m_folder, m_common) =
+            vxtest::prepareProgramFolders(QStringLiteral("preview-screenshot"));
+        QVERIFY(QDir(m_common).exists());
     }
 
-    void cleanup() {
-        if (m_program.state() != QProcess::NotRunning) {
-            m_program.kill();
-            m_program.waitForFinished();
-        }
-    }
+    void cleanup() { vxtest::killProgramProcess(m_program); }
 
     void cleanupTestCase() {
-        m_windowManager.terminate();
-        m_windowManager.waitForFinished(5000);
+        m_windowManager.reset();
         program().SetConfiguration(nullptr);
     }
 
@@ -232,10 +196,7 @@ private Q_SLOTS:
         }
         writeMachineSettings(archiveFile, typesFile);
 
-        m_program.setProgram(QStringLiteral(VX_ZADARUD));
-        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_program.start();
-        QVERIFY2(m_program.waitForStarted(), qPrintable(m_program.errorString()));
+        vxtest::startProgramProcess(m_program, QStringLiteral(VX_ZADARUD));
         // The archive's name is in the main window's title once it is open.
         const QString window = waitForMainWindow(QStringLiteral("Buchhaltung"));
         QVERIFY2(!window.isEmpty(), "the main window did not show the archive");

@@ -2,6 +2,7 @@
 // an archive of one document, or as a new user on a new machine, its window is
 // read back from a screenshot by OCR, and SIGTERM ends it cleanly.
 
+#include "ProgramUnderX11.h"
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "foundation/program/ErrorLog.h"
@@ -44,16 +45,11 @@ class TestProgramScreenshot : public QObject {
 
     // The tools the check runs, each with its Debian package.
     static QStringList missingTools() {
-        const QList<std::pair<QString, QString>> tools{
-            {QStringLiteral("Xvfb"), QStringLiteral("xvfb")},
-            {QStringLiteral("xwininfo"), QStringLiteral("x11-utils")},
-            {QStringLiteral("import"), QStringLiteral("imagemagick")},
-            {QStringLiteral("tesseract"), QStringLiteral("tesseract-ocr")}};
-        QStringList missing;
-        for (const auto& [tool, package] : tools)
-            if (!vxtest::haveTool(tool))
-                missing << tool + QStringLiteral(" (") + package + u')';
-        return missing;
+        return vxtest::missingX11Tools(
+            {{QStringLiteral("Xvfb"), QStringLiteral("xvfb")},
+             {QStringLiteral("xwininfo"), QStringLiteral("x11-utils")},
+             {QStringLiteral("import"), QStringLiteral("imagemagick")},
+             {QStringLiteral("tesseract"), QStringLiteral("tesseract-ocr")}});
     }
 
     // An archive with one note and a type database with the note's type, both
@@ -91,14 +87,7 @@ class TestProgramScreenshot : public QObject {
     // The machine's settings: the first start is done, and they name the
     // archive, the type database and the common files folder.
     void writeMachineSettings(const QString& archiveFile, const QString& typesFile) {
-        Registry registry(RegAccess::All);
-        registry.setRootKey(RootKey::LocalMachine);
-        QVERIFY(registry.openKey(program().RegistryPathCfg, true));
-        registry.writeString(QStringLiteral("Initialize"), QString());
-        registry.writeString(QStringLiteral("CommonFilesPath"), m_common);
-        registry.writeString(QStringLiteral("DocDataBase"), archiveFile);
-        registry.writeString(QStringLiteral("ApplDataBase"), typesFile);
-        registry.writeBool(QStringLiteral("OpenLastDB"), false);
+        vxtest::writeProgramMachineSettings(m_common, archiveFile, typesFile);
     }
 
     // The title of the program's main window, once it shows an open archive;
@@ -168,20 +157,10 @@ class TestProgramScreenshot : public QObject {
         return text;
     }
 
-    void startProgram() {
-        m_program.setProgram(QStringLiteral(VX_ZADARUD));
-        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_program.start();
-        QVERIFY2(m_program.waitForStarted(), qPrintable(m_program.errorString()));
-    }
+    void startProgram() { vxtest::startProgramProcess(m_program, QStringLiteral(VX_ZADARUD)); }
 
     // SIGTERM ends the program by the window's normal path, with code 0.
-    void endProgram() {
-        m_program.terminate();
-        QVERIFY(m_program.waitForFinished(30000));
-        QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_program.exitCode(), 0);
-    }
+    void endProgram() { vxtest::endProgramProcess(m_program); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -197,21 +176,11 @@ private Q_SLOTS:
         }
         m_xvfb = std::make_unique<vxtest::XvfbServer>();
         QVERIFY2(m_xvfb->isRunning(), qPrintable(m_xvfb->failure()));
-        program().InitializeUserGlobals();
-        m_folder = vxtest::environment().tempFolder() + QStringLiteral("/screenshot");
-        m_common = m_folder + QStringLiteral("/common/");
-        QVERIFY(QDir().mkpath(m_common));
-        auto settings = std::make_shared<TConfiguration>(false);
-        settings->CommonFilesPath = m_common;
-        program().SetConfiguration(settings);
+        std::tie(m_folder, m_common) = vxtest::prepareProgramFolders(QStringLiteral("screenshot"));
+        QVERIFY(QDir(m_common).exists());
     }
 
-    void cleanup() {
-        if (m_program.state() != QProcess::NotRunning) {
-            m_program.kill();
-            m_program.waitForFinished();
-        }
-    }
+    void cleanup() { vxtest::killProgramProcess(m_program); }
 
     void cleanupTestCase() { program().SetConfiguration(nullptr); }
 
