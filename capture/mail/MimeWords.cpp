@@ -1,21 +1,11 @@
 #include "capture/mail/MimeWords.h"
 
+#include "platform/core/HexDigit.h"
 #include "platform/core/LegacyText.h"
 
 #include <QStringDecoder>
 
 namespace {
-
-int hexValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
 
 int base64Value(QChar c) {
     const char16_t u = c.unicode();
@@ -141,8 +131,8 @@ QByteArray DecodeQuotedPrintable(QStringView Text) {
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const QChar c = Text[i];
         if (c == u'=') {
-            const int high = i + 1 < Text.size() ? hexValue(Text[i + 1]) : -1;
-            const int low = i + 2 < Text.size() ? hexValue(Text[i + 2]) : -1;
+            const int high = i + 1 < Text.size() ? HexDigitValue(Text[i + 1]) : -1;
+            const int low = i + 2 < Text.size() ? HexDigitValue(Text[i + 2]) : -1;
             if (high < 0 || low < 0)
                 throw EMimeDecode(QStringLiteral("'%1' is not a valid integer value")
                                       .arg(QStringLiteral("$") + Text.mid(i + 1, 2)));

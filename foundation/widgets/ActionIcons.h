@@ -8,8 +8,7 @@ class QWidget;
 
 // The pictures of the program's actions and tool buttons (the main window,
 // the preview window, the to-do list, the text window, the system
-// information): a name of the
-// freedesktop icon naming specification, looked up in the desktop's icon
+// information): a standard freedesktop icon name, looked up in the desktop's icon
 // theme, with the program's own copy as the fallback when the theme lacks it.
 // See docs/main-window.md, "Pictures of actions and buttons"; the
 // fallback files and their licence in images/actions/README.md.

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ArchiveFixture.h"
+#include "archive/VxArchive.h"
+#include "archive/VxDB.h"
 #include "capture/import/ImportHost.h"
+#include "doctypes/macros/MacroEngine.h"
 #include "platform/core/UserInterface.h"
 
 #include <functional>
@@ -76,7 +79,8 @@ public:
 class ImportFixture : public ArchiveFixture {
 protected:
     std::shared_ptr<FakeImportHost> m_host;
-    QString m_files; // ends in "/"
+    std::unique_ptr<TVxArchive> m_archive; // after openImportArchive()
+    QString m_files;                       // ends in "/"
 
     void setUpImport() {
         prepareArchive();
@@ -87,7 +91,22 @@ protected:
         QDir(m_files).removeRecursively();
         QDir().mkpath(m_files);
     }
+    // The archive the import works on, opened on the fixture's database and
+    // wired as the data module wires it: generated names are macro text, the
+    // macro engine sees both databases; documents are named after their files.
+    void openImportArchive() {
+        m_archive = std::make_unique<TVxArchive>();
+        openOn(*m_archive);
+        m_archive->OnConvertCmdStr = &VxDBConvertCmdStr;
+        macroEngine().Databases = {m_archive.get(), m_types.get()};
+        m_host->Archive = m_archive.get();
+        m_config->ImportDefaultFields = {QStringLiteral("Name={Source:Name}")};
+    }
     void tearDownImport() {
+        if (m_host)
+            m_host->Archive = nullptr;
+        macroEngine().Databases = {};
+        m_archive.reset();
         SetImportHost(nullptr);
         m_host.reset();
         m_types.reset();

@@ -18,7 +18,6 @@ using namespace Qt::StringLiterals;
 // test's other files are ordinary ones.
 class TestImportDocument : public QObject, public ImportFixture {
     Q_OBJECT
-    std::unique_ptr<TVxArchive> m_archive;
     QString m_docs;      // the PDF type's document folder
     QString m_ownTemp;   // the program's temporary folder
     QByteArray m_oldTmp; // TMPDIR before the test
@@ -51,13 +50,7 @@ private Q_SLOTS:
         QDir(m_docs).removeRecursively();
         addType(QStringLiteral("PDF"), QStringLiteral("pdf"), QStringLiteral("D"), m_docs);
         addType(QStringLiteral("Text"), QStringLiteral("txt"), QStringLiteral("D"), m_docs);
-        m_archive = std::make_unique<TVxArchive>();
-        openOn(*m_archive);
-        // As the data module wires them: generated names are macro text.
-        m_archive->OnConvertCmdStr = &VxDBConvertCmdStr;
-        macroEngine().Databases = {m_archive.get(), m_types.get()};
-        m_host->Archive = m_archive.get();
-        m_config->ImportDefaultFields = {QStringLiteral("Name={Source:Name}")};
+        openImportArchive();
         m_config->CreateDocNumber = true;
         importSeams() = {};
     }
@@ -65,9 +58,6 @@ private Q_SLOTS:
         importSeams() = {};
         qputenv("TMPDIR", m_oldTmp);
         program().ProgramTempPath.clear();
-        m_host->Archive = nullptr;
-        macroEngine().Databases = {};
-        m_archive.reset();
         tearDownImport();
     }
 

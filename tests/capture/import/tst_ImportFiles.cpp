@@ -31,7 +31,6 @@ TFormProgressBar* progressWindow() {
 // window is the real one (offscreen).
 class TestImportFiles : public QObject, public ImportFixture {
     Q_OBJECT
-    std::unique_ptr<TVxArchive> m_archive;
     QList<int> m_choices; // the menu's answers in order; -1 closes it
     int m_asked = 0;
     QList<bool> m_progressVisible; // at each post
@@ -48,12 +47,7 @@ private Q_SLOTS:
     void init() {
         setUpImport();
         addType(QStringLiteral("PDF"), QStringLiteral("pdf"), QStringLiteral("D"));
-        m_archive = std::make_unique<TVxArchive>();
-        openOn(*m_archive);
-        m_archive->OnConvertCmdStr = &VxDBConvertCmdStr;
-        macroEngine().Databases = {m_archive.get(), m_types.get()};
-        m_host->Archive = m_archive.get();
-        m_config->ImportDefaultFields = {QStringLiteral("Name={Source:Name}")};
+        openImportArchive();
         m_config->ShowDlgDnD = false;
         program().ProgramTempPath = m_dir.filePath(QStringLiteral("programtemp/"));
         QDir(program().ProgramTempPath).removeRecursively();
@@ -77,9 +71,6 @@ private Q_SLOTS:
     void cleanup() {
         PopupDroppedFolder().Ask = nullptr;
         program().ProgramTempPath.clear();
-        m_host->Archive = nullptr;
-        macroEngine().Databases = {};
-        m_archive.reset();
         tearDownImport();
     }
 

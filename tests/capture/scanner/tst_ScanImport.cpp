@@ -32,7 +32,6 @@ bool haveOcrTools() {
 
 class TestScanImport : public QObject, public ImportFixture {
     Q_OBJECT
-    std::unique_ptr<TVxArchive> m_archive;
     TDocumentScanner m_scanner;
     QString m_scans;
     QString m_docs;
@@ -51,12 +50,7 @@ private Q_SLOTS:
         QDir(m_scans).removeRecursively();
         QVERIFY(QDir().mkpath(m_scans));
         addType(u"PDF"_s, u"pdf"_s, u"D"_s, m_docs);
-        m_archive = std::make_unique<TVxArchive>();
-        openOn(*m_archive);
-        m_archive->OnConvertCmdStr = &VxDBConvertCmdStr;
-        macroEngine().Databases = {m_archive.get(), m_types.get()};
-        m_host->Archive = m_archive.get();
-        m_config->ImportDefaultFields = {u"Name={Source:Name}"_s};
+        openImportArchive();
         m_scanner.ScannerDestPath = m_scans;
         m_scanner.SetSrcFileExtList(u"tif, png"_s);
         m_scanner.OcrExeName = QStringLiteral(VX_OCR_FRONTEND);
@@ -67,9 +61,6 @@ private Q_SLOTS:
     }
     void cleanup() {
         importSeams() = {};
-        m_host->Archive = nullptr;
-        macroEngine().Databases = {};
-        m_archive.reset();
         tearDownImport();
     }
 
