@@ -372,6 +372,28 @@ class TestProgramAsUserX11 : public QObject {
         key(mnemonic);
     }
 
+    // An item of a column's header menu by the first word of its text, read
+    // on the screen and clicked: for items whose mnemonic has no key of its
+    // own on the test server's keyboard (xdotool maps such keys for a moment,
+    // and a menu can miss that key).
+    void headerMenuWord(const QString& caption, const QString& firstWord) {
+        QList<Word> words = waitForScreen(
+            [&caption](const QList<Word>& read) { return headerAt(read, caption).has_value(); });
+        const std::optional<QPoint> header = headerAt(words, caption);
+        QVERIFY2(header, qPrintable(caption + u" not read in: "_s + joined(words)));
+        click(*header, 3);
+        const auto item = [&firstWord, &header](const QList<Word>& read) -> std::optional<QPoint> {
+            for (const Word& word : named(read, firstWord))
+                if (word.box.center().y() > header->y())
+                    return word.box.center();
+            return std::nullopt;
+        };
+        words = waitForScreen([&item](const QList<Word>& read) { return item(read).has_value(); });
+        const std::optional<QPoint> point = item(words);
+        QVERIFY2(point, qPrintable(firstWord + u" not read in the menu: "_s + joined(words)));
+        click(*point, 1);
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         const QStringList missing = missingTools();
@@ -446,7 +468,7 @@ private Q_SLOTS:
         // wide as its contents ("Optimale Breite aller Spalten"); the groups
         // counted ("Gruppierte Dokumente zählen").
         headerMenuItem(u"Bezeichnung"_s, u"l"_s);
-        headerMenuItem(u"Bezeichnung"_s, u"adiaeresis"_s);
+        headerMenuWord(u"Bezeichnung"_s, u"Gruppierte"_s);
         words = waitForScreen([](const QList<Word>& read) {
             return groupCaptions(read) == Projects && allDocumentsShow(read) &&
                    countedGroups(read).size() == Projects.size();
