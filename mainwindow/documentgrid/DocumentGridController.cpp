@@ -459,7 +459,11 @@ const QList<int>& DocumentGridController::selectedQueryRows() const {
     if (selection && selection->hasSelection() && query && query->Active()) {
         const int fetched = query->fetchedRowCount();
         const int docID = int(query->Fields().indexOf(query->FindField(QStringLiteral("DOCID"))));
-        QList<int> rows = m_grouping->SourceRowsOf(selection->selectedRows());
+        // Selected by rows, every range stands for whole rows; cells picked
+        // one by one while editing count only as complete rows.
+        QList<int> rows = m_grid->selectionBehavior() == QAbstractItemView::SelectRows
+                              ? m_grouping->SourceRowsOf(selection->selection())
+                              : m_grouping->SourceRowsOf(selection->selectedRows());
         rows.removeIf([fetched](int row) { return row < 0 || row >= fetched; });
         m_selectedQueryRows = docID >= 0 ? firstRowOfEachDocument(*query, docID, rows) : rows;
     }

@@ -13,13 +13,44 @@
 #include <memory>
 #include <optional>
 
-// Rows are addressed by the index's internal id: 0 for the top level, else the
-// number of the parent group plus 1. The groups of one level lie side by side
-// in one vector, the children of a group as one run, so that neither groups nor
-// data rows need an allocation of their own; the data rows are runs of the
-// sorted source row numbers.
+// Rows are addressed by the index's internal id: 0 for the top level, else
+// made from the number of the parent group (groupId). The groups of one level
+// lie side by side in one vector, the children of a group as one run, so that
+// neither groups nor data rows need an allocation of their own; the data rows
+// are runs of the sorted source row numbers.
 
 namespace {
+
+// Qt hashes a persistent index as row * 16 + column + internal id into a
+// table that probes linearly. With the group numbers themselves as ids, the
+// rows of thousands of groups fell into one cluster of buckets, and selecting
+// all rows of a grouped grid (a persistent range per group) took half a
+// minute at 100,000 rows. A group number times an odd constant spreads the ids
+// over every bit; the constant's inverse modulo 2^n gives the number back.
+constexpr quintptr GroupIdFactor = quintptr(0x9E3779B97F4A7C15ULL);
+
+constexpr quintptr inverseOfOdd(quintptr Odd) {
+    quintptr inverse = Odd; // right in the lowest 3 bits; each step doubles them
+    for (int step = 0; step < 6; ++step)
+        inverse *= quintptr(2) - Odd * inverse;
+    return inverse;
+}
+
+constexpr quintptr GroupIdInverse = inverseOfOdd(GroupIdFactor);
+static_assert(GroupIdFactor * GroupIdInverse == 1);
+
+// The internal id of the rows below a group; 0 stays the top level's.
+constexpr quintptr groupId(int Group) {
+    return quintptr(Group + 1) * GroupIdFactor;
+}
+
+// The group whose rows carry the id, -1 for the top level.
+constexpr int groupOfId(quintptr Id) {
+    return int(Id * GroupIdInverse) - 1;
+}
+
+static_assert(groupOfId(0) == -1 && groupOfId(groupId(0)) == 0 &&
+              groupOfId(groupId(123456)) == 123456);
 
 // Above this many changed rows one signal per run of rows is cheaper than one
 // per row.
@@ -869,33 +900,60 @@ QModelIndex GroupingProxyModel::IndexOfSourceRow(int SourceRow) const {
         std::upper_bound(begin, node.groups.end(), position,
                          [](int value, const Node::Group& group) { return value < group.first; });
     const int group = int(found - node.groups.begin()) - 1;
-    return createIndex(position - node.groups[group].first, 0, quintptr(group + 1));
+    return createIndex(position - node.groups[group].first, 0, groupId(group));
 }
 
 // Positions in the sorted rows are view order: a group's rows are one run of
 // them, so marking runs and reading them back in order is the whole work.
 QList<int> GroupingProxyModel::SourceRowsOf(const QModelIndexList& Rows) const {
-    QList<int> rows;
     if (!sourceModel())
-        return rows;
-    const bool sorted = m_inMemory;
-    const int count = sorted ? int(m_root->order.size()) : sourceModel()->rowCount();
-    std::vector<char> marked(std::size_t(std::max(count, 0)), 0);
-    for (const QModelIndex& index : Rows) {
-        if (!index.isValid() || index.model() != this)
+        return {};
+    std::vector<char> marked = unmarkedPositions();
+    for (const QModelIndex& index : Rows)
+        markPositions(marked, index);
+    return markedSourceRows(marked);
+}
+
+// Walks the ranges themselves: QItemSelectionModel::selectedRows() asks for
+// every row whether each of its cells lies in some range, which over a
+// million rows in thousands of groups took most of a minute.
+QList<int> GroupingProxyModel::SourceRowsOf(const QItemSelection& Selection) const {
+    if (!sourceModel())
+        return {};
+    std::vector<char> marked = unmarkedPositions();
+    for (const QItemSelectionRange& range : Selection) {
+        if (!range.isValid() || range.model() != this)
             continue;
-        if (const int group = groupOf(index); group >= 0) {
-            const Node::Group& span = m_root->groups[group];
-            std::fill(marked.begin() + span.first, marked.begin() + span.end, 1);
-            continue;
-        }
-        const int position = sorted ? positionOf(index) : index.row();
-        if (position >= 0 && position < count)
-            marked[std::size_t(position)] = 1;
+        const QModelIndex parent = range.parent();
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            markPositions(marked, index(row, 0, parent));
     }
-    for (int position = 0; position < count; ++position)
-        if (marked[std::size_t(position)])
-            rows.append(sorted ? m_root->order[std::size_t(position)] : position);
+    return markedSourceRows(marked);
+}
+
+std::vector<char> GroupingProxyModel::unmarkedPositions() const {
+    const int count = m_inMemory ? int(m_root->order.size()) : sourceModel()->rowCount();
+    return std::vector<char>(std::size_t(std::max(count, 0)), 0);
+}
+
+void GroupingProxyModel::markPositions(std::vector<char>& Marked, const QModelIndex& Row) const {
+    if (!Row.isValid() || Row.model() != this)
+        return;
+    if (const int group = groupOf(Row); group >= 0) {
+        const Node::Group& span = m_root->groups[group];
+        std::fill(Marked.begin() + span.first, Marked.begin() + span.end, 1);
+        return;
+    }
+    const int position = m_inMemory ? positionOf(Row) : Row.row();
+    if (position >= 0 && std::size_t(position) < Marked.size())
+        Marked[std::size_t(position)] = 1;
+}
+
+QList<int> GroupingProxyModel::markedSourceRows(const std::vector<char>& Marked) const {
+    QList<int> rows;
+    for (std::size_t position = 0; position < Marked.size(); ++position)
+        if (Marked[position])
+            rows.append(m_inMemory ? m_root->order[position] : int(position));
     return rows;
 }
 
@@ -922,7 +980,7 @@ QModelIndexList GroupingProxyModel::RowsInOrder() const {
             return;
         }
         for (int position = current.first; position < current.end; ++position)
-            rows.append(createIndex(position - current.first, 0, quintptr(group + 1)));
+            rows.append(createIndex(position - current.first, 0, groupId(group)));
     };
     for (int group = 0; group < node.topCount; ++group)
         walk(walk, group);
@@ -936,13 +994,13 @@ QModelIndex GroupingProxyModel::index(int Row, int Column, const QModelIndex& Pa
         return {};
     if (!Parent.isValid())
         return createIndex(Row, Column, quintptr(0));
-    return createIndex(Row, Column, quintptr(groupOf(Parent) + 1));
+    return createIndex(Row, Column, groupId(groupOf(Parent)));
 }
 
 QModelIndex GroupingProxyModel::parent(const QModelIndex& Child) const {
     if (!Child.isValid() || Child.internalId() == 0)
         return {};
-    const int group = int(Child.internalId()) - 1;
+    const int group = groupOfId(Child.internalId());
     return groupIndex(group);
 }
 
@@ -1099,7 +1157,7 @@ int GroupingProxyModel::groupOf(const QModelIndex& Index) const {
     const Node& node = *m_root;
     if (Index.internalId() == 0)
         return Index.row();
-    const Node::Group& parent = node.groups[Index.internalId() - 1];
+    const Node::Group& parent = node.groups[groupOfId(Index.internalId())];
     if (parent.level + 1 >= node.depth)
         return -1;
     return parent.childFirst + Index.row();
@@ -1110,7 +1168,7 @@ int GroupingProxyModel::positionOf(const QModelIndex& Index) const {
         return -1;
     if (Index.internalId() == 0)
         return grouped() ? -1 : Index.row();
-    const Node::Group& parent = m_root->groups[Index.internalId() - 1];
+    const Node::Group& parent = m_root->groups[groupOfId(Index.internalId())];
     if (parent.level + 1 < m_root->depth)
         return -1;
     return parent.first + Index.row();
@@ -1123,7 +1181,7 @@ QModelIndex GroupingProxyModel::groupIndex(int Group) const {
     if (group.parent < 0)
         return createIndex(Group, 0, quintptr(0));
     const int row = Group - m_root->groups[group.parent].childFirst;
-    return createIndex(row, 0, quintptr(group.parent + 1));
+    return createIndex(row, 0, groupId(group.parent));
 }
 
 void GroupingProxyModel::resetAndRebuild() {
@@ -1257,8 +1315,8 @@ void GroupingProxyModel::emitAllRowsChanged(int Left, int Right, const QList<int
     // Each run of data rows under its innermost group, then the captions.
     for (int group = node.innermostBegin; group < int(node.groups.size()); ++group) {
         const Node::Group& current = node.groups[group];
-        Q_EMIT dataChanged(createIndex(0, Left, quintptr(group + 1)),
-                           createIndex(current.end - current.first - 1, Right, quintptr(group + 1)),
+        Q_EMIT dataChanged(createIndex(0, Left, groupId(group)),
+                           createIndex(current.end - current.first - 1, Right, groupId(group)),
                            Roles);
     }
     emitGroupCaptionsChanged();
@@ -1351,7 +1409,7 @@ void GroupingProxyModel::sourceDataChanged(const QModelIndex& TopLeft,
         if (!grouped())
             continue;
         const int position = node.position[row];
-        for (int group = int(proxy.internalId()) - 1;
+        for (int group = groupOfId(proxy.internalId());
              group >= 0 && node.groups[group].first == position;
              group = node.groups[group].parent) {
             const int column = m_groupColumns[node.groups[group].level];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractProxyModel>
+#include <QItemSelection>
 #include <QList>
 #include <QVariant>
 
@@ -94,6 +95,9 @@ public:
     // row its own, a group row every data row below it (nested groups
     // included), each source row once however often it is named.
     QList<int> SourceRowsOf(const QModelIndexList& Rows) const;
+    // The same for the rows of every range of a selection made by rows,
+    // however many columns a range covers.
+    QList<int> SourceRowsOf(const QItemSelection& Selection) const;
 
     // ---- QAbstractItemModel
     QModelIndex index(int Row, int Column, const QModelIndex& Parent = {}) const override;
@@ -122,6 +126,10 @@ public:
 private:
     // The built rows: the sorted source rows, the groups and the sums.
     struct Node;
+    // SourceRowsOf marks positions in the sorted rows and reads them back.
+    std::vector<char> unmarkedPositions() const;
+    void markPositions(std::vector<char>& Marked, const QModelIndex& Row) const;
+    QList<int> markedSourceRows(const std::vector<char>& Marked) const;
     void rebuild();
     void resetAndRebuild();
     void buildSums();

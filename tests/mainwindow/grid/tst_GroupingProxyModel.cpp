@@ -124,6 +124,8 @@ private Q_SLOTS:
     void testSums();
     void testSourceRowOfNestedGroups();
     void testIndexOfSourceRowRoundTrip();
+    void testSourceRowsOfSelection_data();
+    void testSourceRowsOfSelection();
     void testEditKeepsGroupsUntilRebuild();
     void testAddGroupColumnRefusals();
     void testConsistentThroughChanges();
@@ -503,6 +505,70 @@ void TestGroupingProxyModel::testSourceRowOfNestedGroups() {
     QCOMPARE(proxy.GroupValue(proxy.index(0, 0, alpha)).toString(), u"erledigt"_qs);
     QCOMPARE(proxy.SourceRowOf({}), -1);
     QVERIFY(!proxy.mapToSource(alpha).isValid());
+}
+
+// A range of a selection: its rows and columns below the group reached by
+// Path (rows from the top level down; empty for the top level).
+struct SelectedRange {
+    QList<int> Path;
+    int Top = 0, Bottom = 0, Left = 0, Right = NAME;
+};
+
+void TestGroupingProxyModel::testSourceRowsOfSelection_data() {
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<bool>("inMemory");
+    QTest::addColumn<QList<SelectedRange>>("ranges");
+    QTest::addColumn<QList<int>>("expected"); // source rows in view order
+
+    // By PROJECT and STATE: "" {"" {e=4}, offen {b=2}}, alpha {erledigt {d=3},
+    // offen {c=0}}, beta {erledigt {a=1}, offen {B=5}}.
+    const QList<int> both{PROJECT, STATE};
+    QTest::newRow("the top level, one range for every group")
+        << both << true << QList<SelectedRange>{{{}, 0, 2}} << QList<int>{4, 2, 3, 0, 1, 5};
+    QTest::newRow("a range of one column stands for its whole rows")
+        << both << true << QList<SelectedRange>{{{}, 1, 1, STATE, STATE}} << QList<int>{3, 0};
+    QTest::newRow("an inner group and a row below another group")
+        << both << true << QList<SelectedRange>{{{1}, 0, 0}, {{0, 1}, 0, 0}} << QList<int>{2, 3};
+    QTest::newRow("a group and its own rows named again: each once")
+        << both << true << QList<SelectedRange>{{{2}, 0, 1}, {{2, 1}, 0, 0}, {{}, 2, 2}}
+        << QList<int>{1, 5};
+    // Sorted by NAME: a b B c d e.
+    QTest::newRow("ungrouped rows sorted in memory")
+        << QList<int>{} << true << QList<SelectedRange>{{{}, 1, 3}} << QList<int>{2, 5, 0};
+    QTest::newRow("rows passed through")
+        << QList<int>{} << false << QList<SelectedRange>{{{}, 4, 5}, {{}, 0, 0}}
+        << QList<int>{0, 4, 5};
+}
+
+void TestGroupingProxyModel::testSourceRowsOfSelection() {
+    QFETCH(QList<int>, columns);
+    QFETCH(bool, inMemory);
+    QFETCH(QList<SelectedRange>, ranges);
+    QFETCH(QList<int>, expected);
+    const auto source = documents();
+    GroupingProxyModel proxy;
+    proxy.setSourceModel(source.get());
+    proxy.SetInMemory(inMemory);
+    if (inMemory)
+        proxy.SetSortKeys({{NAME, Qt::AscendingOrder}});
+    proxy.SetGroupColumns(columns);
+
+    QItemSelection selection;
+    QModelIndexList rows;
+    for (const SelectedRange& range : ranges) {
+        QModelIndex parent;
+        for (const int row : range.Path)
+            parent = proxy.index(row, 0, parent);
+        selection.select(proxy.index(range.Top, range.Left, parent),
+                         proxy.index(range.Bottom, range.Right, parent));
+        for (int row = range.Top; row <= range.Bottom; ++row)
+            rows.append(proxy.index(row, 0, parent));
+    }
+    // Ranges of another model name no rows of this one.
+    selection.select(source->index(0, 0), source->index(5, NAME));
+
+    QCOMPARE(proxy.SourceRowsOf(selection), expected);
+    QCOMPARE(proxy.SourceRowsOf(rows), expected);
 }
 
 void TestGroupingProxyModel::testIndexOfSourceRowRoundTrip() {
