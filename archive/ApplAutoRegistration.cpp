@@ -240,26 +240,7 @@ bool TApplDatabase::AutoRegistFileDocType(const QString& FileName, bool Ask,
     appl.FieldByName(QStringLiteral("DOCTYPE")).SetAsString(QStringLiteral("D"));
     appl.FieldByName(QStringLiteral("FILEEXT")).SetAsString(ext);
 
-    // The template for new documents: the program's own, else the desktop's.
-    VxField& shellNewValue = appl.FieldByName(QStringLiteral("SHELLNEWVALUE"));
-    VxField& shellNewData = appl.FieldByName(QStringLiteral("SHELLNEWDATA"));
-    const auto configuration = program().Configuration();
-    const QString ownTemplate =
-        configuration
-            ? fileInFolderWithoutCase(configuration->CommonFilesPath + QStringLiteral("Template"),
-                                      QStringLiteral("Default.") + ext)
-            : QString();
-    QString valueName;
-    QString value;
-    if (!ownTemplate.isEmpty()) {
-        shellNewValue.SetAsString(QStringLiteral("FileName"));
-        shellNewData.SetAsString(ownTemplate);
-    } else if (GetShellNewTemplate(QLatin1Char('.') + ext, valueName, value)) {
-        shellNewValue.SetAsString(valueName);
-        shellNewData.SetAsString(value);
-    }
-    if (shellNewValue.AsString().isEmpty())
-        shellNewValue.SetAsString(QStringLiteral("NullFile"));
+    SetNewFileTemplate(ext);
 
     const QByteArray picture = smallIconPicture(exe);
     if (!picture.isEmpty())
@@ -329,6 +310,31 @@ bool TApplDatabase::AutoRegistSpecialDocType(TDocClassType Kind, bool ShowHint,
                                              "von %2 erstellt.")
                                   .arg(name, special->purpose.toString()));
     return GetApplName() == name;
+}
+
+void TApplDatabase::SetNewFileTemplate(const QString& Ext) {
+    VxDataSet& appl = *m_tableAppl;
+    if (!isEditing(appl))
+        return;
+    VxField& shellNewValue = appl.FieldByName(QStringLiteral("SHELLNEWVALUE"));
+    VxField& shellNewData = appl.FieldByName(QStringLiteral("SHELLNEWDATA"));
+    const auto configuration = program().Configuration();
+    const QString ownTemplate =
+        configuration
+            ? fileInFolderWithoutCase(configuration->CommonFilesPath + QStringLiteral("Template"),
+                                      QStringLiteral("Default.") + Ext)
+            : QString();
+    QString valueName;
+    QString value;
+    if (!ownTemplate.isEmpty()) {
+        shellNewValue.SetAsString(QStringLiteral("FileName"));
+        shellNewData.SetAsString(ownTemplate);
+    } else if (GetShellNewTemplate(QLatin1Char('.') + Ext, valueName, value)) {
+        shellNewValue.SetAsString(valueName);
+        shellNewData.SetAsString(value);
+    }
+    if (shellNewValue.AsString().isEmpty())
+        shellNewValue.SetAsString(QStringLiteral("NullFile"));
 }
 
 void TApplDatabase::SetDefaultPreview() {

@@ -35,6 +35,8 @@ void createFileType(TApplDatabase& types, const CommonDocType& type) {
     appl.FieldByName(QStringLiteral("FILEEXT")).SetAsString(type.exts.first());
     if (type.picture < types.DocImages.size())
         appl.FieldByName(QStringLiteral("APPLIMAGE")).SetValue(types.DocImages.at(type.picture));
+    // Without it "Neues Dokument" made no file and then failed to open it.
+    types.SetNewFileTemplate(type.exts.first());
     appl.Post();
     for (qsizetype i = 1; i < type.exts.size(); ++i)
         types.AddFileExt(type.exts.at(i), type.filterName, type.name);

@@ -178,6 +178,11 @@ public:
     // Sets DOCPREVIEW of the type being edited or inserted from its main
     // extension; nothing in any other state.
     virtual void SetDefaultPreview();
+    // Sets how a new file of the type being edited or inserted is made: from
+    // the program's template "Default.<Ext>" (CommonFilesPath/Template), else
+    // from the desktop's template for the extension, else as an empty file.
+    // Nothing in any other state.
+    void SetNewFileTemplate(const QString& Ext);
     // Takes the files of the folder with the current type's main extension as
     // its templates: "default.<ext>" becomes the template for new documents
     // when the present one is missing, every other file a TEMPLATE row unless

@@ -690,6 +690,24 @@ private Q_SLOTS:
         QCOMPARE(db.TableApplCmd()->FieldByName(u"DEFAULTCMD"_s).AsString(), u"T"_s);
     }
 
+    // The common types make new files by the rule of a registered type: the
+    // program's template, else the desktop's, else an empty file (without
+    // one, a new document of such a type had no file to open).
+    void testCommonTypesMakeNewFiles() {
+        const QString own = commonTemplates() + u"/Default.odt"_s;
+        const QString desktop = GetTemplatesFolder() + u"Leer.ods"_s;
+        QVERIFY(vxtest::writeFile(own, "Vorlage"));
+        QVERIFY(vxtest::writeFile(desktop, "Vorlage"));
+        TApplDatabase& db = openNew();
+        QVERIFY(RegisterCommonDocTypes(db) > 0);
+        const QString query =
+            u"SELECT APPLNAME, SHELLNEWVALUE, SHELLNEWDATA FROM APPL WHERE APPLNAME IN "
+            "('Textdokument', 'Tabelle', 'Textdatei') ORDER BY APPLNAME"_s;
+        QCOMPARE(names(query, u"|"_s),
+                 (QStringList{u"Tabelle|FileName|"_s + desktop, u"Textdatei|NullFile|"_s,
+                              u"Textdokument|FileName|"_s + own}));
+    }
+
     // Types already there stay as they are and are not doubled.
     void testCommonTypesKeepPresentOnes() {
         TApplDatabase& db = openNew();
