@@ -1,5 +1,6 @@
 #include "foundation/widgets/DModImages.h"
 
+#include <QBuffer>
 #include <QPixmap>
 
 #include <array>
@@ -31,6 +32,19 @@ QList<QIcon> cycledPictures(int count, int size) {
     return images;
 }
 
+// The slots of DocImages that the built-in document kinds take for their
+// types: web addresses, e-mails and internal notes.
+QList<QIcon> documentKindPictures() {
+    QList<QIcon> images = cycledPictures(69, 16);
+    const auto own = [](const char* name) {
+        return QIcon(QStringLiteral(":/foundation/images/16/%1.png").arg(QLatin1String(name)));
+    };
+    images[13] = own("text-html");
+    images[16] = own("mail-message-new-symbolic");
+    images[20] = own("text-x-generic-template");
+    return images;
+}
+
 QList<QIcon> checkBoxPictures() {
     const auto box = [](const char* name) {
         return QIcon(
@@ -59,13 +73,26 @@ QPixmap ImageList::pixmap(int index) const {
     return icon(index).pixmap(m_imageSize);
 }
 
+QList<QByteArray> ImageList::PngPictures() const {
+    QList<QByteArray> pictures;
+    pictures.reserve(m_images.size());
+    for (int i = 0; i < Count(); ++i) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        pixmap(i).toImage().save(&buffer, "PNG");
+        pictures.append(png);
+    }
+    return pictures;
+}
+
 TDModImages::TDModImages(QObject* parent)
     : QObject(parent) {
     initFoundationImages();
     setObjectName(QStringLiteral("DModImages"));
     const QSize small(16, 16);
     const QSize large(24, 24);
-    DocImages = new ImageList(QStringLiteral("DocImages"), small, cycledPictures(69, 16), this);
+    DocImages = new ImageList(QStringLiteral("DocImages"), small, documentKindPictures(), this);
     LargeImages = new ImageList(QStringLiteral("LargeImages"), large, cycledPictures(69, 24), this);
     HotImages = new ImageList(QStringLiteral("HotImages"), small, cycledPictures(72, 16), this);
     LargeHotImages =

@@ -17,6 +17,8 @@ public:
     // A null icon for an index outside the list.
     QIcon icon(int index) const;
     QPixmap pixmap(int index) const; // at the list's size
+    // Every picture as PNG data at the list's size, as databases store them.
+    QList<QByteArray> PngPictures() const;
 
 private:
     QSize m_imageSize;

@@ -2,7 +2,10 @@
 
 #include "mainwindow/datamodule/DModul.h"
 
+#include "archive/ApplDatabase.h"
 #include "foundation/program/ErrorLog.h"
+#include "foundation/widgets/DModImages.h"
+#include "foundation/widgets/ProgramWidgets.h"
 #include "platform/core/Exception.h"
 #include "platform/core/UserInterface.h"
 #include "platform/data/VxDataSet.h"
@@ -119,7 +122,11 @@ QString StartErrorText() {
 std::unique_ptr<TDModul> CreateDataModule(const std::function<std::unique_ptr<TDModul>()>& Make) {
     QString message;
     try {
-        return Make();
+        std::unique_ptr<TDModul> module = Make();
+        const TDModImages* images = programWidgets().DModImages;
+        if (module && module->ApplDatabase() && images && images->DocImages)
+            module->ApplDatabase()->DocImages = images->DocImages->PngPictures();
+        return module;
     } catch (const Exception& error) {
         message = error.message();
     } catch (const std::exception& error) {

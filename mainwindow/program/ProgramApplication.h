@@ -36,8 +36,10 @@ void InstallTerminationHandlers(std::function<void()> Close);
 // created; the program appends the error's message on a line of its own.
 QString StartErrorText();
 
-// Creates the data module with Make. When that raises, the start error box
-// (OK only) shows StartErrorText and the error's message on a line of its own,
-// and the answer is null: the program then ends with a non-zero exit code
-// before any window exists.
+// Creates the data module with Make and gives its type database the
+// program's document pictures (the types it registers show them in the
+// grid). When that raises, the start error box (OK only) shows
+// StartErrorText and the error's message on a line of its own, and the answer
+// is null: the program then ends with a non-zero exit code before any window
+// exists.
 std::unique_ptr<TDModul> CreateDataModule(const std::function<std::unique_ptr<TDModul>()>& Make);

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QSet>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -479,6 +480,18 @@ private Q_SLOTS:
         }
         QVERIFY(imageList->icon(count).isNull());
         QVERIFY(imageList->icon(-1).isNull());
+    }
+
+    // The built-in kinds (web 13, mail 16, note 20) take DocImages slots of
+    // their own, apart from the pictures of the common file types.
+    void testDocumentKindsHaveTheirOwnPictures() {
+        TDModImages images;
+        const QList<QByteArray> pictures = images.DocImages->PngPictures();
+        QCOMPARE(pictures.size(), 69);
+        QSet<QByteArray> distinct;
+        for (const int slot : {0, 1, 2, 3, 4, 13, 16, 20})
+            distinct.insert(pictures.at(slot));
+        QCOMPARE(distinct.size(), 8);
     }
 
     void testStartUpCreatesTheSharedImagesOnce() {

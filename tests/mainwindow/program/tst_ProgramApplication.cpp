@@ -1,15 +1,20 @@
 // The application object of ZadaRud: exceptions of event handlers and slots,
 // the termination signals and the start error text.
 
+#include "archive/ApplDatabase.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/settings/Configuration.h"
+#include "foundation/widgets/DModImages.h"
+#include "foundation/widgets/ProgramWidgets.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/program/ProgramApplication.h"
 #include "platform/data/VxDataSet.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/WidgetTestMain.h"
 
+#include <QImage>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -198,6 +203,25 @@ private Q_SLOTS:
                            "MDAC-Datenbankschnittstelle nicht installiert. ")));
         QVERIFY(text.contains(QStringLiteral("libqt6sql6-sqlite")));
         QVERIFY(text.contains(QStringLiteral("libqt6sql6-mysql")));
+    }
+
+    // The types the program registers get the program's pictures: without
+    // them every type showed the grid's default picture.
+    void testDataModuleTypesGetTheDocumentPictures() {
+        InitializeProgramWidgets();
+        const std::unique_ptr<TDModul> module =
+            CreateDataModule([] { return std::make_unique<TDModul>(); });
+        QVERIFY(module);
+        const QList<QByteArray>& pictures = module->ApplDatabase()->DocImages;
+        QCOMPARE(pictures.size(), programWidgets().DModImages->DocImages->Count());
+        QSet<QByteArray> distinct;
+        for (const QByteArray& picture : pictures) {
+            QImage image;
+            QVERIFY(image.loadFromData(picture, "PNG"));
+            QCOMPARE(image.size(), QSize(16, 16));
+            distinct.insert(picture);
+        }
+        QVERIFY2(distinct.size() > 5, "the pictures of the kinds differ");
     }
 
     // A data module that cannot be made: the start box, then no module.
