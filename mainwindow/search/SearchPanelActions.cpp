@@ -161,8 +161,8 @@ void SearchPanelController::searchExecute(QObject* Sender) {
     }
     runPanelSearch();
     // The button and the menu end a permanent search; the navigator and
-    // Enter in the full-text field do not.
-    if (Sender != &m_navigator && Sender != m_editFti)
+    // Enter in a search field do not.
+    if (Sender != &m_navigator && Sender != m_panel)
         m_btnSearch->setChecked(false);
 }
 

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -134,6 +135,14 @@ void SearchPanelController::ShowFullTextField(bool Visible) {
 
 // The right button over either search button: the searches of the menu.
 bool SearchPanelController::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == m_panel && Event->type() == QEvent::KeyPress &&
+        !m_session.DataModule().RecordEntry().LayoutDesignerShowing()) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            searchExecute(m_panel);
+            return true;
+        }
+    }
     if (Watched == m_editFti && Event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason)
         searchElementLeft();
@@ -166,9 +175,9 @@ void SearchPanelController::connectSearchElements() {
     m_layoutPanel->OnEditChange = [this](QObject*) { searchElementChanged(); };
     m_layoutPanel->OnEditExit = [this](QObject*) { searchElementLeft(); };
     connect(m_editFti, &QLineEdit::textChanged, this, &SearchPanelController::searchElementChanged);
-    // Enter in the full-text field searches, as the button does, and leaves
-    // a permanent search as it is.
-    connect(m_editFti, &QLineEdit::returnPressed, this, [this] { searchExecute(m_editFti); });
+    // Enter in the full-text field or a search element (which leave the key
+    // to the panel) searches, as the button does; see eventFilter.
+    m_panel->installEventFilter(this);
     m_editFti->installEventFilter(this);
 
     connect(&m_navigator, &QTreeWidget::itemSelectionChanged, this, [this] {

@@ -301,21 +301,25 @@ private Q_SLOTS:
         QVERIFY(actions().IsActionChecked(QStringLiteral("ActSearchAll")));
     }
 
-    // Enter in "Im Index" searches at once, as the button does, and leaves a
-    // permanent search on.
-    void testEnterInTheFullTextFieldSearches_data() {
+    // Enter in "Im Index" or in a search element searches at once, as the
+    // button does, and leaves a permanent search on.
+    void testEnterInASearchFieldSearches_data() {
         QTest::addColumn<bool>("down");
-        QTest::newRow("button up") << false;
-        QTest::newRow("button down") << true;
+        QTest::addColumn<bool>("inElement"); // else in "Im Index"
+        QTest::newRow("full-text field, button up") << false << false;
+        QTest::newRow("full-text field, button down") << true << false;
+        QTest::newRow("search element, button up") << false << true;
+        QTest::newRow("search element, button down") << true << true;
     }
-    void testEnterInTheFullTextFieldSearches() {
+    void testEnterInASearchFieldSearches() {
         QFETCH(bool, down);
+        QFETCH(bool, inElement);
         start();
         QLineEdit* name = addNameElement();
         searchButton()->setChecked(down);
         name->setText(QStringLiteral("Rech"));
         const int before = queries();
-        QTest::keyClick(fullTextField(), Qt::Key_Return);
+        QTest::keyClick(inElement ? name : fullTextField(), Qt::Key_Return);
         QCOMPARE(queries(), before + 1);
         QCOMPARE(shownIds(), QList<int>{2});
         QCOMPARE(caption(), QStringLiteral("Tabelle: Suchergebnis"));
