@@ -373,6 +373,10 @@ void TDModul::CreateDemoDocs() {
                 .SetAsString(ownFile ? automaticFileName(fileName) : fileName);
             query.FieldByName(QStringLiteral("APPLNAME"))
                 .SetAsString(m_applDatabase->GetApplName());
+            // A sample without dates of its own takes its file's, as an
+            // imported file does (a note or an address: the import's time);
+            // without them the record showed "erstellt am  von".
+            m_docArchive->InitDocDates(fileName);
             try {
                 query.Post();
                 if (ownFile)

@@ -313,6 +313,13 @@ private Q_SLOTS:
         for (const char* place : {"Examples/Beide.txt", "HowTo/Beide.txt", "Beide.txt",
                                   "HowTo/Anleitung.txt", "Anleitung.txt", "Liesmich.txt"})
             writeProgramFile(QLatin1String(place), place);
+        const QDateTime written(QDate(2020, 5, 4), QTime(10, 30));
+        {
+            QFile beide(m_programDir + u"Examples/Beide.txt"_s);
+            QVERIFY(beide.open(QIODevice::ReadWrite) &&
+                    beide.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        const QDateTime importStarted = QDateTime::currentDateTime().addSecs(-1);
         writeProgramFile(u"Examples/Import.xml"_s,
                          sampleXml({{u"(internes Dokument)"_s, u"O"_s, u"Notiz {Doc:X}"_s},
                                     {u"C:\\Beispiele\\Beide.txt"_s, u"D"_s, u"Beide"_s},
@@ -335,6 +342,15 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(file).absolutePath() + u'/', m_documentFolder);
             QCOMPARE(QFileInfo(file).suffix(), u"txt"_s);
             QCOMPARE(vxtest::fileText(file), taken.at(i));
+        }
+        // Dates: a file's from its times (the copy keeps the source's), the
+        // note's the import's.
+        for (const char* field : {"CREATEDATE", "EDITDATE"}) {
+            const QStringList dates = column(QLatin1String(field));
+            QCOMPARE(dates.size(), 4);
+            QVERIFY2(QDateTime::fromString(dates.at(0), Qt::ISODate) >= importStarted,
+                     qPrintable(dates.at(0)));
+            QCOMPARE(QDateTime::fromString(dates.at(1), Qt::ISODate), written);
         }
         QCOMPARE(column(u"APPLNAME"_s).value(1), u"Text"_s);
         QVERIFY(!column(u"APPLNAME"_s).value(0).isEmpty()); // the note's type, registered
