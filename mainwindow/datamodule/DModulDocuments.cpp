@@ -7,6 +7,7 @@
 #include "archive/SearchExpressions.h"
 #include "archive/VxArchive.h"
 #include "archive/VxDB.h"
+#include "archive/fulltext/FullTextRetrieval.h"
 #include "foundation/databinding/DataSource.h"
 #include "foundation/files/ShellFileOps.h"
 #include "foundation/files/UniqueNames.h"
@@ -379,8 +380,13 @@ void TDModul::CreateDemoDocs() {
             m_docArchive->InitDocDates(fileName);
             try {
                 query.Post();
-                if (ownFile)
+                if (ownFile) {
                     placeSampleFile(query, *m_capture, fileName);
+                    // Posted before its file was in place, the sample's text
+                    // is indexed now, as an imported file's is.
+                    if (m_docArchive->FullTextRetrieval())
+                        m_docArchive->FullTextRetrieval()->UpdateCurrDocumentIfChanged();
+                }
             } catch (const Exception&) {
                 if (query.State() == DataSetState::dsInsert)
                     query.Cancel();

@@ -360,6 +360,13 @@ private Q_SLOTS:
         QCOMPARE(progress.caption, u"Daten importieren..."_s);
         QCOMPARE(progress.maximum, 6);
         QCOMPARE(progress.texts.last(), u"6 von 6"_s);
+        // The copies' text is in the full-text index (they were posted
+        // before their files were in place).
+        QTRY_COMPARE(stored(u"SELECT COUNT(*) FROM FTIWORD w JOIN FTIWID i ON i.WORDID = "
+                            "w.WORDID JOIN DOCUMENT d ON d.DOCID = i.DOCID WHERE d.NAME = "
+                            "'Anleitung' AND lower(w.WORD) = 'howto'"_s)
+                         .toInt(),
+                     1);
         // The sample file itself is left as it was.
         QCOMPARE(LoadRowsetFile(m_programDir + u"Examples/Import.xml"_s).rows.at(2).at(0),
                  QVariant(u"Anleitung.txt"_s));
