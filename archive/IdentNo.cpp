@@ -120,6 +120,8 @@ int GetNextIDs(DbConnection& connection, const QString& IdName, int Count) {
             return drawOnce(connection, IdName, Count);
         } catch (const EDatabaseError& error) {
             if (!mayTryAgain(connection, error)) {
+                // The box names the counter; the log keeps the database's reason.
+                WriteErrorLog(QStringLiteral("GetNextIDs(%1): ").arg(IdName) + error.message());
                 ReportError(savingErrorText(IdName));
                 throw;
             }
