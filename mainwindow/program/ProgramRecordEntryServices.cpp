@@ -6,6 +6,7 @@
 #include "entry/dialogs/FormDocVers.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/panel/LayoutPanel.h"
+#include "entry/texteditor/InternalText.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/program/ErrorLog.h"
 #include "mainwindow/datamodule/DModul.h"
@@ -307,4 +308,11 @@ ProgramRecordEntryServices::deleteAnswer(TModalResult Result) const {
     answer.DeleteFiles = m_deleteDlg->CBDelFiles()->isChecked();
     answer.ConfirmEach = m_deleteDlg->CBDelConfirm()->isChecked();
     return answer;
+}
+
+// ---- The internal text editor's export
+
+bool ProgramRecordEntryServices::ExportInternalText(VxDataSet& DocumentQuery, VxDataSet& BlobsQuery,
+                                                    const QString& FileName) {
+    return ::ExportInternalText(DocumentQuery, BlobsQuery, FileName, m_mainWindow.data());
 }

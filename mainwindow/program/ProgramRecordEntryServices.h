@@ -73,6 +73,10 @@ public:
     DeleteFileAnswer ExecuteDeleteOne(const QString& Name, const QString& FileName,
                                       bool FilesBoxEnabled, const QString& Question) override;
     DeleteFileAnswer ExecuteDeleteMany(int Count, bool FilesBoxEnabled) override;
+    // The internal text editor's export (ExportInternalText) over the main window.
+    bool HasInternalTextExport() const override { return true; }
+    bool ExportInternalText(VxDataSet& DocumentQuery, VxDataSet& BlobsQuery,
+                            const QString& FileName) override;
 
 private:
     DeleteFileAnswer deleteAnswer(TModalResult Result) const;
