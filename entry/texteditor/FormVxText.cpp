@@ -4,10 +4,14 @@
 #include "foundation/databinding/FieldDataLink.h"
 #include "foundation/program/ErrorLog.h"
 #include "foundation/program/ProgramContext.h"
+#include "foundation/program/VxMessages.h"
+#include "foundation/settings/Configuration.h"
 #include "foundation/web/RtfDocument.h"
 #include "foundation/web/RtfTokens.h"
 #include "foundation/widgets/FormSettings.h"
 #include "foundation/widgets/HelpTopics.h"
+#include "mainwindow/actions/MainActionList.h"
+#include "mainwindow/bars/BarCustomizeDialog.h"
 #include "platform/core/Exception.h"
 #include "platform/core/LegacyText.h"
 #include "platform/core/Registry.h"
@@ -168,6 +172,16 @@ TFormVxText::TFormVxText(QWidget* Parent)
              {"UndoBtn", "CutBtn", "CopyBtn", "PasteBtn", "DelBtn", "SelectAllBtn", "FormatFont"})
             popup.addAction(Action(name));
         popup.exec(m_editor->viewport()->mapToGlobal(At));
+    });
+    // The bars' context menu: each bar shown or hidden, and customizing.
+    m_bars->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_bars, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        std::unique_ptr<QMenu> popup(m_bars->createPopupMenu());
+        if (!popup)
+            popup = std::make_unique<QMenu>();
+        popup->addSeparator();
+        popup->addAction(QStringLiteral("Menü anpassen..."), this, &TFormVxText::CustomizeBars);
+        popup->exec(m_bars->mapToGlobal(At));
     });
     // Hints go into the third panel of the status bar.
     m_bars->installEventFilter(this);
@@ -775,6 +789,41 @@ bool TFormVxText::eventFilter(QObject* Watched, QEvent* Event) {
         return true;
     }
     return QDialog::eventFilter(Watched, Event);
+}
+
+void TFormVxText::CustomizeBars() {
+    const std::shared_ptr<TConfiguration> config = program().Configuration();
+    if (!config || config->BarCustomizing == 0) {
+        ShowFunctionLockedByAdmin();
+        return;
+    }
+    QList<CustomizableBar> bars;
+    QList<ActionGroup> groups;
+    for (QAction* item : m_bars->menuBar()->actions()) {
+        QMenu* menu = item->menu();
+        const QString caption = CaptionWithoutAccelerators(item->text());
+        bars.append({QStringLiteral("Hauptmenü - ") + caption, menu});
+        ActionGroup group{caption, {}};
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && !action->menu() && action->isVisible())
+                group.Actions.append(action);
+        groups.append(group);
+    }
+    for (QToolBar* bar : m_bars->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        bars.append({bar->windowTitle(), bar});
+    MenuLook look;
+    look.LargeIcons = config->MenuLargeImages;
+    look.ShowHint = config->ShowHint;
+    look.HintShortCuts = config->HintShortCuts;
+    look.RecentFirst = config->MenuShowRecentFirst;
+    look.Animations = config->MenuAnimations;
+    BarCustomizeDialog dialog(bars, groups, &look, this);
+    if (userInterface().execDialog(dialog) != mrOk)
+        return;
+    dialog.Apply();
+    look = dialog.Look();
+    SetMenuSettings(look.LargeIcons, look.ShowHint, look.HintShortCuts, look.RecentFirst,
+                    look.Animations);
 }
 
 // ---- The bar layout, per user

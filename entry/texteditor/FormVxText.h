@@ -70,6 +70,10 @@ public:
     void EditAllUndoClick();
     bool FileSaveAsClick();
     void PrintButtonClick();
+    // "Menü anpassen..." of the bars' context menu: the program's bar dialog on
+    // the menus and tool bars of this window; OK stores the bar options
+    // program-wide and gives every window the new look.
+    void CustomizeBars();
     // Writes the text to the file: plain text for ".txt", RTF otherwise.
     void SaveToFile(const QString& FileName);
     // Prints the text titled with the document's NAME; with AskPrinter

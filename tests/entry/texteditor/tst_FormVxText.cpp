@@ -11,6 +11,7 @@
 #include "tests/support/WidgetTestMain.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -307,6 +308,12 @@ private Q_SLOTS:
                            : (storedBefore ? DataSetState::dsEdit : DataSetState::dsInsert));
         form.show();
         QVERIFY(!form.Action("EditAllUndo")->isEnabled());
+        if (rtfColumn) {
+            // Browsing: undoing all only puts the record into edit state.
+            form.EditAllUndoClick();
+            QCOMPARE(dataSet.State(), DataSetState::dsEdit);
+            QCOMPARE(form.Editor()->toPlainText(), base);
+        }
         typeText(form, u" eins"_s);
         QVERIFY(form.Action("EditAllUndo")->isEnabled());
         QVERIFY(form.Action("FilePost")->isEnabled());
@@ -503,6 +510,35 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->clear();
         QTRY_VERIFY(!form.Action("PasteBtn")->isEnabled());
         form.close();
+    }
+
+    // "Menü anpassen...": the program's bar dialog on this window's menus and
+    // bars; OK stores the bar options program-wide. Locked by the
+    // administrator, it only says so.
+    void testCustomizeBars() {
+        openArchive(true, std::nullopt);
+        TFormVxText form;
+        m_config->BarCustomizing = 1;
+        m_config->MenuLargeImages = false;
+        QStringList bars;
+        scriptedUi().answerNextDialog([&bars](QWidget& dialog) {
+            auto* combo = dialog.findChild<QComboBox*>(u"ComboBars"_s);
+            for (int i = 0; combo && i < combo->count(); ++i)
+                bars << combo->itemText(i);
+            dialog.findChild<QCheckBox*>(u"CbLargeIcons"_s)->setChecked(true);
+            return mrOk;
+        });
+        form.CustomizeBars();
+        QCOMPARE(bars, (QStringList{u"Hauptmenü - Datei"_s, u"Hauptmenü - Bearbeiten"_s,
+                                    u"Hauptmenü - Format"_s, u"Hauptmenü - Hilfe"_s,
+                                    u"Bearbeiten"_s, u"Format"_s, u"Datei"_s, u"Hilfe"_s}));
+        QVERIFY(m_config->MenuLargeImages);
+
+        m_config->BarCustomizing = 0;
+        scriptedUi().answerNext(mrOk);
+        form.CustomizeBars();
+        QCOMPARE(scriptedUi().dialogsRun(), 1);
+        QCOMPARE(scriptedUi().shown().size(), 1);
     }
 
     // Zoom: another field, plain text, the format commands off.
