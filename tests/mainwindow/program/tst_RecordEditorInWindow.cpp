@@ -351,6 +351,23 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(file), !yes);
     }
 
+    // "&Senden an andere..." on an internal document: the program's internal
+    // text editor exports its text to the file the user chooses.
+    void testSendToExportsInternalText() {
+        addDocument(1, u"Notiz Meier"_s);
+        m_db->execute(u"UPDATE DOCUMENT SET RTFTEXT = ? WHERE DOCID = 1"_s,
+                      {u"{\\rtf1 Gr\\'fc\\'dfe {\\b aus} K\\'f6ln\\par}"_s});
+        startProgram();
+        selectDocument(1);
+        const QString file = m_dir.filePath(u"notiz.txt"_s);
+        QFile::remove(file);
+        scriptedUi().answerNextFiles({file});
+        runAction("ActDocSendTo");
+        QCOMPARE(scriptedUi().fileRequests().size(), 1);
+        QCOMPARE(vxtest::fileText(file), u"Grüße aus Köln");
+        QCOMPARE(protocol(1), QStringList{u"Als Datei gespeichert (Senden an)"_s});
+    }
+
     // Files dropped on the window go through the program's capture services
     // into capture's import and the data module's post: without the editor
     // ([Import] ShowDlgDnD off), named after the files, copied into the type's
