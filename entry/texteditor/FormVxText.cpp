@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -44,6 +45,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWhatsThis>
+#include <QWidgetAction>
 
 #include <cmath>
 
@@ -307,33 +309,54 @@ void TFormVxText::buildActions() {
                       QStringLiteral("Direkthilfe")),
             &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
 
-    m_fontName = new QFontComboBox(this);
-    m_fontName->setObjectName(QStringLiteral("FontName"));
-    m_fontName->setToolTip(QStringLiteral("Schriftart"));
-    m_fontName->setStatusTip(QStringLiteral("Schriftart auswählen"));
-    m_fontName->setMaxVisibleItems(12);
-    connect(m_fontName, &QFontComboBox::currentFontChanged, this, [this](const QFont& Font) {
+    makeFontBoxes(0, this, QString());
+}
+
+// The font and size boxes: one pair on the Format bar (0), one in the menu
+// "Zeichen" (1), both acting alike and both following the selection.
+void TFormVxText::makeFontBoxes(int Index, QWidget* Parent, const QString& Suffix) {
+    auto* name = new QFontComboBox(Parent);
+    name->setObjectName(QStringLiteral("FontName") + Suffix);
+    name->setToolTip(QStringLiteral("Schriftart"));
+    name->setStatusTip(QStringLiteral("Schriftart auswählen"));
+    name->setMaxVisibleItems(12);
+    connect(name, &QFontComboBox::currentFontChanged, this, [this](const QFont& Font) {
         QTextCharFormat format;
         format.setFontFamilies({Font.family()});
         mergeFormat(format);
     });
-    m_fontSize = new QComboBox(this);
-    m_fontSize->setObjectName(QStringLiteral("FontSize"));
-    m_fontSize->setEditable(true);
-    m_fontSize->setMaxVisibleItems(12);
-    m_fontSize->setToolTip(QStringLiteral("Schriftgrad"));
-    m_fontSize->setStatusTip(QStringLiteral("Schriftgrad (Größe) wählen"));
-    for (const int size : TextIntFontSizes)
-        m_fontSize->addItem(QString::number(size));
-    connect(m_fontSize, &QComboBox::textActivated, this, [this](const QString& Text) {
+    auto* size = new QComboBox(Parent);
+    size->setObjectName(QStringLiteral("FontSize") + Suffix);
+    size->setEditable(true);
+    size->setMaxVisibleItems(12);
+    size->setToolTip(QStringLiteral("Schriftgrad"));
+    size->setStatusTip(QStringLiteral("Schriftgrad (Größe) wählen"));
+    for (const int points : TextIntFontSizes)
+        size->addItem(QString::number(points));
+    connect(size, &QComboBox::textActivated, this, [this](const QString& Text) {
         bool ok = false;
-        const int size = Text.trimmed().toInt(&ok);
-        if (!ok || size <= 0)
+        const int points = Text.trimmed().toInt(&ok);
+        if (!ok || points <= 0)
             return;
         QTextCharFormat format;
-        format.setFontPointSize(size);
+        format.setFontPointSize(points);
         mergeFormat(format);
     });
+    m_fontNames[Index] = name;
+    m_fontSizes[Index] = size;
+}
+
+// A box with its caption as an item of a menu.
+void TFormVxText::addMenuBox(QMenu* Menu, const QString& Caption, QWidget* Box) {
+    auto* item = new QWidget(Menu);
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addWidget(new QLabel(Caption, item));
+    Box->setParent(item);
+    row->addWidget(Box, 1);
+    auto* action = new QWidgetAction(Menu);
+    action->setDefaultWidget(item);
+    Menu->addAction(action);
 }
 
 void TFormVxText::buildMenus() {
@@ -355,8 +378,11 @@ void TFormVxText::buildMenus() {
           "SelectAllBtn"});
     QMenu* format = bar->addMenu(QStringLiteral("&Format"));
     menu(format, {"FormatFont"});
-    menu(format->addMenu(QStringLiteral("Zeichen")),
-         {"BoldButton", "ItalicButton", "UnderlineButton"});
+    QMenu* characters = format->addMenu(QStringLiteral("Zeichen"));
+    makeFontBoxes(1, characters, QStringLiteral("Menu"));
+    addMenuBox(characters, QStringLiteral("Schriftart: "), m_fontNames[1]);
+    addMenuBox(characters, QStringLiteral("Schriftgrad:"), m_fontSizes[1]);
+    menu(characters, {"-", "BoldButton", "ItalicButton", "UnderlineButton"});
     menu(format->addMenu(QStringLiteral("Absatz")),
          {"LeftAlign", "CenterAlign", "RightAlign", "-", "BulletsButton"});
     menu(bar->addMenu(QStringLiteral("&Hilfe")),
@@ -373,8 +399,8 @@ void TFormVxText::buildBars() {
     for (const char* name : {"UndoBtn", "CutBtn", "CopyBtn", "PasteBtn", "DelBtn"})
         edit->addAction(Action(name));
     QToolBar* format = bar("BarFormat", QStringLiteral("Format"));
-    format->addWidget(m_fontName);
-    format->addWidget(m_fontSize);
+    format->addWidget(m_fontNames[0]);
+    format->addWidget(m_fontSizes[0]);
     for (const char* name : {"BoldButton", "ItalicButton", "UnderlineButton", "LeftAlign",
                              "CenterAlign", "RightAlign", "BulletsButton"})
         format->addAction(Action(name));
@@ -434,8 +460,10 @@ void TFormVxText::BindField(VxDataSet& DataSet, const QString& FieldName, bool P
     for (const char* name : {"FormatFont", "BoldButton", "ItalicButton", "UnderlineButton",
                              "LeftAlign", "CenterAlign", "RightAlign", "BulletsButton"})
         Action(name)->setEnabled(!PlainText);
-    m_fontName->setEnabled(!PlainText);
-    m_fontSize->setEnabled(!PlainText);
+    for (int i = 0; i < 2; ++i) {
+        m_fontNames[i]->setEnabled(!PlainText);
+        m_fontSizes[i]->setEnabled(!PlainText);
+    }
     m_ruler->setVisible(!PlainText);
     bindTo(DataSet, FieldName);
     m_editor->document()->setModified(false);
@@ -520,18 +548,22 @@ void TFormVxText::selectionChanged() {
     m_ruler->SetIndents({int(std::lround(block.leftMargin() + block.textIndent())),
                          int(std::lround(-block.textIndent())),
                          int(std::lround(block.rightMargin()))});
-    const QTextCharFormat chr = m_editor->currentCharFormat();
+    const QTextCharFormat chr = selectionCharFormat();
     Action("BoldButton")->setChecked(chr.fontWeight() > QFont::Medium);
     Action("ItalicButton")->setChecked(chr.fontItalic());
     Action("UnderlineButton")->setChecked(chr.fontUnderline());
     Action("BulletsButton")->setChecked(cursor.currentList() != nullptr);
     const qreal size =
         chr.fontPointSize() > 0 ? chr.fontPointSize() : m_editor->font().pointSizeF();
-    m_fontSize->setEditText(QString::number(qRound(size)));
     const QString family = chr.fontFamilies().toStringList().value(0);
-    {
-        const QSignalBlocker blocker(m_fontName);
-        m_fontName->setCurrentFont(QFont(family.isEmpty() ? m_editor->font().family() : family));
+    const QString shownFamily = family.isEmpty() ? m_editor->font().family() : family;
+    // Runs on every cursor move: the font box searches its list only on a change.
+    for (int i = 0; i < 2; ++i) {
+        m_fontSizes[i]->setEditText(QString::number(qRound(size)));
+        if (m_fontNames[i]->currentFont().family() == shownFamily)
+            continue;
+        const QSignalBlocker blocker(m_fontNames[i]);
+        m_fontNames[i]->setCurrentFont(QFont(shownFamily));
     }
     const Qt::Alignment align = block.alignment() & Qt::AlignHorizontal_Mask;
     for (const char* name : {"LeftAlign", "CenterAlign", "RightAlign"}) {
@@ -566,6 +598,17 @@ void TFormVxText::mergeFormat(const QTextCharFormat& Format) {
     if (Updating || m_plain)
         return;
     m_editor->mergeCurrentCharFormat(Format);
+    selectionChanged();
+}
+
+// The format of the selection's first character, else the typing format.
+QTextCharFormat TFormVxText::selectionCharFormat() const {
+    const QTextCursor cursor = m_editor->textCursor();
+    if (!cursor.hasSelection())
+        return m_editor->currentCharFormat();
+    QTextCursor inside(m_editor->document());
+    inside.setPosition(cursor.selectionStart() + 1);
+    return inside.charFormat();
 }
 
 void TFormVxText::setAlignment(QAction* Button) {

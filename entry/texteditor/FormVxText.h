@@ -15,6 +15,7 @@ class QComboBox;
 class QFontComboBox;
 class QLabel;
 class QMainWindow;
+class QMenu;
 class QPrinter;
 class TFieldDataLink;
 class VxDataSet;
@@ -87,8 +88,9 @@ public:
     QMainWindow* MainMenu() const { return m_bars; }
     TTextRuler* Ruler() const { return m_ruler; }
     QAction* Action(const char* Name) const;
-    QFontComboBox* FontName() const { return m_fontName; }
-    QComboBox* FontSize() const { return m_fontSize; }
+    // The boxes of the Format bar (Menu false) or of the menu "Zeichen".
+    QFontComboBox* FontName(bool Menu = false) const { return m_fontNames[Menu ? 1 : 0]; }
+    QComboBox* FontSize(bool Menu = false) const { return m_fontSizes[Menu ? 1 : 0]; }
     QLabel* StatusPanel(int Index) const { return m_status[Index]; }
     // The text as stored (RTF, or the text in plain mode).
     QByteArray StoredText() const;
@@ -103,6 +105,8 @@ private:
     void buildMenus();
     void buildBars();
     void buildStatusBar();
+    void makeFontBoxes(int Index, QWidget* Parent, const QString& Suffix);
+    static void addMenuBox(QMenu* Menu, const QString& Caption, QWidget* Box);
     QAction* addAction(const char* Name, const QString& Caption, const QString& Hint,
                        const QKeySequence& Shortcut = {});
     void bindTo(VxDataSet& DataSet, const QString& FieldName);
@@ -115,6 +119,7 @@ private:
     void updateStatus();
     void updatePaste();
     void mergeFormat(const QTextCharFormat& Format);
+    QTextCharFormat selectionCharFormat() const;
     void setAlignment(QAction* Button);
     void setBullets(bool On);
     void setRulerIndents(const TextIndents& Indents);
@@ -127,8 +132,8 @@ private:
     QMainWindow* m_bars = nullptr;
     TTextEditor* m_editor = nullptr;
     TTextRuler* m_ruler = nullptr;
-    QFontComboBox* m_fontName = nullptr;
-    QComboBox* m_fontSize = nullptr;
+    QFontComboBox* m_fontNames[2] = {};
+    QComboBox* m_fontSizes[2] = {};
     QLabel* m_status[3] = {};
     DataSource* m_source = nullptr;
     TFieldDataLink* m_link = nullptr;

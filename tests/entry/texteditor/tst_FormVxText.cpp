@@ -218,6 +218,10 @@ private Q_SLOTS:
         for (int i = 0; i < form.FontSize()->count(); ++i)
             sizes << form.FontSize()->itemText(i);
         QCOMPARE(sizes.join(u','), u"8,9,10,11,12,14,16,18,20,22,24,26,28,36,48,72");
+        // The menu "Zeichen" has its own pair of boxes.
+        QVERIFY(form.FontSize(true) != form.FontSize());
+        QCOMPARE(form.FontSize(true)->count(), form.FontSize()->count());
+        QVERIFY(form.FontName(true));
         QCOMPARE(form.StatusPanel(0)->text(), u"Zeile:   1    Spalte:   1");
     }
 
@@ -475,6 +479,19 @@ private Q_SLOTS:
         cursor.movePosition(QTextCursor::Left);
         form.Editor()->setTextCursor(cursor);
         QVERIFY(form.Action("BoldButton")->isChecked());
+        QCOMPARE(form.FontSize()->currentText(), u"12");
+        QCOMPARE(form.FontSize(true)->currentText(), u"12");
+        // A size chosen in the menu's box applies to the selection.
+        cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 3);
+        form.Editor()->setTextCursor(cursor);
+        Q_EMIT form.FontSize(true)->textActivated(u"20"_s);
+        QTextCursor inside(form.Editor()->document());
+        inside.setPosition(form.Editor()->textCursor().selectionEnd());
+        QCOMPARE(inside.charFormat().fontPointSize(), 20.0);
+        QCOMPARE(form.FontSize()->currentText(), u"20");
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::Left);
+        form.Editor()->setTextCursor(cursor);
         QCOMPARE(form.StatusPanel(0)->text(), u"Zeile:   2    Spalte:  11");
 
         form.Ruler()->OnIndentsDropped({36, -18, 9});
