@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/web/RtfTokens.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -19,8 +21,6 @@ class QBuffer;
 // groups of tables and properties (font, colour and style tables, document
 // information, pictures, objects' data, headers and footers, list texts, field
 // instructions, bookmarks and others) and every group marked with "\*".
-
-inline constexpr int MaxRtfGroupDepth = 256;
 
 // The plain text of RTF data. Data that does not begin with "{\rtf" is text
 // already and comes back decoded (UTF-8 when valid, else Windows-1252).

@@ -2,9 +2,11 @@
 
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
+#include "entry/dialogs/DeleteFileDlg.h"
 #include "entry/dialogs/FormDocVers.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/panel/LayoutPanel.h"
+#include "entry/texteditor/InternalText.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/program/ErrorLog.h"
 #include "mainwindow/datamodule/DModul.h"
@@ -12,6 +14,7 @@
 
 #include "foundation/databinding/DataSource.h"
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QScopeGuard>
@@ -82,12 +85,14 @@ ProgramRecordEntryServices::ProgramRecordEntryServices(TDModul& DataModule)
     : m_dm(DataModule) {}
 
 ProgramRecordEntryServices::~ProgramRecordEntryServices() {
+    delete m_deleteDlg;
     delete m_form;
 }
 
 void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
     m_mainWindow = &MainWindow;
     m_form = new TFormDBEdit(m_dm, &MainWindow);
+    m_deleteDlg = new TFormDeleteFileDlg(&MainWindow);
     QPointer<QWidget> window = &MainWindow;
     const auto actionVisible = [window](const char* name) {
         const QAction* action = window ? window->findChild<QAction*>(QLatin1String(name)) : nullptr;
@@ -273,4 +278,41 @@ private:
 std::unique_ptr<RecordEntryServices::DocVersDialog>
 ProgramRecordEntryServices::CreateDocVersDialog() {
     return std::make_unique<ProgramDocVersDialog>(m_dm, m_mainWindow.data());
+}
+
+// ---- The delete dialog
+
+RecordEntryServices::DeleteFileAnswer
+ProgramRecordEntryServices::ExecuteDeleteOne(const QString& Name, const QString& FileName,
+                                             bool FilesBoxEnabled, const QString& Question) {
+    if (!m_deleteDlg)
+        return RecordEntryServices::ExecuteDeleteOne(Name, FileName, FilesBoxEnabled, Question);
+    m_deleteDlg->Question = Question;
+    m_deleteDlg->CBDelFiles()->setEnabled(FilesBoxEnabled);
+    return deleteAnswer(m_deleteDlg->ExecuteOne(Name, FileName));
+}
+
+RecordEntryServices::DeleteFileAnswer
+ProgramRecordEntryServices::ExecuteDeleteMany(int Count, bool FilesBoxEnabled) {
+    if (!m_deleteDlg)
+        return RecordEntryServices::ExecuteDeleteMany(Count, FilesBoxEnabled);
+    m_deleteDlg->Question.clear();
+    m_deleteDlg->CBDelFiles()->setEnabled(FilesBoxEnabled);
+    return deleteAnswer(m_deleteDlg->ExecuteMany(Count));
+}
+
+RecordEntryServices::DeleteFileAnswer
+ProgramRecordEntryServices::deleteAnswer(TModalResult Result) const {
+    DeleteFileAnswer answer;
+    answer.Result = Result;
+    answer.DeleteFiles = m_deleteDlg->CBDelFiles()->isChecked();
+    answer.ConfirmEach = m_deleteDlg->CBDelConfirm()->isChecked();
+    return answer;
+}
+
+// ---- The internal text editor's export
+
+bool ProgramRecordEntryServices::ExportInternalText(VxDataSet& DocumentQuery, VxDataSet& BlobsQuery,
+                                                    const QString& FileName) {
+    return ::ExportInternalText(DocumentQuery, BlobsQuery, FileName, m_mainWindow.data());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry/dialogs/DeleteFileDlg.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/panel/LayoutPanel.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
@@ -65,9 +66,23 @@ public:
     // the main window; the files it writes go on the folder watch's ignore list.
     bool HasDocVersDialog() const override { return true; }
     std::unique_ptr<DocVersDialog> CreateDocVersDialog() override;
+    // The delete dialog TFormDeleteFileDlg, made with the record editor and
+    // reused; its boxes keep their state from one use to the next.
+    TFormDeleteFileDlg* DeleteFileDialog() const { return m_deleteDlg; }
+    bool HasDeleteFileDialog() const override { return m_deleteDlg != nullptr; }
+    DeleteFileAnswer ExecuteDeleteOne(const QString& Name, const QString& FileName,
+                                      bool FilesBoxEnabled, const QString& Question) override;
+    DeleteFileAnswer ExecuteDeleteMany(int Count, bool FilesBoxEnabled) override;
+    // The internal text editor's export (ExportInternalText) over the main window.
+    bool HasInternalTextExport() const override { return true; }
+    bool ExportInternalText(VxDataSet& DocumentQuery, VxDataSet& BlobsQuery,
+                            const QString& FileName) override;
 
 private:
+    DeleteFileAnswer deleteAnswer(TModalResult Result) const;
+
     TDModul& m_dm;
     QPointer<TFormDBEdit> m_form;
+    QPointer<TFormDeleteFileDlg> m_deleteDlg;
     QPointer<QWidget> m_mainWindow;
 };

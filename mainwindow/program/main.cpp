@@ -2,6 +2,7 @@
 
 #include "doctypes/macros/MacroEngine.h"
 #include "doctypes/runtime/DocumentViews.h"
+#include "entry/texteditor/InternalText.h"
 #include "foundation/program/ProgramContext.h"
 #include "foundation/widgets/HelpTopics.h"
 #include "foundation/widgets/ProgramUserInterface.h"
@@ -37,6 +38,11 @@ public:
     void ClosePreview(VxDataSet& DataSet) override {
         if (m_window)
             m_window->Preview().ClosePreview(DataSet);
+    }
+    // Internal documents open in the internal text editor over the window.
+    void ExecuteInternalTextCommand(VxDataSet& Doc, VxDataSet& Text, const QString& CmdName,
+                                    bool ReadOnly) override {
+        ::ExecuteInternalTextCommand(Doc, Text, CmdName, ReadOnly, m_window.data());
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "capture/import/ImportHost.h"
 #include "capture/scanner/DocumentScanner.h"
 #include "doctypes/macros/MacroEngine.h"
+#include "entry/dialogs/DeleteFileDlg.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/dbcontrols/DBControls.h"
@@ -26,9 +27,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -302,6 +305,67 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(version));
             QVERIFY(protocol(1).isEmpty());
         }
+    }
+
+    // "&Löschen" asks through the program's delete dialog: ticking
+    // "&Datei(en) löschen" and answering "&Ja" removes the record and moves
+    // its file away; "&Nein" keeps both.
+    void testDeleteDocumentWithFile_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Ja") << u"BtnYes"_s;
+        QTest::newRow("Nein") << u"BtnNo"_s;
+    }
+    void testDeleteDocumentWithFile() {
+        QFETCH(QString, button);
+        QVERIFY(QDir().mkpath(m_dir.filePath(u"dokumente"_s)));
+        const QString file = m_dir.filePath(u"dokumente/loeschen.txt"_s);
+        QVERIFY(vxtest::writeFile(file, "weg damit"));
+        m_db->execute(u"INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME) "
+                      "VALUES (1, 'Alter Brief', 'Text', 'D', ?)"_s,
+                      {file});
+        addDocument(2, u"Bleibt"_s);
+        m_config->AllowDeleteFile = true;
+        startProgram();
+        selectDocument(1);
+        QVERIFY(m_entry->HasDeleteFileDialog());
+        QString question;
+        scriptedUi().answerNextDialog([button, &question](QWidget& widget) {
+            auto& dialog = static_cast<TFormDeleteFileDlg&>(widget);
+            dialog.show();
+            dialog.CBDelFiles()->setChecked(true);
+            question = dialog.LabelText()->text();
+            dialog.findChild<QPushButton*>(button)->click();
+            dialog.hide();
+            return static_cast<TModalResult>(dialog.result());
+        });
+        runAction("ActDocDelete");
+
+        QCOMPARE(scriptedUi().dialogsRun(), 1);
+        QVERIFY2(question.startsWith(u"Soll das markierte Dokument \"Alter Brief\" gelöscht "
+                                     "werden?\n"_s),
+                 qPrintable(question));
+        const bool yes = button == u"BtnYes";
+        const QStringList left =
+            yes ? QStringList{u"Bleibt"_s} : QStringList{u"Alter Brief"_s, u"Bleibt"_s};
+        QCOMPARE(names(), left);
+        QCOMPARE(QFile::exists(file), !yes);
+    }
+
+    // "&Senden an andere..." on an internal document: the program's internal
+    // text editor exports its text to the file the user chooses.
+    void testSendToExportsInternalText() {
+        addDocument(1, u"Notiz Meier"_s);
+        m_db->execute(u"UPDATE DOCUMENT SET RTFTEXT = ? WHERE DOCID = 1"_s,
+                      {u"{\\rtf1 Gr\\'fc\\'dfe {\\b aus} K\\'f6ln\\par}"_s});
+        startProgram();
+        selectDocument(1);
+        const QString file = m_dir.filePath(u"notiz.txt"_s);
+        QFile::remove(file);
+        scriptedUi().answerNextFiles({file});
+        runAction("ActDocSendTo");
+        QCOMPARE(scriptedUi().fileRequests().size(), 1);
+        QCOMPARE(vxtest::fileText(file), u"Grüße aus Köln");
+        QCOMPARE(protocol(1), QStringList{u"Als Datei gespeichert (Senden an)"_s});
     }
 
     // Files dropped on the window go through the program's capture services
