@@ -5,6 +5,7 @@
 #include "archive/VxDB.h"
 #include "doctypes/runtime/VxApplication.h"
 #include "entry/checks/RecordChecks.h"
+#include "entry/editor/FileTabController.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/databinding/DataSource.h"
 #include "foundation/dbcontrols/DBControls.h"
@@ -84,7 +85,8 @@ std::shared_ptr<TConfiguration> configuration() {
 TFormDBEdit::TFormDBEdit(TDModul& DataModule, QWidget* Parent)
     : QDialog(Parent)
     , m_dm(DataModule)
-    , m_source(new DataSource(this)) {
+    , m_source(new DataSource(this))
+    , m_fileTab(new FileTabController(*this, DataModule)) {
     setObjectName(QStringLiteral("FormDBEdit"));
     setWindowTitle(QStringLiteral("Datensatz ändern/einfügen"));
     m_source->setObjectName(QStringLiteral("DBEditDataSource"));
@@ -102,6 +104,18 @@ TFormDBEdit::TFormDBEdit(TDModul& DataModule, QWidget* Parent)
     m_dm.RecordEditorForm = this;
     m_dm.RecordEditorDataSource = m_source;
     m_source->OnStateChange = [this](DataSource&) { writePendingProtocol(); };
+    m_fileTab->OnApplNameChanged = [this] { typeDependentUpdate(); };
+}
+
+// The type box was closed on a type: the record takes it, the controls follow.
+void TFormDBEdit::typeChosen() {
+    m_applName->DataLink().UpdateRecord();
+    typeDependentUpdate();
+}
+
+void TFormDBEdit::typeDependentUpdate() {
+    if (EditMode != demLayoutDesign)
+        m_fileTab->UpdateFileControls();
 }
 
 // A converted file's protocol line needs the DOCID that the caller's post
@@ -166,6 +180,7 @@ void TFormDBEdit::createControls() {
     m_applName->SetDataSource(m_source);
     m_applName->SetDataField(QStringLiteral("APPLNAME"));
     m_applName->SetListSource(m_dm.DataSourceAppl, QStringLiteral("APPLNAME"));
+    connect(m_applName, &QComboBox::activated, this, &TFormDBEdit::typeChosen);
     layout->addWidget(m_mainPanel);
 
     m_pages = new QTabWidget(this);
@@ -218,18 +233,8 @@ QWidget* TFormDBEdit::createFileTab() {
     m_importLabel = new QLabel(page);
     m_importLabel->setObjectName(QStringLiteral("LabelImport"));
     grid->addWidget(m_importLabel, 0, 0, 1, 3);
-    auto* fileLabel = new QLabel(QStringLiteral("Datei:"), page);
-    grid->addWidget(fileLabel, 1, 0);
-    m_fileName = new TDBEdit(page);
-    m_fileName->setObjectName(QStringLiteral("DBEditFileName"));
-    m_fileName->SetDataSource(m_source);
-    m_fileName->SetDataField(QStringLiteral("FILENAME"));
-    grid->addWidget(m_fileName, 1, 1, 1, 2);
-    auto* internalText = new QLineEdit(QStringLiteral("(internes Dokument)"), page);
-    internalText->setObjectName(QStringLiteral("EditVXText"));
-    internalText->setReadOnly(true);
-    internalText->hide();
-    grid->addWidget(internalText, 2, 1, 1, 2);
+    m_fileTab->CreateControls(*page, *grid, 1);
+    m_fileName = m_fileTab->EditFileName();
     m_templateLabel = new QLabel(QStringLiteral("Vorlage:"), page);
     m_templateLabel->setObjectName(QStringLiteral("LabelTemplate"));
     grid->addWidget(m_templateLabel, 3, 0);
@@ -238,6 +243,7 @@ QWidget* TFormDBEdit::createFileTab() {
     m_template->SetDataSource(m_source);
     m_template->SetDataField(QStringLiteral("TEMPLATE"));
     grid->addWidget(m_template, 3, 1, 1, 2);
+    m_fileTab->SetTemplateControls(m_template, m_templateLabel);
     m_imageFormatLabel = new QLabel(QStringLiteral("Bildformat:"), page);
     m_imageFormatLabel->setObjectName(QStringLiteral("LabelImageFormat"));
     grid->addWidget(m_imageFormatLabel, 4, 0);
@@ -253,8 +259,9 @@ QWidget* TFormDBEdit::createFileTab() {
     m_noRightsHint->setWordWrap(true);
     grid->addWidget(m_noRightsHint, 5, 0, 1, 2);
     m_noRightsHelp = makeButton(page, "BtnNoRightsHelp", QStringLiteral("&Hilfe"));
-    connect(m_noRightsHelp, &QPushButton::clicked, this,
-            [this] { ShowHelpTopicOrTell(archive().DocTableSource() == dtsDocArchive ? 2502 : 16901); });
+    connect(m_noRightsHelp, &QPushButton::clicked, this, [this] {
+        ShowHelpTopicOrTell(archive().DocTableSource() == dtsDocArchive ? 2502 : 16901);
+    });
     grid->addWidget(m_noRightsHelp, 5, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
@@ -524,6 +531,7 @@ void TFormDBEdit::FormShow() {
     if (!m_template->isHidden())
         m_template->SetListSource(m_dm.DataSourceTemplate, QStringLiteral("TEMPLATENAME"));
     m_templateLabel->setVisible(!m_template->isHidden());
+    m_fileTab->UpdateFileControls();
     VersionsPending = true;
     ProtocolPending = true;
     ToDoPending = true;
@@ -681,6 +689,7 @@ void TFormDBEdit::lockedStateChanged() {
     data->Post();
     data->Edit();
     updateOkAction();
+    m_fileTab->UpdateFileControls();
     updateCaption();
 }
 
@@ -733,6 +742,7 @@ void TFormDBEdit::ActOKExecute() {
         done(mrOk);
         break;
     }
+    m_fileTab->ApplyFileAttributes();
 }
 
 // The focus moving to OK writes the last edit only while the window is
@@ -887,6 +897,14 @@ void TFormDBEdit::dropEvent(QDropEvent* Event) {
         return;
     DroppedFileName = urls.first().toLocalFile();
     Event->acceptProposedAction();
+    QWidget* versions = m_tabs[tabDocVers];
+    const bool onVersions =
+        m_pages->currentIndex() == tabDocVers &&
+        versions->rect().contains(versions->mapFrom(this, Event->position().toPoint()));
+    if (!onVersions)
+        m_fileTab->RelinkDroppedFile(DroppedFileName);
+    else if (RunDocVersAction)
+        RunDocVersAction(*versions);
 }
 
 // ---- Other buttons

@@ -9,6 +9,7 @@
 #include <functional>
 
 class DataSource;
+class FileTabController;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -79,6 +80,9 @@ public:
     std::function<std::optional<int>()> ImportTodoCount;
     // The pick lists of a field changed: every control showing it reloads.
     std::function<void(const QString& FieldName)> UpdatePickListControls;
+    // The main window's new-version action, run for a file dropped on the
+    // versions with the versions tab as sender; it reads DroppedFileName.
+    std::function<void(QObject& Sender)> RunDocVersAction;
 
     // ---- Operations
     // Builds the three panels from the layout file (the window first goes
@@ -109,6 +113,8 @@ public:
     QWidget* Tab(TDBEditTab Tab) const { return m_tabs[Tab]; }
     bool TabShown(TDBEditTab Tab) const;
     QComboBox* CoBoxImageFormat() const { return m_imageFormat; }
+    // The file name and its buttons on the "Datei" tab.
+    FileTabController* FileTab() const { return m_fileTab; }
     TDBLookupComboBox* CoBoxApplName() const { return m_applName; }
     TDBEdit* DBEditLastRemark() const { return m_lastRemark; }
     // The user typed in the last-remark field during this showing.
@@ -137,6 +143,8 @@ private:
     QWidget* createProtocolTab();
     TLayoutPanel* createPanel(QWidget* Parent, const QString& Name, const QString& Section);
     void setUpMode();
+    void typeChosen();
+    void typeDependentUpdate();
     void applyImportSource();
     ModeFacts modeFacts() const;
     void updateOkAction();
@@ -168,6 +176,7 @@ private:
 
     TDModul& m_dm;
     DataSource* m_source;
+    FileTabController* m_fileTab;
     TLayoutPanel* m_mainPanel = nullptr;
     TLayoutPanel* m_drawingPanel = nullptr;
     TLayoutPanel* m_otherPanel = nullptr;

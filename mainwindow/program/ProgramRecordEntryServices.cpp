@@ -7,6 +7,7 @@
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/program/ErrorLog.h"
+#include "mainwindow/actions/MainActionList.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "platform/data/VxDataSet.h"
 
@@ -105,6 +106,13 @@ void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
         int count = 0;
         m_dm.Capture().ImportListGetFirstItem(false, count);
         return count;
+    };
+    // A file dropped on the editor's versions becomes a version through the
+    // window's own action, which reads the file from VersionsTabFileName.
+    m_form->RunDocVersAction = [window](QObject& Sender) {
+        TMainActionList* actions = window ? window->findChild<TMainActionList*>() : nullptr;
+        if (QAction* action = actions ? actions->Find(QStringLiteral("ActDocVersNew")) : nullptr)
+            actions->Execute(action, ActionSource::Name, &Sender);
     };
     m_form->UpdatePickListControls = [this](const QString& FieldName) {
         const TVxDBFields* fields = m_dm.DocArchive()->DBFields();
@@ -269,6 +277,10 @@ private:
 };
 
 } // namespace
+
+QString ProgramRecordEntryServices::VersionsTabFileName() const {
+    return m_form ? m_form->DroppedFileName : QString();
+}
 
 std::unique_ptr<RecordEntryServices::DocVersDialog>
 ProgramRecordEntryServices::CreateDocVersDialog() {

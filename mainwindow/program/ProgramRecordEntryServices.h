@@ -65,6 +65,8 @@ public:
     // the main window; the files it writes go on the folder watch's ignore list.
     bool HasDocVersDialog() const override { return true; }
     std::unique_ptr<DocVersDialog> CreateDocVersDialog() override;
+    // The file last dropped on the editor's versions.
+    QString VersionsTabFileName() const override;
 
 private:
     TDModul& m_dm;

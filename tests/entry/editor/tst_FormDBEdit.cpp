@@ -5,6 +5,7 @@
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/widgets/HelpTopics.h"
+#include "mainwindow/actions/MainActionList.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/program/ProgramRecordEntryServices.h"
@@ -1161,20 +1162,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("local");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("0, a local file") << 0 << true << true;
-        QTest::newRow("1, a local file") << 1 << true << true;
-        QTest::newRow("0, a web address") << 0 << false << false;
-        QTest::newRow("2, a local file") << 2 << true << false;
-        QTest::newRow("4, a local file") << 4 << true << false;
+        QTest::addColumn<bool>("asks"); // the document's own file exists: relink?
+        QTest::newRow("0, a local file") << 0 << true << true << true;
+        QTest::newRow("1, a local file") << 1 << true << true << false;
+        QTest::newRow("0, a web address") << 0 << false << false << false;
+        QTest::newRow("2, a local file") << 2 << true << false << false;
+        QTest::newRow("4, a local file") << 4 << true << false << false;
     }
     void testDroppedFiles() {
         QFETCH(int, mode);
         QFETCH(bool, local);
         QFETCH(bool, accepted);
+        QFETCH(bool, asks);
         addDocuments();
         openDataModule();
         bindForMode(mode);
         const QString file = m_files + QStringLiteral("post.eml");
+        if (asks)
+            scriptedUi().answerNext(mrNo);
         QMimeData mime;
         mime.setUrls({local ? QUrl::fromLocalFile(file)
                             : QUrl(QStringLiteral("https://example.org/a.pdf"))});
@@ -1191,6 +1196,7 @@ private Q_SLOTS:
         m_form->DBEditDataSource()->DataSet()->Cancel();
         QCOMPARE(enterAccepted, accepted);
         QCOMPARE(m_form->DroppedFileName, accepted ? file : QString());
+        QCOMPARE(shownTexts().size(), asks ? 1 : 0);
     }
 
     void testReplaceStaysOpenWhileTheIndexThreadIsHeld() {
@@ -1502,6 +1508,42 @@ private Q_SLOTS:
         QVERIFY(answer.LastRemarkChanged);
         QCOMPARE(answer.LastRemarkCaption, QStringLiteral("&Bemerkung"));
         QCOMPARE(services.RecordEditor()->DBEditDataSource()->DataSet(), nullptr);
+    }
+
+    // A file dropped on the versions runs the window's new-version action
+    // with the versions tab as sender; the action reads the file from the
+    // services.
+    void testServicesDropOnTheVersionsRunsTheVersionAction() {
+        const auto host = openServices();
+        ProgramRecordEntryServices& services = *host->services;
+        auto* actions = new TMainActionList(host->window);
+        QString sender;
+        QString file;
+        actions->Add(QStringLiteral("ActDocVersNew"), QStringLiteral("Ve&rsion archivieren..."),
+                     [&](QObject* Sender) {
+                         sender = Sender ? Sender->objectName() : QString();
+                         file = services.VersionsTabFileName();
+                     });
+        editDocument(1);
+        const QString dropped = m_files + QStringLiteral("post.eml");
+        runWith([&] { return services.EditCurrentDocument().Result; },
+                [&](TFormDBEdit& form) {
+                    form.PageControl()->setCurrentIndex(tabDocVers);
+                    QMimeData mime;
+                    mime.setUrls({QUrl::fromLocalFile(dropped)});
+                    QWidget* page = form.Tab(tabDocVers);
+                    const QPoint at = page->mapTo(&form, page->rect().center());
+                    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton,
+                                          Qt::NoModifier);
+                    QApplication::sendEvent(&form, &enter);
+                    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(&form, &drop);
+                    button(form, "BtnCancel")->click();
+                });
+        query().Cancel();
+        services.UnbindRecordEditor();
+        QCOMPARE(sender, QStringLiteral("TabShDocVers"));
+        QCOMPARE(file, dropped);
     }
 
     void testServicesEditImportedRecord() {

@@ -1,0 +1,682 @@
+// The record editor's file name on the "Datei" tab: its controls by document
+// kind and mode, browsing with and without the administrator's lock, the
+// file dialog and the move of an edited document's file, the link-address
+// dialog, dropped files, the attribute boxes and the shell menu of an
+// imported file, on a real SQLite archive with real files in a private folder.
+
+#include "RuntimeFixture.h"
+#include "entry/editor/FileTabController.h"
+#include "entry/editor/FormDBEdit.h"
+#include "foundation/dbcontrols/DBControls.h"
+#include "foundation/files/FileAttributes.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/neighbours/NeighbourServices.h"
+#include "platform/widgets/WidgetUserInterface.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+using vxtest::scriptedUi;
+
+namespace {
+
+constexpr TModalResult LeftOpen = 1000;
+const QString LockedText = u"Der Administrator hat Änderungen an den Dateinamen untersagt.\r"_s;
+
+// The shell menu of subsystem 6 as a script: it answers Choice and, for
+// delete, removes the file as the shell would.
+class ScriptedShellMenu : public DocTypeServices {
+public:
+    ShellMenuChoice Choice = ShellMenuChoice::NotShown;
+    QStringList Files;
+    ShellMenuChoice ShowShellContextMenu(const QString& FileName, const QPoint&) override {
+        Files << FileName;
+        if (Choice == ShellMenuChoice::Delete)
+            QFile::remove(FileName);
+        return Choice;
+    }
+};
+
+} // namespace
+
+class TestFormDBEditFileTab : public QObject, public vxtest::RuntimeFixture {
+    Q_OBJECT
+
+    std::unique_ptr<TDModul> m_dm;
+    std::unique_ptr<TFormDBEdit> m_form;
+    std::shared_ptr<ScriptedShellMenu> m_shell;
+    QString m_files; // ends in "/"
+
+    TVxArchive& archive() { return *m_dm->DocArchive(); }
+    VxDataSet& query() { return *archive().QueryDoc(); }
+    FileTabController& tab() { return *m_form->FileTab(); }
+    QString field(const QString& name) { return query().FieldByName(name).AsString(); }
+    void setField(const QString& name, const QString& value) {
+        query().FieldByName(name).SetAsString(value);
+    }
+    QString writeTestFile(const QString& relative) {
+        const QString path = m_files + relative;
+        if (!vxtest::writeFile(path, "Inhalt"))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    // 1 a PDF file, 2 internal, 3 a web link, 4 a mail file.
+    void addDocuments() {
+        addType(u"Brief"_s, u"pdf"_s, u"D"_s);
+        addType(u"Notiz"_s, QString(), u"O"_s);
+        addType(u"Link"_s, QString(), u"W"_s);
+        addType(u"Mail"_s, u"eml"_s, u"M"_s);
+        const QString insert = u"INSERT INTO DOCUMENT (DOCID, DOCNO, NAME, APPLNAME, DOCTYPE, "
+                               u"FILENAME, USERNAME, CREATEDATE) VALUES (?, ?, ?, ?, ?, ?, 'anna', "
+                               u"'2026-03-14 10:00:00')"_s;
+        const auto add = [&](int id, const QString& appl, const QString& kind,
+                             const QString& file) {
+            m_db->exec(insert, {id, u"N-%1"_s.arg(id), u"Dokument %1"_s.arg(id), appl, kind, file});
+        };
+        add(1, u"Brief"_s, u"D"_s, writeTestFile(u"brief.pdf"_s));
+        add(2, u"Notiz"_s, u"O"_s, QString());
+        add(3, u"Link"_s, u"W"_s, u"https://example.org/"_s);
+        add(4, u"Mail"_s, u"M"_s, writeTestFile(u"post.eml"_s));
+        m_db->exec(u"UPDATE IDENTNO SET NEXTID = 5 WHERE IDNAME = 'DOCID'"_s);
+    }
+    void openDataModule() {
+        m_dm = std::make_unique<TDModul>();
+        program().SetConfiguration(m_config);
+        m_shell = std::make_shared<ScriptedShellMenu>();
+        m_dm->SetDocTypes(m_shell);
+        const QString typesFile = m_types->DatabaseName();
+        m_types.reset();
+        m_dm->ApplDatabase()->SetDatabaseName(typesFile);
+        m_dm->ApplDatabase()->Open();
+        m_dm->DocArchive()->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
+        m_dm->DocArchive()->Open();
+        m_form = std::make_unique<TFormDBEdit>(*m_dm);
+    }
+    // Mode 0 on a document, modes 1 to 3 on a new record of the type and file
+    // name, modes 4 to 6 on a field template; the showing's set-up run.
+    void show(int mode, int docId, const QString& applName = {}, const QString& fileName = {}) {
+        m_form->EditMode = mode;
+        VxDataSet* data = &query();
+        archive().SelectAllDocuments();
+        if (mode == demEdit) {
+            QVERIFY(query().Locate(u"DOCID"_s, {docId}));
+            query().Edit();
+        } else if (mode <= demScan) {
+            query().Append();
+            setField(u"APPLNAME"_s, applName);
+            setField(u"FILENAME"_s, fileName);
+        } else {
+            archive().SelectFieldTemplate(u"Default"_s, true);
+            data = archive().QueryFldTempl();
+            data->Edit();
+        }
+        m_form->ImportSource = 1;
+        m_form->DBEditDataSource()->SetDataSet(data);
+        m_form->FormShow();
+    }
+    QStringList shownControls() {
+        QStringList names;
+        for (const char* name : {"FieldCaptionFileName", "EditFileName", "EditVXText", "BtnFileDlg",
+                                 "BtnImpSystemPopup", "BtnFileInfo", "CBReadOnly"})
+            if (!m_form->findChild<QWidget*>(QLatin1String(name))->isHidden())
+                names << QLatin1String(name);
+        return names;
+    }
+    QStringList enabledControls() {
+        QStringList names;
+        for (const char* name : {"BtnFileDlg", "BtnFileInfo", "CoBoxTemplate", "LabelTemplate"})
+            if (m_form->findChild<QWidget*>(QLatin1String(name))->isEnabled())
+                names << QLatin1String(name);
+        return names;
+    }
+    // ShowModal with drive acting on the shown window; LeftOpen when the
+    // driver leaves it open.
+    TModalResult run(std::function<void(TFormDBEdit&)> drive) {
+        scriptedUi().answerNextDialog([drive](QWidget& dialog) {
+            vxtest::whenModalShown<TFormDBEdit>([drive](TFormDBEdit& form) {
+                drive(form);
+                if (form.isVisible())
+                    form.QDialog::done(LeftOpen);
+            });
+            return WidgetUserInterface().execDialog(dialog);
+        });
+        return m_form->ShowModal();
+    }
+    void drop(TFormDBEdit& form, const QString& file, QWidget& target) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        const QPointF at = target.mapTo(&form, target.rect().center());
+        // Qt hands a drop only to the widget that took the drag's entry.
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &event);
+    }
+    QStringList shownTexts() { return scriptedUi().shownTexts(); }
+
+private Q_SLOTS:
+    void initTestCase() { openDatabase(); }
+    void init() {
+        vxtest::TestEnvironment::clearRegistry();
+        prepareArchive();
+        m_config->AllowEditFilename = true;
+        m_config->ErrorMessage = u"Admin fragen."_s;
+        m_files = m_dir.filePath(u"dateien/"_s);
+        QDir(m_files).removeRecursively();
+        program().AdminLevelActive = false;
+        program().DeveloperModeActive = false;
+        addDocuments();
+        openDataModule();
+    }
+    void cleanup() {
+        if (VxDataSet* data = m_form->DBEditDataSource()->DataSet())
+            data->Cancel();
+        m_form->DBEditDataSource()->SetDataSet(nullptr);
+        m_form.reset();
+        m_dm.reset();
+        m_types.reset();
+        program().AdminLevelActive = false;
+        program().DeveloperModeActive = false;
+        QCOMPARE(scriptedUi().unexpected(), 0);
+    }
+    void cleanupTestCase() { m_db.reset(); }
+
+    // ---- The controls by kind and mode
+
+    void testFileControls_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("docId");
+        QTest::addColumn<QString>("applName");
+        QTest::addColumn<QString>("fileName"); // "@" stands for the folder of the files
+        QTest::addColumn<bool>("developer");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("enabled");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<int>("help");
+        const QString fileHint = u"Dateiname|Dateiname des Dokumentes"_s;
+        const QString webHint = u"Adresse der Internetseite oder lokalen HTML-Datei"_s;
+        const QString fileShown = u"FieldCaptionFileName,EditFileName,BtnFileDlg,BtnFileInfo"_s;
+        QTest::newRow("0 file") << 0 << 1 << QString() << QString() << false
+                                << fileShown + u",CBReadOnly"_s
+                                << "BtnFileDlg,BtnFileInfo,CoBoxTemplate,LabelTemplate" << true
+                                << "Dateiname" << fileHint << 1013;
+        QTest::newRow("0 file, developer mode")
+            << 0 << 1 << QString() << QString() << true << fileShown + u",CBReadOnly"_s
+            << "BtnFileDlg,BtnFileInfo,CoBoxTemplate,LabelTemplate" << false << "Dateiname"
+            << fileHint << 1013;
+        QTest::newRow("0 internal") << 0 << 2 << QString() << QString() << false
+                                    << "FieldCaptionFileName,EditVXText,BtnFileDlg"
+                                    << "" << true << "Dateiname"
+                                    << "Dokument ist in der Datenbank gespeichert" << 1013;
+        QTest::newRow("0 web without file")
+            << 0 << 3 << QString() << QString() << false
+            << "FieldCaptionFileName,EditFileName,BtnFileDlg,BtnFileInfo"
+            << "BtnFileDlg" << false << "Adresse" << webHint << 1016;
+        QTest::newRow("0 mail") << 0 << 4 << QString() << QString() << false
+                                << fileShown + u",CBReadOnly"_s
+                                << "BtnFileDlg,BtnFileInfo,CoBoxTemplate,LabelTemplate" << true
+                                << "Dateiname" << fileHint << 1013;
+        QTest::newRow("1 new, automatic")
+            << 1 << 0 << "Brief"
+            << "[automatisch]" << false << fileShown << "BtnFileDlg,CoBoxTemplate,LabelTemplate"
+            << true << "Dateiname" << fileHint << 1013;
+        QTest::newRow("1 new, no type")
+            << 1 << 0 << ""
+            << "[automatisch]" << false << "FieldCaptionFileName,EditFileName,BtnFileDlg"
+            << "BtnFileDlg,CoBoxTemplate,LabelTemplate" << true << "Dateiname" << fileHint << 1013;
+        QTest::newRow("2 import, existing file")
+            << 2 << 0 << "Brief"
+            << "@brief.pdf" << false
+            << "FieldCaptionFileName,EditFileName,BtnImpSystemPopup,BtnFileInfo,CBReadOnly"
+            << "BtnFileInfo,CoBoxTemplate,LabelTemplate" << true << "Dateiname" << fileHint << 1013;
+        QTest::newRow("2 import, automatic")
+            << 2 << 0 << "Brief"
+            << "[automatisch].pdf" << false << fileShown << "BtnFileDlg,CoBoxTemplate,LabelTemplate"
+            << true << "Dateiname" << fileHint << 1013;
+        QTest::newRow("2 import, automation link")
+            << 2 << 0 << "Brief"
+            << "{COM:LotusNotes,a,b,c}" << false << fileShown << "CoBoxTemplate,LabelTemplate"
+            << true << "Dateiname" << fileHint << 1013;
+        QTest::newRow("3 scan") << 3 << 0 << "Brief"
+                                << "[automatisch].bmp" << false << fileShown
+                                << "BtnFileDlg,CoBoxTemplate,LabelTemplate" << true << "Dateiname"
+                                << fileHint << 1013;
+        QTest::newRow("4 default values")
+            << 4 << 0 << QString() << QString() << false << ""
+            << "BtnFileDlg,CoBoxTemplate,LabelTemplate" << false << "Dateiname" << fileHint << 1013;
+    }
+    void testFileControls() {
+        QFETCH(int, mode);
+        QFETCH(int, docId);
+        QFETCH(QString, applName);
+        QFETCH(QString, fileName);
+        QFETCH(bool, developer);
+        QFETCH(QString, shown);
+        QFETCH(QString, enabled);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, label);
+        QFETCH(QString, hint);
+        QFETCH(int, help);
+        program().DeveloperModeActive = developer;
+        show(mode, docId, applName, fileName.replace(u'@', m_files));
+        QCOMPARE(shownControls().join(u','), shown);
+        QCOMPARE(enabledControls().join(u','), enabled);
+        QCOMPARE(tab().EditFileName()->isReadOnly(), readOnly);
+        QCOMPARE(tab().FieldCaptionFileName()->text(), label);
+        QCOMPARE(tab().EditFileName()->property("Hint").toString(), hint);
+        QCOMPARE(tab().FieldCaptionFileName()->property("Hint").toString(), hint);
+        QCOMPARE(tab().EditFileName()->property("HelpContext").toInt(), help);
+        const QColor base = tab().EditFileName()->palette().color(QPalette::Base);
+        QCOMPARE(base, tab().EditFileName()->palette().color(readOnly ? QPalette::Button
+                                                                      : QPalette::Base));
+    }
+
+    // An unknown type changes nothing of what the last kind set.
+    void testUnknownTypeKeepsTheLastKind() {
+        show(demEdit, 3);
+        QCOMPARE(tab().FieldCaptionFileName()->text(), u"Adresse"_s);
+        setField(u"APPLNAME"_s, u"Gibt es nicht"_s);
+        tab().UpdateFileControls();
+        QCOMPARE(tab().FieldCaptionFileName()->text(), u"Adresse"_s);
+        QCOMPARE(tab().EditFileName()->property("HelpContext").toInt(), 1016);
+        QVERIFY(!tab().BtnFileInfo()->isVisibleTo(m_form.get()) || tab().BtnFileInfo()->isHidden());
+    }
+
+    // Choosing another type in the box updates the controls at once.
+    void testTypeBoxChoiceUpdatesTheControls() {
+        show(demNew, 0, u"Brief"_s, u"[automatisch]"_s);
+        QComboBox* types = m_form->CoBoxApplName();
+        const int notiz = types->findText(u"Notiz"_s);
+        QVERIFY(notiz >= 0);
+        types->setCurrentIndex(notiz);
+        Q_EMIT types->activated(notiz);
+        QCOMPARE(field(u"APPLNAME"_s), u"Notiz"_s);
+        QVERIFY(tab().EditFileName()->isHidden());
+        QVERIFY(!tab().EditVXText()->isHidden());
+    }
+
+    // ---- Browsing
+
+    void testBrowse_data() {
+        QTest::addColumn<bool>("allowEdit");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("fileName"); // "@" the files' folder; "" for document 1's file
+        QTest::addColumn<QString>("chosen");   // "" cancels the dialog
+        QTest::addColumn<QString>("outcome");  // "locked", "menu", "dialog", "exists"
+        QTest::addColumn<QString>("result");   // FILENAME afterwards
+        QTest::newRow("locked: existing file, mode 0") << false << false << 0 << ""
+                                                       << ""
+                                                       << "locked"
+                                                       << "@brief.pdf";
+        QTest::newRow("locked: mode 1") << false << false << 1 << "[automatisch]"
+                                        << ""
+                                        << "locked"
+                                        << "[automatisch]";
+        QTest::newRow("locked, but administrator: dialog") << false << true << 0 << ""
+                                                           << "@post.eml"
+                                                           << "dialog"
+                                                           << "@post.eml";
+        QTest::newRow("locked, mode 0 missing file: an existing one taken")
+            << false << false << 0 << "@fehlt.pdf"
+            << "@post.eml"
+            << "dialog"
+            << "@post.eml";
+        QTest::newRow("locked, mode 0 missing file: a new one refused")
+            << false << false << 0 << "@fehlt.pdf"
+            << "@neu.pdf"
+            << "dialog+locked"
+            << "@fehlt.pdf";
+        QTest::newRow("mode 1 automatic: dialog at once") << true << false << 1 << "[automatisch]"
+                                                          << "@neu.pdf"
+                                                          << "dialog"
+                                                          << "@neu.pdf";
+        QTest::newRow("mode 1 named file: the menu first") << true << false << 1 << "@neu.pdf"
+                                                           << ""
+                                                           << "menu"
+                                                           << "@neu.pdf";
+        QTest::newRow("mode 2 refuses an existing file") << true << false << 2 << "[automatisch]"
+                                                         << "@post.eml"
+                                                         << "dialog+exists"
+                                                         << "[automatisch]";
+        QTest::newRow("mode 2 takes a new file") << true << false << 2 << "[automatisch]"
+                                                 << "@neu.pdf"
+                                                 << "dialog"
+                                                 << "@neu.pdf";
+        QTest::newRow("cancelled") << true << false << 1 << "[automatisch]"
+                                   << ""
+                                   << "dialog"
+                                   << "[automatisch]";
+        QTest::newRow("automation link never browses") << true << true << 1 << "{COM:LotusNotes,a}"
+                                                       << ""
+                                                       << ""
+                                                       << "{COM:LotusNotes,a}";
+    }
+    void testBrowse() {
+        QFETCH(bool, allowEdit);
+        QFETCH(bool, admin);
+        QFETCH(int, mode);
+        QFETCH(QString, fileName);
+        QFETCH(QString, chosen);
+        QFETCH(QString, outcome);
+        QFETCH(QString, result);
+        m_config->AllowEditFilename = allowEdit;
+        program().AdminLevelActive = admin;
+        m_config->DefaultFilePath = m_files;
+        fileName.replace(u'@', m_files);
+        chosen.replace(u'@', m_files);
+        result.replace(u'@', m_files);
+        show(mode, 1, u"Brief"_s, fileName);
+        if (mode == demEdit && !fileName.isEmpty())
+            setField(u"FILENAME"_s, fileName);
+        const bool dialog = outcome.startsWith(u"dialog"_s);
+        if (dialog)
+            scriptedUi().answerNextFiles(chosen.isEmpty() ? QStringList() : QStringList{chosen});
+        if (outcome.contains(u"locked"_s) || outcome.contains(u"exists"_s))
+            scriptedUi().answerNext(mrOk);
+        tab().ActFileSearchBtnExecute();
+        QCOMPARE(scriptedUi().fileRequests().size(), dialog ? 1 : 0);
+        QCOMPARE(tab().PopupDocFilename()->isVisible(), outcome == u"menu"_s);
+        tab().PopupDocFilename()->hide();
+        QCOMPARE(field(u"FILENAME"_s), result);
+        const QList<vxtest::ScriptedUserInterface::Shown>& boxes = scriptedUi().shown();
+        if (outcome.contains(u"locked"_s)) {
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes.first().request.text, LockedText + u"Admin fragen."_s);
+            QCOMPARE(boxes.first().request.helpContext, 1994);
+        } else if (outcome.contains(u"exists"_s)) {
+            QCOMPARE(shownTexts(), QStringList{u"\"%1\" ist bereits vorhanden."_s.arg(chosen)});
+        } else {
+            QVERIFY(boxes.isEmpty());
+        }
+    }
+
+    // The file dialog of a typed document: the type's filter and extension,
+    // an automatic name starting in the default folder.
+    void testFileDialogRequest() {
+        m_config->DefaultFilePath = m_files + u"neu/"_s;
+        show(demNew, 0, u"Brief"_s, u"[automatisch]"_s);
+        scriptedUi().answerNextFiles({});
+        tab().ChooseDocFile();
+        const FileRequest request = scriptedUi().fileRequests().first();
+        QCOMPARE(request.caption, u"Dokumentdatei"_s);
+        QCOMPARE(request.directory, m_files + u"neu/"_s);
+        QVERIFY(request.fileName.isEmpty());
+        QCOMPARE(request.defaultSuffix, u"pdf"_s);
+        QVERIFY2(request.filter.endsWith(u";;Alle Dateien (*)"_s), qPrintable(request.filter));
+        QVERIFY2(request.filter.contains(u"*.pdf"_s), qPrintable(request.filter));
+        QVERIFY(!request.confirmOverwrite);
+    }
+
+    // Without a type the chosen file's extension names it.
+    void testChosenFileNamesTheType() {
+        show(demNew, 0, QString(), u"[automatisch]"_s);
+        scriptedUi().answerNextFiles({m_files + u"post.eml"_s});
+        tab().ChooseDocFile();
+        QCOMPARE(field(u"APPLNAME"_s), u"Mail"_s);
+        QCOMPARE(field(u"FILENAME"_s), m_files + u"post.eml"_s);
+        QVERIFY(!tab().BtnFileInfo()->isHidden());
+    }
+
+    void testMoveOfTheEditedFile_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(mrYes);
+        QTest::newRow("no") << int(mrNo);
+    }
+    void testMoveOfTheEditedFile() {
+        QFETCH(int, answer);
+        const QString oldName = m_files + u"brief.pdf"_s;
+        const QString newName = m_files + u"ablage/brief-neu.pdf"_s;
+        QVERIFY(QDir().mkpath(m_files + u"ablage"_s));
+        show(demEdit, 1);
+        setField(u"NAME"_s, u"Geändert"_s);
+        scriptedUi().answerNextFiles({newName});
+        scriptedUi().answerNext(answer);
+        tab().ChooseDocFile();
+        const vxtest::ScriptedUserInterface::Shown box = scriptedUi().shown().first();
+        QCOMPARE(
+            box.request.text,
+            u"Soll die Dokumentdatei\r\"%1\"\rnach\r\"%2\"\rverschoben werden?\r(Die "
+            u"Änderungen am Datensatz werden dann sofort gespeichert)"_s.arg(oldName, newName));
+        QCOMPARE(box.request.helpContext, 1020);
+        const bool moved = answer == mrYes;
+        QCOMPARE(QFileInfo::exists(newName), moved);
+        QCOMPARE(QFileInfo::exists(oldName), !moved);
+        QCOMPARE(field(u"FILENAME"_s), moved ? newName : oldName);
+        QCOMPARE(query().State(), DataSetState::dsEdit);
+        // Yes posted the record with the edits made so far.
+        QCOMPARE(stored(u"SELECT FILENAME FROM DOCUMENT WHERE DOCID = 1"_s).toString(),
+                 moved ? newName : oldName);
+        QCOMPARE(stored(u"SELECT NAME FROM DOCUMENT WHERE DOCID = 1"_s).toString(),
+                 moved ? u"Geändert"_s : u"Dokument 1"_s);
+    }
+
+    // A web document's address goes through the link-address dialog and is
+    // taken on OK only.
+    void testWebAddress_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("OK") << int(mrOk) << "https://example.com/neu";
+        QTest::newRow("Abbrechen") << int(mrCancel) << "https://example.org/";
+    }
+    void testWebAddress() {
+        QFETCH(int, answer);
+        QFETCH(QString, result);
+        show(demEdit, 3);
+        QString shownAddress;
+        scriptedUi().answerNextDialog([&](QWidget& dialog) {
+            auto* url = dialog.findChild<QLineEdit*>(u"EditURL"_s);
+            shownAddress = url->text();
+            url->setText(u"https://example.com/neu"_s);
+            return TModalResult(answer);
+        });
+        tab().ActFileSearchBtnExecute();
+        QCOMPARE(shownAddress, u"https://example.org/"_s);
+        QCOMPARE(field(u"FILENAME"_s), result);
+    }
+
+    // ---- Properties and attributes
+
+    void testPropertiesOfTheNamedFile() {
+        show(demEdit, 1);
+        QStringList asked;
+        tab().ShowProperties = [&asked](const QString& file) { asked << file; };
+        tab().BtnFileInfo()->click();
+        QCOMPARE(asked, QStringList{m_files + u"brief.pdf"_s});
+    }
+
+    void testAttributeBoxes_data() {
+        QTest::addColumn<bool>("readOnlyBefore");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("made read-only") << false << true;
+        QTest::newRow("made writable") << true << false;
+        QTest::newRow("left read-only") << true << true;
+    }
+    void testAttributeBoxes() {
+        QFETCH(bool, readOnlyBefore);
+        QFETCH(bool, ticked);
+        const QString file = m_files + u"brief.pdf"_s;
+        SetFileReadOnly(file, readOnlyBefore);
+        show(demEdit, 1);
+        QVERIFY(!tab().CBReadOnly()->isHidden());
+        QCOMPARE(tab().CBReadOnly()->isChecked(), readOnlyBefore);
+        QCOMPARE(!tab().CBCompressed()->isHidden(), VolumeSupportsCompression(file));
+        tab().CBReadOnly()->setChecked(ticked);
+        tab().ApplyFileAttributes();
+        QCOMPARE(IsFileReadOnly(file), ticked);
+        SetFileReadOnly(file, false);
+    }
+
+    // A field template names no document: no boxes, no file touched.
+    void testNoAttributeBoxesOnFieldTemplates() {
+        show(demDefaultValues, 0);
+        QVERIFY(tab().CBReadOnly()->isHidden());
+        QVERIFY(tab().CBCompressed()->isHidden());
+    }
+
+    // ---- Dropped files
+
+    void testDrop_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("docId");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("answer"); // 0: no question
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("applName");
+        QTest::newRow("own file: nothing") << 0 << 1 << "@brief.pdf" << 0 << "@brief.pdf"
+                                           << "Brief";
+        QTest::newRow("another file, yes") << 0 << 1 << "@post.eml" << int(mrYes) << "@post.eml"
+                                           << "Brief";
+        QTest::newRow("another file, no") << 0 << 1 << "@post.eml" << int(mrNo) << "@brief.pdf"
+                                          << "Brief";
+        QTest::newRow("no file yet: no question, type from the extension")
+            << 1 << 0 << "@post.eml" << 0 << "@post.eml"
+            << "Mail";
+        QTest::newRow("missing file: nothing") << 0 << 1 << "@fehlt.pdf" << 0 << "@brief.pdf"
+                                               << "Brief";
+    }
+    void testDrop() {
+        QFETCH(int, mode);
+        QFETCH(int, docId);
+        QFETCH(QString, file);
+        QFETCH(int, answer);
+        QFETCH(QString, fileName);
+        QFETCH(QString, applName);
+        file.replace(u'@', m_files);
+        fileName.replace(u'@', m_files);
+        m_form->EditMode = mode;
+        archive().SelectAllDocuments();
+        if (mode == demEdit) {
+            QVERIFY(query().Locate(u"DOCID"_s, {docId}));
+            query().Edit();
+        } else {
+            query().Append();
+            setField(u"FILENAME"_s, u"[automatisch]"_s);
+        }
+        m_form->DBEditDataSource()->SetDataSet(&query());
+        if (answer)
+            scriptedUi().answerNext(answer);
+        bool versionAction = false;
+        m_form->RunDocVersAction = [&](QObject&) { versionAction = true; };
+        run([&](TFormDBEdit& form) { drop(form, file, *form.PageControl()); });
+        QCOMPARE(scriptedUi().shown().size(), answer ? 1 : 0);
+        if (answer)
+            QCOMPARE(shownTexts().first(),
+                     u"Möchten Sie die Dateiverknüpfung von \"%1\" nach \"%2\" ändern?"_s.arg(
+                         m_files + u"brief.pdf"_s, file));
+        QCOMPARE(field(u"FILENAME"_s), fileName);
+        QCOMPARE(field(u"APPLNAME"_s), applName);
+        QVERIFY(!versionAction);
+    }
+
+    // On the versions the main window's version action takes the file; the
+    // record keeps its own.
+    void testDropOnTheVersions() {
+        const QString file = m_files + u"post.eml"_s;
+        m_form->EditMode = demEdit;
+        archive().SelectAllDocuments();
+        QVERIFY(query().Locate(u"DOCID"_s, {1}));
+        query().Edit();
+        m_form->DBEditDataSource()->SetDataSet(&query());
+        QString sender;
+        QString dropped;
+        m_form->RunDocVersAction = [&](QObject& Sender) {
+            sender = Sender.objectName();
+            dropped = m_form->DroppedFileName;
+        };
+        run([&](TFormDBEdit& form) {
+            form.PageControl()->setCurrentIndex(tabDocVers);
+            drop(form, file, *form.Tab(tabDocVers));
+        });
+        QCOMPARE(sender, u"TabShDocVers"_s);
+        QCOMPARE(dropped, file);
+        QCOMPARE(field(u"FILENAME"_s), m_files + u"brief.pdf"_s);
+        QVERIFY(shownTexts().isEmpty());
+    }
+
+    // ---- The shell menu of an imported file
+
+    void testShellMenu_data() {
+        using Choice = DocTypeServices::ShellMenuChoice;
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("renamed"); // the save dialog's answer
+        QTest::addColumn<int>("refill");      // the question's answer, 0 none
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("result");
+        QTest::newRow("cannot show")
+            << int(Choice::NotShown) << "" << 0 << "@import.pdf"
+            << "System-Kontextmenü kann nicht geöffnet werden\rAdmin fragen." << 0;
+        QTest::newRow("rename") << int(Choice::Rename) << "@umbenannt.pdf" << int(mrNo)
+                                << "@umbenannt.pdf"
+                                << "" << 0;
+        QTest::newRow("rename, extension in other case")
+            << int(Choice::Rename) << "@umbenannt.PDF" << int(mrNo) << "@umbenannt.PDF"
+            << "" << 0;
+        QTest::newRow("rename to another extension")
+            << int(Choice::Rename) << "@umbenannt.txt" << 0 << "@import.pdf"
+            << "Die Dateiendung darf nicht geändert werden." << 0;
+        QTest::newRow("rename cancelled") << int(Choice::Rename) << "" << 0 << "@import.pdf"
+                                          << "" << 0;
+        QTest::newRow("delete") << int(Choice::Delete) << "" << 0 << "@import.pdf"
+                                << "" << int(mrNo);
+        QTest::newRow("other") << int(Choice::Other) << "" << 0 << "@import.pdf"
+                               << "" << 0;
+    }
+    void testShellMenu() {
+        QFETCH(int, choice);
+        QFETCH(QString, renamed);
+        QFETCH(int, refill);
+        QFETCH(QString, fileName);
+        QFETCH(QString, message);
+        QFETCH(int, result);
+        const QString file = writeTestFile(u"import.pdf"_s);
+        renamed.replace(u'@', m_files);
+        fileName.replace(u'@', m_files);
+        m_shell->Choice = DocTypeServices::ShellMenuChoice(choice);
+        show(demImport, 0, u"Brief"_s, file);
+        QVERIFY(!tab().BtnImpSystemPopup()->isHidden());
+        if (choice == int(DocTypeServices::ShellMenuChoice::Rename))
+            scriptedUi().answerNextFiles(renamed.isEmpty() ? QStringList() : QStringList{renamed});
+        if (refill)
+            scriptedUi().answerNext(refill);
+        if (!message.isEmpty())
+            scriptedUi().answerNext(mrOk);
+        tab().ActImportSystemPopupExecute(QPoint(5, 5));
+        QCOMPARE(m_shell->Files, QStringList{file});
+        QCOMPARE(field(u"FILENAME"_s), fileName);
+        QVERIFY(QFileInfo::exists(fileName) ||
+                choice == int(DocTypeServices::ShellMenuChoice::Delete));
+        if (!message.isEmpty())
+            QCOMPARE(shownTexts(), QStringList{message});
+        else if (refill)
+            QCOMPARE(shownTexts(),
+                     QStringList{u"Sollen jetzt die Dokumentattribute an den neuen Dateinamen "
+                                 u"angepasst werden?"_s});
+        if (choice == int(DocTypeServices::ShellMenuChoice::Rename) && !renamed.isEmpty()) {
+            const FileRequest request = scriptedUi().fileRequests().first();
+            QCOMPARE(request.caption, u"Dokumentdatei umbennen"_s);
+            QCOMPARE(request.fileName, u"import.pdf"_s);
+            QCOMPARE(request.filter, u"pdf-Dateien (*.pdf)"_s);
+        }
+        QCOMPARE(m_form->result(), result);
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestFormDBEditFileTab)
+#include "tst_FormDBEditFileTab.moc"
