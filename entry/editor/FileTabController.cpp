@@ -250,11 +250,14 @@ void FileTabController::ApplyFileAttributes() {
         SetFileReadOnly(native, m_readOnly->isChecked());
 }
 
-// While the window shows, the properties button follows the named file.
+// While the window shows, the properties button and the type list follow
+// the named file.
 void FileTabController::fileNameEdited() {
-    if (m_form.isVisible())
-        m_properties->setEnabled(!m_properties->isHidden() &&
-                                 fileTabFileExists(m_fileName->text()));
+    if (!m_form.isVisible())
+        return;
+    m_properties->setEnabled(!m_properties->isHidden() && fileTabFileExists(m_fileName->text()));
+    if (OnFileNameChanged)
+        OnFileNameChanged();
 }
 
 // ---- Browsing

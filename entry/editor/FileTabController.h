@@ -65,6 +65,8 @@ public:
     // APPLNAME was set from a file's extension: the type-dependent controls
     // follow.
     std::function<void()> OnApplNameChanged;
+    // FILENAME changed while the window shows.
+    std::function<void()> OnFileNameChanged;
     // Shows a file's properties; the desktop's dialog unless replaced.
     std::function<void(const QString& FileName)> ShowProperties;
 

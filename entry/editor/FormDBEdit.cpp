@@ -6,6 +6,7 @@
 #include "doctypes/runtime/VxApplication.h"
 #include "entry/checks/RecordChecks.h"
 #include "entry/editor/FileTabController.h"
+#include "entry/editor/TypeTemplateController.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/databinding/DataSource.h"
 #include "foundation/dbcontrols/DBControls.h"
@@ -86,7 +87,8 @@ TFormDBEdit::TFormDBEdit(TDModul& DataModule, QWidget* Parent)
     : QDialog(Parent)
     , m_dm(DataModule)
     , m_source(new DataSource(this))
-    , m_fileTab(new FileTabController(*this, DataModule)) {
+    , m_fileTab(new FileTabController(*this, DataModule))
+    , m_typeTab(new TypeTemplateController(*this, DataModule, *m_fileTab)) {
     setObjectName(QStringLiteral("FormDBEdit"));
     setWindowTitle(QStringLiteral("Datensatz ändern/einfügen"));
     m_source->setObjectName(QStringLiteral("DBEditDataSource"));
@@ -104,18 +106,11 @@ TFormDBEdit::TFormDBEdit(TDModul& DataModule, QWidget* Parent)
     m_dm.RecordEditorForm = this;
     m_dm.RecordEditorDataSource = m_source;
     m_source->OnStateChange = [this](DataSource&) { writePendingProtocol(); };
-    m_fileTab->OnApplNameChanged = [this] { typeDependentUpdate(); };
-}
-
-// The type box was closed on a type: the record takes it, the controls follow.
-void TFormDBEdit::typeChosen() {
-    m_applName->DataLink().UpdateRecord();
-    typeDependentUpdate();
-}
-
-void TFormDBEdit::typeDependentUpdate() {
-    if (EditMode != demLayoutDesign)
-        m_fileTab->UpdateFileControls();
+    m_fileTab->OnApplNameChanged = [this] { m_typeTab->UpdateTypeDependentControls(); };
+    m_fileTab->OnFileNameChanged = [this] {
+        if (EditMode == demNew)
+            m_typeTab->FilterDocTypeList();
+    };
 }
 
 // A converted file's protocol line needs the DOCID that the caller's post
@@ -180,7 +175,6 @@ void TFormDBEdit::createControls() {
     m_applName->SetDataSource(m_source);
     m_applName->SetDataField(QStringLiteral("APPLNAME"));
     m_applName->SetListSource(m_dm.DataSourceAppl, QStringLiteral("APPLNAME"));
-    connect(m_applName, &QComboBox::activated, this, &TFormDBEdit::typeChosen);
     layout->addWidget(m_mainPanel);
 
     m_pages = new QTabWidget(this);
@@ -225,6 +219,7 @@ void TFormDBEdit::createControls() {
     m_pages->installEventFilter(this);
     layout->addWidget(m_pages, 1);
     layout->addWidget(createButtonRows());
+    m_typeTab->Attach(*m_applName, *m_template, *m_templateLabel, *m_imageFormat);
 }
 
 QWidget* TFormDBEdit::createFileTab() {
@@ -235,7 +230,7 @@ QWidget* TFormDBEdit::createFileTab() {
     grid->addWidget(m_importLabel, 0, 0, 1, 3);
     m_fileTab->CreateControls(*page, *grid, 1);
     m_fileName = m_fileTab->EditFileName();
-    m_templateLabel = new QLabel(QStringLiteral("Vorlage:"), page);
+    m_templateLabel = new QLabel(QStringLiteral("&Vorlage"), page);
     m_templateLabel->setObjectName(QStringLiteral("LabelTemplate"));
     grid->addWidget(m_templateLabel, 3, 0);
     m_template = new TDBLookupComboBox(page);
@@ -257,14 +252,15 @@ QWidget* TFormDBEdit::createFileTab() {
         page);
     m_noRightsHint->setObjectName(QStringLiteral("LabelNoRights"));
     m_noRightsHint->setWordWrap(true);
-    grid->addWidget(m_noRightsHint, 5, 0, 1, 2);
+    m_typeTab->CreateAccessControls(*page, *grid, 5);
+    grid->addWidget(m_noRightsHint, 6, 0, 1, 2);
     m_noRightsHelp = makeButton(page, "BtnNoRightsHelp", QStringLiteral("&Hilfe"));
     connect(m_noRightsHelp, &QPushButton::clicked, this, [this] {
         ShowHelpTopicOrTell(archive().DocTableSource() == dtsDocArchive ? 2502 : 16901);
     });
-    grid->addWidget(m_noRightsHelp, 5, 2);
+    grid->addWidget(m_noRightsHelp, 6, 2);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(7, 1);
     return page;
 }
 
@@ -514,8 +510,10 @@ void TFormDBEdit::FormShow() {
     m_pendingProtocol.clear();
     if (FirstShow)
         FirstShow = false; // the document-number menu comes with the number field
+    m_typeTab->FilterDocTypeList();
     if (m_applName->isEnabled())
         m_applName->setFocus();
+    m_typeTab->SetupAccessRightsBox();
     m_lastRemark->setModified(false);
     m_lastRemarkModified = false;
     m_acceptDrops = false;
@@ -531,7 +529,7 @@ void TFormDBEdit::FormShow() {
     if (!m_template->isHidden())
         m_template->SetListSource(m_dm.DataSourceTemplate, QStringLiteral("TEMPLATENAME"));
     m_templateLabel->setVisible(!m_template->isHidden());
-    m_fileTab->UpdateFileControls();
+    m_typeTab->UpdateTypeDependentControls();
     VersionsPending = true;
     ProtocolPending = true;
     ToDoPending = true;
@@ -727,7 +725,10 @@ void TFormDBEdit::ActOKExecute() {
         }
         break;
     case demScan:
-        if (mandatory() && docType()) {
+        if (!mandatory())
+            break;
+        m_typeTab->ApplyPictureFormat();
+        if (docType()) {
             ScanApplication = data->FieldByName(QStringLiteral("APPLNAME")).AsString();
             done(mrOk);
         }

@@ -10,6 +10,7 @@
 
 class DataSource;
 class FileTabController;
+class TypeTemplateController;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -115,6 +116,8 @@ public:
     QComboBox* CoBoxImageFormat() const { return m_imageFormat; }
     // The file name and its buttons on the "Datei" tab.
     FileTabController* FileTab() const { return m_fileTab; }
+    // The type, template, picture-format and access-rights boxes.
+    TypeTemplateController* TypeTab() const { return m_typeTab; }
     TDBLookupComboBox* CoBoxApplName() const { return m_applName; }
     TDBEdit* DBEditLastRemark() const { return m_lastRemark; }
     // The user typed in the last-remark field during this showing.
@@ -143,8 +146,6 @@ private:
     QWidget* createProtocolTab();
     TLayoutPanel* createPanel(QWidget* Parent, const QString& Name, const QString& Section);
     void setUpMode();
-    void typeChosen();
-    void typeDependentUpdate();
     void applyImportSource();
     ModeFacts modeFacts() const;
     void updateOkAction();
@@ -177,6 +178,7 @@ private:
     TDModul& m_dm;
     DataSource* m_source;
     FileTabController* m_fileTab;
+    TypeTemplateController* m_typeTab;
     TLayoutPanel* m_mainPanel = nullptr;
     TLayoutPanel* m_drawingPanel = nullptr;
     TLayoutPanel* m_otherPanel = nullptr;

@@ -2,6 +2,7 @@
 #include "archive/VxDBFields.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "entry/editor/FormDBEdit.h"
+#include "entry/editor/TypeTemplateController.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/widgets/HelpTopics.h"
@@ -967,8 +968,15 @@ private Q_SLOTS:
         if (mode == demNew) // "Brief" offers no "new" command
             setTypeField(QStringLiteral("Brief"), QStringLiteral("VISIBLECMDS"),
                          QStringLiteral("OP"));
+        if (mode == demScan) // a type that takes the scan's bitmap
+            addType(QStringLiteral("Bild"), QStringLiteral("bmp"), QStringLiteral("D"));
         openDataModule();
+        // "Brief" offers no "new" command here: only with all types shown
+        // may the user choose it in mode 1.
+        m_form->TypeTab()->ActCoboxApplShowAll()->setChecked(mode == demNew);
         bindForMode(mode);
+        if (mode == demScan)
+            setField(query(), QStringLiteral("APPLNAME"), QStringLiteral("Bild"));
         VxDataSet& data = *m_form->DBEditDataSource()->DataSet();
         for (const QString& field : mandatory.split(u',', Qt::SkipEmptyParts)) {
             setMandatory(field);
@@ -994,7 +1002,7 @@ private Q_SLOTS:
         }
         QCOMPARE(m_form->SkipMandatoryCheck, answer == mrIgnore);
         if (mode == demScan)
-            QCOMPARE(m_form->ScanApplication, QStringLiteral("Brief"));
+            QCOMPARE(m_form->ScanApplication, QStringLiteral("Bild"));
     }
 
     // A new document from a file its type imports: the protocol line waits

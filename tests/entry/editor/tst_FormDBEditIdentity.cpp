@@ -1,12 +1,15 @@
-// The record editor's file name on the "Datei" tab: its controls by document
-// kind and mode, browsing with and without the administrator's lock, the
-// file dialog and the move of an edited document's file, the link-address
-// dialog, dropped files, the attribute boxes and the shell menu of an
-// imported file, on a real SQLite archive with real files in a private folder.
+// The record editor's identity fields on a real SQLite archive with real
+// files in a private folder. The file name on the "Datei" tab: its controls
+// by document kind and mode, browsing with and without the administrator's
+// lock, the file dialog and the move of an edited document's file, the
+// link-address dialog, dropped files, the attribute boxes and the shell menu
+// of an imported file. The type box: its list's filter, the fields that
+// follow a type change, the picture format and the access-rights box.
 
 #include "RuntimeFixture.h"
 #include "entry/editor/FileTabController.h"
 #include "entry/editor/FormDBEdit.h"
+#include "entry/editor/TypeTemplateController.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/files/FileAttributes.h"
 #include "mainwindow/datamodule/DModul.h"
@@ -50,15 +53,23 @@ public:
     }
 };
 
+// The administration's access-rights profiles.
+class ProfileAdmin : public AdminServices {
+public:
+    QStringList Profiles{u"Technik"_s, u"Verwaltung"_s};
+    QStringList GetFileAccessRightsNames() override { return Profiles; }
+};
+
 } // namespace
 
-class TestFormDBEditFileTab : public QObject, public vxtest::RuntimeFixture {
+class TestFormDBEditIdentity : public QObject, public vxtest::RuntimeFixture {
     Q_OBJECT
 
     std::unique_ptr<TDModul> m_dm;
     std::unique_ptr<TFormDBEdit> m_form;
     std::shared_ptr<ScriptedShellMenu> m_shell;
     QString m_files; // ends in "/"
+    QString m_typesFile;
 
     TVxArchive& archive() { return *m_dm->DocArchive(); }
     VxDataSet& query() { return *archive().QueryDoc(); }
@@ -73,12 +84,14 @@ class TestFormDBEditFileTab : public QObject, public vxtest::RuntimeFixture {
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
-    // 1 a PDF file, 2 internal, 3 a web link, 4 a mail file.
+    // 1 a PDF file, 2 internal, 3 a web link, 4 a mail file; the type "Bild"
+    // takes scans.
     void addDocuments() {
         addType(u"Brief"_s, u"pdf"_s, u"D"_s);
         addType(u"Notiz"_s, QString(), u"O"_s);
         addType(u"Link"_s, QString(), u"W"_s);
         addType(u"Mail"_s, u"eml"_s, u"M"_s);
+        addType(u"Bild"_s, u"bmp"_s, u"D"_s);
         const QString insert = u"INSERT INTO DOCUMENT (DOCID, DOCNO, NAME, APPLNAME, DOCTYPE, "
                                u"FILENAME, USERNAME, CREATEDATE) VALUES (?, ?, ?, ?, ?, ?, 'anna', "
                                u"'2026-03-14 10:00:00')"_s;
@@ -97,9 +110,11 @@ class TestFormDBEditFileTab : public QObject, public vxtest::RuntimeFixture {
         program().SetConfiguration(m_config);
         m_shell = std::make_shared<ScriptedShellMenu>();
         m_dm->SetDocTypes(m_shell);
-        const QString typesFile = m_types->DatabaseName();
+        m_dm->SetAdmin(std::make_shared<ProfileAdmin>());
+        if (m_types) // the data module opens the type database itself
+            m_typesFile = m_types->DatabaseName();
         m_types.reset();
-        m_dm->ApplDatabase()->SetDatabaseName(typesFile);
+        m_dm->ApplDatabase()->SetDatabaseName(m_typesFile);
         m_dm->ApplDatabase()->Open();
         m_dm->DocArchive()->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
         m_dm->DocArchive()->Open();
@@ -166,6 +181,22 @@ class TestFormDBEditFileTab : public QObject, public vxtest::RuntimeFixture {
         QApplication::sendEvent(&form, &event);
     }
     QStringList shownTexts() { return scriptedUi().shownTexts(); }
+    QStringList typeList() {
+        QStringList names;
+        for (int i = 0; i < m_form->CoBoxApplName()->count(); ++i)
+            names << m_form->CoBoxApplName()->itemText(i);
+        names.removeAll(QString());
+        names.sort();
+        return names;
+    }
+    void setApplField(const QString& type, const QString& name, const QString& value) {
+        TApplDatabase& types = *m_dm->ApplDatabase();
+        QVERIFY(types.LocateApplName(type));
+        types.TableAppl()->Edit();
+        types.TableAppl()->FieldByName(name).SetAsString(value);
+        types.TableAppl()->Post();
+    }
+    TypeTemplateController& typeTab() { return *m_form->TypeTab(); }
 
 private Q_SLOTS:
     void initTestCase() { openDatabase(); }
@@ -252,7 +283,7 @@ private Q_SLOTS:
             << 2 << 0 << "Brief"
             << "{COM:LotusNotes,a,b,c}" << false << fileShown << "CoBoxTemplate,LabelTemplate"
             << true << "Dateiname" << fileHint << 1013;
-        QTest::newRow("3 scan") << 3 << 0 << "Brief"
+        QTest::newRow("3 scan") << 3 << 0 << "Bild"
                                 << "[automatisch].bmp" << false << fileShown
                                 << "BtnFileDlg,CoBoxTemplate,LabelTemplate" << true << "Dateiname"
                                 << fileHint << 1013;
@@ -299,15 +330,23 @@ private Q_SLOTS:
 
     // Choosing another type in the box updates the controls at once.
     void testTypeBoxChoiceUpdatesTheControls() {
-        show(demNew, 0, u"Brief"_s, u"[automatisch]"_s);
-        QComboBox* types = m_form->CoBoxApplName();
-        const int notiz = types->findText(u"Notiz"_s);
-        QVERIFY(notiz >= 0);
-        types->setCurrentIndex(notiz);
-        Q_EMIT types->activated(notiz);
+        m_form->EditMode = demNew;
+        archive().SelectAllDocuments();
+        query().Append();
+        setField(u"APPLNAME"_s, u"Brief"_s);
+        setField(u"FILENAME"_s, u"[automatisch]"_s);
+        m_form->DBEditDataSource()->SetDataSet(&query());
+        bool internalShown = false;
+        run([&](TFormDBEdit& form) {
+            QComboBox* types = form.CoBoxApplName();
+            const int notiz = types->findText(u"Notiz"_s);
+            QVERIFY(notiz >= 0);
+            types->setCurrentIndex(notiz);
+            Q_EMIT types->activated(notiz);
+            internalShown = tab().EditFileName()->isHidden() && !tab().EditVXText()->isHidden();
+        });
         QCOMPARE(field(u"APPLNAME"_s), u"Notiz"_s);
-        QVERIFY(tab().EditFileName()->isHidden());
-        QVERIFY(!tab().EditVXText()->isHidden());
+        QVERIFY(internalShown);
     }
 
     // ---- Browsing
@@ -425,12 +464,20 @@ private Q_SLOTS:
 
     // Without a type the chosen file's extension names it.
     void testChosenFileNamesTheType() {
-        show(demNew, 0, QString(), u"[automatisch]"_s);
+        m_form->EditMode = demNew;
+        archive().SelectAllDocuments();
+        query().Append();
+        setField(u"FILENAME"_s, u"[automatisch]"_s);
+        m_form->DBEditDataSource()->SetDataSet(&query());
         scriptedUi().answerNextFiles({m_files + u"post.eml"_s});
-        tab().ChooseDocFile();
+        bool propertiesShown = false;
+        run([&](TFormDBEdit&) {
+            tab().ChooseDocFile();
+            propertiesShown = !tab().BtnFileInfo()->isHidden() && tab().BtnFileInfo()->isEnabled();
+        });
         QCOMPARE(field(u"APPLNAME"_s), u"Mail"_s);
         QCOMPARE(field(u"FILENAME"_s), m_files + u"post.eml"_s);
-        QVERIFY(!tab().BtnFileInfo()->isHidden());
+        QVERIFY(propertiesShown);
     }
 
     void testMoveOfTheEditedFile_data() {
@@ -676,7 +723,289 @@ private Q_SLOTS:
         }
         QCOMPARE(m_form->result(), result);
     }
+
+    // ---- The type list
+
+    void testTypeFilter_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("fileName"); // "@" the files' folder
+        QTest::addColumn<QString>("importFile");
+        QTest::addColumn<bool>("showAll");
+        QTest::addColumn<QString>("types");
+        const QString all = u"Bild,Brief,Link,Mail,Notiz"_s;
+        QTest::newRow("0: all") << 0 << 0 << ""
+                                << "" << false << all;
+        QTest::newRow("1: the file's extension") << 1 << 0 << "@brief.pdf"
+                                                 << "" << false << "Brief";
+        QTest::newRow("1: the types with a new command") << 1 << 0 << "[automatisch]"
+                                                         << "" << false << "Bild,Brief,Notiz";
+        QTest::newRow("1: all shown") << 1 << 0 << "[automatisch]"
+                                      << "" << true << all;
+        QTest::newRow("2, mail source") << 2 << 4 << "[automatisch]"
+                                        << "" << false << "Mail";
+        QTest::newRow("2, web source") << 2 << 5 << "http://www."
+                                       << "" << false << "Link";
+        QTest::newRow("2: the import file's extension") << 2 << 1 << "[automatisch]"
+                                                        << "@post.eml" << false << "Mail";
+        QTest::newRow("2: the automatic name's extension") << 2 << 1 << "[automatisch].pdf"
+                                                           << "@fehlt.eml" << false << "Brief";
+        QTest::newRow("2: no extension, no filter") << 2 << 1 << "[automatisch]"
+                                                    << "" << false << all;
+        QTest::newRow("2: an extension without type, no filter") << 2 << 1 << "[automatisch].xyz"
+                                                                 << "" << false << all;
+        QTest::newRow("3: the scanner types") << 3 << 0 << "[automatisch]"
+                                              << "" << false << "Bild";
+    }
+    void testTypeFilter() {
+        QFETCH(int, mode);
+        QFETCH(int, source);
+        QFETCH(QString, fileName);
+        QFETCH(QString, importFile);
+        QFETCH(bool, showAll);
+        QFETCH(QString, types);
+        setApplField(u"Link"_s, u"VISIBLECMDS"_s, u"OP"_s); // no "new" command, as "Mail"
+        typeTab().ActCoboxApplShowAll()->setChecked(showAll);
+        m_form->ImportFileName = importFile.replace(u'@', m_files);
+        show(mode, 1, u"Brief"_s, fileName.replace(u'@', m_files));
+        m_form->ImportSource = source;
+        typeTab().FilterDocTypeList();
+        QCOMPARE(typeList().join(u','), types);
+    }
+
+    // "Alle zeigen" toggles the filter; it and "&Löschen" are enabled by
+    // the filter and the record's type.
+    void testTypeMenu() {
+        show(demImport, 0, u"Mail"_s, u"[automatisch]"_s);
+        m_form->ImportSource = 4;
+        typeTab().FilterDocTypeList();
+        QCOMPARE(typeList(), QStringList{u"Mail"_s});
+        Q_EMIT typeTab().PopupApplName()->aboutToShow();
+        QVERIFY(typeTab().ActCoboxApplShowAll()->isEnabled());
+        QVERIFY(typeTab().ActClearCoBoxDocType()->isEnabled());
+        typeTab().ActCoboxApplShowAll()->trigger();
+        QVERIFY(typeTab().ActCoboxApplShowAll()->isChecked());
+        QCOMPARE(typeList().size(), 5);
+        typeTab().ActClearCoBoxDocType()->trigger();
+        QCOMPARE(field(u"APPLNAME"_s), QString());
+        Q_EMIT typeTab().PopupApplName()->aboutToShow();
+        QVERIFY(typeTab().ActCoboxApplShowAll()->isEnabled()); // still ticked
+        QVERIFY(!typeTab().ActClearCoBoxDocType()->isEnabled());
+        typeTab().ActCoboxApplShowAll()->trigger();
+        QCOMPARE(typeList(), QStringList{u"Mail"_s});
+    }
+
+    // ---- After a type change
+
+    void testFileNameFollowsTheKind_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("1: web to mail") << 1 << "http://www."
+                                        << "Mail"
+                                        << "[automatisch]";
+        QTest::newRow("1: file to web") << 1 << "[automatisch]"
+                                        << "Link"
+                                        << "http://www.";
+        QTest::newRow("1: automatic with extension to web") << 1 << "[automatisch].pdf"
+                                                            << "Link"
+                                                            << "http://www.";
+        QTest::newRow("1: web stays web") << 1 << "http://www."
+                                          << "Link"
+                                          << "http://www.";
+        QTest::newRow("1: internal keeps it") << 1 << "http://www."
+                                              << "Notiz"
+                                              << "http://www.";
+        QTest::newRow("1: an address stays") << 1 << "https://example.org/"
+                                             << "Mail"
+                                             << "https://example.org/";
+        QTest::newRow("2: not in imports") << 2 << "[automatisch]"
+                                           << "Link"
+                                           << "[automatisch]";
+    }
+    void testFileNameFollowsTheKind() {
+        QFETCH(int, mode);
+        QFETCH(QString, fileName);
+        QFETCH(QString, type);
+        QFETCH(QString, expected);
+        typeTab().ActCoboxApplShowAll()->setChecked(true);
+        show(mode, 0, u"Brief"_s, u"[automatisch]"_s);
+        setField(u"FILENAME"_s, fileName);
+        setField(u"APPLNAME"_s, type);
+        typeTab().UpdateTypeDependentControls();
+        QCOMPARE(field(u"FILENAME"_s), expected);
+    }
+
+    void testTemplateFollowsTheType_data() {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a template of the type") << "Standard"
+                                                << "Brief"
+                                                << "Standard";
+        QTest::newRow("another type's template") << "Standard"
+                                                 << "Mail"
+                                                 << "";
+        QTest::newRow("a file the type takes") << "vorlage.pdf"
+                                               << "Brief"
+                                               << "vorlage.pdf";
+        QTest::newRow("a file the type does not take") << "vorlage.pdf"
+                                                       << "Mail"
+                                                       << "";
+        QTest::newRow("no type: left alone") << "Standard"
+                                             << ""
+                                             << "Standard";
+    }
+    void testTemplateFollowsTheType() {
+        QFETCH(QString, templateName);
+        QFETCH(QString, type);
+        QFETCH(QString, expected);
+        VxDataSet& templates = *m_dm->ApplDatabase()->TableTemplate();
+        QVERIFY(m_dm->ApplDatabase()->LocateApplName(u"Brief"_s));
+        templates.Append();
+        templates.FieldByName(u"APPLNAME"_s).SetAsString(u"Brief"_s);
+        templates.FieldByName(u"TEMPLATENAME"_s).SetAsString(u"Standard"_s);
+        templates.Post();
+        typeTab().ActCoboxApplShowAll()->setChecked(true);
+        show(demNew, 0, type, u"[automatisch]"_s);
+        setField(u"TEMPLATE"_s, templateName);
+        typeTab().UpdateTypeDependentControls();
+        QCOMPARE(field(u"TEMPLATE"_s), expected);
+    }
+
+    // ---- The picture format of a scan
+
+    void testPictureFormatFollowsTheType_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("pdfEntry");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("bmp") << "Bild" << false << 0;
+        QTest::newRow("jpg") << "Foto" << false << 1;
+        QTest::newRow("pdf without its entry: unchanged") << "Brief" << false << 1;
+        QTest::newRow("pdf with its entry") << "Brief" << true << 2;
+    }
+    void testPictureFormatFollowsTheType() {
+        QFETCH(QString, type);
+        QFETCH(bool, pdfEntry);
+        QFETCH(int, entry);
+        addFotoType();
+        if (pdfEntry)
+            m_form->CoBoxImageFormat()->addItem(u"Adobe PDF-Dokument"_s);
+        typeTab().ActCoboxApplShowAll()->setChecked(true);
+        show(demScan, 0, u"Bild"_s, u"[automatisch]"_s);
+        m_form->CoBoxImageFormat()->setCurrentIndex(1);
+        setField(u"APPLNAME"_s, type);
+        typeTab().UpdateTypeDependentControls();
+        QCOMPARE(m_form->CoBoxImageFormat()->currentIndex(), entry);
+    }
+
+    void testPictureFormatNamesTheFile_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("expectedName");
+        QTest::addColumn<QString>("expectedType");
+        QTest::newRow("jpg: the type that takes it") << "[automatisch]" << 1 << "[automatisch].jpg"
+                                                     << "Foto";
+        QTest::newRow("bmp: the type takes it") << "[automatisch].jpg" << 0 << "[automatisch].bmp"
+                                                << "Bild";
+        QTest::newRow("pdf: no type takes it, the type stays")
+            << "[automatisch]" << 2 << "[automatisch].pdf"
+            << "Brief";
+        QTest::newRow("a named file stays") << "@scan.bmp" << 1 << "@scan.bmp"
+                                            << "Bild";
+    }
+    void testPictureFormatNamesTheFile() {
+        QFETCH(QString, fileName);
+        QFETCH(int, entry);
+        QFETCH(QString, expectedName);
+        QFETCH(QString, expectedType);
+        addFotoType();
+        setApplField(u"Brief"_s, u"FILEEXT"_s, u"doc"_s); // nobody takes pdf now
+        m_form->CoBoxImageFormat()->addItem(u"Adobe PDF-Dokument"_s);
+        typeTab().ActCoboxApplShowAll()->setChecked(true);
+        const QString startType = entry == 2 ? u"Brief"_s : u"Bild"_s;
+        show(demScan, 0, startType, fileName.replace(u'@', m_files));
+        m_form->CoBoxImageFormat()->setCurrentIndex(entry);
+        Q_EMIT m_form->CoBoxImageFormat()->activated(entry);
+        QCOMPARE(field(u"FILENAME"_s), expectedName.replace(u'@', m_files));
+        QCOMPARE(field(u"APPLNAME"_s), expectedType);
+    }
+
+    // ---- The access-rights box
+
+    void testAccessRightsBox_data() {
+        QTest::addColumn<bool>("defined");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<bool>("changed");   // AccessRightsChanged after the showing
+        QTest::addColumn<QString>("rights"); // ACCESSRIGHTS after it
+        QTest::newRow("not in use") << false << 1 << "" << false << "";
+        QTest::newRow("0: the profiles") << true << 0 << "Technik,Verwaltung" << true << "";
+        QTest::newRow("1: an empty first item, the type's rights")
+            << true << 1 << ",Technik,Verwaltung" << false << "Technik";
+    }
+    void testAccessRightsBox() {
+        QFETCH(bool, defined);
+        QFETCH(int, mode);
+        QFETCH(QString, items);
+        QFETCH(bool, changed);
+        QFETCH(QString, rights);
+        m_form.reset();
+        m_dm.reset();
+        m_config->DefineAccessRights = defined;
+        openDataModule();
+        setApplField(u"Brief"_s, u"ACCESSRIGHTS"_s, u"Technik"_s);
+        show(mode, 1, u"Brief"_s, u"[automatisch]"_s);
+        TDBComboBox* box = typeTab().DBCoBoxAccess();
+        QCOMPARE(!box->isHidden(), defined);
+        QCOMPARE(!typeTab().LabelAccess()->isHidden(), defined);
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+        QCOMPARE(shown.join(u','), items);
+        QCOMPARE(m_form->AccessRightsChanged, defined && changed);
+        if (mode != demEdit)
+            QCOMPARE(field(u"ACCESSRIGHTS"_s), rights);
+    }
+
+    // The user's choice in the box is kept when the type changes; an empty
+    // value takes the new type's rights.
+    void testAccessRightsFollowTheType() {
+        m_form.reset();
+        m_dm.reset();
+        m_config->DefineAccessRights = true;
+        openDataModule();
+        setApplField(u"Brief"_s, u"ACCESSRIGHTS"_s, u"Technik"_s);
+        setApplField(u"Mail"_s, u"ACCESSRIGHTS"_s, u"Verwaltung"_s);
+        setApplField(u"Mail"_s, u"EDITRIGHTS"_s, u"F"_s);
+        typeTab().ActCoboxApplShowAll()->setChecked(true);
+        show(demNew, 0, u"Brief"_s, u"[automatisch]"_s);
+        QCOMPARE(field(u"ACCESSRIGHTS"_s), u"Technik"_s);
+        QVERIFY(typeTab().DBCoBoxAccess()->isEnabled());
+        setField(u"APPLNAME"_s, u"Mail"_s);
+        typeTab().UpdateTypeDependentControls();
+        QCOMPARE(field(u"ACCESSRIGHTS"_s), u"Verwaltung"_s);
+        QVERIFY(!typeTab().DBCoBoxAccess()->isEnabled()); // the type's EDITRIGHTS
+        QVERIFY(!typeTab().LabelAccess()->isEnabled());
+        Q_EMIT typeTab().DBCoBoxAccess()->activated(1);
+        setField(u"ACCESSRIGHTS"_s, u"Technik"_s);
+        setField(u"APPLNAME"_s, u"Brief"_s);
+        typeTab().UpdateTypeDependentControls();
+        QCOMPARE(field(u"ACCESSRIGHTS"_s), u"Technik"_s);
+    }
+
+private:
+    void addFotoType() {
+        TApplDatabase& types = *m_dm->ApplDatabase();
+        VxDataSet& appl = *types.TableAppl();
+        appl.Append();
+        appl.FieldByName(u"APPLNAME"_s).SetAsString(u"Foto"_s);
+        appl.FieldByName(u"FILEEXT"_s).SetAsString(u"jpg"_s);
+        appl.FieldByName(u"DOCTYPE"_s).SetAsString(u"D"_s);
+        appl.Post();
+    }
 };
 
-VX_TEST_MAIN_WIDGETS(TestFormDBEditFileTab)
-#include "tst_FormDBEditFileTab.moc"
+VX_TEST_MAIN_WIDGETS(TestFormDBEditIdentity)
+#include "tst_FormDBEditIdentity.moc"
