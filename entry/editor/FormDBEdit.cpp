@@ -5,6 +5,7 @@
 #include "archive/VxDB.h"
 #include "doctypes/runtime/VxApplication.h"
 #include "entry/checks/RecordChecks.h"
+#include "entry/editor/FieldControlsController.h"
 #include "entry/editor/FileTabController.h"
 #include "entry/editor/TypeTemplateController.h"
 #include "entry/panel/LayoutPanel.h"
@@ -88,7 +89,8 @@ TFormDBEdit::TFormDBEdit(TDModul& DataModule, QWidget* Parent)
     , m_dm(DataModule)
     , m_source(new DataSource(this))
     , m_fileTab(new FileTabController(*this, DataModule))
-    , m_typeTab(new TypeTemplateController(*this, DataModule, *m_fileTab)) {
+    , m_typeTab(new TypeTemplateController(*this, DataModule, *m_fileTab))
+    , m_fieldControls(new FieldControlsController(*this, DataModule)) {
     setObjectName(QStringLiteral("FormDBEdit"));
     setWindowTitle(QStringLiteral("Datensatz ändern/einfügen"));
     m_source->setObjectName(QStringLiteral("DBEditDataSource"));
@@ -508,8 +510,10 @@ ModeFacts TFormDBEdit::modeFacts() const {
 
 void TFormDBEdit::FormShow() {
     m_pendingProtocol.clear();
-    if (FirstShow)
-        FirstShow = false; // the document-number menu comes with the number field
+    if (FirstShow) {
+        FirstShow = false;
+        m_fieldControls->BuildDocNumberMenu();
+    }
     m_typeTab->FilterDocTypeList();
     if (m_applName->isEnabled())
         m_applName->setFocus();
@@ -529,6 +533,7 @@ void TFormDBEdit::FormShow() {
     if (!m_template->isHidden())
         m_template->SetListSource(m_dm.DataSourceTemplate, QStringLiteral("TEMPLATENAME"));
     m_templateLabel->setVisible(!m_template->isHidden());
+    m_fieldControls->SetupFieldControls();
     m_typeTab->UpdateTypeDependentControls();
     VersionsPending = true;
     ProtocolPending = true;
@@ -906,6 +911,14 @@ void TFormDBEdit::dropEvent(QDropEvent* Event) {
         m_fileTab->RelinkDroppedFile(DroppedFileName);
     else if (RunDocVersAction)
         RunDocVersAction(*versions);
+}
+
+QString TFormDBEdit::GetFieldValue(const QString& FieldName) const {
+    return m_fieldControls->GetFieldValue(FieldName);
+}
+
+void TFormDBEdit::SetFieldValue(const QString& FieldName, const QString& Text) {
+    m_fieldControls->SetFieldValue(FieldName, Text);
 }
 
 // ---- Other buttons

@@ -9,6 +9,7 @@
 #include <functional>
 
 class DataSource;
+class FieldControlsController;
 class FileTabController;
 class TypeTemplateController;
 class QCheckBox;
@@ -105,6 +106,10 @@ public:
     // Whether OK may be used: in mode 0 only when the user may change the
     // document's attributes.
     bool OkEnabled() const;
+    // A field of the edited record by name (empty without data set), and
+    // writing it (without data set into the field's bound boxes).
+    QString GetFieldValue(const QString& FieldName) const;
+    void SetFieldValue(const QString& FieldName, const QString& Text);
 
     // ---- Controls
     TLayoutPanel* LayoutPanelMainFields() const { return m_mainPanel; }
@@ -118,6 +123,9 @@ public:
     FileTabController* FileTab() const { return m_fileTab; }
     // The type, template, picture-format and access-rights boxes.
     TypeTemplateController* TypeTab() const { return m_typeTab; }
+    // DOCNO, PROJECT and the restricted lists of the layout panels, and the
+    // number menu.
+    FieldControlsController* FieldControls() const { return m_fieldControls; }
     TDBLookupComboBox* CoBoxApplName() const { return m_applName; }
     TDBEdit* DBEditLastRemark() const { return m_lastRemark; }
     // The user typed in the last-remark field during this showing.
@@ -179,6 +187,7 @@ private:
     DataSource* m_source;
     FileTabController* m_fileTab;
     TypeTemplateController* m_typeTab;
+    FieldControlsController* m_fieldControls;
     TLayoutPanel* m_mainPanel = nullptr;
     TLayoutPanel* m_drawingPanel = nullptr;
     TLayoutPanel* m_otherPanel = nullptr;

@@ -7,11 +7,13 @@
 // follow a type change, the picture format and the access-rights box.
 
 #include "RuntimeFixture.h"
+#include "entry/editor/FieldControlsController.h"
 #include "entry/editor/FileTabController.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/editor/TypeTemplateController.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/files/FileAttributes.h"
+#include "foundation/widgets/TreeComboWidgets.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "platform/widgets/WidgetUserInterface.h"
@@ -45,6 +47,9 @@ class ScriptedShellMenu : public DocTypeServices {
 public:
     ShellMenuChoice Choice = ShellMenuChoice::NotShown;
     QStringList Files;
+    // The macro engine: expands the number macros' texts.
+    std::function<QString(const QString&)> Expand;
+    QString ConvertCmdString(const QString& Text) override { return Expand ? Expand(Text) : Text; }
     ShellMenuChoice ShowShellContextMenu(const QString& FileName, const QPoint&) override {
         Files << FileName;
         if (Choice == ShellMenuChoice::Delete)
@@ -995,7 +1000,246 @@ private Q_SLOTS:
         QCOMPARE(field(u"ACCESSRIGHTS"_s), u"Technik"_s);
     }
 
+    // ---- The field controls of the layout
+
+    void testDocNoRules_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("noUppercase");
+        QTest::addColumn<bool>("createNumber");
+        QTest::addColumn<bool>("allowEdit");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("0: editable, lower case kept")
+            << 0 << false << true << true << false << true;
+        QTest::newRow("0: upper case") << 0 << true << true << true << false << true;
+        QTest::newRow("0: made numbers, not editable")
+            << 0 << false << true << false << true << true;
+        QTest::newRow("0: no made numbers") << 0 << false << false << false << false << true;
+        QTest::newRow("3: menu") << 3 << true << true << false << true << true;
+        QTest::newRow("4: no menu") << 4 << false << true << false << true << false;
+        QTest::newRow("6: search, never read-only") << 6 << true << true << false << false << false;
+    }
+    void testDocNoRules() {
+        QFETCH(int, mode);
+        QFETCH(bool, noUppercase);
+        QFETCH(bool, createNumber);
+        QFETCH(bool, allowEdit);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, menu);
+        m_config->NoUppercase = noUppercase;
+        m_config->CreateDocNumber = createNumber;
+        m_config->AllowEditDocNumber = allowEdit;
+        m_config->MenuCreateDocNumber = writeTestFile(u"nummern.txt"_s);
+        createFieldLayout();
+        show(mode, 1, u"Brief"_s, u"[automatisch]"_s);
+        auto* docNo = qobject_cast<TDBEdit*>(m_form->DocNoControl);
+        QVERIFY(docNo);
+        QCOMPARE(docNo->objectName(), u"VxLayCompo_110_1"_s);
+        QCOMPARE(docNo->isReadOnly(), readOnly);
+        QCOMPARE(docNo->palette().color(QPalette::Base),
+                 docNo->palette().color(readOnly ? QPalette::Button : QPalette::Base));
+        QCOMPARE(docNo->contextMenuPolicy() == Qt::CustomContextMenu, menu);
+        if (!readOnly) {
+            docNo->setFocus();
+            docNo->selectAll();
+            QTest::keyClicks(docNo, u"ab-1"_s);
+            QCOMPARE(docNo->text(), noUppercase ? u"AB-1"_s : u"ab-1"_s);
+        }
+    }
+
+    void testProjectControl_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("preselect");
+        QTest::addColumn<bool>("allowAll");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("no preselection") << 1 << false << false << "Bau" << true;
+        QTest::newRow("1: preset project") << 1 << true << true << "Bau" << false;
+        QTest::newRow("1: empty, all projects allowed") << 1 << true << true << "" << true;
+        QTest::newRow("1: empty, not all projects") << 1 << true << false << "" << false;
+        QTest::newRow("2: preset project") << 2 << true << true << "Bau" << false;
+        QTest::newRow("0: not preselected when editing") << 0 << true << false << "" << true;
+    }
+    void testProjectControl() {
+        QFETCH(int, mode);
+        QFETCH(bool, preselect);
+        QFETCH(bool, allowAll);
+        QFETCH(QString, project);
+        QFETCH(bool, enabled);
+        m_config->PrjPreselect = preselect;
+        m_config->AllowAllProjects = allowAll;
+        createFieldLayout();
+        m_form->EditMode = mode;
+        archive().SelectAllDocuments();
+        if (mode == demEdit) {
+            QVERIFY(query().Locate(u"DOCID"_s, {1}));
+            query().Edit();
+        } else {
+            query().Append();
+            setField(u"APPLNAME"_s, u"Brief"_s);
+        }
+        setField(u"PROJECT"_s, project);
+        m_form->DBEditDataSource()->SetDataSet(&query());
+        m_form->FormShow();
+        QCOMPARE(fieldControl("VxLayCompo_131_1")->isEnabled(), enabled);
+    }
+
+    void testRestrictedLists_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("freeText");
+        QTest::newRow("1 new") << 1 << false;
+        QTest::newRow("5 replace") << 5 << false;
+        QTest::newRow("6 extended search") << 6 << true;
+    }
+    void testRestrictedLists() {
+        QFETCH(int, mode);
+        QFETCH(bool, freeText);
+        createFieldLayout();
+        show(mode, 1, u"Brief"_s, u"[automatisch]"_s);
+        QCOMPARE(qobject_cast<QComboBox*>(fieldControl("VxLayCompo_131_1"))->isEditable(),
+                 freeText);
+        QCOMPARE(qobject_cast<TTreeComboBox*>(fieldControl("VxLayCompo_151_1"))->Style(),
+                 freeText ? csDropDown : csDropDownList);
+        // The lookup box takes only its list's values in every mode.
+        QVERIFY(!qobject_cast<QComboBox*>(fieldControl("VxLayCompo_141_1"))->isEditable());
+    }
+
+    // ---- The number menu
+
+    void testNumberMenu() {
+        m_config->MenuCreateDocNumber = u"nummern.txt"_s; // in the common files folder
+        writeNumberMenu(m_config->CommonFilesPath + u"nummern.txt"_s);
+        m_shell->Expand = [](const QString& text) {
+            return QString(text).replace(u"{Jahr}"_s, u"2026"_s);
+        };
+        m_config->NoUppercase = true;
+        createFieldLayout();
+        show(demEdit, 1);
+        QMenu* menu = m_form->FieldControls()->DocNumberMenu();
+        QVERIFY(menu);
+        QStringList captions;
+        for (QAction* entry : menu->actions())
+            captions << entry->text();
+        QCOMPARE(captions, (QStringList{u"Jahr"_s, u"Mit Nummer"_s}));
+        QCOMPARE(menu->actions().first()->statusTip(), u"n-{Jahr}"_s);
+        menu->actions().first()->trigger();
+        QCOMPARE(field(u"DOCNO"_s), u"N-2026"_s);
+        QVERIFY(m_form->DocNumberCreated);
+        scriptedUi().answerNext(mrOk);
+        menu->actions().at(1)->trigger();
+        QCOMPARE(shownTexts(), QStringList{u"Dokumentnummer wurde bereits erzeugt"_s});
+        QCOMPARE(field(u"DOCNO"_s), u"N-2026"_s);
+        // The next showing may make a number again; the menu is made once.
+        query().Cancel();
+        show(demEdit, 1);
+        QCOMPARE(m_form->FieldControls()->DocNumberMenu(), menu);
+        QVERIFY(!m_form->DocNumberCreated);
+    }
+
+    void testNumberMenuFile_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("not set: no menu") << "" << false;
+        QTest::newRow("missing file: an empty menu") << "@fehlt.txt" << true;
+    }
+    void testNumberMenuFile() {
+        QFETCH(QString, setting);
+        QFETCH(bool, menu);
+        m_config->MenuCreateDocNumber = setting.replace(u'@', m_files);
+        createFieldLayout();
+        show(demEdit, 1);
+        QMenu* numbers = m_form->FieldControls()->DocNumberMenu();
+        QCOMPARE(numbers != nullptr, menu);
+        if (numbers)
+            QVERIFY(numbers->actions().isEmpty());
+    }
+
+    // A macro with the DOCID posts a new record first when the user agrees;
+    // an edited record has its DOCID and is not asked.
+    void testNumberNeedsTheDocId_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("answer"); // 0: no question
+        QTest::addColumn<bool>("numbered");
+        QTest::newRow("new, OK: posted first") << 1 << int(mrOk) << true;
+        QTest::newRow("new, Cancel: nothing") << 1 << int(mrCancel) << false;
+        QTest::newRow("edited: no question") << 0 << 0 << true;
+    }
+    void testNumberNeedsTheDocId() {
+        QFETCH(int, mode);
+        QFETCH(int, answer);
+        QFETCH(bool, numbered);
+        m_config->MenuCreateDocNumber = m_files + u"nummern.txt"_s;
+        writeNumberMenu(m_config->MenuCreateDocNumber);
+        m_shell->Expand = [this](const QString& text) {
+            return QString(text).replace(u"{doc:DOCID}"_s, field(u"DOCID"_s));
+        };
+        createFieldLayout();
+        typeTab().ActCoboxApplShowAll()->setChecked(true);
+        show(mode, 1, u"Brief"_s, QString());
+        if (answer)
+            scriptedUi().answerNext(answer);
+        m_form->FieldControls()->DocNumberMenu()->actions().at(1)->trigger();
+        if (answer)
+            QCOMPARE(
+                scriptedUi().shown().first().request.text,
+                u"Schlüsselfeld erforderlich.\rDer Datensatz muss jetzt gespeichert werden."_s);
+        else
+            QVERIFY(scriptedUi().shown().isEmpty());
+        const QString docId = field(u"DOCID"_s);
+        QCOMPARE(!docId.isEmpty(), numbered);
+        QCOMPARE(field(u"DOCNO"_s), numbered ? u"Nr-"_s + docId : QString());
+        QCOMPARE(m_form->DocNumberCreated, numbered);
+        QCOMPARE(query().State(),
+                 mode == demNew && !numbered ? DataSetState::dsInsert : DataSetState::dsEdit);
+        if (mode == demNew && numbered)
+            QCOMPARE(
+                stored(u"SELECT COUNT(*) FROM DOCUMENT WHERE DOCID = ?"_s, {docId.toInt()}).toInt(),
+                1);
+    }
+
+    // ---- Fields by name
+
+    void testFieldValues() {
+        createFieldLayout();
+        show(demEdit, 1);
+        QCOMPARE(m_form->GetFieldValue(u"DOCNO"_s), u"N-1"_s);
+        m_form->SetFieldValue(u"NAME"_s, u"Neu"_s);
+        QCOMPARE(field(u"NAME"_s), u"Neu"_s);
+        query().Cancel();
+        // Without data set only the controls take the text.
+        m_form->DBEditDataSource()->SetDataSet(nullptr);
+        QCOMPARE(m_form->GetFieldValue(u"DOCNO"_s), QString());
+        m_form->SetFieldValue(u"DOCNO"_s, u"X-9"_s);
+        QCOMPARE(qobject_cast<QLineEdit*>(fieldControl("VxLayCompo_110_1"))->text(), u"X-9"_s);
+    }
+
 private:
+    // DOCNO an edit box, PROJECT a restricted list, STATE a lookup box,
+    // CATEGORY a restricted tree list.
+    void createFieldLayout() {
+        const QString path = m_dir.filePath(u"felder.lay"_s);
+        QFile::remove(path);
+        QVERIFY(vxtest::writeFile(
+            path, "[FormDBEdit.PanelMainFields]\n"
+                  "VxLayCompo_110_1=TDBEdit,110,110,40,200,22,Nummer,Doc,DOCNO,,,0\n"
+                  "VxLayCompo_131_1=TDBComboBox,131,110,70,200,22,Projekt,Doc,PROJECT,,,0\n"
+                  "VxLayCompo_141_1=TDBLookupComboBox,141,110,100,200,22,Status,Doc,STATE,"
+                  "Appl,APPLNAME,0\n"
+                  "VxLayCompo_151_1=TDBTreeComboBox,151,110,130,200,22,Kategorie,Doc,"
+                  "CATEGORY,,,0\n"));
+        m_form->CreateLayouts(path);
+    }
+    QWidget* fieldControl(const char* name) {
+        QWidget* control = m_form->findChild<QWidget*>(QLatin1String(name));
+        if (!control)
+            qFatal("no control %s", name);
+        return control;
+    }
+    void writeNumberMenu(const QString& path) {
+        if (!vxtest::writeFile(path, "; Nummernkreise\n\nJahr | n-{Jahr}\n"
+                                     "Mit Nummer | Nr-{doc:DOCID}\n"))
+            qFatal("cannot write the number menu");
+    }
     void addFotoType() {
         TApplDatabase& types = *m_dm->ApplDatabase();
         VxDataSet& appl = *types.TableAppl();
