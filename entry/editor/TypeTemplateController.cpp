@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 
@@ -86,9 +87,8 @@ void TypeTemplateController::createTypeMenu() {
             [this](const QPoint& Pos) { m_typeMenu->popup(m_typeBox->mapToGlobal(Pos)); });
 }
 
-// The template dialog ("Dokument-Vorlage") is not part of this build: new
-// and properties stay hidden until a dialog is installed; "&Andere..." is
-// never shown.
+// New and properties need the template dialog ("Dokument-Vorlage"), which
+// another part of the program installs; "&Andere..." is never shown.
 void TypeTemplateController::createTemplateMenu() {
     m_templateMenu = new QMenu(m_templateBox);
     m_templateMenu->setObjectName(QStringLiteral("PopupTemplate"));
@@ -104,6 +104,10 @@ void TypeTemplateController::createTemplateMenu() {
     m_templateOther->setObjectName(QStringLiteral("ActTemplateOther"));
     for (QAction* action : {m_templateNew, m_templateEdit, m_templateOther})
         action->setVisible(false);
+    connect(m_templateNew, &QAction::triggered, this,
+            &TypeTemplateController::ActTemplateNewExecute);
+    connect(m_templateEdit, &QAction::triggered, this,
+            &TypeTemplateController::ActTemplateEditExecute);
     connect(m_templateMenu, &QMenu::aboutToShow, this, &TypeTemplateController::updateTemplateMenu);
     m_templateBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_templateBox, &QWidget::customContextMenuRequested, this,
@@ -221,8 +225,17 @@ void TypeTemplateController::typeBoxClosed() {
         UpdateTypeDependentControls();
 }
 
+// The Delete key empties the type; leaving the box settles the type.
 bool TypeTemplateController::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == m_typeBox && Event->type() == QEvent::FocusOut && m_form.isVisible())
+    if (Watched != m_typeBox)
+        return QObject::eventFilter(Watched, Event);
+    if (Event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Delete && m_typeBox->isEnabled()) {
+        setField(TypeTabApplName, QString());
+        UpdateTypeDependentControls();
+        return true;
+    }
+    if (Event->type() == QEvent::FocusOut && m_form.isVisible())
         UpdateTypeDependentControls();
     return QObject::eventFilter(Watched, Event);
 }
@@ -304,8 +317,56 @@ void TypeTemplateController::ApplyPictureFormat() {
 }
 
 void TypeTemplateController::updateTemplateMenu() {
-    m_templateClear->setEnabled(!field(TypeTabTemplate).isEmpty() &&
-                                !field(TypeTabApplName).isEmpty());
+    const bool typeSet = !field(TypeTabApplName).isEmpty();
+    const bool templateSet = !field(TypeTabTemplate).isEmpty();
+    m_templateClear->setEnabled(templateSet && typeSet);
+    const bool dialog = TemplateDialog && DocTypeActionVisible && DocTypeActionVisible();
+    m_templateNew->setVisible(dialog);
+    m_templateEdit->setVisible(dialog);
+    m_templateNew->setEnabled(typeSet);
+    m_templateEdit->setEnabled(templateSet && typeSet);
+}
+
+void TypeTemplateController::ActTemplateNewExecute() {
+    TApplDatabase* applications = types();
+    const QString applName = field(TypeTabApplName);
+    if (!TemplateDialog || !applications || applName.isEmpty() ||
+        !applications->LocateApplName(applName))
+        return;
+    VxDataSet& row = *applications->TableTemplate();
+    row.Append();
+    row.FieldByName(TypeTabApplName).SetAsString(applName);
+    runTemplateDialog(row);
+}
+
+void TypeTemplateController::ActTemplateEditExecute() {
+    TApplDatabase* applications = types();
+    const QString applName = field(TypeTabApplName);
+    if (!TemplateDialog || !applications || applName.isEmpty() ||
+        !applications->LocateApplName(applName) ||
+        !applications->LocateTemplate(field(TypeTabTemplate)))
+        return;
+    VxDataSet& row = *applications->TableTemplate();
+    row.Edit();
+    runTemplateDialog(row);
+}
+
+void TypeTemplateController::runTemplateDialog(VxDataSet& Row) {
+    if (TemplateDialog(Row) != mrOk) {
+        Row.Cancel();
+        return;
+    }
+    try {
+        Row.Post();
+    } catch (const EAbort&) {
+        Row.Cancel();
+        return;
+    } catch (const Exception& error) {
+        Row.Cancel();
+        ReportError(error.message());
+        return;
+    }
+    setField(TypeTabTemplate, Row.FieldByName(QStringLiteral("TEMPLATENAME")).AsString());
 }
 
 // ---- The access-rights box

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/core/UserInterface.h"
+
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class FileTabController;
 class QAction;
@@ -49,6 +53,20 @@ public:
     // ACCESSRIGHTS.
     void SetupAccessRightsBox();
 
+    // The template dialog "Dokument-Vorlage" on the type database's TEMPLATE
+    // row in edit or insert state; how it was closed. Without it, "Neue
+    // &Vorlage..." and "&Eigenschaften..." stay hidden.
+    std::function<TModalResult(VxDataSet& TemplateRow)> TemplateDialog;
+    // Whether the main window's document-type action is visible; the two
+    // template entries show only with it.
+    std::function<bool()> DocTypeActionVisible;
+
+    // "Neue &Vorlage..." and "&Eigenschaften...": a new or the current
+    // template row of the type in the dialog; OK posts it and TEMPLATE takes
+    // its name, Cancel drops the change.
+    void ActTemplateNewExecute();
+    void ActTemplateEditExecute();
+
     // ---- Controls and actions, by the names the program uses for them
     QMenu* PopupApplName() const { return m_typeMenu; }
     QAction* ActClearCoBoxDocType() const { return m_clearType; }
@@ -80,6 +98,7 @@ private:
     void checkTemplate(bool TypeCurrent);
     void takeDefaultAccessRights(bool TypeCurrent);
     void followPictureFormat(bool TypeCurrent);
+    void runTemplateDialog(VxDataSet& Row);
 
     TFormDBEdit& m_form;
     TDModul& m_dm;

@@ -16,6 +16,7 @@
 #include "foundation/widgets/TreeComboWidgets.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
+#include "platform/data/DbConnection.h"
 #include "platform/widgets/WidgetUserInterface.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestEnvironment.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -677,6 +679,9 @@ private Q_SLOTS:
         QTest::newRow("rename") << int(Choice::Rename) << "@umbenannt.pdf" << int(mrNo)
                                 << "@umbenannt.pdf"
                                 << "" << 0;
+        QTest::newRow("rename, fields refilled")
+            << int(Choice::Rename) << "@umbenannt.pdf" << int(mrYes) << "@umbenannt.pdf"
+            << "" << 0;
         QTest::newRow("rename, extension in other case")
             << int(Choice::Rename) << "@umbenannt.PDF" << int(mrNo) << "@umbenannt.PDF"
             << "" << 0;
@@ -701,7 +706,11 @@ private Q_SLOTS:
         renamed.replace(u'@', m_files);
         fileName.replace(u'@', m_files);
         m_shell->Choice = DocTypeServices::ShellMenuChoice(choice);
+        m_config->AdminIniFile = m_dir.filePath(u"admin-import.ini"_s);
+        QVERIFY(vxtest::writeFile(m_config->AdminIniFile,
+                                  "[ImportDefaultFields]\nNAME=Aus den Vorgaben\n"));
         show(demImport, 0, u"Brief"_s, file);
+        setField(u"NAME"_s, u"Eingang"_s);
         QVERIFY(!tab().BtnImpSystemPopup()->isHidden());
         if (choice == int(DocTypeServices::ShellMenuChoice::Rename))
             scriptedUi().answerNextFiles(renamed.isEmpty() ? QStringList() : QStringList{renamed});
@@ -727,6 +736,7 @@ private Q_SLOTS:
             QCOMPARE(request.filter, u"pdf-Dateien (*.pdf)"_s);
         }
         QCOMPARE(m_form->result(), result);
+        QCOMPARE(field(u"NAME"_s), refill == mrYes ? u"Aus den Vorgaben"_s : u"Eingang"_s);
     }
 
     // ---- The type list
@@ -998,6 +1008,79 @@ private Q_SLOTS:
         setField(u"APPLNAME"_s, u"Brief"_s);
         typeTab().UpdateTypeDependentControls();
         QCOMPARE(field(u"ACCESSRIGHTS"_s), u"Technik"_s);
+    }
+
+    // ---- The template box's menu
+
+    void testTemplateMenuWithoutDialog() {
+        show(demNew, 0, u"Brief"_s, u"[automatisch]"_s);
+        setField(u"TEMPLATE"_s, u"vorlage.pdf"_s);
+        Q_EMIT typeTab().PopupTemplate()->aboutToShow();
+        QVERIFY(typeTab().ActTemplateClear()->isEnabled());
+        for (QAction* hidden : {typeTab().ActTemplateNew(), typeTab().ActTemplateEdit(),
+                                typeTab().ActTemplateOther()})
+            QVERIFY(!hidden->isVisible());
+        typeTab().ActTemplateClear()->trigger();
+        QCOMPARE(field(u"TEMPLATE"_s), QString());
+        Q_EMIT typeTab().PopupTemplate()->aboutToShow();
+        QVERIFY(!typeTab().ActTemplateClear()->isEnabled());
+    }
+
+    void testTemplateDialog_data() {
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("templateField");
+        QTest::addColumn<QString>("rows"); // the type's templates afterwards
+        QTest::newRow("new, OK") << true << int(mrOk) << "Neu"
+                                 << "Neu,Standard";
+        QTest::newRow("new, Cancel") << true << int(mrCancel) << "Standard"
+                                     << "Standard";
+        QTest::newRow("edit, OK") << false << int(mrOk) << "Neu"
+                                  << "Neu";
+        QTest::newRow("edit, Cancel") << false << int(mrCancel) << "Standard"
+                                      << "Standard";
+    }
+    void testTemplateDialog() {
+        QFETCH(bool, isNew);
+        QFETCH(int, answer);
+        QFETCH(QString, templateField);
+        QFETCH(QString, rows);
+        TApplDatabase& types = *m_dm->ApplDatabase();
+        QVERIFY(types.LocateApplName(u"Brief"_s));
+        VxDataSet& templates = *types.TableTemplate();
+        templates.Append();
+        templates.FieldByName(u"TEMPLATENAME"_s).SetAsString(u"Standard"_s);
+        templates.Post();
+        QString shownName;
+        typeTab().TemplateDialog = [&](VxDataSet& row) {
+            shownName = row.FieldByName(u"TEMPLATENAME"_s).AsString();
+            row.FieldByName(u"TEMPLATENAME"_s).SetAsString(u"Neu"_s);
+            return TModalResult(answer);
+        };
+        typeTab().DocTypeActionVisible = [] { return true; };
+        show(demNew, 0, u"Brief"_s, u"[automatisch]"_s);
+        setField(u"TEMPLATE"_s, u"Standard"_s);
+        Q_EMIT typeTab().PopupTemplate()->aboutToShow();
+        QVERIFY(typeTab().ActTemplateNew()->isVisible() && typeTab().ActTemplateNew()->isEnabled());
+        QVERIFY(typeTab().ActTemplateEdit()->isVisible() &&
+                typeTab().ActTemplateEdit()->isEnabled());
+        (isNew ? typeTab().ActTemplateNew() : typeTab().ActTemplateEdit())->trigger();
+        QCOMPARE(shownName, isNew ? QString() : u"Standard"_s);
+        QCOMPARE(field(u"TEMPLATE"_s), templateField);
+        QStringList names;
+        QSqlQuery query = m_dm->ApplDatabase()->Connection()->exec(
+            u"SELECT TEMPLATENAME FROM TEMPLATE WHERE APPLNAME = 'Brief' ORDER BY TEMPLATENAME"_s);
+        while (query.next())
+            names << query.value(0).toString();
+        QCOMPARE(names.join(u','), rows);
+    }
+
+    void testTypeBoxDeleteKey() {
+        typeTab().ActCoboxApplShowAll()->setChecked(true);
+        show(demNew, 0, u"Notiz"_s, u"[automatisch]"_s);
+        QVERIFY(tab().EditFileName()->isHidden());
+        QTest::keyClick(m_form->CoBoxApplName(), Qt::Key_Delete);
+        QCOMPARE(field(u"APPLNAME"_s), QString());
     }
 
     // ---- The field controls of the layout
