@@ -3,12 +3,15 @@
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
 #include "entry/dialogs/FormDocVers.h"
+#include "entry/editor/FileTabController.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/program/ErrorLog.h"
 #include "mainwindow/actions/MainActionList.h"
+#include "mainwindow/commands/DocumentInfoCommands.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
 #include "foundation/databinding/DataSource.h"
@@ -113,6 +116,10 @@ void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
         TMainActionList* actions = window ? window->findChild<TMainActionList*>() : nullptr;
         if (QAction* action = actions ? actions->Find(QStringLiteral("ActDocVersNew")) : nullptr)
             actions->Execute(action, ActionSource::Name, &Sender);
+    };
+    // The same properties as the window's own action shows.
+    m_form->FileTab()->ShowProperties = [form = m_form](const QString& FileName) {
+        ShowDocumentFileProperties(form, toNativePath(FileName));
     };
     m_form->UpdatePickListControls = [this](const QString& FieldName) {
         const TVxDBFields* fields = m_dm.DocArchive()->DBFields();

@@ -1554,6 +1554,27 @@ private Q_SLOTS:
         QCOMPARE(file, dropped);
     }
 
+    // The properties button shows the window's own file properties when no
+    // file manager answers.
+    void testServicesFileProperties() {
+        const auto host = openServices();
+        ProgramRecordEntryServices& services = *host->services;
+        editDocument(1);
+        QString shownTitle;
+        runWith([&] { return services.EditCurrentDocument().Result; },
+                [&](TFormDBEdit& form) {
+                    scriptedUi().answerNextDialog([&](QWidget& dialog) {
+                        shownTitle = dialog.objectName() + u' ' + dialog.windowTitle();
+                        return mrOk;
+                    });
+                    child<QToolButton>(form, "BtnFileInfo")->click();
+                    button(form, "BtnCancel")->click();
+                });
+        query().Cancel();
+        services.UnbindRecordEditor();
+        QCOMPARE(shownTitle, QStringLiteral("FormFileProperties Eigenschaften von brief.pdf"));
+    }
+
     void testServicesEditImportedRecord() {
         const auto host = openServices();
         ProgramRecordEntryServices& services = *host->services;
