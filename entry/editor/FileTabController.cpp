@@ -364,21 +364,22 @@ void FileTabController::offerMove(const QString& OldName, const QString& NewName
         QStringLiteral("Soll die Dokumentdatei\r\"%1\"\rnach\r\"%2\"\rverschoben werden?\r(Die "
                        "Änderungen am Datensatz werden dann sofort gespeichert)")
             .arg(OldName, NewName);
-    if (MessageDlg(question, mtConfirmation, mbYesNo | mbHelp, 1020) == mrYes) {
-        VxDataSet& data = *record();
+    VxDataSet* data = record();
+    if (data && MessageDlg(question, mtConfirmation, mbYesNo | mbHelp, 1020) == mrYes) {
         setField(FileTabFileNameField, OldName);
-        data.Post();
-        bool moved = false;
         try {
-            moved = archive().RenameDocFile(NewName, true);
+            data->Post();
+            const bool moved = archive().RenameDocFile(NewName, true);
+            data->Edit();
+            if (moved)
+                setField(FileTabFileNameField, NewName);
         } catch (const EAbort&) {
-            // already reported
+            // reported where it was raised
         } catch (const Exception& error) {
             ReportError(error.message());
         }
-        data.Edit();
-        if (moved)
-            setField(FileTabFileNameField, NewName);
+        if (data->State() == DataSetState::dsBrowse)
+            data->Edit();
     }
     if (!fileTabFileExists(field(FileTabFileNameField)))
         setField(FileTabFileNameField, OldName);

@@ -489,14 +489,21 @@ private Q_SLOTS:
 
     void testMoveOfTheEditedFile_data() {
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << int(mrYes);
-        QTest::newRow("no") << int(mrNo);
+        QTest::addColumn<bool>("folderUsable");
+        QTest::newRow("yes") << int(mrYes) << true;
+        QTest::newRow("no") << int(mrNo) << true;
+        QTest::newRow("yes, but the move fails") << int(mrYes) << false;
     }
     void testMoveOfTheEditedFile() {
         QFETCH(int, answer);
+        QFETCH(bool, folderUsable);
         const QString oldName = m_files + u"brief.pdf"_s;
         const QString newName = m_files + u"ablage/brief-neu.pdf"_s;
-        QVERIFY(QDir().mkpath(m_files + u"ablage"_s));
+        // A file where the folder should be: the move cannot make the folder.
+        if (folderUsable)
+            QVERIFY(QDir().mkpath(m_files + u"ablage"_s));
+        else
+            writeTestFile(u"ablage"_s);
         show(demEdit, 1);
         setField(u"NAME"_s, u"Geändert"_s);
         scriptedUi().answerNextFiles({newName});
@@ -508,7 +515,7 @@ private Q_SLOTS:
             u"Soll die Dokumentdatei\r\"%1\"\rnach\r\"%2\"\rverschoben werden?\r(Die "
             u"Änderungen am Datensatz werden dann sofort gespeichert)"_s.arg(oldName, newName));
         QCOMPARE(box.request.helpContext, 1020);
-        const bool moved = answer == mrYes;
+        const bool moved = answer == mrYes && folderUsable;
         QCOMPARE(QFileInfo::exists(newName), moved);
         QCOMPARE(QFileInfo::exists(oldName), !moved);
         QCOMPARE(field(u"FILENAME"_s), moved ? newName : oldName);
@@ -517,7 +524,7 @@ private Q_SLOTS:
         QCOMPARE(stored(u"SELECT FILENAME FROM DOCUMENT WHERE DOCID = 1"_s).toString(),
                  moved ? newName : oldName);
         QCOMPARE(stored(u"SELECT NAME FROM DOCUMENT WHERE DOCID = 1"_s).toString(),
-                 moved ? u"Geändert"_s : u"Dokument 1"_s);
+                 answer == mrYes ? u"Geändert"_s : u"Dokument 1"_s);
     }
 
     // A web document's address goes through the link-address dialog and is
