@@ -5,6 +5,7 @@
 #include "entry/dialogs/FormDocVers.h"
 #include "entry/editor/FileTabController.h"
 #include "entry/editor/FormDBEdit.h"
+#include "entry/editor/TypeTemplateController.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/program/ErrorLog.h"
@@ -116,6 +117,11 @@ void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
         TMainActionList* actions = window ? window->findChild<TMainActionList*>() : nullptr;
         if (QAction* action = actions ? actions->Find(QStringLiteral("ActDocVersNew")) : nullptr)
             actions->Execute(action, ActionSource::Name, &Sender);
+    };
+    // The template entries need the document-type action; the template
+    // dialog itself comes with the document-type administration.
+    m_form->TypeTab()->DocTypeActionVisible = [actionVisible] {
+        return actionVisible("ActOptionsApplication");
     };
     // The same properties as the window's own action shows.
     m_form->FileTab()->ShowProperties = [form = m_form](const QString& FileName) {
