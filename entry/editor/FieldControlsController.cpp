@@ -104,7 +104,15 @@ void FieldControlsController::setUpDocNo(QWidget& Control) {
     const auto config = ConfigurationInForce();
     const DocNoRules rules = DocNoRulesFor(m_form.EditMode, config->NoUppercase,
                                            config->CreateDocNumber, config->AllowEditDocNumber);
-    QValidator* upper = rules.UpperCase ? new DocNoUpperCaseValidator(&Control) : nullptr;
+    // One validator per control, kept across showings.
+    QValidator* upper = Control.findChild<QValidator*>(QStringLiteral("DocNoUpperCase"),
+                                                       Qt::FindDirectChildrenOnly);
+    if (rules.UpperCase && !upper) {
+        upper = new DocNoUpperCaseValidator(&Control);
+        upper->setObjectName(QStringLiteral("DocNoUpperCase"));
+    }
+    if (!rules.UpperCase)
+        upper = nullptr;
     if (edit)
         edit->setValidator(upper);
     else if (combo->lineEdit())

@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QValidator>
 
 using namespace Qt::StringLiterals;
 using vxtest::scriptedUi;
@@ -1135,6 +1136,13 @@ private Q_SLOTS:
             QTest::keyClicks(docNo, u"ab-1"_s);
             QCOMPARE(docNo->text(), noUppercase ? u"AB-1"_s : u"ab-1"_s);
         }
+        // Another showing keeps one upper-case rule, or drops it with the setting.
+        m_form->FormShow();
+        QCOMPARE(docNo->validator() != nullptr, noUppercase);
+        m_config->NoUppercase = false;
+        m_form->FormShow();
+        QVERIFY(!docNo->validator());
+        QVERIFY(docNo->findChildren<QValidator*>().size() <= 1);
     }
 
     void testProjectControl_data() {
