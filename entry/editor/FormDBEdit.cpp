@@ -5,6 +5,9 @@
 #include "archive/VxDB.h"
 #include "doctypes/runtime/VxApplication.h"
 #include "entry/checks/RecordChecks.h"
+#include "entry/editor/FieldControlsController.h"
+#include "entry/editor/FileTabController.h"
+#include "entry/editor/TypeTemplateController.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/databinding/DataSource.h"
 #include "foundation/dbcontrols/DBControls.h"
@@ -84,7 +87,10 @@ std::shared_ptr<TConfiguration> configuration() {
 TFormDBEdit::TFormDBEdit(TDModul& DataModule, QWidget* Parent)
     : QDialog(Parent)
     , m_dm(DataModule)
-    , m_source(new DataSource(this)) {
+    , m_source(new DataSource(this))
+    , m_fileTab(new FileTabController(*this, DataModule))
+    , m_typeTab(new TypeTemplateController(*this, DataModule, *m_fileTab))
+    , m_fieldControls(new FieldControlsController(*this, DataModule)) {
     setObjectName(QStringLiteral("FormDBEdit"));
     setWindowTitle(QStringLiteral("Datensatz ändern/einfügen"));
     m_source->setObjectName(QStringLiteral("DBEditDataSource"));
@@ -102,6 +108,11 @@ TFormDBEdit::TFormDBEdit(TDModul& DataModule, QWidget* Parent)
     m_dm.RecordEditorForm = this;
     m_dm.RecordEditorDataSource = m_source;
     m_source->OnStateChange = [this](DataSource&) { writePendingProtocol(); };
+    m_fileTab->OnApplNameChanged = [this] { m_typeTab->UpdateTypeDependentControls(); };
+    m_fileTab->OnFileNameChanged = [this] {
+        if (EditMode == demNew)
+            m_typeTab->FilterDocTypeList();
+    };
 }
 
 // A converted file's protocol line needs the DOCID that the caller's post
@@ -210,6 +221,7 @@ void TFormDBEdit::createControls() {
     m_pages->installEventFilter(this);
     layout->addWidget(m_pages, 1);
     layout->addWidget(createButtonRows());
+    m_typeTab->Attach(*m_applName, *m_template, *m_templateLabel, *m_imageFormat);
 }
 
 QWidget* TFormDBEdit::createFileTab() {
@@ -218,19 +230,9 @@ QWidget* TFormDBEdit::createFileTab() {
     m_importLabel = new QLabel(page);
     m_importLabel->setObjectName(QStringLiteral("LabelImport"));
     grid->addWidget(m_importLabel, 0, 0, 1, 3);
-    auto* fileLabel = new QLabel(QStringLiteral("Datei:"), page);
-    grid->addWidget(fileLabel, 1, 0);
-    m_fileName = new TDBEdit(page);
-    m_fileName->setObjectName(QStringLiteral("DBEditFileName"));
-    m_fileName->SetDataSource(m_source);
-    m_fileName->SetDataField(QStringLiteral("FILENAME"));
-    grid->addWidget(m_fileName, 1, 1, 1, 2);
-    auto* internalText = new QLineEdit(QStringLiteral("(internes Dokument)"), page);
-    internalText->setObjectName(QStringLiteral("EditVXText"));
-    internalText->setReadOnly(true);
-    internalText->hide();
-    grid->addWidget(internalText, 2, 1, 1, 2);
-    m_templateLabel = new QLabel(QStringLiteral("Vorlage:"), page);
+    m_fileTab->CreateControls(*page, *grid, 1);
+    m_fileName = m_fileTab->EditFileName();
+    m_templateLabel = new QLabel(QStringLiteral("&Vorlage"), page);
     m_templateLabel->setObjectName(QStringLiteral("LabelTemplate"));
     grid->addWidget(m_templateLabel, 3, 0);
     m_template = new TDBLookupComboBox(page);
@@ -238,6 +240,7 @@ QWidget* TFormDBEdit::createFileTab() {
     m_template->SetDataSource(m_source);
     m_template->SetDataField(QStringLiteral("TEMPLATE"));
     grid->addWidget(m_template, 3, 1, 1, 2);
+    m_fileTab->SetTemplateControls(m_template, m_templateLabel);
     m_imageFormatLabel = new QLabel(QStringLiteral("Bildformat:"), page);
     m_imageFormatLabel->setObjectName(QStringLiteral("LabelImageFormat"));
     grid->addWidget(m_imageFormatLabel, 4, 0);
@@ -251,13 +254,15 @@ QWidget* TFormDBEdit::createFileTab() {
         page);
     m_noRightsHint->setObjectName(QStringLiteral("LabelNoRights"));
     m_noRightsHint->setWordWrap(true);
-    grid->addWidget(m_noRightsHint, 5, 0, 1, 2);
+    m_typeTab->CreateAccessControls(*page, *grid, 5);
+    grid->addWidget(m_noRightsHint, 6, 0, 1, 2);
     m_noRightsHelp = makeButton(page, "BtnNoRightsHelp", QStringLiteral("&Hilfe"));
-    connect(m_noRightsHelp, &QPushButton::clicked, this,
-            [this] { ShowHelpTopicOrTell(archive().DocTableSource() == dtsDocArchive ? 2502 : 16901); });
-    grid->addWidget(m_noRightsHelp, 5, 2);
+    connect(m_noRightsHelp, &QPushButton::clicked, this, [this] {
+        ShowHelpTopicOrTell(archive().DocTableSource() == dtsDocArchive ? 2502 : 16901);
+    });
+    grid->addWidget(m_noRightsHelp, 6, 2);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(7, 1);
     return page;
 }
 
@@ -505,10 +510,14 @@ ModeFacts TFormDBEdit::modeFacts() const {
 
 void TFormDBEdit::FormShow() {
     m_pendingProtocol.clear();
-    if (FirstShow)
-        FirstShow = false; // the document-number menu comes with the number field
+    if (FirstShow) {
+        FirstShow = false;
+        m_fieldControls->BuildDocNumberMenu();
+    }
+    m_typeTab->FilterDocTypeList();
     if (m_applName->isEnabled())
         m_applName->setFocus();
+    m_typeTab->SetupAccessRightsBox();
     m_lastRemark->setModified(false);
     m_lastRemarkModified = false;
     m_acceptDrops = false;
@@ -524,6 +533,8 @@ void TFormDBEdit::FormShow() {
     if (!m_template->isHidden())
         m_template->SetListSource(m_dm.DataSourceTemplate, QStringLiteral("TEMPLATENAME"));
     m_templateLabel->setVisible(!m_template->isHidden());
+    m_fieldControls->SetupFieldControls();
+    m_typeTab->UpdateTypeDependentControls();
     VersionsPending = true;
     ProtocolPending = true;
     ToDoPending = true;
@@ -681,6 +692,7 @@ void TFormDBEdit::lockedStateChanged() {
     data->Post();
     data->Edit();
     updateOkAction();
+    m_fileTab->UpdateFileControls();
     updateCaption();
 }
 
@@ -718,7 +730,10 @@ void TFormDBEdit::ActOKExecute() {
         }
         break;
     case demScan:
-        if (mandatory() && docType()) {
+        if (!mandatory())
+            break;
+        m_typeTab->ApplyPictureFormat();
+        if (docType()) {
             ScanApplication = data->FieldByName(QStringLiteral("APPLNAME")).AsString();
             done(mrOk);
         }
@@ -733,6 +748,7 @@ void TFormDBEdit::ActOKExecute() {
         done(mrOk);
         break;
     }
+    m_fileTab->ApplyFileAttributes();
 }
 
 // The focus moving to OK writes the last edit only while the window is
@@ -887,6 +903,22 @@ void TFormDBEdit::dropEvent(QDropEvent* Event) {
         return;
     DroppedFileName = urls.first().toLocalFile();
     Event->acceptProposedAction();
+    QWidget* versions = m_tabs[tabDocVers];
+    const bool onVersions =
+        m_pages->currentIndex() == tabDocVers &&
+        versions->rect().contains(versions->mapFrom(this, Event->position().toPoint()));
+    if (!onVersions)
+        m_fileTab->RelinkDroppedFile(DroppedFileName);
+    else if (RunDocVersAction)
+        RunDocVersAction(*versions);
+}
+
+QString TFormDBEdit::GetFieldValue(const QString& FieldName) const {
+    return m_fieldControls->GetFieldValue(FieldName);
+}
+
+void TFormDBEdit::SetFieldValue(const QString& FieldName, const QString& Text) {
+    m_fieldControls->SetFieldValue(FieldName, Text);
 }
 
 // ---- Other buttons

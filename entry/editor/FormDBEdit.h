@@ -9,6 +9,9 @@
 #include <functional>
 
 class DataSource;
+class FieldControlsController;
+class FileTabController;
+class TypeTemplateController;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -79,6 +82,9 @@ public:
     std::function<std::optional<int>()> ImportTodoCount;
     // The pick lists of a field changed: every control showing it reloads.
     std::function<void(const QString& FieldName)> UpdatePickListControls;
+    // The main window's new-version action, run for a file dropped on the
+    // versions with the versions tab as sender; it reads DroppedFileName.
+    std::function<void(QObject& Sender)> RunDocVersAction;
 
     // ---- Operations
     // Builds the three panels from the layout file (the window first goes
@@ -100,6 +106,10 @@ public:
     // Whether OK may be used: in mode 0 only when the user may change the
     // document's attributes.
     bool OkEnabled() const;
+    // A field of the edited record by name (empty without data set), and
+    // writing it (without data set into the field's bound boxes).
+    QString GetFieldValue(const QString& FieldName) const;
+    void SetFieldValue(const QString& FieldName, const QString& Text);
 
     // ---- Controls
     TLayoutPanel* LayoutPanelMainFields() const { return m_mainPanel; }
@@ -109,6 +119,13 @@ public:
     QWidget* Tab(TDBEditTab Tab) const { return m_tabs[Tab]; }
     bool TabShown(TDBEditTab Tab) const;
     QComboBox* CoBoxImageFormat() const { return m_imageFormat; }
+    // The file name and its buttons on the "Datei" tab.
+    FileTabController* FileTab() const { return m_fileTab; }
+    // The type, template, picture-format and access-rights boxes.
+    TypeTemplateController* TypeTab() const { return m_typeTab; }
+    // DOCNO, PROJECT and the restricted lists of the layout panels, and the
+    // number menu.
+    FieldControlsController* FieldControls() const { return m_fieldControls; }
     TDBLookupComboBox* CoBoxApplName() const { return m_applName; }
     TDBEdit* DBEditLastRemark() const { return m_lastRemark; }
     // The user typed in the last-remark field during this showing.
@@ -168,6 +185,9 @@ private:
 
     TDModul& m_dm;
     DataSource* m_source;
+    FileTabController* m_fileTab;
+    TypeTemplateController* m_typeTab;
+    FieldControlsController* m_fieldControls;
     TLayoutPanel* m_mainPanel = nullptr;
     TLayoutPanel* m_drawingPanel = nullptr;
     TLayoutPanel* m_otherPanel = nullptr;

@@ -186,6 +186,11 @@ void DocumentInfoCommands::CreateActions(MainMenus& Menus) {
     });
 }
 
+void ShowDocumentFileProperties(QWidget* Parent, const QString& FileName) {
+    if (!ShowFileProperties(FileName) && QFileInfo::exists(FileName))
+        showOwnFileProperties(Parent, FileName);
+}
+
 // ---- Document information
 
 void DocumentInfoCommands::ActDocApiShowPropDlgExecute() {
@@ -195,10 +200,7 @@ void DocumentInfoCommands::ActDocApiShowPropDlgExecute() {
     for (const int docID : m_selection.DocIDs()) {
         if (!archive.LocateDocID(docID))
             continue;
-        const QString file = toNativePath(archive.CurrentFileName());
-        if (ShowFileProperties(file) || !QFileInfo::exists(file))
-            continue;
-        showOwnFileProperties(&m_window, file);
+        ShowDocumentFileProperties(&m_window, toNativePath(archive.CurrentFileName()));
     }
     // The properties may change the file; the next activation checks it.
     const std::shared_ptr<TConfiguration> config = program().Configuration();

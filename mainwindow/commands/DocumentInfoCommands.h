@@ -13,6 +13,11 @@ class QWidget;
 class StatusDisplay;
 class TDModul;
 
+// A document file's properties: the desktop file manager's dialog, else, for
+// an existing file, the program's own window. The record editor's properties
+// button shows them too.
+void ShowDocumentFileProperties(QWidget* Parent, const QString& FileName);
+
 // Information about the files of the documents the user means: the file
 // manager's properties (or a small window of ours), the list of dependent
 // files, the file's shell menu and the access report; and the refresh of the

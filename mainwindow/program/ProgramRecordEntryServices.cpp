@@ -4,12 +4,17 @@
 #include "archive/VxDBFields.h"
 #include "entry/dialogs/DeleteFileDlg.h"
 #include "entry/dialogs/FormDocVers.h"
+#include "entry/editor/FileTabController.h"
 #include "entry/editor/FormDBEdit.h"
+#include "entry/editor/TypeTemplateController.h"
 #include "entry/panel/LayoutPanel.h"
 #include "entry/texteditor/InternalText.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/program/ErrorLog.h"
+#include "mainwindow/actions/MainActionList.h"
+#include "mainwindow/commands/DocumentInfoCommands.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
 #include "foundation/databinding/DataSource.h"
@@ -110,6 +115,22 @@ void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
         int count = 0;
         m_dm.Capture().ImportListGetFirstItem(false, count);
         return count;
+    };
+    // A file dropped on the editor's versions becomes a version through the
+    // window's own action, which reads the file from VersionsTabFileName.
+    m_form->RunDocVersAction = [window](QObject& Sender) {
+        TMainActionList* actions = window ? window->findChild<TMainActionList*>() : nullptr;
+        if (QAction* action = actions ? actions->Find(QStringLiteral("ActDocVersNew")) : nullptr)
+            actions->Execute(action, ActionSource::Name, &Sender);
+    };
+    // The template entries need the document-type action; the template
+    // dialog itself comes with the document-type administration.
+    m_form->TypeTab()->DocTypeActionVisible = [actionVisible] {
+        return actionVisible("ActOptionsApplication");
+    };
+    // The same properties as the window's own action shows.
+    m_form->FileTab()->ShowProperties = [form = m_form](const QString& FileName) {
+        ShowDocumentFileProperties(form, toNativePath(FileName));
     };
     m_form->UpdatePickListControls = [this](const QString& FieldName) {
         const TVxDBFields* fields = m_dm.DocArchive()->DBFields();
@@ -274,6 +295,10 @@ private:
 };
 
 } // namespace
+
+QString ProgramRecordEntryServices::VersionsTabFileName() const {
+    return m_form ? m_form->DroppedFileName : QString();
+}
 
 std::unique_ptr<RecordEntryServices::DocVersDialog>
 ProgramRecordEntryServices::CreateDocVersDialog() {

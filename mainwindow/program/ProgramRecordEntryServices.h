@@ -77,6 +77,8 @@ public:
     bool HasInternalTextExport() const override { return true; }
     bool ExportInternalText(VxDataSet& DocumentQuery, VxDataSet& BlobsQuery,
                             const QString& FileName) override;
+    // The file last dropped on the editor's versions.
+    QString VersionsTabFileName() const override;
 
 private:
     DeleteFileAnswer deleteAnswer(TModalResult Result) const;

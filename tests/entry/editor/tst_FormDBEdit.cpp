@@ -2,9 +2,11 @@
 #include "archive/VxDBFields.h"
 #include "archive/fulltext/FullTextRetrieval.h"
 #include "entry/editor/FormDBEdit.h"
+#include "entry/editor/TypeTemplateController.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/widgets/HelpTopics.h"
+#include "mainwindow/actions/MainActionList.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/neighbours/NeighbourServices.h"
 #include "mainwindow/program/ProgramRecordEntryServices.h"
@@ -966,8 +968,15 @@ private Q_SLOTS:
         if (mode == demNew) // "Brief" offers no "new" command
             setTypeField(QStringLiteral("Brief"), QStringLiteral("VISIBLECMDS"),
                          QStringLiteral("OP"));
+        if (mode == demScan) // a type that takes the scan's bitmap
+            addType(QStringLiteral("Bild"), QStringLiteral("bmp"), QStringLiteral("D"));
         openDataModule();
+        // "Brief" offers no "new" command here: only with all types shown
+        // may the user choose it in mode 1.
+        m_form->TypeTab()->ActCoboxApplShowAll()->setChecked(mode == demNew);
         bindForMode(mode);
+        if (mode == demScan)
+            setField(query(), QStringLiteral("APPLNAME"), QStringLiteral("Bild"));
         VxDataSet& data = *m_form->DBEditDataSource()->DataSet();
         for (const QString& field : mandatory.split(u',', Qt::SkipEmptyParts)) {
             setMandatory(field);
@@ -993,7 +1002,7 @@ private Q_SLOTS:
         }
         QCOMPARE(m_form->SkipMandatoryCheck, answer == mrIgnore);
         if (mode == demScan)
-            QCOMPARE(m_form->ScanApplication, QStringLiteral("Brief"));
+            QCOMPARE(m_form->ScanApplication, QStringLiteral("Bild"));
     }
 
     // A new document from a file its type imports: the protocol line waits
@@ -1161,20 +1170,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("local");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("0, a local file") << 0 << true << true;
-        QTest::newRow("1, a local file") << 1 << true << true;
-        QTest::newRow("0, a web address") << 0 << false << false;
-        QTest::newRow("2, a local file") << 2 << true << false;
-        QTest::newRow("4, a local file") << 4 << true << false;
+        QTest::addColumn<bool>("asks"); // the document's own file exists: relink?
+        QTest::newRow("0, a local file") << 0 << true << true << true;
+        QTest::newRow("1, a local file") << 1 << true << true << false;
+        QTest::newRow("0, a web address") << 0 << false << false << false;
+        QTest::newRow("2, a local file") << 2 << true << false << false;
+        QTest::newRow("4, a local file") << 4 << true << false << false;
     }
     void testDroppedFiles() {
         QFETCH(int, mode);
         QFETCH(bool, local);
         QFETCH(bool, accepted);
+        QFETCH(bool, asks);
         addDocuments();
         openDataModule();
         bindForMode(mode);
         const QString file = m_files + QStringLiteral("post.eml");
+        if (asks)
+            scriptedUi().answerNext(mrNo);
         QMimeData mime;
         mime.setUrls({local ? QUrl::fromLocalFile(file)
                             : QUrl(QStringLiteral("https://example.org/a.pdf"))});
@@ -1191,6 +1204,7 @@ private Q_SLOTS:
         m_form->DBEditDataSource()->DataSet()->Cancel();
         QCOMPARE(enterAccepted, accepted);
         QCOMPARE(m_form->DroppedFileName, accepted ? file : QString());
+        QCOMPARE(shownTexts().size(), asks ? 1 : 0);
     }
 
     void testReplaceStaysOpenWhileTheIndexThreadIsHeld() {
@@ -1502,6 +1516,63 @@ private Q_SLOTS:
         QVERIFY(answer.LastRemarkChanged);
         QCOMPARE(answer.LastRemarkCaption, QStringLiteral("&Bemerkung"));
         QCOMPARE(services.RecordEditor()->DBEditDataSource()->DataSet(), nullptr);
+    }
+
+    // A file dropped on the versions runs the window's new-version action
+    // with the versions tab as sender; the action reads the file from the
+    // services.
+    void testServicesDropOnTheVersionsRunsTheVersionAction() {
+        const auto host = openServices();
+        ProgramRecordEntryServices& services = *host->services;
+        auto* actions = new TMainActionList(host->window);
+        QString sender;
+        QString file;
+        actions->Add(QStringLiteral("ActDocVersNew"), QStringLiteral("Ve&rsion archivieren..."),
+                     [&](QObject* Sender) {
+                         sender = Sender ? Sender->objectName() : QString();
+                         file = services.VersionsTabFileName();
+                     });
+        editDocument(1);
+        const QString dropped = m_files + QStringLiteral("post.eml");
+        runWith([&] { return services.EditCurrentDocument().Result; },
+                [&](TFormDBEdit& form) {
+                    form.PageControl()->setCurrentIndex(tabDocVers);
+                    QMimeData mime;
+                    mime.setUrls({QUrl::fromLocalFile(dropped)});
+                    QWidget* page = form.Tab(tabDocVers);
+                    const QPoint at = page->mapTo(&form, page->rect().center());
+                    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton,
+                                          Qt::NoModifier);
+                    QApplication::sendEvent(&form, &enter);
+                    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(&form, &drop);
+                    button(form, "BtnCancel")->click();
+                });
+        query().Cancel();
+        services.UnbindRecordEditor();
+        QCOMPARE(sender, QStringLiteral("TabShDocVers"));
+        QCOMPARE(file, dropped);
+    }
+
+    // The properties button shows the window's own file properties when no
+    // file manager answers.
+    void testServicesFileProperties() {
+        const auto host = openServices();
+        ProgramRecordEntryServices& services = *host->services;
+        editDocument(1);
+        QString shownTitle;
+        runWith([&] { return services.EditCurrentDocument().Result; },
+                [&](TFormDBEdit& form) {
+                    scriptedUi().answerNextDialog([&](QWidget& dialog) {
+                        shownTitle = dialog.objectName() + u' ' + dialog.windowTitle();
+                        return mrOk;
+                    });
+                    child<QToolButton>(form, "BtnFileInfo")->click();
+                    button(form, "BtnCancel")->click();
+                });
+        query().Cancel();
+        services.UnbindRecordEditor();
+        QCOMPARE(shownTitle, QStringLiteral("FormFileProperties Eigenschaften von brief.pdf"));
     }
 
     void testServicesEditImportedRecord() {
