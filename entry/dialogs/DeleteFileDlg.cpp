@@ -73,6 +73,9 @@ TFormDeleteFileDlg::TFormDeleteFileDlg(QWidget* Parent)
     layout->addWidget(m_delFiles);
     layout->addWidget(m_delConfirm);
     layout->addLayout(buttons);
+    // The question grows by a line with the file line and the warning: the
+    // window follows its contents, or the text was cut at top and bottom.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     LoadFormSettings(this);
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/WidgetTestMain.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -31,6 +32,7 @@ struct DelDlgSeen {
     bool filesEnabled = false;
     bool filesTicked = false;
     bool confirmEnabled = false;
+    bool textWhole = false; // the label as high as its lines need
 };
 
 // Ticks the boxes the user ticks (a disabled box cannot be), notes what the
@@ -39,11 +41,15 @@ void answerDeleteDialog(bool tickFiles, bool tickConfirm, DelDlgClose close, Del
     scriptedUi().answerNextDialog([=, &seen](QWidget& widget) {
         auto& dialog = static_cast<TFormDeleteFileDlg&>(widget);
         dialog.show();
+        dialog.resize(dialog.sizeHint()); // as a window manager maps it first
         if (dialog.CBDelFiles()->isEnabled())
             dialog.CBDelFiles()->setChecked(tickFiles);
         if (dialog.CBDelConfirm()->isEnabled())
             dialog.CBDelConfirm()->setChecked(tickConfirm);
         seen.text = dialog.LabelText()->text();
+        QCoreApplication::sendPostedEvents(&dialog, QEvent::LayoutRequest);
+        const QLabel& label = *dialog.LabelText();
+        seen.textWhole = label.height() >= label.heightForWidth(label.width());
         seen.warning = dialog.ImageWarning()->isVisible();
         seen.filesEnabled = dialog.CBDelFiles()->isEnabled();
         seen.filesTicked = dialog.CBDelFiles()->isChecked();
@@ -193,6 +199,7 @@ private Q_SLOTS:
             QVERIFY(QFontMetrics(dialog.LabelText()->font()).horizontalAdvance(line) <=
                     dialog.LabelText()->width());
         }
+        QVERIFY(seen.textWhole);
         QCOMPARE(seen.warning, warning);
         QCOMPARE(seen.filesEnabled, allowed);
         QCOMPARE(seen.filesTicked, allowed && tickFiles);
