@@ -8,6 +8,7 @@
 #include "foundation/settings/Configuration.h"
 #include "foundation/web/RtfDocument.h"
 #include "foundation/web/RtfTokens.h"
+#include "foundation/widgets/ActionIcons.h"
 #include "foundation/widgets/FormSettings.h"
 #include "foundation/widgets/HelpTopics.h"
 #include "mainwindow/actions/MainActionList.h"
@@ -148,6 +149,7 @@ TFormVxText::TFormVxText(QWidget* Parent)
     buildActions();
     buildMenus();
     buildBars();
+    ApplyActionIcons(*this);
     buildStatusBar();
 
     m_editor->OnFileDropped = [this](const QString& FileName) { LoadDroppedFile(FileName); };
@@ -404,6 +406,9 @@ void TFormVxText::buildBars() {
     for (const char* name : {"BoldButton", "ItalicButton", "UnderlineButton", "LeftAlign",
                              "CenterAlign", "RightAlign", "BulletsButton"})
         format->addAction(Action(name));
+    // Four bars in one row put the format buttons into the overflow menu:
+    // the file and help bars go to a second row.
+    m_bars->addToolBarBreak();
     QToolBar* file = bar("BarFile", QStringLiteral("Datei"));
     for (const char* name : {"FilePost", "PrintButton", "FileExitItem"})
         file->addAction(Action(name));
