@@ -13,9 +13,11 @@
 #include "foundation/databinding/DataSource.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/support/OpenboxSession.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
+#include "tests/support/WindowText.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QDeadlineTimer>
@@ -31,8 +33,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int ocrTimeoutMs = 30000;
 
 // The captions of the two labels come from the archive's field definitions,
 // not from their lines ("alt"). The elements fill the panel's upper part; the
@@ -50,13 +50,6 @@ const QByteArray Layout =
     "VxLayCompo_1_2=TLabel,1,12,110,180,30,alt,Doc,PROJECT,,,1\r\n"
     "VxLayCompo_150_1=TDBTreeComboBox,150,200,106,400,36,alt,Doc,PROJECT,,,0\r\n";
 
-// Tesseract's OpenMP threads crawl when other tests load the machine.
-QProcessEnvironment ocrEnvironment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
-    return environment;
-}
-
 QRect inWindow(const QWidget& widget) {
     return QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
 }
@@ -70,51 +63,7 @@ class TestFormDBEditScreenshot : public QObject {
     QString m_common;
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TDModul> m_dm;
-    QProcess m_windowManager;
-
-    // The window with its frame as the X server shows it, read by tesseract,
-    // once it holds all the words; the last reading when it never did. The
-    // picture is enlarged: the caption's font is small for the OCR.
-    QString waitForWindowText(const QWidget& window, const QStringList& words) {
-        const QString shot = m_dir.filePath(u"editor.png"_s);
-        QString text;
-        QDeadlineTimer deadline(ocrTimeoutMs);
-        do {
-            const QRect frame = window.frameGeometry();
-            const QImage pixels =
-                window.screen()
-                    ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                    .toImage();
-            if (!pixels.scaled(pixels.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                     .save(shot))
-                return u"<the screenshot could not be saved>"_s;
-            text = vxtest::runTool(u"tesseract"_s, {shot, u"stdout"_s, u"--psm"_s, u"11"_s},
-                                   ocrEnvironment());
-            if (std::all_of(words.begin(), words.end(),
-                            [&](const QString& word) { return text.contains(word); }))
-                return text;
-            QTest::qWait(500);
-        } while (!deadline.hasExpired());
-        return text;
-    }
-
-    // Openbox draws the window's caption; it has taken the screen once the
-    // root window names its check window.
-    bool startWindowManager() {
-        m_windowManager.start(u"openbox"_s, {u"--sm-disable"_s});
-        if (!m_windowManager.waitForStarted())
-            return false;
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            QProcess xprop;
-            xprop.start(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
-            xprop.waitForFinished();
-            if (xprop.readAllStandardOutput().contains("window id"))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
-    }
+    vxtest::OpenboxSession m_windowManager;
 
     // Every shown element of the main panel lies inside it, and the panel
     // meets neither button row.
@@ -151,7 +100,7 @@ private Q_SLOTS:
         const vxtest::XvfbServer* server = vxtest::XvfbServer::instance();
         QVERIFY2(server && server->isRunning(), qPrintable(server ? server->failure() : QString()));
         QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
-        QVERIFY(startWindowManager());
+        QVERIFY2(m_windowManager.Start(), qPrintable(m_windowManager.Failure()));
 
         QVERIFY(m_dir.isValid());
         program().UserName = u"anna"_s;
@@ -189,10 +138,6 @@ private Q_SLOTS:
     void cleanupTestCase() {
         m_dm.reset();
         program().SetConfiguration(nullptr);
-        if (m_windowManager.state() != QProcess::NotRunning) {
-            m_windowManager.terminate();
-            m_windowManager.waitForFinished();
-        }
     }
 
     // Mode 0: the caption and both field captions are on the screen; every
@@ -220,7 +165,8 @@ private Q_SLOTS:
         const QString caption = form.windowTitle();
         QVERIFY2(caption.startsWith(u"Bearbeite Datensatz 7, erstellt am "_s), qPrintable(caption));
         const QStringList words{u"Bearbeite Datensatz"_s, u"Bezeichnung"_s, u"Projekt"_s};
-        const QString text = waitForWindowText(form, words);
+        const QString text =
+            vxtest::waitForWindowText(form, words, m_dir.filePath(u"editor.png"_s));
         for (const QString& word : words)
             QVERIFY2(text.contains(word), qPrintable(word + u" not read in: "_s + text));
 

@@ -8,9 +8,11 @@
 #include "archive/ApplDatabase.h"
 #include "archive/VxArchive.h"
 #include "platform/data/VxDataSet.h"
+#include "tests/support/OpenboxSession.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
+#include "tests/support/WindowText.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QDeadlineTimer>
@@ -26,18 +28,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int textIntOcrTimeoutMs = 30000;
-
-// Tesseract's OpenMP threads crawl when other tests load the machine.
-QProcessEnvironment textIntOcrEnvironment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
-    return environment;
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestFormVxTextScreenshot : public QObject {
     Q_OBJECT
@@ -47,50 +38,7 @@ class TestFormVxTextScreenshot : public QObject {
     std::shared_ptr<TConfiguration> m_config;
     std::unique_ptr<TApplDatabase> m_types;
     std::unique_ptr<TVxArchive> m_archive;
-    QProcess m_windowManager;
-
-    // The window with its frame, read by tesseract, once it holds all the
-    // words; the last reading when it never did. Enlarged for the OCR.
-    QString waitForWindowText(const QWidget& window, const QStringList& words) {
-        const QString shot = m_dir.filePath(u"texteditor.png"_s);
-        QString text;
-        QDeadlineTimer deadline(textIntOcrTimeoutMs);
-        do {
-            const QRect frame = window.frameGeometry();
-            const QImage pixels =
-                window.screen()
-                    ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                    .toImage();
-            if (!pixels.scaled(pixels.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                     .save(shot))
-                return u"<the screenshot could not be saved>"_s;
-            text = vxtest::runTool(u"tesseract"_s, {shot, u"stdout"_s, u"--psm"_s, u"11"_s},
-                                   textIntOcrEnvironment());
-            if (std::all_of(words.begin(), words.end(),
-                            [&](const QString& word) { return text.contains(word); }))
-                return text;
-            QTest::qWait(500);
-        } while (!deadline.hasExpired());
-        return text;
-    }
-
-    // Openbox draws the window's caption; it has taken the screen once the
-    // root window names its check window.
-    bool startWindowManager() {
-        m_windowManager.start(u"openbox"_s, {u"--sm-disable"_s});
-        if (!m_windowManager.waitForStarted())
-            return false;
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            QProcess xprop;
-            xprop.start(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
-            xprop.waitForFinished();
-            if (xprop.readAllStandardOutput().contains("window id"))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
-    }
+    vxtest::OpenboxSession m_windowManager;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -107,7 +55,7 @@ private Q_SLOTS:
         const vxtest::XvfbServer* server = vxtest::XvfbServer::instance();
         QVERIFY2(server && server->isRunning(), qPrintable(server ? server->failure() : QString()));
         QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
-        QVERIFY(startWindowManager());
+        QVERIFY2(m_windowManager.Start(), qPrintable(m_windowManager.Failure()));
 
         QVERIFY(m_dir.isValid());
         program().UserName = u"anna"_s;
@@ -146,10 +94,6 @@ private Q_SLOTS:
         m_archive.reset();
         m_types.reset();
         program().SetConfiguration(nullptr);
-        if (m_windowManager.state() != QProcess::NotRunning) {
-            m_windowManager.terminate();
-            m_windowManager.waitForFinished();
-        }
     }
 
     // The caption "Angebot - Textverarbeitung" and the text's words are on the
@@ -168,7 +112,8 @@ private Q_SLOTS:
         QVERIFY(first.begin().fragment().charFormat().fontWeight() > QFont::Medium);
         const QStringList words{u"Angebot - Textverarbeitung"_s, u"Vertrag"_s, u"Meier"_s,
                                 u"Lieferung"_s, u"April"_s};
-        const QString text = waitForWindowText(form, words);
+        const QString text =
+            vxtest::waitForWindowText(form, words, m_dir.filePath(u"texteditor.png"_s));
         for (const QString& word : words)
             QVERIFY2(text.contains(word), qPrintable(word + u" not in: "_s + text));
         form.close();
