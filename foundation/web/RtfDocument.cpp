@@ -87,11 +87,11 @@ private:
             if (skipsFallback())
                 return;
             flushBytes();
-            if (m_overflow == 0 && token.word.size() <= MaxRtfControlWordLength)
+            if (!m_groups.Overflowing() && token.word.size() <= MaxRtfControlWordLength)
                 apply(token.word, token.parameter);
             break;
         case RtfToken::ControlSymbol:
-            if (skipsFallback() || m_overflow > 0)
+            if (skipsFallback() || m_groups.Overflowing())
                 return;
             flushBytes();
             controlSymbol(token.symbol);
@@ -115,32 +115,23 @@ private:
     void openGroup() {
         flushBytes();
         m_pendingSkip = 0;
-        if (m_overflow > 0 || m_stack.size() >= size_t(MaxRtfGroupDepth)) {
-            ++m_overflow;
-            return;
-        }
-        m_stack.push_back(m_state);
+        m_groups.Push(m_state);
     }
 
     void closeGroup() {
         flushBytes();
         m_pendingSkip = 0;
-        if (m_overflow > 0) {
-            --m_overflow;
-            return;
-        }
-        if (m_stack.empty())
+        if (m_groups.PopOverflow() || m_groups.Empty())
             return;
         if (m_state.dest == Dest::FontTable)
             commitFont();
-        if (m_stack.size() == 1)
+        if (m_groups.Depth() == 1)
             finishDocument();
         const bool bullet = m_state.dest == Dest::Numbering && m_numberingBullet;
-        m_state = m_stack.back();
-        m_stack.pop_back();
+        m_state = m_groups.Pop();
         if (bullet)
             m_state.para.bullet = true;
-        if (m_stack.empty())
+        if (m_groups.Empty())
             m_tokens.stop();
     }
 
@@ -152,7 +143,8 @@ private:
     }
 
     bool takesText() const {
-        return !m_stack.empty() && m_overflow == 0 && m_state.dest == Dest::Text && !m_finished;
+        return !m_groups.Empty() && !m_groups.Overflowing() && m_state.dest == Dest::Text &&
+               !m_finished;
     }
 
     void controlSymbol(char c) {
@@ -357,7 +349,7 @@ private:
     }
 
     void dataByte(quint8 byte, bool escaped) {
-        if (m_overflow > 0)
+        if (m_groups.Overflowing())
             return;
         if (m_state.dest == Dest::FontTable) {
             if (!escaped && byte == ';')
@@ -502,16 +494,15 @@ private:
         flushRun();
         if (m_paragraphEnded && m_cursor.block().previous().isValid())
             m_cursor.deletePreviousChar();
-        else if (!m_stack.empty())
+        else if (!m_groups.Empty())
             formatBlock(m_state.para);
         m_finished = true;
     }
 
     RtfTokenizer m_tokens;
     QTextCursor m_cursor;
-    std::vector<Group> m_stack;
+    RtfGroupStack<Group> m_groups;
     Group m_state;
-    int m_overflow = 0;
     int m_pendingSkip = 0;
     bool m_finished = false;
     bool m_paragraphEnded = false;

@@ -45,7 +45,7 @@ private:
             controlWord(token.word, token.parameter);
             break;
         case RtfToken::ControlSymbol:
-            if (skipsFallback() || m_overflow > 0)
+            if (skipsFallback() || m_groups.Overflowing())
                 return;
             flushBytes();
             controlSymbol(token.symbol);
@@ -68,32 +68,24 @@ private:
     void openGroup() {
         flushBytes();
         m_pendingSkip = 0;
-        if (m_overflow > 0 || m_stack.size() >= size_t(MaxRtfGroupDepth)) {
-            ++m_overflow;
-            return;
-        }
-        m_stack.push_back(m_state);
+        m_groups.Push(m_state);
     }
 
     void closeGroup() {
         flushBytes();
         m_pendingSkip = 0;
-        if (m_overflow > 0) {
-            --m_overflow;
+        if (m_groups.PopOverflow() || m_groups.Empty())
             return;
-        }
-        if (m_stack.empty())
-            return;
-        m_state = m_stack.back();
-        m_stack.pop_back();
+        m_state = m_groups.Pop();
         // The document ends with its outermost group; what follows is no part of it.
-        if (m_stack.empty())
+        if (m_groups.Empty())
             m_tokens.stop();
     }
 
     // Text is taken only inside the document's group, outside dropped groups.
     bool takesText() const {
-        return !m_stack.empty() && m_overflow == 0 && m_state.destination == Destination::Text;
+        return !m_groups.Empty() && !m_groups.Overflowing() &&
+               m_state.destination == Destination::Text;
     }
 
     // A fallback character after "\uN": counted off instead of taken.
@@ -133,7 +125,7 @@ private:
         if (skipsFallback())
             return;
         flushBytes();
-        if (m_overflow > 0 || word.size() > MaxRtfControlWordLength)
+        if (m_groups.Overflowing() || word.size() > MaxRtfControlWordLength)
             return;
         apply(word, parameter);
     }
@@ -246,9 +238,8 @@ private:
     void appendText(QChar c) { appendText(QStringView(&c, 1)); }
 
     RtfTokenizer m_tokens;
-    std::vector<GroupState> m_stack;
+    RtfGroupStack<GroupState> m_groups;
     GroupState m_state;
-    int m_overflow = 0;    // groups opened beyond the depth limit and not yet closed
     int m_pendingSkip = 0; // fallback characters of the last "\uN" still to skip
     int m_documentCodePage = DefaultRtfCodePage;
     int m_defaultFont = -1;

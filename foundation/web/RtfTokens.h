@@ -3,7 +3,9 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 // What the RTF readers share: the tokenizer over untrusted data and the tables
 // of code pages, dropped groups and symbol words. The tokenizer reads each
@@ -43,6 +45,42 @@ private:
 
     QByteArrayView m_rtf;
     qsizetype m_pos = 0;
+};
+
+// The reader's states of the open groups. Groups nested deeper than
+// MaxRtfGroupDepth are counted but not kept: their content is ignored and
+// their end restores nothing, so that hostile nesting costs no memory.
+template <typename State> class RtfGroupStack {
+public:
+    // A group opens; Current is the state to restore at its end.
+    void Push(const State& Current) {
+        if (m_overflow > 0 || m_states.size() >= std::size_t(MaxRtfGroupDepth)) {
+            ++m_overflow;
+            return;
+        }
+        m_states.push_back(Current);
+    }
+    // A group ends that was counted only: true, and nothing to restore.
+    bool PopOverflow() {
+        if (m_overflow == 0)
+            return false;
+        --m_overflow;
+        return true;
+    }
+    // A kept group ends: the state before it. Not on an empty stack.
+    State Pop() {
+        State state = m_states.back();
+        m_states.pop_back();
+        return state;
+    }
+    bool Empty() const { return m_states.empty(); }
+    std::size_t Depth() const { return m_states.size(); }
+    // Inside a group beyond the depth limit.
+    bool Overflowing() const { return m_overflow > 0; }
+
+private:
+    std::vector<State> m_states;
+    int m_overflow = 0;
 };
 
 // Whether the data is RTF: "{\rtf" after leading white space.
