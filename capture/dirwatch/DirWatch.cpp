@@ -1,21 +1,32 @@
 #include "capture/dirwatch/DirWatch.h"
 
-#include <atomic>
+#include "archive/VxDB.h"
+#include "capture/dirwatch/DirWatchNotifyFileList.h"
+#include "foundation/settings/Configuration.h"
 
-namespace {
-
-std::atomic<bool> running{false};
-
-} // namespace
+TDirWatch& dirWatch() {
+    static TDirWatch watch;
+    return watch;
+}
 
 bool DirWatchRunning() {
-    return running.load();
+    return dirWatch().Running.load();
 }
 
 void DirWatchStart() {
-    running.store(true);
+    TDirWatch& watch = dirWatch();
+    const std::shared_ptr<const TConfiguration> config = ConfigurationInForce();
+    // With DuvuvoZazudar the folder-watch service watches instead.
+    if (watch.Running.load() || config->DirWatchDuvuvoZazudar)
+        return;
+    watch.IgnoreFileList = std::make_shared<TDirWatchNotifyFileList>(config->MaxFileListCount);
+    watch.Running.store(true);
 }
 
 void DirWatchStop() {
-    running.store(false);
+    TDirWatch& watch = dirWatch();
+    if (!watch.Running.load())
+        return;
+    watch.Running.store(false);
+    watch.IgnoreFileList.reset();
 }
