@@ -224,8 +224,12 @@ void TImportTodoList::ExecuteThread() {
     }
     TImportTodoListThread::Setup setup{m_lists,
                                        OnArchiveConnection ? OnArchiveConnection() : std::nullopt,
-                                       OnTodoListReady, OnWorkerEnding, TodoLogFile()};
+                                       OnWorkerEnding, TodoLogFile()};
     auto* worker = new TImportTodoListThread(std::move(setup));
+    connect(worker, &TImportTodoListThread::TodoListReady, this, [this] {
+        if (OnTodoListReady)
+            OnTodoListReady();
+    });
     connect(worker, &QThread::finished, this, [this, worker] { ThreadTerminate(worker); });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     m_worker = worker;

@@ -93,7 +93,7 @@ public:
     // worker starts; the worker opens a connection of its own with them.
     // None: no archive is open, and no file counts as archived.
     std::function<std::optional<ConnectionSettings>()> OnArchiveConnection;
-    // Called by the worker, in its thread, when it ends with entries waiting
+    // Called in the list's thread after a worker ended with entries waiting
     // (the main window's WM_APP 101).
     std::function<void()> OnTodoListReady;
     // Test hook: called by the worker after it has taken its last event and

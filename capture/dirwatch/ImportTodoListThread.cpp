@@ -69,8 +69,8 @@ void TImportTodoListThread::run() {
     m_db.reset(); // in the thread that opened it
     if (m_setup.OnWorkerEnding)
         m_setup.OnWorkerEnding();
-    if (m_notedCount > 0 && m_setup.OnTodoListReady)
-        m_setup.OnTodoListReady();
+    if (m_notedCount > 0)
+        Q_EMIT TodoListReady();
 }
 
 std::unique_ptr<TImportTodoListObject> TImportTodoListThread::tryGetFirstEvent(int timeoutMs) {

@@ -26,14 +26,17 @@ public:
     struct Setup {
         std::shared_ptr<ImportTodoLists> Lists;
         std::optional<ConnectionSettings> Archive; // none: nothing is archived
-        std::function<void()> OnTodoListReady;
-        std::function<void()> OnWorkerEnding; // test hook
-        QString LogFile;                      // empty outside developer mode
+        std::function<void()> OnWorkerEnding;      // test hook
+        QString LogFile;                           // empty outside developer mode
     };
     explicit TImportTodoListThread(Setup setup, QObject* parent = nullptr);
     ~TImportTodoListThread() override;
 
     bool Running() const { return m_running; }
+
+Q_SIGNALS:
+    // Entries wait when the worker ends (the main window's WM_APP 101).
+    void TodoListReady();
 
 protected:
     void run() override;
