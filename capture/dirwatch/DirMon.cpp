@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 
 #include <sys/inotify.h>
@@ -173,6 +174,11 @@ QString TDirMon::relativeOf(const DirMonRecord& record) const {
 }
 
 void TDirMon::readAvailable() {
+    // The notifier fires again for what is left once the outer read is done.
+    if (m_reading)
+        return;
+    m_reading = true;
+    const auto done = qScopeGuard([this] { m_reading = false; });
     const quint64 generation = m_generation;
     QByteArray buffer(DirMonReadSize, Qt::Uninitialized);
     for (;;) {

@@ -120,4 +120,5 @@ private:
     QHash<int, QString> m_folders; // watch descriptor -> folder relative to Path, "" or "a/b/"
     std::optional<DirMonRecord> m_pendingMove; // a moved-from half waiting for its partner
     quint64 m_generation = 0;                  // counts starts and stops
+    bool m_reading = false; // a handler's own event loop must not read in between
 };

@@ -56,7 +56,7 @@ void dirWatchStopPolling() {
     if (!watcher)
         return;
     watcher->RequestStop();
-    if (watcher->wait(QDeadlineTimer(DirWatchStopWaitMs))) {
+    if (watcher->wait(QDeadlineTimer(DirWatchStopWaitMs)) && !watcher->Running()) {
         delete watcher;
         return;
     }

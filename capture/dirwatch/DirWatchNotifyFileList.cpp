@@ -1,12 +1,10 @@
 #include "capture/dirwatch/DirWatchNotifyFileList.h"
 
-#include <QMutexLocker>
-
 TDirWatchNotifyFileList::TDirWatchNotifyFileList(int MaxCount)
     : m_maxCount(MaxCount > 0 ? MaxCount : 40) {}
 
 void TDirWatchNotifyFileList::Add(const QString& Name) {
-    const QMutexLocker locker(&m_lock);
+    const std::lock_guard locker(m_lock);
     m_names.removeAll(Name);
     m_names.prepend(Name);
     while (m_names.size() > m_maxCount)
@@ -14,7 +12,7 @@ void TDirWatchNotifyFileList::Add(const QString& Name) {
 }
 
 bool TDirWatchNotifyFileList::Contains(const QString& Name, bool Remove) {
-    const QMutexLocker locker(&m_lock);
+    const std::lock_guard locker(m_lock);
     const qsizetype index = m_names.indexOf(Name);
     if (index < 0)
         return false;
@@ -24,6 +22,7 @@ bool TDirWatchNotifyFileList::Contains(const QString& Name, bool Remove) {
 }
 
 QStringList TDirWatchNotifyFileList::GetList() const {
-    const QMutexLocker locker(&m_lock);
+    const std::lock_guard locker(m_lock);
     return m_names;
 }
+#include <mutex>

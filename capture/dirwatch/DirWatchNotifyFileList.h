@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMutex>
+#include <mutex>
+
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +23,7 @@ public:
     int MaxCount() const { return m_maxCount; }
 
 private:
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     QStringList m_names;
     int m_maxCount;
 };

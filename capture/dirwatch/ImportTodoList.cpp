@@ -12,10 +12,10 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -153,7 +153,7 @@ void WriteTodoLog(ImportTodoLists& lists, const QString& logFile, const QString&
     if (logFile.isEmpty())
         return;
     const QByteArray line = (ErrorLogUserStamp() + QStringLiteral(": ") + text).toUtf8() + "\r\n";
-    const QMutexLocker locker(&lists.logLock);
+    const std::lock_guard locker(lists.logLock);
     QFile file(logFile);
     if (!file.open(QIODevice::Append) || file.write(line) != line.size())
         userInterface().beep();
@@ -173,7 +173,8 @@ TImportTodoList::~TImportTodoList() {
         // The worker shares the lists: one that does not end in time frees
         // them when it ends.
         m_worker->requestInterruption();
-        m_worker->wait(QDeadlineTimer(1000));
+        if (m_worker->wait(QDeadlineTimer(1000)) && !m_worker->Running())
+            delete m_worker.data();
     }
 }
 
@@ -186,7 +187,7 @@ int TImportTodoList::AddEvent(int Kind, int SourceKind, const QString& FileName,
     WriteLog(QStringLiteral("TDirWatchTodoList.AddEvent, FEventList.LockList..."));
     int index = 0;
     {
-        const QMutexLocker locker(&m_lists->eventLock);
+        const std::lock_guard locker(m_lists->eventLock);
         WriteLog(QStringLiteral("FEventList.LockList (ok)"));
         m_lists->events.push_back(
             std::make_unique<TImportTodoListObject>(Kind, SourceKind, FileName, OldFileName));
@@ -217,7 +218,7 @@ void TImportTodoList::ExecuteThread() {
         return;
     }
     {
-        const QMutexLocker locker(&m_lists->eventLock);
+        const std::lock_guard locker(m_lists->eventLock);
         if (m_lists->workerTakes || m_lists->events.empty())
             return;
         m_lists->workerTakes = true;
@@ -231,7 +232,10 @@ void TImportTodoList::ExecuteThread() {
             OnTodoListReady();
     });
     connect(worker, &QThread::finished, this, [this, worker] { ThreadTerminate(worker); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, worker, [worker] {
+        if (!worker->Running())
+            worker->deleteLater();
+    });
     m_worker = worker;
     worker->start(QThread::LowPriority);
 }
@@ -252,13 +256,13 @@ bool TImportTodoList::WaitForThread(int TimeoutMs) {
 
 int TImportTodoList::GetCount() const {
     WriteLog(QStringLiteral("TDirWatchTodoList.GetCount..."));
-    const QMutexLocker locker(&m_lists->todoLock);
+    const std::lock_guard locker(m_lists->todoLock);
     return m_lists->todo.size();
 }
 
 std::unique_ptr<TImportTodoListObject> TImportTodoList::GetFirstItem(bool Remove, int& Count) {
     WriteLog(QStringLiteral("TImportTodoList.GetFirstItem..."));
-    const QMutexLocker locker(&m_lists->todoLock);
+    const std::lock_guard locker(m_lists->todoLock);
     Count = m_lists->todo.size();
     if (Remove)
         return m_lists->todo.takeFirst();
@@ -273,7 +277,7 @@ void TImportTodoList::W95AddStrings(const QStringList& Names, const QString& Fol
         // The filter asks the file system and the archive: never under the lock.
         if (!DirWatchFileFilter(fileName, ieCreated))
             continue;
-        const QMutexLocker locker(&m_lists->todoLock);
+        const std::lock_guard locker(m_lists->todoLock);
         if (!m_lists->todo.find(fileName))
             m_lists->todo.append(
                 std::make_unique<TImportTodoListObject>(ieCreated, 9, fileName, QString()));
@@ -285,11 +289,11 @@ QString TImportTodoList::GetInfo() const {
     const QString lineEnd = QStringLiteral("\r\n");
     QString info;
     {
-        const QMutexLocker locker(&m_lists->todoLock);
+        const std::lock_guard locker(m_lists->todoLock);
         for (const TodoEntries::Entry& entry : m_lists->todo.entries())
             info += entry->GetDisplayText() + lineEnd;
     }
-    const QMutexLocker locker(&m_lists->eventLock);
+    const std::lock_guard locker(m_lists->eventLock);
     if (m_lists->events.empty())
         return info;
     info += lineEnd + TodoEventListHeading + lineEnd;
@@ -299,6 +303,6 @@ QString TImportTodoList::GetInfo() const {
 }
 
 void TImportTodoList::Clear() {
-    const QMutexLocker locker(&m_lists->todoLock);
+    const std::lock_guard locker(m_lists->todoLock);
     m_lists->todo.clear();
 }

@@ -7,7 +7,6 @@
 #include "platform/core/Exception.h"
 #include "platform/data/DbConnection.h"
 
-#include <QMutexLocker>
 #include <QSqlQuery>
 
 #include <mutex>
@@ -65,19 +64,23 @@ void TImportTodoListThread::run() {
         WriteErrorLog(text);
         log(text);
     }
-    m_running = false;
     m_db.reset(); // in the thread that opened it
     if (m_setup.OnWorkerEnding)
         m_setup.OnWorkerEnding();
     if (m_notedCount > 0)
         Q_EMIT TodoListReady();
+    m_running.store(false, std::memory_order_release);
 }
 
 std::unique_ptr<TImportTodoListObject> TImportTodoListThread::tryGetFirstEvent(int timeoutMs) {
     ImportTodoLists& lists = *m_setup.Lists;
-    if (!lists.eventLock.tryLock(timeoutMs))
-        throw Exception(QStringLiteral("Can not lock TThreadStringList"));
-    const std::lock_guard<QMutex> locker(lists.eventLock, std::adopt_lock);
+    // Tries every 100 ms, as the list's users always have.
+    for (int waited = 0; !lists.eventLock.try_lock(); waited += 100) {
+        if (waited >= timeoutMs)
+            throw Exception(QStringLiteral("Can not lock TThreadStringList"));
+        QThread::msleep(100);
+    }
+    const std::lock_guard locker(lists.eventLock, std::adopt_lock);
     if (lists.events.empty())
         return nullptr;
     std::unique_ptr<TImportTodoListObject> event = std::move(lists.events.front());
@@ -87,7 +90,7 @@ std::unique_ptr<TImportTodoListObject> TImportTodoListThread::tryGetFirstEvent(i
 
 std::unique_ptr<TImportTodoListObject> TImportTodoListThread::nextEventOrEnd() {
     ImportTodoLists& lists = *m_setup.Lists;
-    const QMutexLocker locker(&lists.eventLock);
+    const std::lock_guard locker(lists.eventLock);
     if (lists.events.empty()) {
         // From here AddEvent starts a new worker.
         lists.workerTakes = false;
@@ -99,12 +102,12 @@ std::unique_ptr<TImportTodoListObject> TImportTodoListThread::nextEventOrEnd() {
 }
 
 void TImportTodoListThread::endTaking() {
-    const QMutexLocker locker(&m_setup.Lists->eventLock);
+    const std::lock_guard locker(m_setup.Lists->eventLock);
     m_setup.Lists->workerTakes = false;
 }
 
 void TImportTodoListThread::putBack(std::unique_ptr<TImportTodoListObject> event) {
-    const QMutexLocker locker(&m_setup.Lists->eventLock);
+    const std::lock_guard locker(m_setup.Lists->eventLock);
     m_setup.Lists->events.push_front(std::move(event));
     m_setup.Lists->workerTakes = false;
 }
@@ -127,7 +130,7 @@ void TImportTodoListThread::mergeEvent(std::unique_ptr<TImportTodoListObject> ev
 bool TImportTodoListThread::mergeWithEntry(std::unique_ptr<TImportTodoListObject>& event) {
     ImportTodoLists& lists = *m_setup.Lists;
     log(QStringLiteral("Thread.Execute: FTodoList.LockList, Abgleich mit vorhandenen Enträgen..."));
-    const QMutexLocker locker(&lists.todoLock);
+    const std::lock_guard locker(lists.todoLock);
     bool goesOn = true;
     if (TImportTodoListObject* entry = lists.todo.find(event->FileName)) {
         log(QStringLiteral(
@@ -219,7 +222,7 @@ int TImportTodoListThread::lookUp(TImportTodoListObject& event) {
 void TImportTodoListThread::addEntry(std::unique_ptr<TImportTodoListObject> event) {
     ImportTodoLists& lists = *m_setup.Lists;
     log(QStringLiteral("Thread.Execute: FTodoList.LockList, Objekt der TodoListe hinzufügen..."));
-    const QMutexLocker locker(&lists.todoLock);
+    const std::lock_guard locker(lists.todoLock);
     lists.todo.append(std::move(event));
     m_notedCount = lists.todo.size();
 }

@@ -32,7 +32,9 @@ public:
     explicit TImportTodoListThread(Setup setup, QObject* parent = nullptr);
     ~TImportTodoListThread() override;
 
-    bool Running() const { return m_running; }
+    // Read after the thread ended (wait() or finished): its last write orders
+    // all the worker did before whatever the reader does next (freeing it).
+    bool Running() const { return m_running.load(std::memory_order_acquire); }
 
 Q_SIGNALS:
     // Entries wait when the worker ends (the main window's WM_APP 101).

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <mutex>
+
 #include "capture/dirwatch/ImportTodoList.h"
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 
 #include <deque>
 #include <list>
@@ -44,16 +45,16 @@ struct ImportTodoLists {
     // (set by ExecuteThread, cleared by the worker when it finds the list
     // empty, both under eventLock, so an event added afterwards starts a new
     // worker).
-    QMutex eventLock;
+    std::mutex eventLock;
     std::deque<std::unique_ptr<TImportTodoListObject>> events;
     bool workerTakes = false;
 
     // FTodoList
-    mutable QMutex todoLock;
+    mutable std::mutex todoLock;
     TodoEntries todo;
 
     // Lines of "dwtodolist.log" from several threads stay whole.
-    QMutex logLock;
+    std::mutex logLock;
 };
 
 // Appends one stamped line to the to-do log; an empty logFile writes nothing

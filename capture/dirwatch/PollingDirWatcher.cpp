@@ -39,5 +39,5 @@ void TW95DirWatchThread::run() {
         if (!fresh.isEmpty())
             Q_EMIT NewFiles(fresh, m_folder);
     }
-    m_running = false;
+    m_running.store(false, std::memory_order_release);
 }

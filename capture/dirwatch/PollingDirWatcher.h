@@ -22,7 +22,9 @@ public:
     explicit TW95DirWatchThread(const QString& Folder, QObject* parent = nullptr);
 
     QString Folder() const { return m_folder; }
-    bool Running() const { return m_running; }
+    // Read after wait(): its last write orders the watcher's work before
+    // whatever the reader does next (freeing it).
+    bool Running() const { return m_running.load(std::memory_order_acquire); }
     // Asks the watcher to end after its current scan; it ends within its wait.
     void RequestStop();
 
