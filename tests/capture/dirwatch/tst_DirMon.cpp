@@ -156,6 +156,31 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), subtree ? 1 : 0);
     }
 
+    // A folder renamed inside the tree keeps its watch under the new name; one
+    // moved out of the tree is watched no more.
+    void testSubtreeFolderRenamedAndMovedOut() {
+        QVERIFY(QDir().mkpath(m_root + QStringLiteral("alt")));
+        QVERIFY(QDir().mkpath(m_root + QStringLiteral("weg")));
+        TDirMon monitor;
+        monitor.SetPath(m_root);
+        monitor.SetWatchSubtree(true);
+        monitor.SetActive(true);
+        EventLog log(monitor);
+        QVERIFY(QDir(m_root).rename(QStringLiteral("alt"), QStringLiteral("neu")));
+        QVERIFY(
+            QDir(m_root).rename(QStringLiteral("weg"), m_dir.filePath(QStringLiteral("draussen"))));
+        QTRY_COMPARE(log.lines.size(), 2);
+        writeFile(m_root + QStringLiteral("neu/a.txt"));
+        writeFile(m_dir.filePath(QStringLiteral("draussen/b.txt")));
+        QTRY_VERIFY(log.lines.contains(QStringLiteral("created neu/a.txt")));
+        settle();
+        QCOMPARE(log.folded(),
+                 (QStringList{QStringLiteral("renamed alt -> neu"), QStringLiteral("deleted weg"),
+                              QStringLiteral("created neu/a.txt"),
+                              QStringLiteral("modified neu/a.txt")}));
+        QDir(m_dir.filePath(QStringLiteral("draussen"))).removeRecursively();
+    }
+
     // A word processor's save: the new text into a temporary file, the old
     // document renamed aside, the temporary file renamed to the document, the
     // old one deleted.
