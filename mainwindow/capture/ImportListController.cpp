@@ -132,6 +132,7 @@ void ImportListController::installFolderWatchCalls() {
     calls.ImportListReady = [this] { ImportListReady(); };
     calls.WatchedPath = [this] { return WatchedFolder(); };
     calls.CurrentFileName = [this] { return currentDocumentFile(); };
+    calls.ProcessingOn = [this] { return !m_dirWatchPause || m_dirWatchPause->isChecked(); };
     calls.ArchiveConnection = [this]() -> std::shared_ptr<const DbConnection> {
         return m_session.Archive().Connection();
     };

@@ -431,6 +431,8 @@ public:
         std::function<QString()> WatchedPath;
         // The current document's file; empty without one.
         std::function<QString()> CurrentFileName;
+        // The window's switch for working off watched folders' files is on.
+        std::function<bool()> ProcessingOn;
         // The archive's connection, whose settings the list's worker opens
         // its own with; null without an open archive.
         std::function<std::shared_ptr<const DbConnection>()> ArchiveConnection;

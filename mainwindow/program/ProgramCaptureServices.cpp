@@ -110,10 +110,11 @@ std::unique_ptr<CaptureServices::FolderMonitor> ProgramCaptureServices::CreateDi
 }
 
 CaptureServices::DirMonitorState ProgramCaptureServices::DirMonitor() const {
+    const bool processing = !m_calls.ProcessingOn || m_calls.ProcessingOn();
     const FolderMonitor* monitor = *m_monitor;
     if (!monitor)
-        return {};
-    return {true, monitor->Active(), monitor->Path(), true};
+        return {false, false, QString(), processing};
+    return {true, monitor->Active(), monitor->Path(), processing};
 }
 
 QString ProgramCaptureServices::ImportTodoListText() {

@@ -66,7 +66,7 @@ private Q_SLOTS:
     }
 
     // The monitor the window makes is the one the system report reads, while
-    // it exists.
+    // it exists; the window's pause switch shows there too.
     void testDirMonitorState() {
         QTemporaryDir folder;
         ProgramCaptureServices capture;
@@ -81,6 +81,11 @@ private Q_SLOTS:
             QCOMPARE(state.Path, folder.path() + QLatin1Char('/'));
         }
         QVERIFY(!capture.DirMonitor().Exists);
+        QVERIFY(capture.DirMonitor().ProcessingOn);
+        CaptureServices::FolderWatchCalls calls;
+        calls.ProcessingOn = [] { return false; };
+        capture.SetFolderWatchCalls(calls);
+        QVERIFY(!capture.DirMonitor().ProcessingOn);
     }
 };
 
