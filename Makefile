@@ -12,7 +12,7 @@ JOBS ?= $(shell nproc)
 # errors; taken when the build folder is configured.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all deps configure build test run clean fuzz bench check-asan
+.PHONY: all deps configure build test run clean fuzz bench check-asan check-tsan
 
 all: build
 
@@ -65,6 +65,17 @@ check-asan: deps
 	fi
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# The tests of our threads (label "tsan") built with ThreadSanitizer in
+# build-tsan and run there (cmake/VxThreadSanitize.cmake); not part of
+# `make test`.
+check-tsan: deps
+	@if [ ! -f build-tsan/build.ninja ]; then \
+	  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS_DEBUG="$(DEBUG_FLAGS)" -DVX_TSAN=ON; \
+	fi
+	@cmake --build build-tsan -j $(JOBS) --target vx_tsan_tests
+	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -L tsan
 
 clean:
 	rm -rf $(BUILD_DIR)

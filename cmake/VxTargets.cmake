@@ -212,3 +212,18 @@ function(vx_add_sanitizer_environment test)
         set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${VX_SANITIZER_ENVIRONMENT})
     endif()
 endfunction()
+
+# The tests of our threads for the ThreadSanitizer run (make check-tsan): the
+# executable joins the target vx_tsan_tests and its tests get the label "tsan".
+# Call it after vx_add_test, in the same folder.
+if(NOT TARGET vx_tsan_tests)
+    add_custom_target(vx_tsan_tests)
+endif()
+function(vx_tsan_test name)
+    add_dependencies(vx_tsan_tests ${name})
+    foreach(test IN ITEMS ${name} ${name}_SQLite ${name}_MariaDB)
+        if(TEST ${test})
+            set_property(TEST ${test} APPEND PROPERTY LABELS tsan)
+        endif()
+    endforeach()
+endfunction()

@@ -107,9 +107,45 @@ ImportListController::ImportListController(QWidget& Window, ArchiveSession& Sess
     IsActiveForm = [this] {
         return QApplication::activeWindow() == &m_window && !QApplication::activeModalWidget();
     };
+    installFolderWatchCalls();
 }
 
-ImportListController::~ImportListController() = default;
+ImportListController::~ImportListController() {
+    // Watching ends with the window whose monitor it uses.
+    CaptureServices& capture = m_dm.Capture();
+    if (capture.DirWatchActive())
+        capture.DirWatchStop(0);
+    capture.SetFolderWatchCalls({});
+}
+
+void ImportListController::installFolderWatchCalls() {
+    CaptureServices::FolderWatchCalls calls;
+    calls.StartDirMonitor = [this] {
+        StartDirMonitorNT();
+        return m_dirMonitorNT && m_dirMonitorNT->Active();
+    };
+    calls.StopDirMonitor = [this] { StopDirMonitorNT(); };
+    calls.BatchImportTodoList = [this] {
+        if (!m_batchImportRunning)
+            BatchImportTodoList();
+    };
+    calls.ImportListReady = [this] { ImportListReady(); };
+    calls.WatchedPath = [this] { return WatchedFolder(); };
+    calls.CurrentFileName = [this] { return currentDocumentFile(); };
+    calls.ProcessingOn = [this] { return !m_dirWatchPause || m_dirWatchPause->isChecked(); };
+    calls.ArchiveConnection = [this]() -> std::shared_ptr<const DbConnection> {
+        return m_session.Archive().Connection();
+    };
+    m_dm.Capture().SetFolderWatchCalls(calls);
+}
+
+QString ImportListController::currentDocumentFile() {
+    TVxArchive& archive = m_session.Archive();
+    const VxDataSet* query = archive.QueryDoc();
+    if (!query || !query->Active() || query->IsEmpty())
+        return {};
+    return toNativePath(archive.CurrentFileName());
+}
 
 QTimer* ImportListController::makeTimer(const char* Name, int Interval) {
     auto* timer = new QTimer(this);
@@ -153,11 +189,19 @@ void ImportListController::ImportListReady() {
 
 // ---- The folder monitor
 
+QString ImportListController::WatchedFolder() {
+    return m_dirMonitorNT ? m_dirMonitorNT->Path() : configuredWatchFolder();
+}
+
+QString ImportListController::configuredWatchFolder() {
+    return toNativePath(RemoveInvalidFileNameChars(
+        m_dm.DocTypes().ConvertCmdString(ConfigurationInForce()->DirWatchPath), false));
+}
+
 void ImportListController::StartDirMonitorNT() {
     QString path = ConfigurationInForce()->DirWatchPath;
     try {
-        path =
-            toNativePath(RemoveInvalidFileNameChars(m_dm.DocTypes().ConvertCmdString(path), false));
+        path = configuredWatchFolder();
         if (!QFileInfo(path).isDir())
             throw Exception(QStringLiteral("Verzeichnis nicht vorhanden"));
         std::unique_ptr<CaptureServices::FolderMonitor> monitor = m_dm.Capture().CreateDirMonitor();

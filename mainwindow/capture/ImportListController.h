@@ -55,6 +55,9 @@ public:
     // ---- The folder monitor
     // Starts watching admin.ini [DirWatch] Path; failures are reported.
     void StartDirMonitorNT();
+    // admin.ini [DirWatch] Path with its macro items expanded, as the monitor
+    // watches it; the monitor's own path while it exists.
+    QString WatchedFolder();
     // Frees the monitor (folder watching stops).
     void StopDirMonitorNT();
     // Null while folder watching is not started.
@@ -102,6 +105,10 @@ private:
     // A file event of the monitor (Name relative to its path) onto the list.
     void AddDirMonitorEvent(int Kind, const QString& Name);
     QTimer* makeTimer(const char* Name, int Interval);
+    // Gives the capture subsystem's folder watching its calls into the window.
+    void installFolderWatchCalls();
+    QString currentDocumentFile();
+    QString configuredWatchFolder();
 
     QWidget& m_window;
     ArchiveSession& m_session;

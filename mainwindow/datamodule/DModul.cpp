@@ -139,6 +139,10 @@ void TDModul::bindEvents() {
     m_applDatabase->OnConvertCmdStr = convert;
     archive.OnShowHintPopup = hint;
     m_applDatabase->OnShowHintPopup = hint;
+    // Files the archive moves or names in watched folders are not imported again.
+    archive.DirWatchAddIgnoredFile = [this](QObject*, const QString& file) {
+        Capture().DirWatchAddIgnoredFile(file);
+    };
     archive.OnGetActionProtect = [this](QObject* sender, const QString& src, bool& value) {
         DocArchiveGetActionProtect(sender, src, value);
     };

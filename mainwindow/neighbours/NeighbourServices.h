@@ -417,6 +417,27 @@ public:
     };
     // A new monitor. Here: raises ENeighbourServiceMissing.
     virtual std::unique_ptr<FolderMonitor> CreateDirMonitor();
+    // What folder watching asks of the main window; the controller of watched
+    // folders installs them while it exists and empty ones when it goes.
+    struct FolderWatchCalls {
+        // Starts the window's monitor; false when it does not watch.
+        std::function<bool()> StartDirMonitor;
+        std::function<void()> StopDirMonitor;
+        // Works the list off (main thread).
+        std::function<void()> BatchImportTodoList;
+        // Files wait on the list (main thread).
+        std::function<void()> ImportListReady;
+        // The watched folder, macro items resolved.
+        std::function<QString()> WatchedPath;
+        // The current document's file; empty without one.
+        std::function<QString()> CurrentFileName;
+        // The window's switch for working off watched folders' files is on.
+        std::function<bool()> ProcessingOn;
+        // The archive's connection, whose settings the list's worker opens
+        // its own with; null without an open archive.
+        std::function<std::shared_ptr<const DbConnection>()> ArchiveConnection;
+    };
+    virtual void SetFolderWatchCalls(const FolderWatchCalls& Calls) { Q_UNUSED(Calls) }
 
     // ---- The document scanner (TDocumentScanner) and its OCR program
     // (ScanController, ImportListController)

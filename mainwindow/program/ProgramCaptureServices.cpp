@@ -1,7 +1,11 @@
 #include "mainwindow/program/ProgramCaptureServices.h"
 
 #include "archive/VxArchive.h"
+#include "capture/dirwatch/DirMon.h"
 #include "capture/dirwatch/DirWatch.h"
+#include "capture/dirwatch/DirWatchFilter.h"
+#include "capture/dirwatch/DirWatchNotifyFileList.h"
+#include "capture/dirwatch/ImportTodoList.h"
 #include "capture/import/ImportDocument.h"
 #include "capture/importwidgets/ImportFiles.h"
 #include "capture/mail/MailHeaders.h"
@@ -9,6 +13,148 @@
 #include "foundation/widgets/HelpTopics.h"
 #include "mainwindow/datamodule/DModul.h"
 #include "platform/data/VxDataSet.h"
+
+namespace {
+
+// The main window's directory monitor: a TDirMon watching names, sizes, last
+// writes and creation.
+class ProgramFolderMonitor : public CaptureServices::FolderMonitor {
+public:
+    explicit ProgramFolderMonitor(std::shared_ptr<CaptureServices::FolderMonitor*> Registered)
+        : m_registered(std::move(Registered)) {
+        m_monitor.SetWatchFilters(nfFILE_NAME | nfDIR_NAME | nfSIZE | nfLAST_WRITE | nfCREATION);
+        QObject::connect(&m_monitor, &TDirMon::OnCreated, [this](const QString& name) {
+            if (OnCreated)
+                OnCreated(name);
+        });
+        QObject::connect(&m_monitor, &TDirMon::OnModified, [this](const QString& name) {
+            if (OnModified)
+                OnModified(name);
+        });
+        QObject::connect(&m_monitor, &TDirMon::OnRenamed,
+                         [this](const QString& from, const QString& to) {
+                             if (OnRenamed)
+                                 OnRenamed(from, to);
+                         });
+        *m_registered = this;
+    }
+    ~ProgramFolderMonitor() override {
+        if (*m_registered == this)
+            *m_registered = nullptr;
+    }
+    void SetPath(const QString& Path) override { m_monitor.SetPath(Path); }
+    QString Path() const override { return m_monitor.Path(); }
+    void SetWatchSubTree(bool SubTree) override { m_monitor.SetWatchSubtree(SubTree); }
+    void SetActive(bool Active) override { m_monitor.SetActive(Active); }
+    bool Active() const override { return m_monitor.Active(); }
+
+private:
+    TDirMon m_monitor;
+    std::shared_ptr<CaptureServices::FolderMonitor*> m_registered;
+};
+
+} // namespace
+
+ProgramCaptureServices::ProgramCaptureServices()
+    : m_importTodoList(std::make_unique<TImportTodoList>()) {
+    m_importTodoList->OnArchiveConnection = [this]() -> std::optional<ConnectionSettings> {
+        const std::shared_ptr<const DbConnection> archive =
+            m_calls.ArchiveConnection ? m_calls.ArchiveConnection() : nullptr;
+        if (!archive || archive->isClosed())
+            return std::nullopt;
+        return archive->settings();
+    };
+    m_importTodoList->OnTodoListReady = [this] {
+        if (m_calls.ImportListReady)
+            m_calls.ImportListReady();
+    };
+    dirWatch().ImportTodoList = m_importTodoList.get();
+}
+
+ProgramCaptureServices::~ProgramCaptureServices() {
+    if (dirWatch().ImportTodoList == m_importTodoList.get())
+        dirWatch().ImportTodoList = nullptr;
+}
+
+void ProgramCaptureServices::SetFolderWatchCalls(const FolderWatchCalls& Calls) {
+    m_calls = Calls;
+    DirWatchHost& host = dirWatch().Host;
+    host.StartDirMonitor = Calls.StartDirMonitor;
+    host.StopDirMonitor = Calls.StopDirMonitor;
+    host.BatchImportTodoList = Calls.BatchImportTodoList;
+    host.WatchedPath = Calls.WatchedPath;
+    host.CurrentFileName = Calls.CurrentFileName;
+}
+
+void ProgramCaptureServices::DirWatchAddIgnoredFile(const QString& FileName) {
+    ::DirWatchAddIgnoredFile(FileName);
+}
+
+bool ProgramCaptureServices::DirWatchAcceptsFile(const QString& FileName, int Kind) {
+    return ::DirWatchAcceptsFile(FileName, Kind);
+}
+
+bool ProgramCaptureServices::DirWatchIsWorkTime() {
+    return ::DirWatchIsWorkTime();
+}
+
+std::optional<QStringList> ProgramCaptureServices::DirWatchIgnoreList() {
+    const std::shared_ptr<TDirWatchNotifyFileList> ignored = dirWatch().IgnoreFileList;
+    if (!ignored)
+        return std::nullopt;
+    return ignored->GetList();
+}
+
+std::unique_ptr<CaptureServices::FolderMonitor> ProgramCaptureServices::CreateDirMonitor() {
+    return std::make_unique<ProgramFolderMonitor>(m_monitor);
+}
+
+CaptureServices::DirMonitorState ProgramCaptureServices::DirMonitor() const {
+    const bool processing = !m_calls.ProcessingOn || m_calls.ProcessingOn();
+    const FolderMonitor* monitor = *m_monitor;
+    if (!monitor)
+        return {false, false, QString(), processing};
+    return {true, monitor->Active(), monitor->Path(), processing};
+}
+
+QString ProgramCaptureServices::ImportTodoListText() {
+    return m_importTodoList->GetInfo();
+}
+
+void ProgramCaptureServices::ImportListBeginUpdate() {
+    m_importTodoList->BeginUpdate();
+}
+
+void ProgramCaptureServices::ImportListEndUpdate() {
+    m_importTodoList->EndUpdate();
+}
+
+bool ProgramCaptureServices::ImportListUpdating() const {
+    return m_importTodoList->Updating();
+}
+
+void ProgramCaptureServices::ImportListAddEvent(int Kind, int SourceKind, const QString& OldName,
+                                                const QString& FileName) {
+    m_importTodoList->AddEvent(Kind, SourceKind, FileName, OldName);
+}
+
+std::optional<CaptureServices::ImportTodoItem>
+ProgramCaptureServices::ImportListGetFirstItem(bool Remove, int& Count) {
+    const std::unique_ptr<TImportTodoListObject> item =
+        m_importTodoList->GetFirstItem(Remove, Count);
+    if (!item)
+        return std::nullopt;
+    return ImportTodoItem{item->EventKind, item->ImportSource, item->FileName, item->OldFileName,
+                          item->GetDisplayText()};
+}
+
+void ProgramCaptureServices::ImportListClear() {
+    m_importTodoList->Clear();
+}
+
+void ProgramCaptureServices::ImportListWriteLog(const QString& Text) {
+    m_importTodoList->WriteLog(Text);
+}
 
 void ProgramCaptureServices::DirWatchStart() {
     ::DirWatchStart();

@@ -46,6 +46,47 @@ private Q_SLOTS:
         QVERIFY(vxtest::writeFile(scan, "scan"));
         QCOMPARE(capture.ExecuteOcr(scan), scans + QStringLiteral("/a_OCR.pdf"));
     }
+
+    // The import to-do list's calls keep their arguments apart (the old name
+    // before the file), and the information text shows the raw events.
+    void testImportListCalls() {
+        ProgramCaptureServices capture;
+        QVERIFY(capture.HasImportTodoList());
+        capture.ImportListBeginUpdate();
+        QVERIFY(capture.ImportListUpdating());
+        capture.ImportListAddEvent(4, 9, QStringLiteral("/in/~alt.tmp"),
+                                   QStringLiteral("/in/neu.doc"));
+        QCOMPARE(capture.ImportTodoListText(),
+                 QStringLiteral("\r\nEreignisliste (Rohdaten):\r\n"
+                                "umbenannt: /in/neu.doc, umbenannt von: /in/~alt.tmp\r\n"));
+        int count = -1;
+        QVERIFY(!capture.ImportListGetFirstItem(false, count));
+        QCOMPARE(count, 0);
+        QVERIFY(!capture.DirWatchIgnoreList());
+    }
+
+    // The monitor the window makes is the one the system report reads, while
+    // it exists; the window's pause switch shows there too.
+    void testDirMonitorState() {
+        QTemporaryDir folder;
+        ProgramCaptureServices capture;
+        QVERIFY(!capture.DirMonitor().Exists);
+        {
+            std::unique_ptr<CaptureServices::FolderMonitor> monitor = capture.CreateDirMonitor();
+            monitor->SetPath(folder.path());
+            monitor->SetActive(true);
+            const CaptureServices::DirMonitorState state = capture.DirMonitor();
+            QVERIFY(state.Exists);
+            QVERIFY(state.Active);
+            QCOMPARE(state.Path, folder.path() + QLatin1Char('/'));
+        }
+        QVERIFY(!capture.DirMonitor().Exists);
+        QVERIFY(capture.DirMonitor().ProcessingOn);
+        CaptureServices::FolderWatchCalls calls;
+        calls.ProcessingOn = [] { return false; };
+        capture.SetFolderWatchCalls(calls);
+        QVERIFY(!capture.DirMonitor().ProcessingOn);
+    }
 };
 
 VX_TEST_MAIN_WIDGETS(TestProgramCaptureServices)
