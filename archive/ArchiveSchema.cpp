@@ -25,6 +25,7 @@ const QString kDocument = QStringLiteral("DOCUMENT");
 const QString kDocArch = QStringLiteral("DOCARCH");
 const QString kFldTempl = QStringLiteral("FLDTEMPL");
 const QString kDocGuid = QStringLiteral("DOCGUID");
+const QString kFileNameColumn = QStringLiteral("FILENAME");
 
 struct ColumnSpec {
     QString name;
@@ -504,11 +505,14 @@ void CreateDocTable(TCustomDocDatabase& Database, const VxDataSet* Source,
                            TableName.compare(kDocArch, Qt::CaseInsensitive) == 0;
     if (!documents)
         return;
+    // DOCGUID finds a record again; FILENAME finds the documents of a file
+    // (folder watching asks for every file event, renames count the records
+    // sharing a file): without an index each look-up read the whole table.
     for (const FieldDef& column : connection.tableFields(TableName)) {
-        if (column.name.compare(kDocGuid, Qt::CaseInsensitive) == 0) {
+        if (column.name.compare(kDocGuid, Qt::CaseInsensitive) == 0)
             createIndex(connection, TableName, kDocGuid);
-            break;
-        }
+        else if (column.name.compare(kFileNameColumn, Qt::CaseInsensitive) == 0)
+            createIndex(connection, TableName, kFileNameColumn);
     }
 }
 
