@@ -114,7 +114,65 @@ QSize resolutionAt(ipp_attribute_t* attribute, int index) {
     return {x, y};
 }
 
-QList<PrinterMedia> mediaOf(cups_dest_t* dest, cups_dinfo_t* info) {
+// The texts a queue's driver gives its paper sizes and trays, read from its
+// PPD; empty for a driverless printer.
+struct PpdTexts {
+    QStringList slots;       // InputSlot texts, in the driver's order
+    QStringList slotChoices; // and their choices
+    QString defaultSlot;
+    QHash<QString, QString> sizeTexts; // PageSize choice -> text
+    QHash<QString, QSize> sizes;       // PageSize choice -> hundredths of a millimetre
+};
+
+void addPpdLine(PpdTexts& texts, const QString& line) {
+    static const QRegularExpression choiceLine(QStringLiteral(
+        R"(^\*(InputSlot|PageSize|PaperDimension)\s+([^/:]+)(?:/([^:]*))?:\s*"?([^"]*))"));
+    static const QRegularExpression defaultSlotLine(
+        QStringLiteral(R"(^\*DefaultInputSlot:\s*(\S+))"));
+    const QRegularExpressionMatch defaultSlot = defaultSlotLine.match(line);
+    if (defaultSlot.hasMatch())
+        texts.defaultSlot = defaultSlot.captured(1);
+    const QRegularExpressionMatch match = choiceLine.match(line);
+    if (!match.hasMatch())
+        return;
+    const QString choice = match.captured(2).trimmed();
+    const QString text = match.captured(3).isEmpty() ? choice : match.captured(3).trimmed();
+    if (match.captured(1) == u"InputSlot") {
+        texts.slots << text;
+        texts.slotChoices << choice;
+    } else if (match.captured(1) == u"PageSize") {
+        texts.sizeTexts.insert(choice, text);
+    } else {
+        const QStringList points = match.captured(4).split(' ', Qt::SkipEmptyParts);
+        texts.sizes.insert(choice, QSize(qRound(points.value(0).toDouble() * 2540 / 72),
+                                         qRound(points.value(1).toDouble() * 2540 / 72)));
+    }
+}
+
+PpdTexts readPpdTexts(const QString& queue) {
+    PpdTexts texts;
+    QTemporaryFile file;
+    if (!file.open())
+        return texts;
+    const QByteArray resource = "/printers/" + queue.toUtf8() + ".ppd";
+    if (cupsGetFd(CUPS_HTTP_DEFAULT, resource.constData(), file.handle()) != HTTP_STATUS_OK)
+        return texts;
+    file.seek(0);
+    while (!file.atEnd())
+        addPpdLine(texts, QString::fromLatin1(file.readLine()));
+    return texts;
+}
+
+// The driver's text for a size: the PageSize choice of the same size.
+QString ppdSizeText(const PpdTexts& texts, int width, int length) {
+    for (auto it = texts.sizes.constBegin(); it != texts.sizes.constEnd(); ++it) {
+        if (qAbs(it->width() - width) <= 2 && qAbs(it->height() - length) <= 2)
+            return texts.sizeTexts.value(it.key());
+    }
+    return {};
+}
+
+QList<PrinterMedia> mediaOf(cups_dest_t* dest, cups_dinfo_t* info, const PpdTexts& texts) {
     QList<PrinterMedia> media;
     const int count =
         cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
@@ -132,39 +190,19 @@ QList<PrinterMedia> mediaOf(cups_dest_t* dest, cups_dinfo_t* info) {
                            size.bottom,
                            size.right,
                            size.top};
+        const QString driverText = ppdSizeText(texts, size.width, size.length);
+        if (!driverText.isEmpty())
+            entry.name = driverText;
         media << entry;
     }
     return media;
 }
 
-// The texts of the driver's InputSlot choices, in the driver's order, read from
-// the queue's PPD; empty for a driverless printer.
-QStringList ppdInputSlotTexts(const QString& queue) {
-    QTemporaryFile file;
-    if (!file.open())
-        return {};
-    const QByteArray resource = "/printers/" + queue.toUtf8() + ".ppd";
-    if (cupsGetFd(CUPS_HTTP_DEFAULT, resource.constData(), file.handle()) != HTTP_STATUS_OK)
-        return {};
-    file.seek(0);
-    static const QRegularExpression choiceLine(
-        QStringLiteral(R"(^\*InputSlot\s+([^/:]+)(?:/([^:]*))?:)"));
-    QStringList texts;
-    while (!file.atEnd()) {
-        const QString line = QString::fromLatin1(file.readLine());
-        const QRegularExpressionMatch match = choiceLine.match(line);
-        if (match.hasMatch())
-            texts
-                << (match.captured(2).isEmpty() ? match.captured(1) : match.captured(2)).trimmed();
-    }
-    return texts;
-}
-
-QList<PrinterChoice> sourcesOf(cups_dest_t* dest, cups_dinfo_t* info) {
+QList<PrinterChoice> sourcesOf(cups_dest_t* dest, cups_dinfo_t* info, const PpdTexts& texts) {
     const QStringList keywords =
         keywordValues(cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_SOURCE));
     // The server lists a queue's sources in the order of its driver's choices.
-    const QStringList driverTexts = ppdInputSlotTexts(QString::fromUtf8(dest->name));
+    const QStringList& driverTexts = texts.slots;
     QList<PrinterChoice> sources;
     for (int i = 0; i < keywords.size(); ++i) {
         const QByteArray keyword = keywords[i].toUtf8();
@@ -177,14 +215,35 @@ QList<PrinterChoice> sourcesOf(cups_dest_t* dest, cups_dinfo_t* info) {
     return sources;
 }
 
+// The default tray: media-source-default, else the driver's default choice
+// (the server names no default tray for a driver's queue), else the source of
+// media-col-default.
+QString defaultSourceOf(cups_dest_t* dest, cups_dinfo_t* info, const QList<PrinterChoice>& sources,
+                        const PpdTexts& texts) {
+    const QString source = keywordDefault(dest, info, CUPS_MEDIA_SOURCE);
+    if (!source.isEmpty())
+        return source;
+    const qsizetype position = texts.slotChoices.indexOf(texts.defaultSlot);
+    if (position >= 0 && texts.slotChoices.size() == sources.size())
+        return sources[position].keyword;
+    ipp_attribute_t* media = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col");
+    if (!media || ippGetValueTag(media) != IPP_TAG_BEGIN_COLLECTION)
+        return {};
+    ipp_attribute_t* member =
+        ippFindAttribute(ippGetCollection(media, 0), CUPS_MEDIA_SOURCE, IPP_TAG_KEYWORD);
+    return member ? printerAccessText(ippGetString(member, 0, nullptr)) : QString();
+}
+
 PrinterCapabilities readCapabilities(cups_dest_t* dest, cups_dinfo_t* info) {
     PrinterCapabilities caps;
-    caps.media = mediaOf(dest, info);
+    caps.available = true;
+    const PpdTexts texts = readPpdTexts(QString::fromUtf8(dest->name));
+    caps.media = mediaOf(dest, info, texts);
     // The printer's own default; cupsGetDestMediaDefault would answer Letter for
     // every printer whose user chose no size.
     caps.defaultMedia = keywordDefault(dest, info, CUPS_MEDIA);
-    caps.sources = sourcesOf(dest, info);
-    caps.defaultSource = keywordDefault(dest, info, CUPS_MEDIA_SOURCE);
+    caps.sources = sourcesOf(dest, info, texts);
+    caps.defaultSource = defaultSourceOf(dest, info, caps.sources, texts);
     caps.sides = keywordValues(cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, CUPS_SIDES));
     caps.defaultSides = keywordDefault(dest, info, CUPS_SIDES);
     if (ipp_attribute_t* copies =
@@ -346,7 +405,8 @@ QList<PrintJobStatus> printJobs() {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
     ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 0);
     // Without a user the server hides the names and users of every job.
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
     static const char* const wanted[] = {"job-id",
                                          "job-printer-uri",
                                          "job-name",

@@ -53,6 +53,7 @@ struct PrinterChoice {
 // What a destination supports and uses by default (IPP values; an empty list
 // means the printer names no values for that attribute).
 struct PrinterCapabilities {
+    bool available = false; // false: no such destination, or it did not answer
     QList<PrinterMedia> media;
     QString defaultMedia;
     QList<PrinterChoice> sources; // media-source, with the driver's tray names

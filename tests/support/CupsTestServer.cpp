@@ -1,7 +1,9 @@
 #include "tests/support/CupsTestServer.h"
 
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TestProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -31,11 +33,14 @@ CupsTestServer::CupsTestServer() {
     const QByteArray content = state.readAll();
     m_folder = cupsStateValue(content, "folder");
     m_socket = cupsStateValue(content, "socket");
-    if (!m_socket.isEmpty())
-        qputenv("CUPS_SERVER", QFile::encodeName(m_socket));
-    // Client settings (lpoptions of root) then lie in the private folder too.
-    if (!m_folder.isEmpty())
-        qputenv("CUPS_SERVERROOT", QFile::encodeName(m_folder));
+    if (m_socket.isEmpty())
+        return;
+    qputenv("CUPS_SERVER", QFile::encodeName(m_socket));
+    // Client settings (lpoptions, the default destination of root too) lie in a
+    // folder of this test, so that tests running at once do not share them.
+    m_clientRoot = TestEnvironment::instance().tempFolder() + QStringLiteral("/cups-client");
+    QDir().mkpath(m_clientRoot);
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(m_clientRoot));
 }
 
 const CupsTestServer& CupsTestServer::instance() {
@@ -46,7 +51,7 @@ const CupsTestServer& CupsTestServer::instance() {
 QString CupsTestServer::run(const QString& program, const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CUPS_SERVER"), instance().socket());
-    environment.insert(QStringLiteral("CUPS_SERVERROOT"), instance().m_folder);
+    environment.insert(QStringLiteral("CUPS_SERVERROOT"), instance().m_clientRoot);
     return runTool(cupsProgram(program), arguments, environment);
 }
 
@@ -61,6 +66,10 @@ void CupsTestServer::addQueue(const QString& name, const QString& ppdFile, bool 
     run(QStringLiteral("lpadmin"), arguments);
     run(QStringLiteral("cupsaccept"), {name});
     run(enabled ? QStringLiteral("cupsenable") : QStringLiteral("cupsdisable"), {name});
+}
+
+void CupsTestServer::setDefault(const QString& name) {
+    run(QStringLiteral("lpoptions"), {QStringLiteral("-d"), name});
 }
 
 void CupsTestServer::removeQueue(const QString& name) {

@@ -8,7 +8,8 @@ namespace vxtest {
 // The private CUPS server that ctest starts for tests registered with
 // vx_require_cups (tests/support/cups-test-server.sh). Reading it points
 // CUPS_SERVER of this process at the server's socket, so that neither libcups
-// nor the lp tools reach the machine's printers.
+// nor the lp tools reach the machine's printers. Client settings (lpoptions)
+// stay in a folder of the test.
 class CupsTestServer {
 public:
     // Fails the test (or skips it outside CI) when no server was started.
@@ -25,6 +26,9 @@ public:
     static void addQueue(const QString& name, const QString& ppdFile, bool enabled = true,
                          const QStringList& extra = {});
     static void removeQueue(const QString& name);
+    // Makes a queue the default destination of this test's user (lpoptions),
+    // leaving the server's default, which other tests share, alone.
+    static void setDefault(const QString& name);
     // Runs a CUPS tool (lp, lpadmin, cupsenable, ipptool) against the server.
     static QString run(const QString& program, const QStringList& arguments);
 
@@ -32,6 +36,7 @@ private:
     CupsTestServer();
     QString m_folder;
     QString m_socket;
+    QString m_clientRoot;
 };
 
 } // namespace vxtest

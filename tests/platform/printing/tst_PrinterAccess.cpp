@@ -1,9 +1,9 @@
 #include "platform/printing/PrinterAccess.h"
 
-#include "TestPpd.h"
 #include "tests/support/CupsTestServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/TestPpd.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/VxTestMain.h"
 
@@ -53,7 +53,7 @@ void TestPrinterAccess::initTestCase() {
     vxtest::CupsTestServer::addQueue(m_queues[0], office.write(m_folder, m_queues[0]));
     vxtest::CupsTestServer::addQueue(m_queues[1], large.write(m_folder, m_queues[1]));
     vxtest::CupsTestServer::addQueue(m_queues[2], QString(), false);
-    vxtest::CupsTestServer::run(u"lpadmin"_s, {u"-d"_s, m_queues[1]});
+    vxtest::CupsTestServer::setDefault(m_queues[1]);
     vxtest::CupsTestServer::run(u"lpoptions"_s,
                                 {u"-p"_s, m_queues[0], u"-o"_s, u"sides=two-sided-long-edge"_s});
 }
@@ -130,9 +130,13 @@ void TestPrinterAccess::testCapabilities() {
     QCOMPARE(a4.width, 20990);
     QCOMPARE(a4.length, 29704);
     QCOMPARE(a4.left, 635);
+    // The driver's texts for its sizes.
+    QCOMPARE(caps.media.value(keywords.indexOf(u"na_letter_8.5x11in"_s)).name, u"US Letter"_s);
     QCOMPARE(a4.top, 1270);
     QCOMPARE(caps.sources.size(), sources);
     QCOMPARE(caps.sources.value(0).name, firstSourceName);
+    // The driver's default tray, which the server itself does not name.
+    QCOMPARE(caps.defaultSource, caps.sources.value(0).keyword);
     QCOMPARE(caps.sides, sides);
     QCOMPARE(caps.resolutions, resolutions);
     QCOMPARE(caps.colorModes, colorModes);
@@ -151,6 +155,8 @@ void TestPrinterAccess::testCapabilitiesAreKeptUntilForgotten() {
     forgetPrinterCapabilities();
     QCOMPARE(printerCapabilities(queue).resolutions, (QList<QSize>{{1200, 1200}}));
     // An unknown destination gives empty values and is asked again next time.
+    QVERIFY(printerCapabilities(queue).available);
+    QVERIFY(!printerCapabilities(u"vxpa_fehlt"_s).available);
     QCOMPARE(printerCapabilities(u"vxpa_fehlt"_s).media.size(), 0);
 }
 

@@ -1,4 +1,4 @@
-#include "TestPpd.h"
+#include "tests/support/TestPpd.h"
 
 #include "tests/support/TestFixtures.h"
 
