@@ -1,6 +1,7 @@
 #include "capture/printing/XPrintSet.h"
 
 #include "capture/printing/ProgramPrinter.h"
+#include "capture/printing/XPrint.h"
 
 #include <cstdlib>
 
@@ -302,6 +303,8 @@ TXPrintSet::TXPrintSet(ProgramPrinter& printer)
 }
 
 void TXPrintSet::Loaded() {
+    if (XPrint)
+        XPrint->refresh();
     if (m_printer.printers().isEmpty())
         fire(OnNoPrinterAvailable);
     m_loadedIndex = GetPrinterIndex();
@@ -314,7 +317,11 @@ int TXPrintSet::GetPrinterIndex() const {
 void TXPrintSet::SetPrinterIndex(int index) {
     if (!printersAvailable() || index == GetPrinterIndex())
         return;
-    m_printer.setPrinterIndex(index);
+    // Through the linked canvas, which then reads its device values again.
+    if (XPrint)
+        XPrint->setPrinterIndex(index);
+    else
+        m_printer.setPrinterIndex(index);
     if (!m_current.ReadDefaults()) {
         m_new.Clear();
         fire(OnErrorReadSettings);

@@ -16,13 +16,20 @@ public:
     static const CupsTestServer& instance();
 
     QString socket() const { return m_socket; }
+    // The document of a job as the server spooled it (a job still waiting on a
+    // disabled queue: finished jobs lose their files).
+    QString jobFile(int jobId) const {
+        return m_folder + QStringLiteral("/spool/d%1-001").arg(jobId, 5, 10, QLatin1Char('0'));
+    }
     // A folder the server's queues may print into (file: device URIs).
     QString outputFolder() const { return m_folder + QStringLiteral("/out"); }
     bool ready() const { return !m_socket.isEmpty(); }
 
-    // Adds (or replaces) a queue printing into outputFolder()/<name>.out: from a
-    // PPD file, or a raw queue when ppdFile is empty. Extra lpadmin arguments
-    // follow. The queue accepts jobs; it is enabled unless told otherwise.
+    // Adds (or replaces) a queue whose device is the file outputFolder()/<name>.out:
+    // from a PPD file, or a raw queue when ppdFile is empty. Extra lpadmin
+    // arguments follow. The queue accepts jobs; it is enabled unless told
+    // otherwise. Without filters on the machine a finished job leaves that file
+    // empty: a test reads a job's document with jobFile() while it waits.
     static void addQueue(const QString& name, const QString& ppdFile, bool enabled = true,
                          const QStringList& extra = {});
     static void removeQueue(const QString& name);
