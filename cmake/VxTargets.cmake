@@ -205,6 +205,16 @@ function(vx_require_mariadb test)
     set_property(TEST ${test} APPEND PROPERTY LABELS mariadb)
 endfunction()
 
+# The private CUPS server of the printer tests (ctest fixture "Cups", registered
+# in tests/support): its start writes the server's socket to this file, and a
+# test that calls vx_require_cups finds it through VX_CUPS_TEST_SERVER.
+set(VX_CUPS_STATE_FILE ${CMAKE_BINARY_DIR}/tests/cups-test-server.state)
+function(vx_require_cups test)
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED Cups)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "VX_CUPS_TEST_SERVER=${VX_CUPS_STATE_FILE}")
+    set_property(TEST ${test} APPEND PROPERTY LABELS cups)
+endfunction()
+
 # The sanitizers' options for a registered test (cmake/VxSanitize.cmake); none
 # outside the sanitizer build.
 function(vx_add_sanitizer_environment test)
