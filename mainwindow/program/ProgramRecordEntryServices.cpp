@@ -7,6 +7,7 @@
 #include "entry/editor/FileTabController.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/editor/TypeTemplateController.h"
+#include "entry/editor/VersionsTabController.h"
 #include "entry/panel/LayoutPanel.h"
 #include "entry/texteditor/InternalText.h"
 #include "foundation/dbcontrols/DBControls.h"
@@ -122,6 +123,11 @@ void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
         TMainActionList* actions = window ? window->findChild<TMainActionList*>() : nullptr;
         if (QAction* action = actions ? actions->Find(QStringLiteral("ActDocVersNew")) : nullptr)
             actions->Execute(action, ActionSource::Name, &Sender);
+    };
+    // The versions tab's menu and double click are the window's version actions.
+    m_form->VersionsTab()->VersionAction = [window](const QString& Name) -> QAction* {
+        TMainActionList* actions = window ? window->findChild<TMainActionList*>() : nullptr;
+        return actions ? actions->Find(Name) : nullptr;
     };
     // The template entries need the document-type action; the template
     // dialog itself comes with the document-type administration.

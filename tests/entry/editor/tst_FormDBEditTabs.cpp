@@ -1,0 +1,328 @@
+#include "ArchiveFixture.h"
+#include "entry/editor/EditingTabController.h"
+#include "entry/editor/FormDBEdit.h"
+#include "entry/editor/ProtocolTabController.h"
+#include "entry/editor/RecordTabGrid.h"
+#include "entry/editor/VersionsTabController.h"
+#include "foundation/dbcontrols/DBControls.h"
+#include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/grid/GroupingTreeView.h"
+#include "platform/widgets/WidgetUserInterface.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WidgetTestMain.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+
+using vxtest::scriptedUi;
+
+namespace {
+
+constexpr TModalResult TabsLeftOpen = 1000;
+
+} // namespace
+
+// The record editor's tabs with related rows and dates on a real archive in a
+// real data module: what each tab loads and when (counted by the queries'
+// opens), the enabling rules by mode, the protocol's row deletion and the
+// stored grid layouts.
+class TestFormDBEditTabs : public QObject, public vxtest::ArchiveFixture {
+    Q_OBJECT
+
+    std::unique_ptr<TDModul> m_dm;
+    std::unique_ptr<TFormDBEdit> m_form;
+    int m_versionOpens = 0;
+    int m_protocolOpens = 0;
+
+    TVxArchive& archive() { return *m_dm->DocArchive(); }
+    VxDataSet& query() { return *archive().QueryDoc(); }
+
+    // Document 1 with two versions and three protocol lines; document 2 with
+    // none.
+    void addRows() {
+        addType(QStringLiteral("Brief"), QStringLiteral("pdf"), QStringLiteral("D"));
+        for (int id : {1, 2})
+            m_db->exec(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, "
+                                      "USERNAME, CREATEDATE) VALUES (?, ?, 'Brief', 'D', 'anna', "
+                                      "'2026-03-14 10:00:00')"),
+                       {id, QStringLiteral("Dokument %1").arg(id)});
+        for (int version : {1, 2})
+            m_db->exec(QStringLiteral("INSERT INTO DOCVERS (DOCID, DOCVERS, NAME, USERNAME, "
+                                      "FILENAME) VALUES (1, ?, ?, 'anna', ?)"),
+                       {version, QStringLiteral("Fassung %1").arg(version),
+                        QStringLiteral("/tmp/v%1.pdf").arg(version)});
+        for (const char* line : {"angelegt", "geändert", "gedruckt"})
+            m_db->exec(QStringLiteral("INSERT INTO DOCPRTCL (DOCID, USERNAME, PROTOCOL) "
+                                      "VALUES (1, 'anna', ?)"),
+                       {QString::fromUtf8(line)});
+    }
+    void openForm() {
+        m_dm = std::make_unique<TDModul>();
+        program().SetConfiguration(m_config);
+        const QString typesFile = m_types->DatabaseName();
+        m_types.reset();
+        m_dm->ApplDatabase()->SetDatabaseName(typesFile);
+        m_dm->ApplDatabase()->Open();
+        m_dm->DocArchive()->SetDatabaseName(vxtest::writeConnectionFile(m_settings, m_dir.path()));
+        m_dm->DocArchive()->Open();
+        archive().QueryDocVers()->AfterOpen = [this](VxDataSet&) { ++m_versionOpens; };
+        archive().QueryPrtcl()->AfterOpen = [this](VxDataSet&) { ++m_protocolOpens; };
+        m_form = std::make_unique<TFormDBEdit>(*m_dm);
+    }
+    void reopenForm() {
+        m_form->DBEditDataSource()->SetDataSet(nullptr);
+        m_form.reset();
+        m_form = std::make_unique<TFormDBEdit>(*m_dm);
+    }
+    void bind(int mode, int docId = 1) {
+        m_form->EditMode = mode;
+        VxDataSet* data = nullptr;
+        if (mode <= demScan) {
+            archive().SelectAllDocuments();
+            QVERIFY(query().Locate(QStringLiteral("DOCID"), {docId}));
+            query().Edit();
+            data = &query();
+        } else if (mode <= demExtendedSearch) {
+            static const char* const templates[] = {"Default", "ReplaceValues.anna",
+                                                    "SearchEx.anna"};
+            archive().SelectFieldTemplate(QLatin1String(templates[mode - demDefaultValues]), true);
+            data = archive().QueryFldTempl();
+            data->Edit();
+        }
+        m_form->DBEditDataSource()->SetDataSet(data);
+    }
+    // One modal showing; drive acts on the shown window, which is closed
+    // afterwards.
+    void show(const std::function<void(TFormDBEdit&)>& drive) {
+        scriptedUi().answerNextDialog([drive](QWidget& dialog) {
+            vxtest::whenModalShown<TFormDBEdit>([drive](TFormDBEdit& form) {
+                drive(form);
+                if (form.isVisible())
+                    form.QDialog::done(TabsLeftOpen);
+            });
+            return WidgetUserInterface().execDialog(dialog);
+        });
+        m_form->ShowModal();
+    }
+    static void visit(TFormDBEdit& form, std::initializer_list<TDBEditTab> tabs) {
+        for (TDBEditTab tab : tabs)
+            form.PageControl()->setCurrentIndex(tab);
+    }
+    int protocolRows() {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM DOCPRTCL WHERE DOCID = 1")).toInt();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { openDatabase(); }
+    void init() {
+        vxtest::TestEnvironment::clearRegistry();
+        prepareArchive();
+        addRows();
+        m_versionOpens = m_protocolOpens = 0;
+        openForm();
+    }
+    void cleanup() {
+        if (m_form)
+            m_form->DBEditDataSource()->SetDataSet(nullptr);
+        m_form.reset();
+        m_dm.reset();
+        m_types.reset();
+        QCOMPARE(scriptedUi().unexpected(), 0);
+    }
+    void cleanupTestCase() { m_db.reset(); }
+
+    // Switching tabs back and forth loads each list once per showing; the
+    // next showing loads again, and a tab never shown loads nothing.
+    void testRowsLoadOncePerShowing() {
+        bind(demEdit);
+        int versionRows = -1;
+        int protocolRowsShown = -1;
+        show([&](TFormDBEdit& form) {
+            QCOMPARE(m_versionOpens + m_protocolOpens, 0);
+            visit(form, {tabDocVers, tabProtocol, tabFile, tabDocVers, tabNote, tabProtocol});
+            versionRows = form.VersionsTab()->Grid().View()->model()->rowCount();
+            protocolRowsShown = form.ProtocolTab()->Grid().View()->model()->rowCount();
+        });
+        QCOMPARE(m_versionOpens, 1);
+        QCOMPARE(m_protocolOpens, 1);
+        QCOMPARE(versionRows, 2);
+        QCOMPARE(protocolRowsShown, 3);
+        show([](TFormDBEdit& form) {
+            visit(form, {tabDocVers, tabProtocol, tabDocVers, tabFile});
+        });
+        QCOMPARE(m_versionOpens, 2);
+        QCOMPARE(m_protocolOpens, 2);
+        show([](TFormDBEdit& form) { visit(form, {tabNote, tabFile}); });
+        QCOMPARE(m_versionOpens + m_protocolOpens, 4);
+        query().Cancel();
+    }
+
+    // The tab a showing starts on loads at once: the protocol stays active
+    // from the last showing.
+    void testActiveTabLoadsOnShowing() {
+        bind(demEdit);
+        show([](TFormDBEdit& form) { visit(form, {tabProtocol}); });
+        show([](TFormDBEdit& form) {
+            QCOMPARE(form.PageControl()->currentIndex(), int(tabProtocol));
+        });
+        QCOMPARE(m_protocolOpens, 2);
+        query().Cancel();
+    }
+
+    // From mode 4 on the protocol rows never load; mode 6 shows only the
+    // last-remark field.
+    void testProtocolRowsByMode_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("opens");
+        QTest::addColumn<bool>("gridShown");
+        QTest::addRow("0 edit") << 0 << 1 << true;
+        QTest::addRow("5 replace") << 5 << 0 << true;
+        QTest::addRow("6 extended search") << 6 << 0 << false;
+    }
+    void testProtocolRowsByMode() {
+        QFETCH(int, mode);
+        QFETCH(int, opens);
+        QFETCH(bool, gridShown);
+        bind(mode);
+        bool grid = !gridShown;
+        bool remark = false;
+        show([&](TFormDBEdit& form) {
+            visit(form, {tabProtocol, tabFile, tabProtocol});
+            grid = form.ProtocolTab()->View()->isVisible();
+            remark = form.DBEditLastRemark()->isVisible();
+        });
+        QCOMPARE(m_protocolOpens, opens);
+        QCOMPARE(grid, gridShown);
+        QVERIFY(remark);
+        m_form->DBEditDataSource()->DataSet()->Cancel();
+    }
+
+    // The dates only in modes 6 and 7; the owner with them or by
+    // EditUserName, and then with the program's users.
+    void testEditingTabEnabling_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("editUserName");
+        QTest::addColumn<bool>("dates");
+        QTest::addColumn<bool>("owner");
+        for (const bool user : {false, true}) {
+            for (int mode : {0, 1, 2, 3, 4, 5})
+                QTest::addRow("mode %d, EditUserName %d", mode, int(user))
+                    << mode << user << false << user;
+            for (int mode : {6, 7})
+                QTest::addRow("mode %d, EditUserName %d", mode, int(user))
+                    << mode << user << true << true;
+        }
+    }
+    void testEditingTabEnabling() {
+        QFETCH(int, mode);
+        QFETCH(bool, editUserName);
+        QFETCH(bool, dates);
+        QFETCH(bool, owner);
+        program().UserList = {QStringLiteral("anna"), QStringLiteral("bert")};
+        EditingTabController tab(*new QWidget(m_form.get()), *m_form->DBEditDataSource());
+        tab.Setup(mode, editUserName);
+        QCOMPARE(tab.EditCreateDate()->isEnabled(), dates);
+        QCOMPARE(tab.EditEditDate()->isEnabled(), dates);
+        QCOMPARE(tab.CoBoxUserName()->isEnabled(), owner);
+        QCOMPARE(tab.CoBoxUserName()->count(), owner ? 2 : 0);
+    }
+
+    // Through the editor: the tab follows [Secure] EditUserName on showing.
+    void testEditingTabInTheEditor() {
+        m_config->NoEditUserName = false;
+        bind(demEdit);
+        bool owner = false;
+        bool date = true;
+        show([&](TFormDBEdit& form) {
+            visit(form, {tabEditing});
+            owner = form.EditingTab()->CoBoxUserName()->isEnabled();
+            date = form.EditingTab()->EditCreateDate()->isEnabled();
+        });
+        QVERIFY(owner);
+        QVERIFY(!date);
+        query().Cancel();
+    }
+
+    // Deleting protocol rows needs the administrator level, set per showing.
+    void testProtocolRowsDeletedOnlyByTheAdministrator_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<int>("left");
+        QTest::addRow("user") << false << 3;
+        QTest::addRow("administrator") << true << 1;
+    }
+    void testProtocolRowsDeletedOnlyByTheAdministrator() {
+        QFETCH(bool, admin);
+        QFETCH(int, left);
+        program().AdminLevelActive = admin;
+        bind(demEdit);
+        show([](TFormDBEdit& form) {
+            visit(form, {tabProtocol});
+            QTreeView* view = form.ProtocolTab()->Grid().View();
+            view->setFocus();
+            const QAbstractItemModel* model = view->model();
+            view->selectionModel()->select(model->index(0, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            view->selectionModel()->select(model->index(2, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            QTest::keyClick(view, Qt::Key_Delete);
+        });
+        QCOMPARE(protocolRows(), left);
+        query().Cancel();
+    }
+
+    // The menu holds the window's version actions with their separators; a
+    // double click runs "Ö&ffnen" for the selected version.
+    void testVersionMenuAndDoubleClick() {
+        QWidget window;
+        QStringList ran;
+        QHash<QString, QAction*> actions;
+        for (const char* name : {"ActDocVersNew", "ActDocVersEditDB", "ActDocVersOpen",
+                                 "ActDocVersPreview", "ActDocVersDelete"}) {
+            auto* action = new QAction(QLatin1String(name), &window);
+            connect(action, &QAction::triggered, &window,
+                    [&ran, name] { ran << QLatin1String(name); });
+            actions.insert(QLatin1String(name), action);
+        }
+        VersionsTabController& tab = *m_form->VersionsTab();
+        int updates = 0;
+        tab.VersionAction = [&](const QString& name) { return actions.value(name); };
+        tab.UpdateVersionActions = [&] { ++updates; };
+        bind(demEdit);
+        QStringList entries;
+        show([&](TFormDBEdit& form) {
+            visit(form, {tabDocVers});
+            QMenu* menu = form.VersionsTab()->PopupMenu();
+            QMetaObject::invokeMethod(menu, "aboutToShow");
+            for (const QAction* entry : menu->actions())
+                entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+            QTreeView* view = form.VersionsTab()->Grid().View();
+            const QModelIndex second = view->model()->index(1, 0);
+            view->setCurrentIndex(second);
+            Q_EMIT view->doubleClicked(second);
+        });
+        QCOMPARE(entries.join(u','), QStringLiteral("ActDocVersNew,ActDocVersEditDB,-,"
+                                                    "ActDocVersOpen,ActDocVersPreview,-,"
+                                                    "ActDocVersDelete"));
+        QCOMPARE(ran, QStringList{QStringLiteral("ActDocVersOpen")});
+        QCOMPARE(updates, 1);
+        QCOMPARE(archive().QueryDocVers()->FieldByName(QStringLiteral("DOCVERS")).AsInteger(), 2);
+        query().Cancel();
+    }
+
+    // The versions grid's column order survives the editor's end.
+    void testVersionsLayoutSurvivesARestart() {
+        QHeaderView* header = m_form->VersionsTab()->Grid().View()->header();
+        header->moveSection(header->visualIndex(4), 0); // "Dateiname" first
+        reopenForm();
+        QHeaderView* again = m_form->VersionsTab()->Grid().View()->header();
+        QCOMPARE(again->logicalIndex(0), 4);
+        QCOMPARE(m_form->VersionsTab()->Grid().View()->toolTip(), VersionsTabController::GridHint);
+    }
+};
+
+VX_TEST_MAIN_WIDGETS(TestFormDBEditTabs)
+#include "tst_FormDBEditTabs.moc"
