@@ -10,6 +10,7 @@
 #include "entry/editor/FieldTemplateModes.h"
 #include "entry/editor/FileTabController.h"
 #include "entry/editor/ProtocolTabController.h"
+#include "entry/editor/ToDoTabController.h"
 #include "entry/editor/TypeTemplateController.h"
 #include "entry/editor/VersionsTabController.h"
 #include "entry/panel/LayoutPanel.h"
@@ -109,6 +110,7 @@ TFormDBEdit::TFormDBEdit(TDModul& DataModule, QWidget* Parent)
     m_applName->setMaxVisibleItems(dropDownCount);
     m_pages->setCurrentIndex(0);
     m_versionsTab->LoadLayout();
+    m_toDoTab->LoadLayout();
     connect(m_pages, &QTabWidget::currentChanged, this, &TFormDBEdit::tabShown);
     // The record editor's source is the one the data module hands to its panels.
     m_dm.RecordEditorForm = this;
@@ -136,6 +138,7 @@ void TFormDBEdit::writePendingProtocol() {
 TFormDBEdit::~TFormDBEdit() {
     SaveFormSettings(this);
     m_versionsTab->SaveLayout();
+    m_toDoTab->SaveLayout();
     if (m_dm.RecordEditorForm == this) {
         m_dm.RecordEditorForm = nullptr;
         m_dm.RecordEditorDataSource = nullptr;
@@ -211,6 +214,7 @@ void TFormDBEdit::createControls() {
     otherLayout->addWidget(m_otherPanel);
     m_versionsTab = new VersionsTabController(*m_tabs[tabDocVers], m_dm);
     m_editingTab = new EditingTabController(*m_tabs[tabEditing], *m_source);
+    m_toDoTab = new ToDoTabController(*m_tabs[tabToDo], m_dm);
     auto* noteLayout = new QVBoxLayout(m_tabs[tabNote]);
     m_notes = new TDBMemo(m_tabs[tabNote]);
     m_notes->setObjectName(QStringLiteral("DBMemoNotes"));
@@ -565,6 +569,11 @@ void TFormDBEdit::tabShown(int Index) {
     case tabDocVers:
         if (std::exchange(VersionsPending, false))
             m_versionsTab->Load(currentDocId());
+        break;
+    case tabToDo:
+        if (std::exchange(ToDoPending, false))
+            m_toDoTab->Load();
+        m_toDoTab->Setup(EditMode);
         break;
     case tabProtocol:
         if (ProtocolPending && EditMode < demDefaultValues) {

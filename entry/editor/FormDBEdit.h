@@ -12,6 +12,7 @@ class DataSource;
 class EditingTabController;
 class FieldControlsController;
 class ProtocolTabController;
+class ToDoTabController;
 class VersionsTabController;
 class FileTabController;
 class TypeTemplateController;
@@ -133,6 +134,8 @@ public:
     VersionsTabController* VersionsTab() const { return m_versionsTab; }
     ProtocolTabController* ProtocolTab() const { return m_protocolTab; }
     EditingTabController* EditingTab() const { return m_editingTab; }
+    // The tab "&Aufgaben".
+    ToDoTabController* ToDoTab() const { return m_toDoTab; }
     TDBLookupComboBox* CoBoxApplName() const { return m_applName; }
     TDBEdit* DBEditLastRemark() const { return m_lastRemark; }
     // The user typed in the last-remark field during this showing.
@@ -201,6 +204,7 @@ private:
     VersionsTabController* m_versionsTab = nullptr;
     ProtocolTabController* m_protocolTab = nullptr;
     EditingTabController* m_editingTab = nullptr;
+    ToDoTabController* m_toDoTab = nullptr;
     TLayoutPanel* m_mainPanel = nullptr;
     TLayoutPanel* m_drawingPanel = nullptr;
     TLayoutPanel* m_otherPanel = nullptr;

@@ -3,10 +3,15 @@
 #include "entry/editor/FormDBEdit.h"
 #include "entry/editor/ProtocolTabController.h"
 #include "entry/editor/RecordTabGrid.h"
+#include "entry/editor/ToDoTabController.h"
 #include "entry/editor/VersionsTabController.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/grid/GroupingTreeView.h"
+#include "mainwindow/todo/FormToDo.h"
+#include "mainwindow/todo/FormToDoEdit.h"
+#include "mainwindow/todo/ToDoForms.h"
 #include "platform/widgets/WidgetUserInterface.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestEnvironment.h"
@@ -37,6 +42,7 @@ class TestFormDBEditTabs : public QObject, public vxtest::ArchiveFixture {
     std::unique_ptr<TFormDBEdit> m_form;
     int m_versionOpens = 0;
     int m_protocolOpens = 0;
+    int m_todoOpens = 0;
 
     TVxArchive& archive() { return *m_dm->DocArchive(); }
     VxDataSet& query() { return *archive().QueryDoc(); }
@@ -55,6 +61,11 @@ class TestFormDBEditTabs : public QObject, public vxtest::ArchiveFixture {
                                       "FILENAME) VALUES (1, ?, ?, 'anna', ?)"),
                        {version, QStringLiteral("Fassung %1").arg(version),
                         QStringLiteral("/tmp/v%1.pdf").arg(version)});
+        for (int todo : {1, 2})
+            m_db->exec(QStringLiteral("INSERT INTO TODO (DOCID, TODOID, TODONAME, TODOTYPE, "
+                                      "USERNAME, CREATORNAME, PRIVAT) VALUES (1, ?, ?, 'Anruf', "
+                                      "'anna', 'anna', 'F')"),
+                       {todo, QStringLiteral("Aufgabe %1").arg(todo)});
         for (const char* line : {"angelegt", "geändert", "gedruckt"})
             m_db->exec(QStringLiteral("INSERT INTO DOCPRTCL (DOCID, USERNAME, PROTOCOL) "
                                       "VALUES (1, 'anna', ?)"),
@@ -71,6 +82,7 @@ class TestFormDBEditTabs : public QObject, public vxtest::ArchiveFixture {
         m_dm->DocArchive()->Open();
         archive().QueryDocVers()->AfterOpen = [this](VxDataSet&) { ++m_versionOpens; };
         archive().QueryPrtcl()->AfterOpen = [this](VxDataSet&) { ++m_protocolOpens; };
+        archive().QueryTodo()->AfterOpen = [this](VxDataSet&) { ++m_todoOpens; };
         m_form = std::make_unique<TFormDBEdit>(*m_dm);
     }
     void reopenForm() {
@@ -112,6 +124,10 @@ class TestFormDBEditTabs : public QObject, public vxtest::ArchiveFixture {
         for (TDBEditTab tab : tabs)
             form.PageControl()->setCurrentIndex(tab);
     }
+    QString todoName(int todoId) {
+        return stored(QStringLiteral("SELECT TODONAME FROM TODO WHERE TODOID = ?"), {todoId})
+            .toString();
+    }
     int protocolRows() {
         return stored(QStringLiteral("SELECT COUNT(*) FROM DOCPRTCL WHERE DOCID = 1")).toInt();
     }
@@ -122,10 +138,12 @@ private Q_SLOTS:
         vxtest::TestEnvironment::clearRegistry();
         prepareArchive();
         addRows();
-        m_versionOpens = m_protocolOpens = 0;
+        m_versionOpens = m_protocolOpens = m_todoOpens = 0;
         openForm();
     }
     void cleanup() {
+        delete FormToDoEdit();
+        delete FormToDo();
         if (m_form)
             m_form->DBEditDataSource()->SetDataSet(nullptr);
         m_form.reset();
@@ -321,6 +339,103 @@ private Q_SLOTS:
         QHeaderView* again = m_form->VersionsTab()->Grid().View()->header();
         QCOMPARE(again->logicalIndex(0), 4);
         QCOMPARE(m_form->VersionsTab()->Grid().View()->toolTip(), VersionsTabController::GridHint);
+    }
+
+    // The to-dos of the document load once per showing, through the to-do
+    // window's list on the current document.
+    void testToDosLoadOncePerShowing() {
+        bind(demEdit);
+        int rows = -1;
+        show([&](TFormDBEdit& form) {
+            visit(form, {tabToDo, tabFile, tabToDo});
+            rows = form.ToDoTab()->Grid().View()->model()->rowCount();
+        });
+        QCOMPARE(m_todoOpens, 1);
+        QCOMPARE(rows, 2);
+        show([](TFormDBEdit& form) { visit(form, {tabFile, tabToDo, tabFile}); });
+        QCOMPARE(m_todoOpens, 2);
+        query().Cancel();
+    }
+
+    // New only in mode 0; edit, deactivate and grid editing need a visible
+    // tab and a to-do.
+    void testToDoActions_data() {
+        QTest::addColumn<int>("docId");
+        QTest::addColumn<bool>("any");
+        QTest::addRow("with to-dos") << 1 << true;
+        QTest::addRow("without") << 2 << false;
+    }
+    void testToDoActions() {
+        QFETCH(int, docId);
+        QFETCH(bool, any);
+        bind(demEdit, docId);
+        QMap<QString, bool> enabled;
+        show([&](TFormDBEdit& form) {
+            visit(form, {tabToDo});
+            for (const char* name :
+                 {"ActTodoNew", "ActTodoEdit", "ActTodoDelete", "ActTodoEditGrid"})
+                enabled[QLatin1String(name)] =
+                    form.ToDoTab()->Action(QLatin1String(name))->isEnabled();
+            form.ToDoTab()->Setup(demNew);
+            enabled[QStringLiteral("new in mode 1")] =
+                form.ToDoTab()->Action(QStringLiteral("ActTodoNew"))->isEnabled();
+        });
+        QVERIFY(enabled.value(QStringLiteral("ActTodoNew")));
+        QVERIFY(!enabled.value(QStringLiteral("new in mode 1")));
+        for (const char* name : {"ActTodoEdit", "ActTodoDelete", "ActTodoEditGrid"})
+            QCOMPARE(enabled.value(QLatin1String(name)), any);
+        query().Cancel();
+    }
+
+    // Editing in the grid writes through the to-do query; leaving it with a
+    // changed row asks, Yes posts and No discards.
+    void testLeavingGridEditing_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("yes") << int(mrYes) << "Rückruf";
+        QTest::addRow("no") << int(mrNo) << "Aufgabe 1";
+    }
+    void testLeavingGridEditing() {
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        bind(demEdit);
+        QString hintWhileEditing;
+        QString hintAfter = QStringLiteral("?");
+        show([&](TFormDBEdit& form) {
+            visit(form, {tabToDo});
+            ToDoTabController& tab = *form.ToDoTab();
+            tab.Action(QStringLiteral("ActTodoEditGrid"))->trigger();
+            hintWhileEditing = tab.Grid().View()->toolTip();
+            VxDataSet& todos = *archive().QueryTodo();
+            QVERIFY(todos.Locate(QStringLiteral("TODOID"), {1}));
+            const int column = tab.Grid().Columns()->ColumnOfField(QStringLiteral("TODONAME"));
+            const QModelIndex cell =
+                tab.Grid().Grouping()->IndexOfSourceRow(todos.RecNo() - 1).siblingAtColumn(column);
+            QVERIFY(tab.Grid().View()->model()->setData(cell, QStringLiteral("Rückruf")));
+            scriptedUi().answerNext(TModalResult(answer));
+            tab.Action(QStringLiteral("ActTodoEditGrid"))->trigger();
+            hintAfter = tab.Grid().View()->toolTip();
+        });
+        QCOMPARE(scriptedUi().shownTexts(), QStringList{QStringLiteral("Änderungen speichern?")});
+        QCOMPARE(hintWhileEditing, ToDoTabController::EditingHint);
+        QCOMPARE(hintAfter, QString());
+        QCOMPARE(todoName(1), stored);
+        query().Cancel();
+    }
+
+    // The editor's to-do grid and the to-do window keep one layout.
+    void testToDoLayoutSharedWithTheList() {
+        QHeaderView* header = m_form->ToDoTab()->Grid().View()->header();
+        const int user =
+            m_form->ToDoTab()->Grid().Columns()->ColumnOfField(QStringLiteral("USERNAME"));
+        header->moveSection(header->visualIndex(user), 0);
+        reopenForm();
+        QHeaderView* again = m_form->ToDoTab()->Grid().View()->header();
+        QCOMPARE(again->visualIndex(user), 0);
+        CreateToDoForms();
+        TFormToDo& list = *FormToDo();
+        const int listUser = list.GridColumns()->ColumnOfField(QStringLiteral("USERNAME"));
+        QCOMPARE(list.Grid()->header()->visualIndex(listUser), 0);
     }
 };
 
