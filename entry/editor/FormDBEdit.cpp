@@ -9,6 +9,7 @@
 #include "entry/editor/FieldControlsController.h"
 #include "entry/editor/FieldTemplateModes.h"
 #include "entry/editor/FileTabController.h"
+#include "entry/editor/PreviewTabController.h"
 #include "entry/editor/ProtocolTabController.h"
 #include "entry/editor/ToDoTabController.h"
 #include "entry/editor/TypeTemplateController.h"
@@ -120,6 +121,8 @@ TFormDBEdit::TFormDBEdit(TDModul& DataModule, QWidget* Parent)
     m_fileTab->OnFileNameChanged = [this] {
         if (EditMode == demNew)
             m_typeTab->FilterDocTypeList();
+        if (isVisible() && m_pages->currentIndex() == tabPreview)
+            showPreview(true);
     };
 }
 
@@ -215,6 +218,7 @@ void TFormDBEdit::createControls() {
     m_versionsTab = new VersionsTabController(*m_tabs[tabDocVers], m_dm);
     m_editingTab = new EditingTabController(*m_tabs[tabEditing], *m_source);
     m_toDoTab = new ToDoTabController(*m_tabs[tabToDo], m_dm);
+    m_previewTab = new PreviewTabController(*m_tabs[tabPreview], m_dm);
     auto* noteLayout = new QVBoxLayout(m_tabs[tabNote]);
     m_notes = new TDBMemo(m_tabs[tabNote]);
     m_notes->setObjectName(QStringLiteral("DBMemoNotes"));
@@ -553,6 +557,14 @@ void TFormDBEdit::FormShow() {
     connectLockedState();
 }
 
+void TFormDBEdit::showPreview(bool FromFileNameChange) {
+    const QString file = PreviewTabController::FileToShow(
+        GetFieldValue(QStringLiteral("FILENAME")),
+        EditMode == demImport ? ImportFileName : QString(), FromFileNameChange);
+    m_previewTab->Show(file, GetFieldValue(QStringLiteral("APPLNAME")),
+                       std::exchange(PreviewPending, false));
+}
+
 int TFormDBEdit::currentDocId() const {
     VxDataSet* data = record();
     const VxField* docId =
@@ -569,6 +581,13 @@ void TFormDBEdit::tabShown(int Index) {
     case tabDocVers:
         if (std::exchange(VersionsPending, false))
             m_versionsTab->Load(currentDocId());
+        break;
+    case tabPreview:
+        showPreview(false);
+        break;
+    case tabImage:
+        if (EditMode == demScan)
+            m_scanPreview->setVisible(true);
         break;
     case tabToDo:
         if (std::exchange(ToDoPending, false))

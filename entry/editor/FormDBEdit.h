@@ -11,6 +11,7 @@
 class DataSource;
 class EditingTabController;
 class FieldControlsController;
+class PreviewTabController;
 class ProtocolTabController;
 class ToDoTabController;
 class VersionsTabController;
@@ -134,6 +135,8 @@ public:
     VersionsTabController* VersionsTab() const { return m_versionsTab; }
     ProtocolTabController* ProtocolTab() const { return m_protocolTab; }
     EditingTabController* EditingTab() const { return m_editingTab; }
+    // The tab "&Vorschau" with the embedded preview frame.
+    PreviewTabController* PreviewTab() const { return m_previewTab; }
     // The tab "&Aufgaben".
     ToDoTabController* ToDoTab() const { return m_toDoTab; }
     TDBLookupComboBox* CoBoxApplName() const { return m_applName; }
@@ -160,6 +163,7 @@ protected:
 private:
     void createControls();
     void tabShown(int Index);
+    void showPreview(bool FromFileNameChange);
     int currentDocId() const;
     QWidget* createButtonRows();
     QWidget* createFileTab();
@@ -205,6 +209,7 @@ private:
     ProtocolTabController* m_protocolTab = nullptr;
     EditingTabController* m_editingTab = nullptr;
     ToDoTabController* m_toDoTab = nullptr;
+    PreviewTabController* m_previewTab = nullptr;
     TLayoutPanel* m_mainPanel = nullptr;
     TLayoutPanel* m_drawingPanel = nullptr;
     TLayoutPanel* m_otherPanel = nullptr;

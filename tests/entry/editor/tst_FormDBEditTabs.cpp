@@ -1,6 +1,7 @@
 #include "ArchiveFixture.h"
 #include "entry/editor/EditingTabController.h"
 #include "entry/editor/FormDBEdit.h"
+#include "entry/editor/PreviewTabController.h"
 #include "entry/editor/ProtocolTabController.h"
 #include "entry/editor/RecordTabGrid.h"
 #include "entry/editor/ToDoTabController.h"
@@ -9,6 +10,7 @@
 #include "mainwindow/datamodule/DModul.h"
 #include "mainwindow/grid/GroupingProxyModel.h"
 #include "mainwindow/grid/GroupingTreeView.h"
+#include "mainwindow/previewwindow/FrameVxPreview.h"
 #include "mainwindow/todo/FormToDo.h"
 #include "mainwindow/todo/FormToDoEdit.h"
 #include "mainwindow/todo/ToDoForms.h"
@@ -50,7 +52,12 @@ class TestFormDBEditTabs : public QObject, public vxtest::ArchiveFixture {
     // Document 1 with two versions and three protocol lines; document 2 with
     // none.
     void addRows() {
-        addType(QStringLiteral("Brief"), QStringLiteral("pdf"), QStringLiteral("D"));
+        addType(QStringLiteral("Brief"), QStringLiteral("txt"), QStringLiteral("D"));
+        VxDataSet& appl = *m_types->TableAppl();
+        QVERIFY(appl.Locate(QStringLiteral("APPLNAME"), {QStringLiteral("Brief")}));
+        appl.Edit();
+        appl.FieldByName(QStringLiteral("DOCPREVIEW")).SetAsString(QStringLiteral("H"));
+        appl.Post();
         for (int id : {1, 2})
             m_db->exec(QStringLiteral("INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, "
                                       "USERNAME, CREATEDATE) VALUES (?, ?, 'Brief', 'D', 'anna', "
@@ -420,6 +427,60 @@ private Q_SLOTS:
         QCOMPARE(hintWhileEditing, ToDoTabController::EditingHint);
         QCOMPARE(hintAfter, QString());
         QCOMPARE(todoName(1), stored);
+        query().Cancel();
+    }
+
+    // In import mode the tab shows the file being imported until the
+    // record's own file exists; other modes show the record's file alone.
+    void testPreviewFile_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("ownExists");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("import, own file missing") << 2 << false << "quelle.txt";
+        QTest::addRow("import, own file there") << 2 << true << "eigen.txt";
+        QTest::addRow("edit, own file missing") << 0 << false << "eigen.txt";
+    }
+    void testPreviewFile() {
+        QFETCH(int, mode);
+        QFETCH(bool, ownExists);
+        QFETCH(QString, shown);
+        const QString own = m_dir.filePath(QStringLiteral("eigen.txt"));
+        const QString source = m_dir.filePath(QStringLiteral("quelle.txt"));
+        QFile::remove(own);
+        QVERIFY(vxtest::writeFile(source, "Quelle"));
+        if (ownExists)
+            QVERIFY(vxtest::writeFile(own, "Eigen"));
+        m_form->ImportFileName = source;
+        m_form->ImportSource = 1;
+        bind(mode);
+        query().FieldByName(QStringLiteral("FILENAME")).SetAsString(own);
+        QString file;
+        show([&](TFormDBEdit& form) {
+            visit(form, {tabPreview});
+            file = form.PreviewTab()->Frame()->FileName();
+        });
+        QCOMPARE(file, m_dir.filePath(shown));
+        QVERIFY(!m_form->PreviewPending);
+        query().Cancel();
+    }
+
+    // A change of the file-name box on the tab shows the new name at once,
+    // also when that file does not exist.
+    void testPreviewFollowsTheFileNameBox() {
+        const QString source = m_dir.filePath(QStringLiteral("quelle.txt"));
+        QVERIFY(vxtest::writeFile(source, "Quelle"));
+        m_form->ImportFileName = source;
+        m_form->ImportSource = 1;
+        bind(demImport);
+        QString file;
+        show([&](TFormDBEdit& form) {
+            visit(form, {tabPreview});
+            query()
+                .FieldByName(QStringLiteral("FILENAME"))
+                .SetAsString(m_dir.filePath(QStringLiteral("neu.txt")));
+            file = form.PreviewTab()->Frame()->FileName();
+        });
+        QCOMPARE(file, m_dir.filePath(QStringLiteral("neu.txt")));
         query().Cancel();
     }
 
