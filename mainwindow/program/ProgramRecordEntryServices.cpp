@@ -13,8 +13,10 @@
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/program/ErrorLog.h"
 #include "mainwindow/actions/MainActionList.h"
+#include "mainwindow/commands/DeleteCommands.h"
 #include "mainwindow/commands/DocumentInfoCommands.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/widgets/FormVxMain.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
@@ -128,6 +130,12 @@ void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
     m_form->VersionsTab()->VersionAction = [window](const QString& Name) -> QAction* {
         TMainActionList* actions = window ? window->findChild<TMainActionList*>() : nullptr;
         return actions ? actions->Find(Name) : nullptr;
+    };
+    // The window enables its version actions by the version list, as before
+    // its own version menu opens.
+    m_form->VersionsTab()->UpdateVersionActions = [window] {
+        if (auto* main = qobject_cast<TFormVxMain*>(window.data()))
+            main->Deleting().UpdateDocVersActions();
     };
     // The template entries need the document-type action; the template
     // dialog itself comes with the document-type administration.

@@ -33,6 +33,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -537,6 +538,44 @@ private Q_SLOTS:
             this->stored(u"SELECT NAME FROM FLDTEMPL WHERE TEMPLATENAME = 'Default'"_s).toString(),
             stored);
         QCOMPARE(editor().DBEditDataSource()->DataSet(), nullptr);
+    }
+
+    // The editor's versions tab: its menu holds the window's own version
+    // actions, enabled by the window for the loaded versions, and a double
+    // click opens the version through the window's "Ö&ffnen".
+    void testVersionsTabUsesTheWindowsActions() {
+        const QString file = m_dir.filePath(u"dokumente/brief.txt"_s);
+        QVERIFY(vxtest::writeFile(file, "Brief"));
+        m_db->execute(u"INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME) "
+                      "VALUES (1, 'Brief', 'Text', 'D', ?)"_s,
+                      {file});
+        m_db->execute(u"INSERT INTO DOCVERS (DOCID, DOCVERS, NAME, FILENAME) "
+                      "VALUES (1, 1, 'Erste', ?)"_s,
+                      {file});
+        startProgram();
+        selectDocument(1);
+        QStringList entries;
+        bool propertiesEnabled = false;
+        int rows = -1;
+        answerEditor(u"BtnCancel"_s, [&](TFormDBEdit& form) {
+            form.PageControl()->setCurrentIndex(tabDocVers);
+            auto* grid = form.findChild<QTreeView*>(u"DBGridDocVers"_s);
+            QVERIFY(grid);
+            rows = grid->model()->rowCount();
+            auto* menu = form.findChild<QMenu*>(u"PopupMenuDocVers"_s);
+            QVERIFY(menu);
+            Q_EMIT grid->customContextMenuRequested(QPoint(2, 2));
+            for (const QAction* entry : menu->actions())
+                entries << (entry->isSeparator() ? u"-"_s : entry->text());
+            const QAction* properties = m_window->Actions().Action(u"ActDocVersEditDB"_s);
+            propertiesEnabled = properties && properties->isEnabled();
+            menu->close();
+        });
+        runAction("ActDocEditDB");
+        QCOMPARE(rows, 1);
+        QCOMPARE(entries.join(u','), u"Ve&rsion archivieren...,E&igenschaften...,-,Ö&ffnen,"
+                                     "&Vorschau,-,&Löschen"_s);
+        QVERIFY(propertiesEnabled);
     }
 
     // "Er&weitert...": the typed name becomes the WHERE of the document
