@@ -221,7 +221,8 @@ void TFormDBEdit::createControls() {
     m_previewTab = new PreviewTabController(*m_tabs[tabPreview], m_dm);
     auto* noteLayout = new QVBoxLayout(m_tabs[tabNote]);
     m_notes = new TDBMemo(m_tabs[tabNote]);
-    m_notes->setObjectName(QStringLiteral("DBMemoNotes"));
+    m_notes->setObjectName(QStringLiteral("MemoNote"));
+    m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_notes->SetDataSource(m_source);
     m_notes->SetDataField(QStringLiteral("NOTES"));
     noteLayout->addWidget(m_notes);

@@ -338,6 +338,14 @@ private Q_SLOTS:
         query().Cancel();
     }
 
+    // The notes tab: the memo on NOTES with its vertical scroll bar.
+    void testNotesMemo() {
+        auto* memo = m_form->findChild<TDBMemo*>(QStringLiteral("MemoNote"));
+        QVERIFY(memo);
+        QCOMPARE(memo->DataField(), QStringLiteral("NOTES"));
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+
     // The versions grid's column order survives the editor's end.
     void testVersionsLayoutSurvivesARestart() {
         QHeaderView* header = m_form->VersionsTab()->Grid().View()->header();
