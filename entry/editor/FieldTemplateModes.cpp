@@ -57,6 +57,20 @@ QList<int> searchDocIds(VxDataSet& Query) {
     return ids;
 }
 
+// The documents usually stay in their order: the next row is tried before
+// a search of the whole result (whose lookup index each post drops).
+bool locateDocument(VxDataSet& Query, int DocID) {
+    const QString docIdField = QStringLiteral("DOCID");
+    const auto current = [&] {
+        return !Query.Eof() && !Query.IsEmpty() &&
+               Query.FieldByName(docIdField).AsInteger() == DocID;
+    };
+    if (current())
+        return true;
+    Query.Next();
+    return current() || Query.Locate(docIdField, {DocID});
+}
+
 // An error inside one document counts it as failed and leaves its row as it
 // was; an abort stops the run.
 bool replaceInOneDocument(VxDataSet& Query, const QList<MaskEntry>& Entries) {
@@ -159,7 +173,7 @@ ReplaceResult ReplaceInAllDocuments(TVxArchive& Archive, const QList<MaskEntry>&
             QApplication::restoreOverrideCursor();
         });
         for (int id : ids) {
-            if (!query.Locate(QStringLiteral("DOCID"), {id}))
+            if (!locateDocument(query, id))
                 ++result.Failed; // gone from the search since it was read
             else if (!Archive.CanEditDocAttributes())
                 ++result.WithoutRight;
