@@ -58,7 +58,7 @@ QList<int> searchDocIds(VxDataSet& Query) {
 }
 
 // The documents usually stay in their order: the next row is tried before
-// a search of the whole result (whose lookup index each post drops).
+// a search of the whole result, which compares the rows one by one.
 bool locateDocument(VxDataSet& Query, int DocID) {
     const QString docIdField = QStringLiteral("DOCID");
     const auto current = [&] {
