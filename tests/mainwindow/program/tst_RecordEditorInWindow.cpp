@@ -578,6 +578,24 @@ private Q_SLOTS:
         QVERIFY(propertiesEnabled);
     }
 
+    // A value typed in mode 4 reaches the next new document's editor.
+    void testDefaultValuesReachTheNextNewDocument() {
+        startProgram();
+        answerEditor(u"BtnOk"_s, [](TFormDBEdit& form) {
+            typeInto(mainPanelEdit(form, u"NAME"_s), u"Vorgabe"_s);
+        });
+        runAction("ActDocDefaultEntries");
+        int editMode = -1;
+        QString name;
+        answerEditor(u"BtnCancel"_s, [&](TFormDBEdit& form) {
+            editMode = form.EditMode;
+            name = form.GetFieldValue(u"NAME"_s);
+        });
+        runAction("ActDocNewDefault");
+        QCOMPARE(editMode, int(demNew));
+        QCOMPARE(name, u"Vorgabe"_s);
+    }
+
     // "Er&weitert...": the typed name becomes the WHERE of the document
     // query; the user's search template keeps it.
     void testExtendedSearch() {
