@@ -620,6 +620,12 @@ private Q_SLOTS:
                               {u"SearchEx.anna"_s})
                      .toString(),
                  u"Angebot"_s);
+        // The next extended search opens with the same mask.
+        QString again;
+        answerEditor(u"BtnCancel"_s,
+                     [&again](TFormDBEdit& form) { again = form.GetFieldValue(u"NAME"_s); });
+        runAction("ActSearchOthers");
+        QCOMPARE(again, u"Angebot"_s);
     }
 
     // Laying out one of the editor's panels: mode 7 without a data set, the
