@@ -55,6 +55,17 @@ namespace {
 // What the user does in the editor before pressing a button.
 using EditorInput = std::function<void(TFormDBEdit&)>;
 
+// The administration's SQL console, recording the text it is opened with.
+class RecordingSqlConsole : public AdminServices {
+public:
+    QStringList texts;
+    bool HasSqlWindow() const override { return true; }
+    bool ShowSqlWindow(const QString& Sql) override {
+        texts << Sql;
+        return false;
+    }
+};
+
 // The entry control of the main panel bound to the field.
 TDBEdit* mainPanelEdit(TFormDBEdit& form, const QString& field) {
     for (auto* edit : form.LayoutPanelMainFields()->findChildren<TDBEdit*>())
@@ -79,7 +90,8 @@ class TestRecordEditorInWindow : public QObject, public vxtest::ArchiveFixture {
     std::shared_ptr<ProgramRecordEntryServices> m_entry;
     std::unique_ptr<TFormVxMain> m_window;
     QString m_userName;
-    bool m_withMacroEngine = false; // macro text expanded as main() has it
+    bool m_withMacroEngine = false;         // macro text expanded as main() has it
+    std::shared_ptr<AdminServices> m_admin; // none: the data module's own
 
     // The program's order: data module with its services, main window, then
     // the record editor over it; the start-up opens the archive of the
@@ -94,6 +106,8 @@ class TestRecordEditorInWindow : public QObject, public vxtest::ArchiveFixture {
         m_dm = std::make_unique<TDModul>();
         program().SetConfiguration(m_config);
         m_dm->SetCapture(std::make_shared<ProgramCaptureServices>());
+        if (m_admin)
+            m_dm->SetAdmin(m_admin);
         if (m_withMacroEngine) {
             m_dm->SetDocTypes(std::make_shared<ProgramDocTypeServices>());
             macroEngine().Databases = {m_dm->DocArchive(), m_dm->ApplDatabase()};
@@ -194,6 +208,7 @@ private Q_SLOTS:
         macroEngine().Databases = {};
         m_withMacroEngine = false;
         m_window.reset();
+        m_admin.reset();
         m_entry.reset();
         m_dm.reset();
         m_types.reset();
@@ -626,6 +641,22 @@ private Q_SLOTS:
                      [&again](TFormDBEdit& form) { again = form.GetFieldValue(u"NAME"_s); });
         runAction("ActSearchOthers");
         QCOMPARE(again, u"Angebot"_s);
+    }
+
+    // "&SQL-Abfrage" of the extended search hands the statement with the
+    // mask's clause to the SQL console.
+    void testExtendedSearchSqlButton() {
+        auto console = std::make_shared<RecordingSqlConsole>();
+        m_admin = console;
+        startProgram();
+        answerEditor(u"MakeSQLBtn"_s, [](TFormDBEdit& form) {
+            typeInto(mainPanelEdit(form, u"NAME"_s), u"Angebot"_s);
+        });
+        runAction("ActSearchOthers");
+        QCOMPARE(console->texts.size(), 1);
+        const QString text = console->texts.value(0);
+        QVERIFY2(text.startsWith(u"SELECT * FROM DOCUMENT\nWHERE "_s), qPrintable(text));
+        QVERIFY2(text.contains(u"Angebot"_s), qPrintable(text));
     }
 
     // Laying out one of the editor's panels: mode 7 without a data set, the
