@@ -402,6 +402,23 @@ private Q_SLOTS:
         query().Cancel();
     }
 
+    // "Alle öffentlichen Aufgaben" is the to-do window's filter: ticking it
+    // in the tab's menu ticks the window's action and re-queries the list.
+    void testAllPublicToDosIsTheWindowsFilter() {
+        bind(demEdit);
+        bool windowTicked = false;
+        int opensBefore = 0;
+        show([&](TFormDBEdit& form) {
+            visit(form, {tabToDo});
+            opensBefore = m_todoOpens;
+            form.ToDoTab()->Action(QStringLiteral("ActFilterAllUser"))->trigger();
+            windowTicked = FormToDo()->Action(QStringLiteral("ActFilterAllUser"))->isChecked();
+        });
+        QVERIFY(windowTicked);
+        QCOMPARE(m_todoOpens, opensBefore + 1);
+        query().Cancel();
+    }
+
     // Editing in the grid writes through the to-do query; leaving it with a
     // changed row asks, Yes posts and No discards.
     void testLeavingGridEditing_data() {
