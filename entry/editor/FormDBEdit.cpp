@@ -5,9 +5,15 @@
 #include "archive/VxDB.h"
 #include "doctypes/runtime/VxApplication.h"
 #include "entry/checks/RecordChecks.h"
+#include "entry/editor/EditingTabController.h"
 #include "entry/editor/FieldControlsController.h"
+#include "entry/editor/FieldTemplateModes.h"
 #include "entry/editor/FileTabController.h"
+#include "entry/editor/PreviewTabController.h"
+#include "entry/editor/ProtocolTabController.h"
+#include "entry/editor/ToDoTabController.h"
 #include "entry/editor/TypeTemplateController.h"
+#include "entry/editor/VersionsTabController.h"
 #include "entry/panel/LayoutPanel.h"
 #include "foundation/databinding/DataSource.h"
 #include "foundation/dbcontrols/DBControls.h"
@@ -104,6 +110,9 @@ TFormDBEdit::TFormDBEdit(TDModul& DataModule, QWidget* Parent)
     const int dropDownCount = config && config->DropDownCount > 0 ? config->DropDownCount : 8;
     m_applName->setMaxVisibleItems(dropDownCount);
     m_pages->setCurrentIndex(0);
+    m_versionsTab->LoadLayout();
+    m_toDoTab->LoadLayout();
+    connect(m_pages, &QTabWidget::currentChanged, this, &TFormDBEdit::tabShown);
     // The record editor's source is the one the data module hands to its panels.
     m_dm.RecordEditorForm = this;
     m_dm.RecordEditorDataSource = m_source;
@@ -112,6 +121,8 @@ TFormDBEdit::TFormDBEdit(TDModul& DataModule, QWidget* Parent)
     m_fileTab->OnFileNameChanged = [this] {
         if (EditMode == demNew)
             m_typeTab->FilterDocTypeList();
+        if (isVisible() && m_pages->currentIndex() == tabPreview)
+            showPreview(true);
     };
 }
 
@@ -129,6 +140,8 @@ void TFormDBEdit::writePendingProtocol() {
 
 TFormDBEdit::~TFormDBEdit() {
     SaveFormSettings(this);
+    m_versionsTab->SaveLayout();
+    m_toDoTab->SaveLayout();
     if (m_dm.RecordEditorForm == this) {
         m_dm.RecordEditorForm = nullptr;
         m_dm.RecordEditorDataSource = nullptr;
@@ -202,9 +215,14 @@ void TFormDBEdit::createControls() {
     m_otherPanel = createPanel(m_tabs[tabOther], QStringLiteral("LayoutPanelOther"),
                                QStringLiteral("FormDBEdit.TabShOther"));
     otherLayout->addWidget(m_otherPanel);
+    m_versionsTab = new VersionsTabController(*m_tabs[tabDocVers], m_dm);
+    m_editingTab = new EditingTabController(*m_tabs[tabEditing], *m_source);
+    m_toDoTab = new ToDoTabController(*m_tabs[tabToDo], m_dm);
+    m_previewTab = new PreviewTabController(*m_tabs[tabPreview], m_dm);
     auto* noteLayout = new QVBoxLayout(m_tabs[tabNote]);
     m_notes = new TDBMemo(m_tabs[tabNote]);
-    m_notes->setObjectName(QStringLiteral("DBMemoNotes"));
+    m_notes->setObjectName(QStringLiteral("MemoNote"));
+    m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_notes->SetDataSource(m_source);
     m_notes->SetDataField(QStringLiteral("NOTES"));
     noteLayout->addWidget(m_notes);
@@ -269,9 +287,6 @@ QWidget* TFormDBEdit::createFileTab() {
 QWidget* TFormDBEdit::createProtocolTab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    m_protocolGrid = new QWidget(page);
-    m_protocolGrid->setObjectName(QStringLiteral("DBGridProtocol"));
-    layout->addWidget(m_protocolGrid, 1);
     auto* row = new QHBoxLayout;
     // The caption without "&" starts the remark's protocol line, which adds ": ".
     m_lastRemarkCaption = new QLabel(QStringLiteral("&Bemerkung"), page);
@@ -287,6 +302,7 @@ QWidget* TFormDBEdit::createProtocolTab() {
     row->addWidget(m_lastRemarkCaption);
     row->addWidget(m_lastRemark, 1);
     layout->addLayout(row);
+    m_protocolTab = new ProtocolTabController(*page, *layout, m_dm);
     return page;
 }
 
@@ -538,7 +554,66 @@ void TFormDBEdit::FormShow() {
     VersionsPending = true;
     ProtocolPending = true;
     ToDoPending = true;
+    m_protocolTab->SetDeleteAllowed(program().AdminLevelActive);
     connectLockedState();
+}
+
+void TFormDBEdit::showPreview(bool FromFileNameChange) {
+    const QString file = PreviewTabController::FileToShow(
+        GetFieldValue(QStringLiteral("FILENAME")),
+        EditMode == demImport ? ImportFileName : QString(), FromFileNameChange);
+    m_previewTab->Show(file, GetFieldValue(QStringLiteral("APPLNAME")),
+                       std::exchange(PreviewPending, false));
+}
+
+int TFormDBEdit::currentDocId() const {
+    VxDataSet* data = record();
+    const VxField* docId =
+        data && data->Active() ? data->FindField(QStringLiteral("DOCID")) : nullptr;
+    return docId && !docId->IsNull() ? docId->AsInteger() : 0;
+}
+
+// Related rows load when their tab is first shown in a showing, so that
+// opening the editor stays fast.
+void TFormDBEdit::tabShown(int Index) {
+    if (!isVisible())
+        return;
+    switch (Index) {
+    case tabDocVers:
+        if (std::exchange(VersionsPending, false))
+            m_versionsTab->Load(currentDocId());
+        break;
+    case tabPreview:
+        showPreview(false);
+        break;
+    case tabImage:
+        if (EditMode == demScan)
+            m_scanPreview->setVisible(true);
+        break;
+    case tabToDo:
+        if (std::exchange(ToDoPending, false))
+            m_toDoTab->Load();
+        m_toDoTab->Setup(EditMode);
+        break;
+    case tabProtocol:
+        if (ProtocolPending && EditMode < demDefaultValues) {
+            try {
+                m_protocolTab->Load(currentDocId());
+            } catch (const Exception& error) {
+                WriteErrorLog(QStringLiteral("TFormDBEdit: Protokoll nicht lesbar\n") +
+                              error.message());
+            }
+            ProtocolPending = false;
+        }
+        break;
+    case tabEditing: {
+        const auto config = configuration();
+        m_editingTab->Setup(EditMode, config && !config->NoEditUserName);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void TFormDBEdit::setUpMode() {
@@ -554,7 +629,7 @@ void TFormDBEdit::setUpMode() {
     m_choiceLists->setVisible(EditMode != demExtendedSearch && ChoiceListsActionVisible &&
                               ChoiceListsActionVisible() && m_dm.Admin().HasPickListEditor());
     m_reset->setVisible(setup.ResetButtonVisible);
-    m_protocolGrid->setVisible(setup.ShowProtocolGrid);
+    m_protocolTab->View()->setVisible(setup.ShowProtocolGrid);
     m_acceptDrops = setup.AcceptsDrops;
     setAcceptDrops(m_acceptDrops);
     HelpTopic = setup.HelpTopic;
@@ -739,16 +814,32 @@ void TFormDBEdit::ActOKExecute() {
         }
         break;
     case demReplaceValues:
-        // The replacement itself comes with the field templates; the index's
-        // update thread is held around it all the same.
-        if (HoldIndexThreadForReplace(docArchive))
-            ReleaseIndexThread(docArchive);
+        if (data && HoldIndexThreadForReplace(docArchive)) {
+            const auto release = qScopeGuard([&] { ReleaseIndexThread(docArchive); });
+            runReplacement(docArchive, *data);
+        }
         break;
     default:
         done(mrOk);
         break;
     }
     m_fileTab->ApplyFileAttributes();
+}
+
+// Mode 5: the mask's values go into every document of the current search.
+void TFormDBEdit::runReplacement(TVxArchive& DocArchive, VxDataSet& Mask) {
+    const QList<MaskEntry> entries = FilledMaskEntries(Mask);
+    switch (ConfirmReplaceValues(DocArchive, entries)) {
+    case ReplaceConfirmation::Refused:
+        return;
+    case ReplaceConfirmation::Confirmed:
+        ReplaceInAllDocuments(DocArchive, entries,
+                              [this](bool Enabled) { m_buttonRow->setEnabled(Enabled); });
+        break;
+    case ReplaceConfirmation::NothingToDo:
+        break;
+    }
+    done(mrOk);
 }
 
 // The focus moving to OK writes the last edit only while the window is
@@ -796,6 +887,8 @@ void TFormDBEdit::reject() {
 void TFormDBEdit::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
     m_pages->setTabText(tabFile, m_tabTitles[tabFile]);
+    // A tab made active by the mode is shown without a change of tabs.
+    tabShown(m_pages->currentIndex());
 }
 
 void TFormDBEdit::closeEvent(QCloseEvent* Event) {
@@ -939,6 +1032,7 @@ void TFormDBEdit::choiceListsClick() {
 
 void TFormDBEdit::makeSqlClick() {
     QString sql;
+    writePendingEdits();
     if (EditMode == demExtendedSearch)
         sql = QStringLiteral("SELECT * FROM ") + archive().DocTableName() + u'\n' + MakeSQL();
     if (m_dm.Admin().ShowSqlWindow(sql))
@@ -947,20 +1041,7 @@ void TFormDBEdit::makeSqlClick() {
 
 QString TFormDBEdit::MakeSQL() {
     VxDataSet* data = record();
-    QString where = QStringLiteral("WHERE ");
-    if (data && data->Active())
-        for (const VxField* field : data->Fields()) {
-            if (field->FieldName().compare(QLatin1String("TEMPLATENAME"), Qt::CaseInsensitive) == 0)
-                continue;
-            const QString value = field->AsString().trimmed();
-            if (!value.isEmpty())
-                where += archive().CreateSearchStr(field->FieldName(), value, true);
-        }
-    if (where.endsWith(QLatin1String(" AND ")))
-        where.chop(5);
-    if (where == QLatin1String("WHERE "))
-        where.clear();
-    return where;
+    return data ? MakeSearchWhere(archive(), *data) : QString();
 }
 
 void TFormDBEdit::resetClick() {

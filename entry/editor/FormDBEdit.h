@@ -9,7 +9,12 @@
 #include <functional>
 
 class DataSource;
+class EditingTabController;
 class FieldControlsController;
+class PreviewTabController;
+class ProtocolTabController;
+class ToDoTabController;
+class VersionsTabController;
 class FileTabController;
 class TypeTemplateController;
 class QCheckBox;
@@ -126,6 +131,14 @@ public:
     // DOCNO, PROJECT and the restricted lists of the layout panels, and the
     // number menu.
     FieldControlsController* FieldControls() const { return m_fieldControls; }
+    // The tabs "Ve&rsionen", "&Protokoll" (its grid) and "&Bearbeitung".
+    VersionsTabController* VersionsTab() const { return m_versionsTab; }
+    ProtocolTabController* ProtocolTab() const { return m_protocolTab; }
+    EditingTabController* EditingTab() const { return m_editingTab; }
+    // The tab "&Vorschau" with the embedded preview frame.
+    PreviewTabController* PreviewTab() const { return m_previewTab; }
+    // The tab "&Aufgaben".
+    ToDoTabController* ToDoTab() const { return m_toDoTab; }
     TDBLookupComboBox* CoBoxApplName() const { return m_applName; }
     TDBEdit* DBEditLastRemark() const { return m_lastRemark; }
     // The user typed in the last-remark field during this showing.
@@ -149,6 +162,9 @@ protected:
 
 private:
     void createControls();
+    void tabShown(int Index);
+    void showPreview(bool FromFileNameChange);
+    int currentDocId() const;
     QWidget* createButtonRows();
     QWidget* createFileTab();
     QWidget* createProtocolTab();
@@ -179,6 +195,7 @@ private:
     TVxArchive& archive() const;
     void writePendingProtocol();
     void writePendingEdits();
+    void runReplacement(TVxArchive& DocArchive, VxDataSet& Mask);
     void readScanSettings();
     void writeScanSettings();
     void applyStoredImageFormat();
@@ -188,6 +205,11 @@ private:
     FileTabController* m_fileTab;
     TypeTemplateController* m_typeTab;
     FieldControlsController* m_fieldControls;
+    VersionsTabController* m_versionsTab = nullptr;
+    ProtocolTabController* m_protocolTab = nullptr;
+    EditingTabController* m_editingTab = nullptr;
+    ToDoTabController* m_toDoTab = nullptr;
+    PreviewTabController* m_previewTab = nullptr;
     TLayoutPanel* m_mainPanel = nullptr;
     TLayoutPanel* m_drawingPanel = nullptr;
     TLayoutPanel* m_otherPanel = nullptr;
@@ -219,7 +241,6 @@ private:
     TDBMemo* m_notes = nullptr;
     TDBEdit* m_lastRemark = nullptr;
     QLabel* m_lastRemarkCaption = nullptr;
-    QWidget* m_protocolGrid = nullptr;
     QWidget* m_scanPreviewPanel = nullptr;
     QLabel* m_scanPreview = nullptr;
     bool m_acceptDrops = false;

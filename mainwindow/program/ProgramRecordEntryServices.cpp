@@ -7,13 +7,16 @@
 #include "entry/editor/FileTabController.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/editor/TypeTemplateController.h"
+#include "entry/editor/VersionsTabController.h"
 #include "entry/panel/LayoutPanel.h"
 #include "entry/texteditor/InternalText.h"
 #include "foundation/dbcontrols/DBControls.h"
 #include "foundation/program/ErrorLog.h"
 #include "mainwindow/actions/MainActionList.h"
+#include "mainwindow/commands/DeleteCommands.h"
 #include "mainwindow/commands/DocumentInfoCommands.h"
 #include "mainwindow/datamodule/DModul.h"
+#include "mainwindow/widgets/FormVxMain.h"
 #include "platform/core/NativePath.h"
 #include "platform/data/VxDataSet.h"
 
@@ -122,6 +125,17 @@ void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
         TMainActionList* actions = window ? window->findChild<TMainActionList*>() : nullptr;
         if (QAction* action = actions ? actions->Find(QStringLiteral("ActDocVersNew")) : nullptr)
             actions->Execute(action, ActionSource::Name, &Sender);
+    };
+    // The versions tab's menu and double click are the window's version actions.
+    m_form->VersionsTab()->VersionAction = [window](const QString& Name) -> QAction* {
+        TMainActionList* actions = window ? window->findChild<TMainActionList*>() : nullptr;
+        return actions ? actions->Find(Name) : nullptr;
+    };
+    // The window enables its version actions by the version list, as before
+    // its own version menu opens.
+    m_form->VersionsTab()->UpdateVersionActions = [window] {
+        if (auto* main = qobject_cast<TFormVxMain*>(window.data()))
+            main->Deleting().UpdateDocVersActions();
     };
     // The template entries need the document-type action; the template
     // dialog itself comes with the document-type administration.

@@ -1238,6 +1238,42 @@ private Q_SLOTS:
         index.FinishUpdates();
     }
 
+    // OK in mode 5 asks, replaces in the current search with the index thread
+    // held and closes; No keeps the window open; an empty mask only informs.
+    void testOkInModeFiveReplaces_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("yes") << "Neu" << QList<int>{mrYes, mrOk} << int(mrOk) << "Neu";
+        QTest::addRow("no") << "Neu" << QList<int>{mrNo} << int(LeftOpen) << "";
+        QTest::addRow("empty mask") << "" << QList<int>{mrOk} << int(mrOk) << "";
+    }
+    void testOkInModeFiveReplaces() {
+        QFETCH(QString, category);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, result);
+        QFETCH(QString, stored);
+        addDocuments();
+        openDataModule();
+        archive().SelectAllDocuments();
+        bindForMode(demReplaceValues);
+        VxDataSet& row = *archive().QueryFldTempl();
+        setField(row, QStringLiteral("CATEGORY"), category);
+        for (int answer : answers)
+            scriptedUi().answerNext(TModalResult(answer));
+        const TModalResult shown = run([](TFormDBEdit& form) { button(form, "BtnOk")->click(); });
+        row.Cancel();
+        QCOMPARE(int(shown), result);
+        QCOMPARE(shownTexts().size(), answers.size());
+        QCOMPARE(archive().FullTextRetrieval()->DisableCount(), 0);
+        for (int id = 1; id <= 4; ++id)
+            QCOMPARE(
+                m_db->scalar(QStringLiteral("SELECT CATEGORY FROM DOCUMENT WHERE DOCID = ?"), {id})
+                    .toString(),
+                stored);
+    }
+
     // Every way of changing the tab: a click, the keyboard on the tab bar and
     // on the pages, a tab's mnemonic and the mouse wheel over the tab bar.
     void testLayoutDesignKeepsTheTab_data() {

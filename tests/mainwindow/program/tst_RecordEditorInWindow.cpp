@@ -33,6 +33,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -53,6 +54,17 @@ namespace {
 
 // What the user does in the editor before pressing a button.
 using EditorInput = std::function<void(TFormDBEdit&)>;
+
+// The administration's SQL console, recording the text it is opened with.
+class RecordingSqlConsole : public AdminServices {
+public:
+    QStringList texts;
+    bool HasSqlWindow() const override { return true; }
+    bool ShowSqlWindow(const QString& Sql) override {
+        texts << Sql;
+        return false;
+    }
+};
 
 // The entry control of the main panel bound to the field.
 TDBEdit* mainPanelEdit(TFormDBEdit& form, const QString& field) {
@@ -78,7 +90,8 @@ class TestRecordEditorInWindow : public QObject, public vxtest::ArchiveFixture {
     std::shared_ptr<ProgramRecordEntryServices> m_entry;
     std::unique_ptr<TFormVxMain> m_window;
     QString m_userName;
-    bool m_withMacroEngine = false; // macro text expanded as main() has it
+    bool m_withMacroEngine = false;         // macro text expanded as main() has it
+    std::shared_ptr<AdminServices> m_admin; // none: the data module's own
 
     // The program's order: data module with its services, main window, then
     // the record editor over it; the start-up opens the archive of the
@@ -93,6 +106,8 @@ class TestRecordEditorInWindow : public QObject, public vxtest::ArchiveFixture {
         m_dm = std::make_unique<TDModul>();
         program().SetConfiguration(m_config);
         m_dm->SetCapture(std::make_shared<ProgramCaptureServices>());
+        if (m_admin)
+            m_dm->SetAdmin(m_admin);
         if (m_withMacroEngine) {
             m_dm->SetDocTypes(std::make_shared<ProgramDocTypeServices>());
             macroEngine().Databases = {m_dm->DocArchive(), m_dm->ApplDatabase()};
@@ -193,6 +208,7 @@ private Q_SLOTS:
         macroEngine().Databases = {};
         m_withMacroEngine = false;
         m_window.reset();
+        m_admin.reset();
         m_entry.reset();
         m_dm.reset();
         m_types.reset();
@@ -539,6 +555,62 @@ private Q_SLOTS:
         QCOMPARE(editor().DBEditDataSource()->DataSet(), nullptr);
     }
 
+    // The editor's versions tab: its menu holds the window's own version
+    // actions, enabled by the window for the loaded versions, and a double
+    // click opens the version through the window's "Ö&ffnen".
+    void testVersionsTabUsesTheWindowsActions() {
+        const QString file = m_dir.filePath(u"dokumente/brief.txt"_s);
+        QVERIFY(vxtest::writeFile(file, "Brief"));
+        m_db->execute(u"INSERT INTO DOCUMENT (DOCID, NAME, APPLNAME, DOCTYPE, FILENAME) "
+                      "VALUES (1, 'Brief', 'Text', 'D', ?)"_s,
+                      {file});
+        m_db->execute(u"INSERT INTO DOCVERS (DOCID, DOCVERS, NAME, FILENAME) "
+                      "VALUES (1, 1, 'Erste', ?)"_s,
+                      {file});
+        startProgram();
+        selectDocument(1);
+        QStringList entries;
+        bool propertiesEnabled = false;
+        int rows = -1;
+        answerEditor(u"BtnCancel"_s, [&](TFormDBEdit& form) {
+            form.PageControl()->setCurrentIndex(tabDocVers);
+            auto* grid = form.findChild<QTreeView*>(u"DBGridDocVers"_s);
+            QVERIFY(grid);
+            rows = grid->model()->rowCount();
+            auto* menu = form.findChild<QMenu*>(u"PopupMenuDocVers"_s);
+            QVERIFY(menu);
+            Q_EMIT grid->customContextMenuRequested(QPoint(2, 2));
+            for (const QAction* entry : menu->actions())
+                entries << (entry->isSeparator() ? u"-"_s : entry->text());
+            const QAction* properties = m_window->Actions().Action(u"ActDocVersEditDB"_s);
+            propertiesEnabled = properties && properties->isEnabled();
+            menu->close();
+        });
+        runAction("ActDocEditDB");
+        QCOMPARE(rows, 1);
+        QCOMPARE(entries.join(u','), u"Ve&rsion archivieren...,E&igenschaften...,-,Ö&ffnen,"
+                                     "&Vorschau,-,&Löschen"_s);
+        QVERIFY(propertiesEnabled);
+    }
+
+    // A value typed in mode 4 reaches the next new document's editor.
+    void testDefaultValuesReachTheNextNewDocument() {
+        startProgram();
+        answerEditor(u"BtnOk"_s, [](TFormDBEdit& form) {
+            typeInto(mainPanelEdit(form, u"NAME"_s), u"Vorgabe"_s);
+        });
+        runAction("ActDocDefaultEntries");
+        int editMode = -1;
+        QString name;
+        answerEditor(u"BtnCancel"_s, [&](TFormDBEdit& form) {
+            editMode = form.EditMode;
+            name = form.GetFieldValue(u"NAME"_s);
+        });
+        runAction("ActDocNewDefault");
+        QCOMPARE(editMode, int(demNew));
+        QCOMPARE(name, u"Vorgabe"_s);
+    }
+
     // "Er&weitert...": the typed name becomes the WHERE of the document
     // query; the user's search template keeps it.
     void testExtendedSearch() {
@@ -563,6 +635,28 @@ private Q_SLOTS:
                               {u"SearchEx.anna"_s})
                      .toString(),
                  u"Angebot"_s);
+        // The next extended search opens with the same mask.
+        QString again;
+        answerEditor(u"BtnCancel"_s,
+                     [&again](TFormDBEdit& form) { again = form.GetFieldValue(u"NAME"_s); });
+        runAction("ActSearchOthers");
+        QCOMPARE(again, u"Angebot"_s);
+    }
+
+    // "&SQL-Abfrage" of the extended search hands the statement with the
+    // mask's clause to the SQL console.
+    void testExtendedSearchSqlButton() {
+        auto console = std::make_shared<RecordingSqlConsole>();
+        m_admin = console;
+        startProgram();
+        answerEditor(u"MakeSQLBtn"_s, [](TFormDBEdit& form) {
+            typeInto(mainPanelEdit(form, u"NAME"_s), u"Angebot"_s);
+        });
+        runAction("ActSearchOthers");
+        QCOMPARE(console->texts.size(), 1);
+        const QString text = console->texts.value(0);
+        QVERIFY2(text.startsWith(u"SELECT * FROM DOCUMENT\nWHERE "_s), qPrintable(text));
+        QVERIFY2(text.contains(u"Angebot"_s), qPrintable(text));
     }
 
     // Laying out one of the editor's panels: mode 7 without a data set, the
