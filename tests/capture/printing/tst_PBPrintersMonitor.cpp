@@ -9,6 +9,9 @@
 
 #include <QThread>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 // The print-job monitor: the comparison of job lists as a table, then the
@@ -173,14 +176,23 @@ void TestPBPrintersMonitor::testJobsOnTheServer() {
         u"lp"_s, {u"-d"_s, monitorQueue, u"-t"_s, u"Erster"_s, u"-o"_s, u"raw"_s, m_file});
     vxtest::CupsTestServer::run(
         u"lp"_s, {u"-d"_s, monitorQueue, u"-t"_s, u"Zweiter"_s, u"-o"_s, u"raw"_s, m_file});
-    QTRY_COMPARE_WITH_TIMEOUT(recorded.size(), 2, 10000);
+    // Each job is new once. A poll that meets a job still being spooled
+    // reports its size as a change (kind 2) afterwards.
+    const auto newJobs = [&recorded] {
+        QList<Recorded> jobs;
+        std::copy_if(recorded.cbegin(), recorded.cend(), std::back_inserter(jobs),
+                     [](const Recorded& r) { return r.kind == 1; });
+        return jobs;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(newJobs().size(), 2, 10000);
     QTest::qWait(3 * TPBPrintersMonitor::PollIntervalMs);
-    QCOMPARE(recorded.size(), 2);
-    QCOMPARE(recorded[0].kind, 1);
-    QCOMPARE(recorded[1].kind, 1);
-    QCOMPARE(QStringList({recorded[0].document, recorded[1].document}),
+    const QList<Recorded> jobs = newJobs();
+    QCOMPARE(jobs.size(), 2);
+    QCOMPARE(QStringList({jobs[0].document, jobs[1].document}),
              QStringList({u"Erster"_s, u"Zweiter"_s}));
-    QVERIFY(recorded[0].mainThread && recorded[1].mainThread);
+    QVERIFY(std::all_of(recorded.cbegin(), recorded.cend(),
+                        [](const Recorded& r) { return r.kind == 1 || r.kind == 2; }));
+    QVERIFY(jobs[0].mainThread && jobs[1].mainThread);
 
     vxtest::CupsTestServer::run(u"cupsenable"_s, {monitorQueue});
     QTRY_VERIFY_WITH_TIMEOUT(std::count_if(recorded.cbegin(), recorded.cend(),
