@@ -7,6 +7,7 @@
 #include "entry/editor/FileTabController.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/editor/TypeTemplateController.h"
+#include "entry/fields/FormEditFields.h"
 #include "entry/panel/LayoutPanel.h"
 #include "entry/texteditor/InternalText.h"
 #include "foundation/dbcontrols/DBControls.h"
@@ -340,4 +341,15 @@ ProgramRecordEntryServices::deleteAnswer(TModalResult Result) const {
 bool ProgramRecordEntryServices::ExportInternalText(VxDataSet& DocumentQuery, VxDataSet& BlobsQuery,
                                                     const QString& FileName) {
     return ::ExportInternalText(DocumentQuery, BlobsQuery, FileName, m_mainWindow.data());
+}
+
+// ---- The field editor
+
+RecordEntryServices::FieldEditorAnswer
+ProgramRecordEntryServices::ShowFieldEditor(TVxArchive& Archive) {
+    TFormEditFields form(m_mainWindow.data());
+    form.CurrDocArchive = &Archive;
+    form.Prepare();
+    userInterface().execDialog(form);
+    return {form.FieldsChanged(), form.LayoutChanged()};
 }

@@ -79,6 +79,9 @@ public:
                             const QString& FileName) override;
     // The file last dropped on the editor's versions.
     QString VersionsTabFileName() const override;
+    // The field editor "Dokumentattribute definieren" over the main window.
+    bool HasFieldEditor() const override { return true; }
+    FieldEditorAnswer ShowFieldEditor(TVxArchive& Archive) override;
 
 private:
     DeleteFileAnswer deleteAnswer(TModalResult Result) const;

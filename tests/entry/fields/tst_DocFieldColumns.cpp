@@ -9,7 +9,7 @@
 
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestProcess.h"
-#include "tests/support/VxTestMain.h"
+#include "tests/support/WidgetTestMain.h"
 
 #include <QTest>
 
@@ -262,5 +262,5 @@ private Q_SLOTS:
     }
 };
 
-VX_TEST_MAIN(TestDocFieldColumns)
+VX_TEST_MAIN_WIDGETS(TestDocFieldColumns)
 #include "tst_DocFieldColumns.moc"

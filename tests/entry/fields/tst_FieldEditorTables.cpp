@@ -6,7 +6,7 @@
 #include "platform/core/Exception.h"
 
 #include "tests/support/ScriptedUserInterface.h"
-#include "tests/support/VxTestMain.h"
+#include "tests/support/WidgetTestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,5 +286,5 @@ private Q_SLOTS:
     }
 };
 
-VX_TEST_MAIN(TestFieldEditorTables)
+VX_TEST_MAIN_WIDGETS(TestFieldEditorTables)
 #include "tst_FieldEditorTables.moc"
