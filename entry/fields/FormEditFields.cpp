@@ -227,16 +227,19 @@ void TFormEditFields::buildPropertiesPage() {
 void TFormEditFields::buildButtons(QWidget* side) {
     m_btnApply = editFieldsButton(side, "BtnDoChanges", QStringLiteral("&Übernehmen"), 8013);
     m_btnAbort = editFieldsButton(side, "BtnAbortChanges", QStringLiteral("&Abbrechen"), 8014);
+    m_btnDbLogin = editFieldsButton(side, "BtnDbLogin", QStringLiteral("DB-L&ogin"), 8015);
     auto* help = editFieldsButton(side, "BtnHelp", QStringLiteral("&Überblick"), 8000);
     auto* close = editFieldsButton(side, "BtnClose", QStringLiteral("&Schließen"), 0);
     m_btnDevFieldSize =
         editFieldsButton(side, "BtnDevFieldSize", QStringLiteral("Info Feldlänge"), 0);
     auto* column = new QVBoxLayout(side);
-    for (QPushButton* button : {m_btnApply, m_btnAbort, help, close, m_btnDevFieldSize})
+    for (QPushButton* button :
+         {m_btnApply, m_btnAbort, m_btnDbLogin, help, close, m_btnDevFieldSize})
         column->addWidget(button);
     column->addStretch(1);
     connect(m_btnApply, &QPushButton::clicked, this, &TFormEditFields::BtnDoChangesClick);
     connect(m_btnAbort, &QPushButton::clicked, this, &TFormEditFields::BtnAbortChangesClick);
+    connect(m_btnDbLogin, &QPushButton::clicked, this, &TFormEditFields::BtnDbLoginClick);
     connect(help, &QPushButton::clicked, this, [] { ShowHelpTopicOrTell(8000); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_btnDevFieldSize, &QPushButton::clicked, this, &TFormEditFields::BtnDevFieldSizeClick);
@@ -246,6 +249,7 @@ void TFormEditFields::Prepare() {
     if (!CurrDocArchive || !CurrDocArchive->QueryDoc())
         throw Exception(
             QStringLiteral("Entwickler: TFormEditFields.CurrDocArchive vor FormShow zuweisen!"));
+    m_btnDbLogin->setVisible(CurrDocArchive->IsConnectionFile());
     m_savedSql = CurrDocArchive->QueryDoc()->SQL();
     setModified(false);
     fillFieldList();
@@ -736,4 +740,18 @@ void TFormEditFields::BtnDevFieldSizeClick() {
     file.close();
     if (OnOpenFile)
         OnOpenFile(fileName);
+}
+
+// Connects again with the login asked; the main window reopens the archive
+// afterwards. A failed login closes the dialog when the query cannot reopen.
+void TFormEditFields::BtnDbLoginClick() {
+    m_fieldsChanged = true;
+    const QString name = m_name->text();
+    try {
+        CurrDocArchive->ReconnectWithLogin();
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        ReportError(error.message());
+    }
+    refreshFieldList(name);
 }

@@ -44,6 +44,7 @@ public:
     void BtnNewClick();
     void BtnDeleteClick();
     void BtnDevFieldSizeClick();
+    void BtnDbLoginClick();
 
     // The field-size report of the archive's DOCUMENT and DOCARCH tables.
     static QStringList FieldSizeReport(TVxArchive& Archive);
@@ -81,6 +82,7 @@ private:
     QPushButton* m_btnApply = nullptr;
     QPushButton* m_btnAbort = nullptr;
     QPushButton* m_btnDevFieldSize = nullptr;
+    QPushButton* m_btnDbLogin = nullptr;
 
     TVxDBField* m_current = nullptr;
     bool m_newField = false;

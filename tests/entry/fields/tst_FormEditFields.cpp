@@ -265,6 +265,23 @@ private Q_SLOTS:
         QVERIFY(lines.contains("Tabelle DOCARCH:"));
     }
 
+    // "DB-L&ogin" connects again, asking the server's login through the seam.
+    void testDbLogin() {
+        openForm();
+        QVERIFY(!button("BtnDbLogin")->isHidden()); // opened through a connection file
+        select(QStringLiteral("[NAME]"));
+        const bool server = m_settings.engine == DbEngine::MariaDB;
+        if (server)
+            vxtest::scriptedUi().answerNextLogin(m_settings.user, m_settings.password);
+        button("BtnDbLogin")->click();
+        QCOMPARE(vxtest::scriptedUi().loginRequests().size(), server ? 1 : 0);
+        QVERIFY(m_form->FieldsChanged());
+        QVERIFY(m_archive->IsConnected());
+        QVERIFY(m_archive->QueryDoc()->Active());
+        QCOMPARE(list()->currentItem()->text(), QStringLiteral("[NAME]"));
+        QVERIFY(vxtest::scriptedUi().shownTexts().isEmpty());
+    }
+
     void testNewFieldName() {
         openForm();
         addNote1();
