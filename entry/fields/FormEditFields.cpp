@@ -253,8 +253,8 @@ void TFormEditFields::Prepare() {
     m_savedSql = CurrDocArchive->QueryDoc()->SQL();
     setModified(false);
     fillFieldList();
-    m_lastIndex = -1;
     selectRow(0);
+    m_lastIndex = 0;
     showEntry();
     m_btnDevFieldSize->setVisible(program().DeveloperModeActive);
 }
@@ -446,8 +446,9 @@ bool TFormEditFields::validateInput() {
     input.Structural = structureChanged();
     input.DataType = m_dataType->currentIndex();
     input.SizeText = m_size->text();
+    // The column as it is in the database, under the name it had when shown.
     const VxField* column =
-        m_newField ? nullptr : CurrDocArchive->QueryDoc()->FindField(columnName(m_lastIndex));
+        m_newField ? nullptr : CurrDocArchive->QueryDoc()->FindField(m_snapshot.Name);
     input.ColumnSize = column && column->DataType() == FieldType::String ? column->Size() : -1;
     input.Name = m_name->text();
     input.NameIsNew = m_newField || nameChanged();

@@ -282,6 +282,20 @@ private Q_SLOTS:
         QVERIFY(vxtest::scriptedUi().shownTexts().isEmpty());
     }
 
+    // Shrinking a text column asks; No changes nothing.
+    void testShrinkAsks() {
+        openForm();
+        addNote1();
+        type("EditSize", QStringLiteral("30"));
+        vxtest::scriptedUi().answerNext(mrNo);
+        button("BtnDoChanges")->click();
+        QCOMPARE(vxtest::scriptedUi().shownTexts().last(),
+                 QStringLiteral("Möglicher Datenverlust, da die Länge des Feldes gekürzt wurde. "
+                                "Möchten Sie fortfahren?"));
+        QCOMPARE(columnTypes("NOTE1"), QStringList(3, QStringLiteral("VARCHAR(40)")));
+        QVERIFY(button("BtnDoChanges")->isEnabled());
+    }
+
     void testNewFieldName() {
         openForm();
         addNote1();
