@@ -2,6 +2,7 @@
 
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
+#include "entry/designer/FormLayoutDesigner.h"
 #include "entry/dialogs/DeleteFileDlg.h"
 #include "entry/dialogs/FormDocVers.h"
 #include "entry/editor/FileTabController.h"
@@ -110,6 +111,10 @@ void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
     m_form->SqlSearchActionVisible = [actionVisible] {
         return actionVisible("ActSearchDefineSQL");
     };
+    // Layout mode opens the designer on the panel; the editor stays open while
+    // the designer is shown.
+    m_form->StartLayoutDesigner = [](TLayoutPanel& Panel) { FormLayoutDesigner().ShowFor(Panel); };
+    m_form->LayoutDesignerVisible = [] { return IsLayoutDesignerVisible(); };
     m_form->ImportTodoCount = [this]() -> std::optional<int> {
         if (!m_dm.Capture().HasImportTodoList())
             return std::nullopt;
@@ -352,4 +357,15 @@ ProgramRecordEntryServices::ShowFieldEditor(TVxArchive& Archive) {
     form.Prepare();
     userInterface().execDialog(form);
     return {form.FieldsChanged(), form.LayoutChanged()};
+}
+
+// ---- The layout designer
+
+bool ProgramRecordEntryServices::LayoutDesignerShowing() const {
+    return IsLayoutDesignerVisible();
+}
+
+void ProgramRecordEntryServices::ShowLayoutDesigner(QWidget& Panel) {
+    if (auto* panel = qobject_cast<TLayoutPanel*>(&Panel))
+        FormLayoutDesigner().ShowFor(*panel);
 }
