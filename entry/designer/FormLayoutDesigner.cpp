@@ -85,13 +85,10 @@ TFormLayoutDesigner::TFormLayoutDesigner(QWidget* Parent)
         return files.value(0);
     };
     auto* layout = new QVBoxLayout(this);
-    buildToolBars();
+    buildToolBars(*layout);
     buildProperties();
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusBar"));
-    const QList<QLayout*> bars = findChildren<QLayout*>(QStringLiteral("DesignerBar"));
-    for (QLayout* bar : bars)
-        layout->addLayout(bar);
     layout->addWidget(m_properties);
     layout->addWidget(m_status);
     LoadFormSettings(this);
@@ -102,9 +99,8 @@ TFormLayoutDesigner::~TFormLayoutDesigner() {
     SaveFormSettings(this);
 }
 
-void TFormLayoutDesigner::buildToolBars() {
+void TFormLayoutDesigner::buildToolBars(QVBoxLayout& Bars) {
     auto* first = new QHBoxLayout;
-    first->setObjectName(QStringLiteral("DesignerBar"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("BtnOk"));
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
@@ -137,7 +133,6 @@ void TFormLayoutDesigner::buildToolBars() {
     first->addStretch(1);
 
     auto* second = new QHBoxLayout;
-    second->setObjectName(QStringLiteral("DesignerBar"));
     auto* help = new QPushButton(QStringLiteral("Überblick"), this);
     help->setObjectName(QStringLiteral("BtnHelp"));
     auto* whatsThis = new QPushButton(QStringLiteral("Direkthilfe"), this);
@@ -157,7 +152,6 @@ void TFormLayoutDesigner::buildToolBars() {
     second->addStretch(1);
 
     auto* third = new QHBoxLayout;
-    third->setObjectName(QStringLiteral("DesignerBar"));
     m_insertButtons = new QButtonGroup(this);
     m_insertButtons->setExclusive(true);
     const struct {
@@ -188,9 +182,8 @@ void TFormLayoutDesigner::buildToolBars() {
     connect(m_btnDelete, &QPushButton::clicked, this, &TFormLayoutDesigner::BtnDeleteClick);
     third->addWidget(m_btnDelete);
     third->addStretch(1);
-    // Kept until the constructor places them; found by name there.
     for (QHBoxLayout* bar : {first, second, third})
-        bar->setParent(this);
+        Bars.addLayout(bar);
 }
 
 void TFormLayoutDesigner::buildProperties() {

@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 // The layout designer "Layout (<file>)": a stay-on-top tool window beside the
 // form of one layout panel, which it switches into the design view. While it
@@ -89,7 +90,7 @@ private:
     QAction* m_autoSize = nullptr;
     QLabel* m_status = nullptr;
 
-    void buildToolBars();
+    void buildToolBars(QVBoxLayout& Bars);
     void buildProperties();
     void fillFieldList();
     bool mouseMove(const QPoint& Global);
