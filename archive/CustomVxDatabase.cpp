@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {} // namespace
 
@@ -54,7 +55,7 @@ void TCustomVxDatabase::Connect() {
     LoadConnectionSettings();
     ApplyCursorSettings();
 
-    const bool asksForLogin = m_loginPrompt && !m_loginKnown;
+    const bool asksForLogin = (m_loginPrompt || m_loginAskedOnce) && !m_loginKnown;
     try {
         m_connection = DbConnection::open(settingsForOpen(false));
     } catch (const EDatabaseError&) {
@@ -67,6 +68,14 @@ void TCustomVxDatabase::Connect() {
     if (AfterConnect)
         AfterConnect(this);
     testTransactions();
+}
+
+void TCustomVxDatabase::ReconnectWithLogin() {
+    CloseConnection();
+    forgetLogin();
+    m_loginAskedOnce = true;
+    const auto once = qScopeGuard([this] { m_loginAskedOnce = false; });
+    Connect();
 }
 
 void TCustomVxDatabase::CloseConnection() {
@@ -277,7 +286,7 @@ ConnectionSettings TCustomVxDatabase::settingsForOpen(bool createIfMissing) {
     // MariaDB's lock wait. 0 (no limit) keeps the layer's bounded default.
     if (m_hasCommandTimeOut && m_commandTimeOut > 0)
         settings.busyTimeoutMs = m_commandTimeOut * 1000;
-    if (m_loginPrompt && settings.engine == DbEngine::MariaDB)
+    if ((m_loginPrompt || m_loginAskedOnce) && settings.engine == DbEngine::MariaDB)
         askForLogin(settings);
     return settings;
 }

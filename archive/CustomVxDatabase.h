@@ -59,6 +59,10 @@ public:
     // ---- Connection
     void Connect(); // raises EDatabaseError; the component then stays closed
     void CloseConnection();
+    // Closes the connection and connects again asking for user and password
+    // (on a server), whatever the connection file says; the answer replaces
+    // the login kept. The data sets stay closed. Raises what Connect raises.
+    void ReconnectWithLogin();
     bool IsConnected() const { return m_connection != nullptr; }
     // The open connection (null while closed). CloseConnection closes it for
     // every holder: a copy kept here raises EDatabaseError when used afterwards.
@@ -198,6 +202,7 @@ private:
     bool m_hasCommandTimeOut = false;
     // The login typed once for this database; in memory only.
     bool m_loginKnown = false;
+    bool m_loginAskedOnce = false; // ReconnectWithLogin
     QString m_loginUser;
     QString m_loginPassword;
 };

@@ -11,6 +11,11 @@ public:
 
     explicit TLayoutBevel(Shape Shape, QWidget* parent = nullptr);
     Shape BevelShape() const { return m_shape; }
+    // The designer's outline choice.
+    void SetBevelShape(Shape Value) {
+        m_shape = Value;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

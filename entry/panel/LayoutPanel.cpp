@@ -6,6 +6,8 @@
 #include "entry/layout/VxLayCompo.h"
 #include "entry/panel/LayoutBevel.h"
 #include "entry/panel/LayoutControlBuilder.h"
+#include "entry/panel/LayoutControlColors.h"
+#include "entry/panel/LayoutDesignControls.h"
 #include "entry/panel/SearchValues.h"
 #include "foundation/databinding/DataSource.h"
 #include "foundation/dbcontrols/DBControls.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QSignalBlocker>
 
 namespace {
@@ -325,7 +328,8 @@ void TLayoutPanel::AddLayCompo(const QString& Name, const QString& Line) {
 // ---- Destroying
 
 void TLayoutPanel::DestroyLayout() {
-    if (!m_registryPath.isEmpty()) {
+    // The design view's placeholders carry no search values.
+    if (!m_registryPath.isEmpty() && !m_designViewBuilt) {
         try {
             saveSearchValues();
         } catch (const Exception& error) {
@@ -335,6 +339,8 @@ void TLayoutPanel::DestroyLayout() {
         }
     }
     m_projectControl = nullptr;
+    m_designList.clear();
+    m_designViewBuilt = false;
     const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (qsizetype i = controls.size() - 1; i >= 0; --i)
         if (isLayoutElement(*controls[i]))
@@ -445,4 +451,119 @@ void TLayoutPanel::ResetFormSize() {
     if (OnResetFormSize)
         OnResetFormSize(this);
     layoutFile().ResetFormSize(ownerForm()->objectName());
+}
+
+// ---- The design view
+
+void TLayoutPanel::SetDesignMode(bool Value) {
+    if (Value == m_designMode)
+        return;
+    m_designMode = Value;
+    DestroyLayout();
+    if (Value)
+        createDesignLayout();
+    else
+        leaveDesignLayout();
+}
+
+// Every line becomes a placeholder, a missing or hidden field's too; a key
+// naming a fixed control of the owner form positions it.
+void TLayoutPanel::createDesignLayout() {
+    m_designViewBuilt = true;
+    if (LayoutSource != lsIniFile || LayoutFile.isEmpty())
+        return;
+    ::LayoutFile file = layoutFile();
+    const QList<std::pair<QString, QString>> lines = file.ReadLayout();
+    m_labelAutoSize = file.LabelAutoSize;
+    m_designedPixelsPerInch = file.DesignedPixelsPerInch;
+    const QHash<QString, QWidget*> components = ownerComponents();
+    QSet<QString> taken = ownerNames();
+    LayoutDesignControlBuilder builder(
+        *this, [&taken](const QString& Name) { return taken.contains(Name.toLower()); });
+    for (const auto& [key, line] : lines) {
+        if (key.compare(ColorKey, Qt::CaseInsensitive) == 0 || line.trimmed().isEmpty())
+            continue;
+        TVxLayCompo compo = file.NewLayCompo();
+        compo.ParseLine(line);
+        QWidget* control = components.value(key.toLower());
+        if (control)
+            applyLayoutPosition(*control, compo);
+        else
+            control = builder.CreateDesignControl(compo);
+        if (!control)
+            continue;
+        taken.insert(control->objectName().toLower());
+        control->show();
+        m_designList.insert_or_assign(control->objectName(), compo);
+    }
+    const TLayoutColor background = *TLayoutColor::FromText(QStringLiteral("clAppWorkSpace"));
+    const TLayoutColor font = *TLayoutColor::FromText(QStringLiteral("clHighlightText"));
+    for (QWidget* fixed : fixedControls())
+        SetLayoutControlColors(*fixed, background, font);
+}
+
+// The normal view again; the fixed controls lose the design colours.
+void TLayoutPanel::leaveDesignLayout() {
+    CreateLayout();
+    const TLayoutColor font = *TLayoutColor::FromText(QStringLiteral("clWindowText"));
+    for (QWidget* fixed : fixedControls()) {
+        fixed->unsetCursor();
+        const bool isLabel = qobject_cast<QLabel*>(fixed) != nullptr;
+        SetLayoutControlColors(*fixed,
+                               *TLayoutColor::FromText(isLabel ? QStringLiteral("clBtnFace")
+                                                               : QStringLiteral("clWindow")),
+                               font);
+        if (isLabel)
+            fixed->setPalette(palette());
+    }
+}
+
+// Every name in the owner form, the other panels' elements too, in lower case.
+QSet<QString> TLayoutPanel::ownerNames() const {
+    QSet<QString> names;
+    for (const QWidget* widget : ownerForm()->findChildren<QWidget*>())
+        if (!widget->objectName().isEmpty())
+            names.insert(widget->objectName().toLower());
+    return names;
+}
+
+QList<QWidget*> TLayoutPanel::fixedControls() const {
+    QList<QWidget*> fixed;
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!control->isWindow() && !control->objectName().isEmpty() && !isLayoutElement(*control))
+            fixed.append(control);
+    return fixed;
+}
+
+void TLayoutPanel::SetLabelAutoSize(bool Value) {
+    if (!m_designViewBuilt || Value == m_labelAutoSize)
+        return;
+    m_labelAutoSize = Value;
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!isLayoutElement(*label))
+            continue;
+        if (Value)
+            label->adjustSize();
+    }
+}
+
+QWidget* TLayoutPanel::NewLayCompo(int TypeNo, int X, int Y, const QString& Caption,
+                                   const QString& TypeName) {
+    ::LayoutFile file = layoutFile();
+    file.DesignedPixelsPerInch = m_designedPixelsPerInch;
+    TVxLayCompo compo = file.NewLayCompo();
+    compo.ParseLine(LayoutDesignControlBuilder::NewElementLine(
+        TypeNo, X, Y, Caption, TypeName, screenPixelsPerInch(), m_designedPixelsPerInch));
+    const QSet<QString> taken = ownerNames();
+    QWidget* control = LayoutDesignControlBuilder(*this, [&taken](const QString& Name) {
+                           return taken.contains(Name.toLower());
+                       }).CreateDesignControl(compo);
+    if (control)
+        control->show();
+    return control;
+}
+
+const TVxLayCompo* TLayoutPanel::DesignElement(const QString& Name) const {
+    const auto found = m_designList.find(Name);
+    return found == m_designList.end() ? nullptr : &found->second;
 }

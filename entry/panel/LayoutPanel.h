@@ -3,13 +3,16 @@
 #include "entry/layout/LayoutColors.h"
 #include "entry/layout/LayoutFile.h"
 #include "entry/layout/LayoutLines.h"
+#include "entry/layout/VxLayCompo.h"
 
 #include <QFrame>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class DataSource;
@@ -77,7 +80,18 @@ public:
     // Read from the file when building.
     bool LabelAutoSize() const { return m_labelAutoSize; }
     int DesignedPixelsPerInch() const { return m_designedPixelsPerInch; }
-    bool DesignMode() const { return false; }
+    bool DesignMode() const { return m_designMode; }
+    // Replaces the current view by the design view (true) or the normal view
+    // (false); nothing when the value does not change.
+    void SetDesignMode(bool Value);
+    // In the design view only: element labels size themselves to their text.
+    void SetLabelAutoSize(bool Value);
+    // A new design element clicked at X, Y (panel pixels) with the field
+    // placeholder; not in the design list. Null when the type builds nothing.
+    QWidget* NewLayCompo(int TypeNo, int X, int Y, const QString& Caption, const QString& TypeName);
+    // The parsed element of a design-view control (or fixed control) by its
+    // name; null outside the design list.
+    const TVxLayCompo* DesignElement(const QString& Name) const;
     // The search panel's element of the field PROJECT; null otherwise.
     QWidget* ProjectControl() const { return m_projectControl; }
     // The panel's colour as read ("Color"), clBtnFace when it is none.
@@ -122,12 +136,19 @@ private:
     void saveSearchValues();
     QList<TLayoutElement> layoutElements() const;
     QWidget* ownerForm() const;
+    void createDesignLayout();
+    void leaveDesignLayout();
+    QList<QWidget*> fixedControls() const;
+    QSet<QString> ownerNames() const;
 
     QString m_registryPath;
     bool m_labelAutoSize = false;
     int m_designedPixelsPerInch = DefaultDesignedPixelsPerInch;
     TLayoutColor m_color = TLayoutColor::clBtnFace();
     QPointer<QWidget> m_projectControl;
+    bool m_designMode = false;
+    bool m_designViewBuilt = false; // the elements on the panel are placeholders
+    std::map<QString, TVxLayCompo> m_designList;
     bool m_ownerIsDialog = false;             // at creation, for the stored form size
     std::unique_ptr<Registry> m_storedValues; // open while building
     class ElementWatcher;

@@ -2,12 +2,14 @@
 
 #include "archive/VxArchive.h"
 #include "archive/VxDBFields.h"
+#include "entry/designer/FormLayoutDesigner.h"
 #include "entry/dialogs/DeleteFileDlg.h"
 #include "entry/dialogs/FormDocVers.h"
 #include "entry/editor/FileTabController.h"
 #include "entry/editor/FormDBEdit.h"
 #include "entry/editor/TypeTemplateController.h"
 #include "entry/editor/VersionsTabController.h"
+#include "entry/fields/FormEditFields.h"
 #include "entry/panel/LayoutPanel.h"
 #include "entry/texteditor/InternalText.h"
 #include "foundation/dbcontrols/DBControls.h"
@@ -112,6 +114,10 @@ void ProgramRecordEntryServices::CreateRecordEditor(QWidget& MainWindow) {
     m_form->SqlSearchActionVisible = [actionVisible] {
         return actionVisible("ActSearchDefineSQL");
     };
+    // Layout mode opens the designer on the panel; the editor stays open while
+    // the designer is shown.
+    m_form->StartLayoutDesigner = [](TLayoutPanel& Panel) { FormLayoutDesigner().ShowFor(Panel); };
+    m_form->LayoutDesignerVisible = [] { return IsLayoutDesignerVisible(); };
     m_form->ImportTodoCount = [this]() -> std::optional<int> {
         if (!m_dm.Capture().HasImportTodoList())
             return std::nullopt;
@@ -354,4 +360,26 @@ ProgramRecordEntryServices::deleteAnswer(TModalResult Result) const {
 bool ProgramRecordEntryServices::ExportInternalText(VxDataSet& DocumentQuery, VxDataSet& BlobsQuery,
                                                     const QString& FileName) {
     return ::ExportInternalText(DocumentQuery, BlobsQuery, FileName, m_mainWindow.data());
+}
+
+// ---- The field editor
+
+RecordEntryServices::FieldEditorAnswer
+ProgramRecordEntryServices::ShowFieldEditor(TVxArchive& Archive) {
+    TFormEditFields form(m_mainWindow.data());
+    form.CurrDocArchive = &Archive;
+    form.Prepare();
+    userInterface().execDialog(form);
+    return {form.FieldsChanged(), form.LayoutChanged()};
+}
+
+// ---- The layout designer
+
+bool ProgramRecordEntryServices::LayoutDesignerShowing() const {
+    return IsLayoutDesignerVisible();
+}
+
+void ProgramRecordEntryServices::ShowLayoutDesigner(QWidget& Panel) {
+    if (auto* panel = qobject_cast<TLayoutPanel*>(&Panel))
+        FormLayoutDesigner().ShowFor(*panel);
 }

@@ -79,6 +79,14 @@ public:
                             const QString& FileName) override;
     // The file last dropped on the editor's versions.
     QString VersionsTabFileName() const override;
+    // The layout designer for the main window's search panel and the record
+    // editor's layout mode.
+    bool HasLayoutDesigner() const override { return true; }
+    bool LayoutDesignerShowing() const override;
+    void ShowLayoutDesigner(QWidget& Panel) override;
+    // The field editor "Dokumentattribute definieren" over the main window.
+    bool HasFieldEditor() const override { return true; }
+    FieldEditorAnswer ShowFieldEditor(TVxArchive& Archive) override;
 
 private:
     DeleteFileAnswer deleteAnswer(TModalResult Result) const;

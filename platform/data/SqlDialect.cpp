@@ -266,6 +266,10 @@ public:
     QString alterColumn(const QString&, const QString&, const QString&) const override {
         return {};
     }
+    QString renameColumn(const QString& table, const QString& oldName, const QString& newName,
+                         const QString&) const override {
+        return QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(table, oldName, newName);
+    }
     QString createDatabase(const QString&) const override { return {}; }
     QString tableOptions() const override { return {}; }
     QString keyOrderedTableOptions() const override { return QStringLiteral(" WITHOUT ROWID"); }
@@ -473,6 +477,12 @@ public:
                         const QString& definition) const override {
         return QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3").arg(table, column, definition);
     }
+    QString renameColumn(const QString& table, const QString& oldName, const QString& newName,
+                         const QString& serverVersion) const override {
+        if (!renamesColumns(serverVersion))
+            return {};
+        return QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(table, oldName, newName);
+    }
     QString createDatabase(const QString& name) const override {
         return QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE %2")
             .arg(name, QLatin1String(kMariaDbCollation));
@@ -486,6 +496,18 @@ public:
     }
     QString keyOrderedTableOptions() const override { return tableOptions(); }
     bool transactionalSchemaChanges() const override { return false; }
+
+private:
+    // RENAME COLUMN came with MariaDB 10.5 and MySQL 8 ("10.11.6-MariaDB-…",
+    // "8.0.36"); an unreadable version counts as too old.
+    static bool renamesColumns(const QString& serverVersion) {
+        const QStringList parts = serverVersion.section(QLatin1Char('-'), 0, 0).split('.');
+        const int major = parts.value(0).toInt();
+        const int minor = parts.value(1).toInt();
+        if (serverVersion.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || major >= 10)
+            return major > 10 || (major == 10 && minor >= 5);
+        return major >= 8;
+    }
 
 protected:
     QString updateOnConflict(const QStringList&, const QStringList& updated) const override {

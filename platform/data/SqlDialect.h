@@ -255,6 +255,11 @@ public:
     // is rebuilt, see AlterColumnStatements).
     virtual QString alterColumn(const QString& table, const QString& column,
                                 const QString& definition) const = 0;
+    // The statement that renames a column in place, keeping its values and
+    // definition; empty where the server is too old for it (MariaDB before
+    // 10.5, MySQL before 8), given its version text (versionQuery()).
+    virtual QString renameColumn(const QString& table, const QString& oldName,
+                                 const QString& newName, const QString& serverVersion) const = 0;
     // Creates a database named name (a server's database); empty where a
     // database is a file, created by opening it.
     virtual QString createDatabase(const QString& name) const = 0;

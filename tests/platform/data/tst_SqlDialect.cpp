@@ -117,6 +117,9 @@ private Q_SLOTS:
     void testCounterIncrementUnderTwoConnections();
     void testTableColumnAndKeyListings();
     void testAlterColumn();
+    void testRenameColumnKeepsValues();
+    void testRenameColumnNeedsANewEnoughServer_data();
+    void testRenameColumnNeedsANewEnoughServer();
     void testCreatedTablesAndTransactions();
 
 private:
@@ -1040,6 +1043,50 @@ void TestSqlDialect::testAlterColumn() {
     QVERIFY(name.required);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT NAME FROM VXALT")).toString(),
              QStringLiteral("a"));
+}
+
+// The native rename keeps the column's values, definition and position.
+void TestSqlDialect::testRenameColumnKeepsValues() {
+    m_db->exec(QStringLiteral("CREATE TABLE VXREN (ID INT NOT NULL PRIMARY KEY, NOTE1 %1, B INT)")
+                   .arg(dialect().columnType(ftString, 20)));
+    m_db->exec(QStringLiteral("INSERT INTO VXREN VALUES (1, 'eins', 2)"));
+    const QString version = m_db->scalar(dialect().versionQuery()).toString();
+    const QString rename =
+        dialect().renameColumn(q(QStringLiteral("VXREN")), q(QStringLiteral("NOTE1")),
+                               q(QStringLiteral("NOTE2")), version);
+    QVERIFY2(!rename.isEmpty(), qPrintable(version)); // both test engines have it
+    m_db->exec(rename);
+    const QList<FieldDef> fields = m_db->tableFields(QStringLiteral("VXREN"));
+    QCOMPARE(fields.at(1).name, QStringLiteral("NOTE2"));
+    QCOMPARE(fields.at(1).size, 20);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOTE2 FROM VXREN")).toString(),
+             QStringLiteral("eins"));
+}
+
+void TestSqlDialect::testRenameColumnNeedsANewEnoughServer_data() {
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("native");
+    const int sqlite = int(DbEngine::SQLite);
+    const int mariaDb = int(DbEngine::MariaDB);
+    QTest::newRow("SQLite") << sqlite << "3.40.1" << true;
+    QTest::newRow("MariaDB 10.11") << mariaDb << "10.11.6-MariaDB-0+deb12u1" << true;
+    QTest::newRow("MariaDB 10.5") << mariaDb << "10.5.0-MariaDB" << true;
+    QTest::newRow("MariaDB 10.4") << mariaDb << "10.4.32-MariaDB" << false;
+    QTest::newRow("MariaDB 11.4") << mariaDb << "11.4.2-MariaDB" << true;
+    QTest::newRow("MySQL 8") << mariaDb << "8.0.36" << true;
+    QTest::newRow("MySQL 5.7") << mariaDb << "5.7.44-log" << false;
+    QTest::newRow("unreadable") << mariaDb << "" << false;
+}
+
+void TestSqlDialect::testRenameColumnNeedsANewEnoughServer() {
+    QFETCH(int, engine);
+    QFETCH(QString, version);
+    QFETCH(bool, native);
+    const QString rename =
+        SqlDialect::of(DbEngine(engine))
+            .renameColumn(QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("B"), version);
+    QCOMPARE(rename, native ? QStringLiteral("ALTER TABLE T RENAME COLUMN A TO B") : QString());
 }
 
 // A table with the dialect's options is what the engine says: rolled back with
