@@ -502,19 +502,15 @@ void TLayoutPanel::createDesignLayout() {
         SetLayoutControlColors(*fixed, background, font);
 }
 
-// The normal view again; the fixed controls lose the design colours.
+// The normal view again; the fixed controls drop the design colours and show
+// their parent's again. (Setting "clWindow" resolved the system colour from
+// the control's own palette, which held the design grey: the full-text field
+// stayed grey after designing.)
 void TLayoutPanel::leaveDesignLayout() {
     CreateLayout();
-    const TLayoutColor font = *TLayoutColor::FromText(QStringLiteral("clWindowText"));
     for (QWidget* fixed : fixedControls()) {
         fixed->unsetCursor();
-        const bool isLabel = qobject_cast<QLabel*>(fixed) != nullptr;
-        SetLayoutControlColors(*fixed,
-                               *TLayoutColor::FromText(isLabel ? QStringLiteral("clBtnFace")
-                                                               : QStringLiteral("clWindow")),
-                               font);
-        if (isLabel)
-            fixed->setPalette(palette());
+        fixed->setPalette(QPalette());
     }
 }
 

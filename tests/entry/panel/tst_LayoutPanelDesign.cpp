@@ -56,6 +56,7 @@ class TestLayoutPanelDesign : public QObject {
     std::unique_ptr<QWidget> m_window;
     TLayoutPanel* m_panel = nullptr;
     QPushButton* m_fixed = nullptr;
+    QLineEdit* m_fixedEdit = nullptr; // as the full-text field of the search panel
     QString m_layoutFile;
 
     void addField(const QString& name, const QString& caption, bool visible = true) {
@@ -124,6 +125,8 @@ private Q_SLOTS:
         m_panel->LayoutPanelType = lptSearchFields;
         m_fixed = new QPushButton(QStringLiteral("..."), m_panel);
         m_fixed->setObjectName(QStringLiteral("BtnChoiceLists"));
+        m_fixedEdit = new QLineEdit(m_panel);
+        m_fixedEdit->setObjectName(QStringLiteral("EditFTI"));
         m_panel->CreateLayout();
     }
     void cleanup() {
@@ -235,6 +238,8 @@ private Q_SLOTS:
         // and group boxes take them).
         const QColor buttonColour = m_fixed->palette().color(QPalette::Button);
         QVERIFY(buttonColour != colourOf("clAppWorkSpace"));
+        // An edit takes the design colours, and gives them back on leaving.
+        QCOMPARE(m_fixedEdit->palette().color(QPalette::Base), colourOf("clAppWorkSpace"));
 
         m_panel->SetDesignMode(false);
         QVERIFY(!m_panel->DesignMode());
@@ -242,6 +247,10 @@ private Q_SLOTS:
         QVERIFY(!element<QLineEdit>(QStringLiteral("VxLayCompo_10_1"))->isReadOnly());
         QVERIFY(!m_panel->DesignElement(QStringLiteral("VxLayCompo_10_1")));
         QCOMPARE(m_fixed->palette().color(QPalette::Button), buttonColour);
+        QCOMPARE(m_fixedEdit->palette().color(QPalette::Base),
+                 m_panel->palette().color(QPalette::Base));
+        QCOMPARE(m_fixedEdit->palette().color(QPalette::Text),
+                 m_panel->palette().color(QPalette::Text));
         QCOMPARE(m_window->findChild<QPushButton*>(QStringLiteral("BtnChoiceLists")), m_fixed);
     }
 
