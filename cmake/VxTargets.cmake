@@ -201,31 +201,32 @@ function(vx_remove_testcase_dirs target)
 endfunction()
 
 # A test's classes with Q_OBJECT live in its .cpp, which includes its own moc
-# output ("tst_X.moc"); nothing else of a test needs moc or uic. So the test runs
-# moc on just those files instead of AutoMoc, which per test ran the compiler
-# for its predefined macros, let moc follow every include (some 700 headers,
-# 1.5 s), compiled an empty mocs_compilation.cpp and waited for every library
-# the test links. Without include folders moc reads the test file alone; its
-# output is the same, byte for byte, for every test (moc needs another
-# header only to know the enums or QObject classes of other files used in a
-# Q_PROPERTY, which no test declares).
+# output ("tst_X.moc" for tst_X.cpp); nothing else of a test needs moc or uic.
+# So each .cpp of a test gets a moc run of its own instead of AutoMoc, which per
+# test ran the compiler for its predefined macros, let moc follow every include
+# (some 700 headers, 1.5 s), compiled an empty mocs_compilation.cpp and waited
+# for every library the test links. Without include folders moc reads the test
+# file alone; its output is the same, byte for byte, for every test (moc needs
+# another header only to know the enums or QObject classes of other files used
+# in a Q_PROPERTY or signal, which no test declares). A .cpp without Q_OBJECT
+# gets an empty .moc, so adding a class later needs no new configuration.
 function(vx_moc_test_sources target)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
     foreach(source IN LISTS ARGN)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
         get_filename_component(path ${source} ABSOLUTE)
-        file(STRINGS ${path} lines REGEX "^#include \"[^\"/]+\\.moc\"")
-        foreach(line IN LISTS lines)
-            string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" moc ${line})
-            add_custom_command(OUTPUT ${dir}/${moc}
-                COMMAND Qt6::moc "-D$<JOIN:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,;-D>"
-                    --output-dep-file -o ${dir}/${moc} ${path}
-                DEPENDS ${path}
-                DEPFILE ${dir}/${moc}.d
-                COMMENT "Running moc on ${source}"
-                COMMAND_EXPAND_LISTS VERBATIM)
-            target_sources(${target} PRIVATE ${dir}/${moc})
-        endforeach()
+        get_filename_component(base ${source} NAME_WE)
+        add_custom_command(OUTPUT ${dir}/${base}.moc
+            COMMAND Qt6::moc "-D$<JOIN:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,;-D>"
+                --no-notes --output-dep-file -o ${dir}/${base}.moc ${path}
+            DEPENDS ${path}
+            DEPFILE ${dir}/${base}.moc.d
+            COMMENT "Running moc on ${source}"
+            COMMAND_EXPAND_LISTS VERBATIM)
+        target_sources(${target} PRIVATE ${dir}/${base}.moc)
     endforeach()
     target_include_directories(${target} PRIVATE ${dir})
 endfunction()
