@@ -8,6 +8,9 @@ BUILD_TYPE ?= Debug
 # debugger, and the test executables link and load faster without it.
 DEBUG_FLAGS ?= $(if $(CI),-O0,-O0 -g1)
 JOBS ?= $(shell nproc)
+# Tests run two per core: many of them wait on the programs they start, the
+# X server or the MariaDB server (2 cores: the suite in 330 s instead of 384 s).
+TEST_JOBS ?= $(shell expr 2 \* $(JOBS))
 # CI (CI set in the environment, as .ci/run has it) builds with warnings as
 # errors; taken when the build folder is configured.
 WERROR ?= $(if $(CI),ON,OFF)
@@ -29,7 +32,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Installs what is missing, builds the program alone and starts it on the
 # settings of the machine and the user: a first start creates the default

@@ -1,6 +1,71 @@
 # Helpers shared by every subsystem: one precompiled Qt header for all targets,
 # libraries per subsystem and one test executable per unit group.
 
+# moc runs without the compiler's predefined macros (AutoMoc ran the compiler
+# once per target for them): moc's output is the same byte for byte for every
+# target, since none of our headers and none of Qt's that moc reads ends up
+# different without them.
+set(CMAKE_AUTOMOC_COMPILER_PREDEFINES OFF)
+
+# Turns AutoMoc and AutoUic off for the targets that need neither: no Q_OBJECT,
+# Q_GADGET or Q_NAMESPACE in their sources or in the headers AutoMoc would scan
+# beside them (same folder and name), and no ui_*.h or moc output included.
+# Such a target spent a step on scanning its sources and another on compiling
+# an empty mocs_compilation.cpp (with the precompiled header: up to 3 s). Runs
+# once at the end of the top folder, over every target of the project.
+function(vx_skip_needless_autogen)
+    set(folders ${PROJECT_SOURCE_DIR})
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${subfolders})
+        get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(automoc ${target} AUTOMOC)
+            get_target_property(autouic ${target} AUTOUIC)
+            if((automoc OR autouic) AND NOT "${target}" MATCHES "_autogen$")
+                vx_needs_autogen(${target} needed)
+                if(NOT needed)
+                    set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+                endif()
+            endif()
+        endforeach()
+    endwhile()
+endfunction()
+
+# Sets <result> to TRUE when a source of <target>, or a header AutoMoc would
+# scan beside it, needs moc or uic.
+function(vx_needs_autogen target result)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(${result} FALSE PARENT_SCOPE)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.ui$" OR source MATCHES "\\$<")
+            set(${result} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+        # A source generated at build time cannot be read yet: keep AutoMoc.
+        if(NOT EXISTS ${path})
+            set(${result} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        get_filename_component(folder ${path} DIRECTORY)
+        get_filename_component(base ${path} NAME_WE)
+        foreach(file IN ITEMS ${path} ${folder}/${base}.h ${folder}/${base}_p.h)
+            if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
+                file(STRINGS ${file} hits LIMIT_COUNT 1
+                    REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include [\"<](ui_|moc_)|\\.moc[\">]")
+                if(hits)
+                    set(${result} TRUE PARENT_SCOPE)
+                    return()
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vx_skip_needless_autogen)
+
 # The folders of a library, offered to the targets that link it under their path
 # from the source root ("platform/data/DbConnection.h"). Each library gets an
 # include folder of its own in the build tree that holds links to just its source
@@ -135,6 +200,37 @@ function(vx_remove_testcase_dirs target)
     target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endfunction()
 
+# A test's classes with Q_OBJECT live in its .cpp, which includes its own moc
+# output ("tst_X.moc" for tst_X.cpp); nothing else of a test needs moc or uic.
+# So each .cpp of a test gets a moc run of its own instead of AutoMoc, which per
+# test ran the compiler for its predefined macros, let moc follow every include
+# (some 700 headers, 1.5 s), compiled an empty mocs_compilation.cpp and waited
+# for every library the test links. Without include folders moc reads the test
+# file alone; its output is the same, byte for byte, for every test (moc needs
+# another header only to know the enums or QObject classes of other files used
+# in a Q_PROPERTY or signal, which no test declares). A .cpp without Q_OBJECT
+# gets an empty .moc, so adding a class later needs no new configuration.
+function(vx_moc_test_sources target)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    foreach(source IN LISTS ARGN)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(path ${source} ABSOLUTE)
+        get_filename_component(base ${source} NAME_WE)
+        add_custom_command(OUTPUT ${dir}/${base}.moc
+            COMMAND Qt6::moc "-D$<JOIN:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,;-D>"
+                --no-notes --output-dep-file -o ${dir}/${base}.moc ${path}
+            DEPENDS ${path}
+            DEPFILE ${dir}/${base}.moc.d
+            COMMENT "Running moc on ${source}"
+            COMMAND_EXPAND_LISTS VERBATIM)
+        target_sources(${target} PRIVATE ${dir}/${base}.moc)
+    endforeach()
+    target_include_directories(${target} PRIVATE ${dir})
+endfunction()
+
 # A Qt Test executable, registered with ctest and labelled by subsystem.
 # WIDGETS: the test creates widgets (VX_TEST_MAIN_WIDGETS or VX_TEST_MAIN_X11,
 # tests/support/WidgetTestMain.h); without it the test links no widgets and
@@ -156,11 +252,7 @@ function(vx_add_test name)
         target_precompile_headers(${name} REUSE_FROM vx_pch_tests)
     endif()
     vx_remove_testcase_dirs(${name})
-    # A test includes its moc output itself ("tst_X.moc"), which leaves the
-    # target's mocs_compilation.cpp empty: loading the precompiled header
-    # there cost more than compiling the file.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    vx_moc_test_sources(${name} ${T_SOURCES})
     if(T_UNPRIVILEGED)
         set(command ${PROJECT_SOURCE_DIR}/tests/support/run-unprivileged.sh $<TARGET_FILE:${name}>)
     else()

@@ -5,11 +5,13 @@ Usage: scripts/build-times.py [BUILD_DIR] [--top N]
 
 Prints the seconds spent per kind of step (library units, test units, moc,
 links, ...) and the N slowest steps. Reads the last run of each step only;
-after a fresh build that is the whole build.
+after a fresh build that is the whole build. Steps the build no longer has
+(a target removed, AutoMoc turned off) are left out.
 """
 import argparse
 import collections
 import os
+import subprocess
 
 
 def read_steps(log_path):
@@ -29,11 +31,23 @@ def read_steps(log_path):
     return [((end - start) / 1000.0, output) for (start, end), output in by_run.items()]
 
 
+def current_outputs(build_dir):
+    """The outputs of the build's present graph, or None without ninja."""
+    try:
+        listing = subprocess.run(["ninja", "-C", build_dir, "-t", "targets", "all"],
+                                 capture_output=True, text=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return {line.rsplit(": ", 1)[0] for line in listing.splitlines()}
+
+
 def kind_of(output):
     if output.endswith("mocs_compilation.cpp.o"):
         return "moc output compiled"
     if "_autogen" in output and not output.endswith(".o"):
         return "moc and uic runs (autogen)"
+    if output.endswith(".moc"):
+        return "moc runs of the tests"
     if output.endswith(".gch"):
         return "precompiled headers"
     if output.endswith(".o"):
@@ -51,6 +65,9 @@ def main():
     parser.add_argument("--top", type=int, default=15)
     args = parser.parse_args()
     steps = read_steps(os.path.join(args.build_dir, ".ninja_log"))
+    outputs = current_outputs(args.build_dir)
+    if outputs is not None:
+        steps = [step for step in steps if step[1] in outputs]
     totals = collections.Counter()
     counts = collections.Counter()
     for seconds, output in steps:
