@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace vxtest {
 
@@ -27,22 +28,17 @@ inline QProcessEnvironment windowTextOcrEnvironment() {
     return environment;
 }
 
-// The window's text once it holds all the words; the last reading when it
-// never did within TimeoutMs. The picture, saved as ShotFile, is enlarged:
-// the caption's font is small for the OCR.
-inline QString waitForWindowText(const QWidget& Window, const QStringList& Words,
-                                 const QString& ShotFile, int TimeoutMs = 30000) {
+// The text tesseract reads in the pictures Grab makes, once it holds all the
+// words; the last reading when it never did within TimeoutMs. Each picture is
+// saved as ShotFile first.
+inline QString waitForOcrText(const std::function<QImage()>& Grab, const QStringList& Words,
+                              const QString& ShotFile, int TimeoutMs = 30000) {
     QString text;
     QDeadlineTimer deadline(TimeoutMs);
     do {
-        const QRect frame = Window.frameGeometry();
-        const QImage pixels =
-            Window.screen()
-                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                .toImage();
-        if (!pixels.scaled(pixels.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                 .save(ShotFile))
+        if (!Grab().save(ShotFile))
             return QStringLiteral("<the screenshot could not be saved>");
+        // Sparse text: a window is scattered words, not a page of lines.
         text = runTool(
             QStringLiteral("tesseract"),
             {ShotFile, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("11")},
@@ -53,6 +49,21 @@ inline QString waitForWindowText(const QWidget& Window, const QStringList& Words
         QTest::qWait(500);
     } while (!deadline.hasExpired());
     return text;
+}
+
+// The window with its frame (the window manager draws the caption), enlarged:
+// the caption's font is small for the OCR.
+inline QString waitForWindowText(const QWidget& Window, const QStringList& Words,
+                                 const QString& ShotFile, int TimeoutMs = 30000) {
+    const auto grab = [&Window] {
+        const QRect frame = Window.frameGeometry();
+        const QImage pixels =
+            Window.screen()
+                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                .toImage();
+        return pixels.scaled(pixels.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    return waitForOcrText(grab, Words, ShotFile, TimeoutMs);
 }
 
 } // namespace vxtest

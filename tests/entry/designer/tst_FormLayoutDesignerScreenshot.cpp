@@ -11,6 +11,7 @@
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
+#include "tests/support/WindowText.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QDeadlineTimer>
@@ -28,7 +29,6 @@ const QByteArray DesignerLayout =
     "[FormMain.PanelSearchFields]\r\n"
     "VxLayCompo_1_1=TLabel,1,20,20,100,40,Bezeichnung,Doc,NAME,,,0\r\n"
     "VxLayCompo_10_1=TEdit,10,130,20,150,40,Bezeichnung,Doc,NAME,,,0\r\n";
-constexpr int designerOcrTimeoutMs = 30000;
 
 } // namespace
 
@@ -40,32 +40,6 @@ class TestFormLayoutDesignerScreenshot : public QObject {
     ConnectionSettings m_settings;
     std::shared_ptr<DbConnection> m_db;
     std::unique_ptr<vxtest::TestDocDatabase> m_docDb;
-
-    static QProcessEnvironment ocrEnvironment() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-        return environment;
-    }
-
-    // The designer's pixels read by tesseract until the word is found.
-    QString waitForText(const QWidget& window, const QString& word) {
-        const QString shot = m_dir.filePath(QStringLiteral("designer.png"));
-        QString text;
-        QDeadlineTimer deadline(designerOcrTimeoutMs);
-        do {
-            const QPixmap pixels = window.screen()->grabWindow(window.winId());
-            if (!pixels.save(shot))
-                return QStringLiteral("<the screenshot could not be saved>");
-            text = vxtest::runTool(
-                QStringLiteral("tesseract"),
-                {shot, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("11")},
-                ocrEnvironment());
-            if (text.contains(word))
-                return text;
-            QTest::qWait(500);
-        } while (!deadline.hasExpired());
-        return text;
-    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -144,7 +118,9 @@ private Q_SLOTS:
         const QPoint middle = edit->mapToGlobal(QPoint(edit->width() / 2, edit->height() - 6));
         QCOMPARE(screen.pixelColor(middle).rgb(), highlight.rgb());
 
-        const QString text = waitForText(designer, QStringLiteral("Eigenschaften"));
+        const QString text = vxtest::waitForOcrText(
+            [&designer] { return designer.screen()->grabWindow(designer.winId()).toImage(); },
+            {QStringLiteral("Eigenschaften")}, m_dir.filePath(QStringLiteral("designer.png")));
         QVERIFY2(text.contains(QStringLiteral("Eigenschaften")), qPrintable(text));
         designer.close();
         QVERIFY(!panel->DesignMode());

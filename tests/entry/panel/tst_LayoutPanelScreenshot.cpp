@@ -10,6 +10,7 @@
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/WidgetTestMain.h"
+#include "tests/support/WindowText.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QDeadlineTimer>
@@ -25,7 +26,6 @@ const QString Section = QStringLiteral("FormMain.PanelSearchFields");
 const QString SearchKey = QStringLiteral("Software\\Test\\Edit.Text\\Main\\SearchFields");
 // The remembered search text: a word nothing else on the panel shows.
 const QString StoredName = QStringLiteral("Offerte");
-constexpr int ocrTimeoutMs = 30000;
 
 // The captions of the two labels come from the archive's field definitions,
 // not from their lines ("alt"); the free text from its own line. The labels
@@ -57,38 +57,6 @@ class TestLayoutPanelScreenshot : public QObject {
                                      "UPDATELIST, FILEPATH, GLOBALLIST) "
                                      "VALUES (?, ?, 'T', 'T', 'T', 1, ?, 'F', '', 'F')"),
                       {name, caption, editStyle});
-    }
-
-    // Tesseract's OpenMP threads crawl when other tests load the machine.
-    static QProcessEnvironment ocrEnvironment() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-        return environment;
-    }
-
-    // The panel's pixels as the X server shows them, read by tesseract, once
-    // they hold all the words; the last reading when they never did.
-    QString waitForPanelText(const QWidget& panel, const QStringList& words) {
-        const QString shot = m_dir.filePath(QStringLiteral("panel.png"));
-        QString text;
-        QDeadlineTimer deadline(ocrTimeoutMs);
-        do {
-            const QPoint corner = panel.mapTo(panel.window(), QPoint(0, 0));
-            const QPixmap pixels = panel.screen()->grabWindow(
-                panel.window()->winId(), corner.x(), corner.y(), panel.width(), panel.height());
-            if (!pixels.save(shot))
-                return QStringLiteral("<the screenshot could not be saved>");
-            // Sparse text: a panel is scattered words, not a page of lines.
-            text = vxtest::runTool(
-                QStringLiteral("tesseract"),
-                {shot, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("11")},
-                ocrEnvironment());
-            if (std::all_of(words.begin(), words.end(),
-                            [&](const QString& word) { return text.contains(word); }))
-                return text;
-            QTest::qWait(500);
-        } while (!deadline.hasExpired());
-        return text;
     }
 
 private Q_SLOTS:
@@ -154,7 +122,15 @@ private Q_SLOTS:
 
         const QStringList words{QStringLiteral("Bezeichnung"), QStringLiteral("Projekt"),
                                 QStringLiteral("Suchbegriffe"), StoredName};
-        const QString text = waitForPanelText(*panel, words);
+        const auto grab = [panel] {
+            const QPoint corner = panel->mapTo(panel->window(), QPoint(0, 0));
+            return panel->screen()
+                ->grabWindow(panel->window()->winId(), corner.x(), corner.y(), panel->width(),
+                             panel->height())
+                .toImage();
+        };
+        const QString text =
+            vxtest::waitForOcrText(grab, words, m_dir.filePath(QStringLiteral("panel.png")));
         for (const QString& word : words)
             QVERIFY2(text.contains(word),
                      qPrintable(word + QStringLiteral(" not read in: ") + text));
