@@ -40,7 +40,8 @@ ToDoTabController::ToDoTabController(QWidget& Page, TDModul& DataModule)
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(view);
     m_grid->Columns()->SetCellWriter([this](int Row, const QString& Field, const QVariant& Value) {
-        return writeCell(Row, Field, Value);
+        // Posted on leaving the row or grid editing (postEditedRow).
+        return WriteToDoQueryCell(*m_dm.DocArchive()->QueryTodo(), Row, Field, Value);
     });
     buildMenu();
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& Pos) {
@@ -172,26 +173,6 @@ void ToDoTabController::postEditedRow() {
     VxDataSet& query = *m_dm.DocArchive()->QueryTodo();
     if (query.Active() && query.State() == DataSetState::dsEdit)
         query.Post();
-}
-
-// An in-place edit goes through the to-do query: edit, value, post on leaving
-// the row or grid editing.
-bool ToDoTabController::writeCell(int QueryRow, const QString& FieldName, const QVariant& Value) {
-    VxDataSet& query = *m_dm.DocArchive()->QueryTodo();
-    if (!query.Active())
-        return false;
-    try {
-        moveToQueryRow(QueryRow);
-        if (query.State() == DataSetState::dsBrowse)
-            query.Edit();
-        query.FieldByName(FieldName).SetValue(Value);
-        return true;
-    } catch (const Exception& error) {
-        if (query.State() != DataSetState::dsBrowse)
-            query.Cancel();
-        ReportError(error.message());
-        return false;
-    }
 }
 
 void ToDoTabController::LoadLayout() {

@@ -50,7 +50,6 @@ private:
     void editSelected();
     void deactivateSelected();
     void postEditedRow();
-    bool writeCell(int QueryRow, const QString& FieldName, const QVariant& Value);
 
     TDModul& m_dm;
     QWidget& m_page;

@@ -366,7 +366,7 @@ void TFormToDo::createGrid() {
     SetUpGridView(*m_grid, *m_grouping);
     m_grid->setItemDelegate(new DocumentGridDelegate(*m_gridColumns, m_grid));
     m_gridColumns->SetCellWriter([this](int row, const QString& field, const QVariant& value) {
-        return writeGridCell(row, field, value);
+        return WriteToDoQueryCell(*m_dm.DocArchive()->QueryTodo(), row, field, value);
     });
     for (int column = 0; column < int(std::size(Columns)); ++column)
         m_grid->setColumnHidden(column, Columns[column].Hidden);
@@ -494,26 +494,6 @@ void TFormToDo::setGridEditing(bool Editing) {
     SetGridViewEditing(*m_grid, Editing);
     m_grid->setToolTip(Editing ? EditingHint : QString());
     Action(QStringLiteral("ActViewGridEditing"))->setChecked(Editing);
-}
-
-// The value goes into the to-do's record, which is posted when the focus
-// leaves the row or editing ends.
-bool TFormToDo::writeGridCell(int QueryRow, const QString& FieldName, const QVariant& Value) {
-    VxDataSet& query = *m_dm.DocArchive()->QueryTodo();
-    if (!query.Active())
-        return false;
-    try {
-        moveToQueryRow(QueryRow);
-        if (query.State() == DataSetState::dsBrowse)
-            query.Edit();
-        query.FieldByName(FieldName).SetValue(Value);
-        return true;
-    } catch (const Exception& error) {
-        if (query.State() != DataSetState::dsBrowse)
-            query.Cancel();
-        ReportError(error.message());
-        return false;
-    }
 }
 
 // ---- Filters
@@ -709,4 +689,23 @@ void TFormToDo::docCreateSearch() {
         return;
     m_dm.DocArchive()->SelectDocuments(QStringLiteral("WHERE DOCID IN (") +
                                        ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+}
+
+bool WriteToDoQueryCell(VxDataSet& Query, int QueryRow, const QString& FieldName,
+                        const QVariant& Value) {
+    if (!Query.Active())
+        return false;
+    try {
+        if (QueryRow >= 0 && Query.RecNo() != QueryRow + 1)
+            Query.SetRecNo(QueryRow + 1);
+        if (Query.State() == DataSetState::dsBrowse)
+            Query.Edit();
+        Query.FieldByName(FieldName).SetValue(Value);
+        return true;
+    } catch (const Exception& error) {
+        if (Query.State() != DataSetState::dsBrowse)
+            Query.Cancel();
+        ReportError(error.message());
+        return false;
+    }
 }

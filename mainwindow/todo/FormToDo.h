@@ -28,6 +28,8 @@ class TDModul;
 // reminder window's), the editor, deactivation, grouping, editing in place,
 // and the way to the linked documents. It starts above the other windows.
 // See docs/main-window.md, "To-dos".
+class VxDataSet;
+
 class TFormToDo : public QMainWindow {
     Q_OBJECT
 public:
@@ -114,7 +116,6 @@ private:
     void moveToQueryRow(int Row);
     void selectFocusedRow();
     int currentDocId() const;
-    bool writeGridCell(int QueryRow, const QString& FieldName, const QVariant& Value);
     void groupingChanged();
 
     TDModul& m_dm;
@@ -131,3 +132,10 @@ private:
     // The show handler is detached while the stay-on-top style changes.
     bool m_showHandlerDetached = false;
 };
+
+// An in-place edit of the to-do query's row QueryRow (from 0), for the to-do
+// grids of the to-do window and the record editor: the row becomes current,
+// goes into edit state and takes the value; the caller posts it when the row
+// or editing is left. An error cancels the edit and is reported.
+bool WriteToDoQueryCell(VxDataSet& Query, int QueryRow, const QString& FieldName,
+                        const QVariant& Value);
